@@ -1,0 +1,113 @@
+#include "model/curve.h"
+
+#include <cmath>
+
+#include "model/globals.h"
+
+namespace trevum {
+
+TCurve::TCurve(int nPoints, int step) : nPoints(nPoints), step(step) {}
+
+int TCurve::count() const { return nPoints == -1 ? getNumPoints() : nPoints; }
+int TCurve::stride() const {
+  int s = step == -1 ? getPointStep() : step;
+  return s < 1 ? 1 : s;
+}
+
+void TCurve::range(double& min, double& max, int from, int to) const {
+  if (!values) return;
+  const int n = count(), s = stride();
+  for (int i = 0; i < n; i += s) {
+    if (i < from || i > to) continue;
+    if (values[i] > max) max = values[i];
+    if (values[i] < min) min = values[i];
+  }
+}
+
+namespace {
+// Pixel coordinates stay far inside the int range; a non-finite value has none.
+constexpr double PIXEL_LIMIT = 1e6;
+bool toPixel(double v, int& out) {
+  if (!std::isfinite(v)) return false;
+  if (v > PIXEL_LIMIT) v = PIXEL_LIMIT;
+  if (v < -PIXEL_LIMIT) v = -PIXEL_LIMIT;
+  out = int(std::trunc(v));
+  return true;
+}
+}  // namespace
+
+void TCurve::draw(TCanvas& c, int x0, int y0, int w, int h, const double* x, double yMin, double yMax,
+                  bool logarithmic, bool polar) const {
+  if (!x || !values) return;
+  const TPen saved = c.pen;
+  const double k = 1.0 / (yMax - yMin + 1e-32);
+  const int n = count();
+  if (polar) {
+    const double cx = x0 + (shift ? 0.6 * w : 0.0);
+    c.pen = pen;
+    bool started = false;
+    for (int i = 0; i < n; ++i) {
+      double r = maxOf(0, k * (values[i] - yMin)) * 0.5;
+      double th = x[i] * (1.0 / 180.0) * 3.14159265359;
+      int X, Y;
+      bool ok = toPixel(std::cos(th) * r / 0.9 * w + cx + 0.5, X) && toPixel((0.5 - r * std::sin(th)) * h + y0 + 0.5, Y);
+      if (!ok) {  // a break in the line
+        started = false;
+        continue;
+      }
+      X += 8;
+      if (!started) c.moveTo(X, Y);
+      else c.lineTo(X, Y);
+      started = true;
+    }
+    c.pen = saved;
+    return;
+  }
+  const int s = stride();
+  const double lnRange = logarithmic ? std::log(yMax / yMin) : 0.0;
+  auto yOf = [&](int i, int& Y) {
+    double v = values[i];
+    double t = logarithmic ? (1 - std::log(v / yMin) / lnRange) * (h - 8) + y0 + 0.5
+                           : k * (yMax - v) * (h - 8) + y0 + 0.5;
+    return toPixel(t, Y);
+  };
+  auto xOf = [&](int i, int& X) { return toPixel((w - 16) * x[i] + x0 + 8 + 0.5, X); };
+  int X, Y;
+  bool have = xOf(0, X) && yOf(0, Y);
+  if (have) c.moveTo(X, Y);
+  for (int i = 0; i < n; i += s) {
+    double v = values[i];
+    bool out = v < validMin || v > validMax || std::isnan(v);
+    c.pen = out ? outPen : pen;
+    if (!(xOf(i, X) && yOf(i, Y))) {  // non-finite: break the line here
+      have = false;
+      continue;
+    }
+    if (!have || i < firstIndex || i > lastIndex) c.moveTo(X, Y);
+    else c.lineTo(X, Y);
+    have = true;
+  }
+  c.pen = saved;
+}
+
+void TCurves::autoRange(int from, int to) {
+  yMin = 1e32;
+  yMax = -1e32;
+  for (TCurve* c : curves)
+    if (c && c->visible) c->range(yMin, yMax, from, to);
+  if (yMin > yMax) {
+    yMin = 0;
+    yMax = 1;
+  }
+}
+
+bool TCurves::add(TCurve* c) {
+  for (auto& slot : curves)
+    if (!slot) {
+      slot = c;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace trevum

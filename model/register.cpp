@@ -1,0 +1,7 @@
+#include "model/register.h"
+
+namespace trevum {
+
+void registerModelKinds() {}
+
+}  // namespace trevum

@@ -1,0 +1,49 @@
+#include "platform/msgbox.h"
+
+namespace trevum {
+namespace {
+MessageBoxHandler& handler() {
+  static MessageBoxHandler h;
+  return h;
+}
+}  // namespace
+
+int defaultAnswer(unsigned flags) {
+  switch (flags & 0xf) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+      return IDYES;
+    default:
+      return IDOK;
+  }
+}
+
+int messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+  MessageBoxCall call{text, caption, flags, 0};
+  if (handler()) return handler()(call);
+  return defaultAnswer(flags);
+}
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler h) {
+  MessageBoxHandler old = std::move(handler());
+  handler() = std::move(h);
+  return old;
+}
+
+ScriptedMessageBoxes::ScriptedMessageBoxes() {
+  previous_ = setMessageBoxHandler([this](const MessageBoxCall& c) {
+    MessageBoxCall rec = c;
+    if (!answers_.empty()) {
+      rec.answer = answers_.front();
+      answers_.pop_front();
+    } else {
+      rec.answer = defaultAnswer(c.flags);
+    }
+    calls_.push_back(rec);
+    return rec.answer;
+  });
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes() { setMessageBoxHandler(std::move(previous_)); }
+
+}  // namespace trevum

@@ -1,0 +1,38 @@
+#include "platform/msgbox_ui.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+#include "platform/msgbox.h"
+
+namespace trevum {
+
+void installWidgetMessageBoxes(QWidget* owner) {
+  QPointer<QWidget> guard(owner);
+  setMessageBoxHandler([guard](const MessageBoxCall& c) {
+    QMessageBox box(guard.data());
+    box.setWindowTitle(QString::fromStdString(c.caption));
+    box.setText(QString::fromStdString(c.text));
+    switch (c.flags & 0xf0) {
+      case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+      case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+      case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+      case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+      default: break;
+    }
+    switch (c.flags & 0xf) {
+      case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+      case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+      case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+      default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+      case QMessageBox::Yes: return int(IDYES);
+      case QMessageBox::No: return int(IDNO);
+      case QMessageBox::Cancel: return int(IDCANCEL);
+      default: return int(IDOK);
+    }
+  });
+}
+
+}  // namespace trevum

@@ -1,0 +1,306 @@
+#include "platform/numtext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace trevum {
+namespace {
+
+struct Spec {
+  bool left = false, plus = false, space = false, zero = false, alt = false;
+  int width = 0;
+  int prec = -1;
+  char conv = 0;
+};
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Digits of a finite |v| in %e form with `prec` decimals: mantissa text and exponent.
+void expDigits(double v, int prec, std::string& mant, int& exp10) {
+  char buf[512];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, prec);
+  std::string t(buf, r.ptr);
+  auto e = t.find('e');
+  mant = t.substr(0, e);
+  exp10 = std::atoi(t.c_str() + e + 1);
+}
+
+std::string fixedText(double v, int prec) {
+  // 1e308 with 100 decimals fits easily below 512 + 400.
+  std::string out(1024, '\0');
+  auto r = std::to_chars(out.data(), out.data() + out.size(), v, std::chars_format::fixed, prec);
+  out.resize(r.ptr - out.data());
+  return out;
+}
+
+std::string expText(double v, int prec, bool upper) {
+  std::string mant;
+  int e;
+  expDigits(v, prec, mant, e);
+  char eb[16];
+  std::snprintf(eb, sizeof eb, "%c%c%02d", upper ? 'E' : 'e', e < 0 ? '-' : '+', e < 0 ? -e : e);
+  return mant + eb;
+}
+
+void stripZeros(std::string& t) {
+  // Remove trailing zeros of the fraction (and a bare point), before any exponent.
+  auto e = t.find_first_of("eE");
+  std::string tail = e == std::string::npos ? "" : t.substr(e);
+  std::string head = e == std::string::npos ? t : t.substr(0, e);
+  if (head.find('.') != std::string::npos) {
+    while (!head.empty() && head.back() == '0') head.pop_back();
+    if (!head.empty() && head.back() == '.') head.pop_back();
+  }
+  t = head + tail;
+}
+
+std::string formatDouble(double v, const Spec& sp) {
+  std::string sign;
+  if (std::signbit(v)) sign = "-";
+  else if (sp.plus) sign = "+";
+  else if (sp.space) sign = " ";
+  double a = std::fabs(v);
+  bool upper = sp.conv == 'E' || sp.conv == 'F' || sp.conv == 'G';
+  std::string body;
+  if (std::isnan(v)) {
+    body = upper ? "NAN" : "nan";
+  } else if (std::isinf(v)) {
+    body = upper ? "INF" : "inf";
+  } else {
+    int prec = sp.prec < 0 ? 6 : sp.prec;
+    switch (sp.conv) {
+      case 'f': case 'F':
+        body = fixedText(a, prec);
+        if (sp.alt && prec == 0) body += '.';
+        break;
+      case 'e': case 'E':
+        body = expText(a, prec, upper);
+        if (sp.alt && prec == 0) body.insert(1, ".");
+        break;
+      default: {  // g G
+        int p = prec == 0 ? 1 : prec;
+        std::string mant;
+        int x;
+        expDigits(a, p - 1, mant, x);
+        if (p > x && x >= -4) body = fixedText(a, p - 1 - x);
+        else body = expText(a, p - 1, upper);
+        if (!sp.alt) stripZeros(body);
+        break;
+      }
+    }
+  }
+  bool finite = std::isfinite(v);
+  int pad = sp.width - int(sign.size() + body.size());
+  if (pad <= 0) return sign + body;
+  if (sp.left) return sign + body + std::string(pad, ' ');
+  if (sp.zero && finite) return sign + std::string(pad, '0') + body;
+  return std::string(pad, ' ') + sign + body;
+}
+
+std::string formatInteger(const FmtArg& a, const Spec& sp) {
+  bool neg = false;
+  unsigned long long mag;
+  bool isSigned = sp.conv == 'd' || sp.conv == 'i';
+  if (a.kind == FmtArg::Int) {
+    if (isSigned && a.i < 0) { neg = true; mag = 0ULL - (unsigned long long)a.i; }
+    else mag = (unsigned long long)a.i;
+    if (!isSigned && a.i < 0) mag = (unsigned long long)(unsigned int)a.i;  // %u/%x of an int
+  } else if (a.kind == FmtArg::Uint) {
+    mag = a.u;
+  } else if (a.kind == FmtArg::Double) {
+    long long t = std::isfinite(a.d) && std::fabs(a.d) < 9e18 ? (long long)a.d : 0;
+    neg = isSigned && t < 0;
+    mag = neg ? 0ULL - (unsigned long long)t : (unsigned long long)t;
+  } else {
+    mag = 0;
+  }
+  int base = 10;
+  if (sp.conv == 'x' || sp.conv == 'X') base = 16;
+  if (sp.conv == 'o') base = 8;
+  char buf[80];
+  auto r = std::to_chars(buf, buf + sizeof buf, mag, base);
+  std::string digits(buf, r.ptr);
+  if (sp.conv == 'X') std::transform(digits.begin(), digits.end(), digits.begin(), ::toupper);
+  if (sp.prec >= 0) {
+    if (sp.prec == 0 && mag == 0) digits.clear();
+    if ((int)digits.size() < sp.prec) digits.insert(0, sp.prec - digits.size(), '0');
+  }
+  std::string prefix;
+  if (isSigned) {
+    if (neg) prefix = "-";
+    else if (sp.plus) prefix = "+";
+    else if (sp.space) prefix = " ";
+  }
+  if (sp.alt && mag != 0) {
+    if (sp.conv == 'x') prefix = "0x";
+    if (sp.conv == 'X') prefix = "0X";
+    if (sp.conv == 'o' && digits[0] != '0') digits.insert(0, "0");
+  }
+  int pad = sp.width - int(prefix.size() + digits.size());
+  if (pad <= 0) return prefix + digits;
+  if (sp.left) return prefix + digits + std::string(pad, ' ');
+  if (sp.zero && sp.prec < 0) return prefix + std::string(pad, '0') + digits;
+  return std::string(pad, ' ') + prefix + digits;
+}
+
+std::string padText(std::string_view s, const Spec& sp) {
+  if (sp.prec >= 0 && (std::size_t)sp.prec < s.size()) s = s.substr(0, sp.prec);
+  int pad = sp.width - int(s.size());
+  if (pad <= 0) return std::string(s);
+  return sp.left ? std::string(s) + std::string(pad, ' ') : std::string(pad, ' ') + std::string(s);
+}
+
+double asDouble(const FmtArg& a) {
+  switch (a.kind) {
+    case FmtArg::Int: return double(a.i);
+    case FmtArg::Uint: return double(a.u);
+    case FmtArg::Double: return a.d;
+    default: return 0;
+  }
+}
+
+long long asInt(const FmtArg& a) {
+  switch (a.kind) {
+    case FmtArg::Int: return a.i;
+    case FmtArg::Uint: return (long long)a.u;
+    case FmtArg::Double: return std::isfinite(a.d) && std::fabs(a.d) < 9e18 ? (long long)a.d : 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::string vcformat(std::string_view fmt, std::span<const FmtArg> args) {
+  std::string out;
+  out.reserve(fmt.size() + 16);
+  std::size_t next = 0;
+  auto take = [&]() -> const FmtArg* { return next < args.size() ? &args[next++] : nullptr; };
+  for (std::size_t i = 0; i < fmt.size();) {
+    char c = fmt[i];
+    if (c != '%') { out += c; ++i; continue; }
+    std::size_t start = i++;
+    if (i < fmt.size() && fmt[i] == '%') { out += '%'; ++i; continue; }
+    Spec sp;
+    for (; i < fmt.size(); ++i) {
+      char f = fmt[i];
+      if (f == '-') sp.left = true;
+      else if (f == '+') sp.plus = true;
+      else if (f == ' ') sp.space = true;
+      else if (f == '0') sp.zero = true;
+      else if (f == '#') sp.alt = true;
+      else break;
+    }
+    if (i < fmt.size() && fmt[i] == '*') {
+      const FmtArg* a = take();
+      sp.width = a ? int(asInt(*a)) : 0;
+      if (sp.width < 0) { sp.left = true; sp.width = -sp.width; }
+      ++i;
+    } else {
+      while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') sp.width = std::min(sp.width * 10 + (fmt[i++] - '0'), 4096);
+    }
+    if (i < fmt.size() && fmt[i] == '.') {
+      ++i;
+      sp.prec = 0;
+      if (i < fmt.size() && fmt[i] == '*') {
+        const FmtArg* a = take();
+        sp.prec = a ? int(asInt(*a)) : 0;
+        if (sp.prec < 0) sp.prec = -1;
+        ++i;
+      } else {
+        while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') sp.prec = std::min(sp.prec * 10 + (fmt[i++] - '0'), 400);
+      }
+    }
+    while (i < fmt.size() && std::strchr("hlLqjzt", fmt[i])) ++i;
+    if (i >= fmt.size()) {  // a lone '%' at the end prints as it stands
+      out.append(fmt.substr(start));
+      break;
+    }
+    sp.conv = fmt[i++];
+    const FmtArg* a = nullptr;
+    switch (sp.conv) {
+      case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
+        if ((a = take())) out += formatInteger(*a, sp);
+        break;
+      case 'c':
+        if ((a = take())) out += padText(std::string(1, char(asInt(*a))), sp);
+        break;
+      case 's':
+        if ((a = take())) out += padText(a->kind == FmtArg::Text ? a->s : std::string_view(), sp);
+        break;
+      case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
+        if ((a = take())) out += formatDouble(asDouble(*a), sp);
+        break;
+      default:  // unknown conversion: print it as written
+        out.append(fmt.substr(start, i - start));
+        break;
+    }
+  }
+  return out;
+}
+
+double parseDouble(std::string_view s, std::size_t* consumed) {
+  std::size_t i = 0;
+  while (i < s.size() && isSpace(s[i])) ++i;
+  bool neg = false;
+  std::size_t signPos = i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) { neg = s[i] == '-'; ++i; }
+  double v = 0;
+  const char* first = s.data() + i;
+  const char* last = s.data() + s.size();
+  std::size_t used = 0;
+  if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+    auto r = std::from_chars(first + 2, last, v, std::chars_format::hex);
+    if (r.ec == std::errc() || r.ec == std::errc::result_out_of_range) {
+      if (r.ec == std::errc::result_out_of_range) v = HUGE_VAL;
+      used = r.ptr - s.data();
+    } else {
+      v = 0;
+      used = first + 1 - s.data();  // just the "0"
+    }
+  } else {
+    auto r = std::from_chars(first, last, v, std::chars_format::general);
+    if (r.ec == std::errc()) {
+      used = r.ptr - s.data();
+    } else if (r.ec == std::errc::result_out_of_range) {
+      // strtod gives ±HUGE_VAL on overflow and 0 on underflow; tell them apart by the exponent sign.
+      std::string_view t(first, r.ptr - first);
+      auto e = t.find_first_of("eE");
+      bool under = e != std::string_view::npos && e + 1 < t.size() && t[e + 1] == '-';
+      v = under ? 0.0 : HUGE_VAL;
+      used = r.ptr - s.data();
+    } else {
+      if (consumed) *consumed = 0;
+      (void)signPos;
+      return 0.0;
+    }
+  }
+  if (consumed) *consumed = used;
+  return neg ? -v : v;
+}
+
+int parseInt(std::string_view s, std::size_t* consumed) {
+  std::size_t i = 0;
+  while (i < s.size() && isSpace(s[i])) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) { neg = s[i] == '-'; ++i; }
+  std::size_t d0 = i;
+  long long v = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (v < (long long)INT_MAX + 1) v = v * 10 + (s[i] - '0');
+    ++i;
+  }
+  if (i == d0) {
+    if (consumed) *consumed = 0;
+    return 0;
+  }
+  if (consumed) *consumed = i;
+  if (neg) v = -v;
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return int(v);
+}
+
+}  // namespace trevum

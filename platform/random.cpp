@@ -1,0 +1,19 @@
+#include "platform/random.h"
+
+#include <atomic>
+
+namespace trevum {
+namespace {
+std::atomic<std::uint32_t> state{1};
+}
+
+void seedRandom(std::uint32_t seed) { state.store(seed, std::memory_order_relaxed); }
+
+int random15() {
+  std::uint32_t x = state.load(std::memory_order_relaxed);
+  x = x * 214013u + 2531011u;
+  state.store(x, std::memory_order_relaxed);
+  return int((x >> 16) & 0x7fff);
+}
+
+}  // namespace trevum

@@ -1,0 +1,151 @@
+#include "platform/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace trevum {
+
+TextFile::~TextFile() {
+  if (fp_) {
+    std::fclose(fp_);
+    fp_ = nullptr;
+    // A writer dropped without close() leaves the target as it was.
+    if (writing_ && !tmpPath_.empty()) ::unlink(tmpPath_.c_str());
+  }
+}
+
+std::unique_ptr<TextFile> TextFile::openRead(const std::string& path) {
+  struct stat st;
+  // Only regular files: a FIFO or device named in a project must not hang us.
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return nullptr;
+  std::unique_ptr<TextFile> f(new TextFile);
+  f->fp_ = fp;
+  f->path_ = path;
+  return f;
+}
+
+std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
+  if (path.empty()) return nullptr;
+  static std::mt19937 rng{std::random_device{}()};
+  std::unique_ptr<TextFile> f(new TextFile);
+  f->writing_ = true;
+  f->path_ = path;
+  for (int attempt = 0; attempt < 8 && !f->fp_; ++attempt) {
+    f->tmpPath_ = path + ".tmp" + std::to_string(rng() % 1000000);
+    int fd = ::open(f->tmpPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) f->fp_ = ::fdopen(fd, "wb");
+  }
+  if (!f->fp_) return nullptr;
+  return f;
+}
+
+std::unique_ptr<TextFile> TextFile::memoryReader(std::string content) {
+  std::unique_ptr<TextFile> f(new TextFile);
+  f->memory_ = true;
+  f->mem_ = std::move(content);
+  return f;
+}
+
+std::unique_ptr<TextFile> TextFile::memoryWriter() {
+  std::unique_ptr<TextFile> f(new TextFile);
+  f->memory_ = true;
+  f->writing_ = true;
+  return f;
+}
+
+bool TextFile::fill() {
+  if (eof_ || !fp_) return false;
+  char chunk[65536];
+  std::size_t n = std::fread(chunk, 1, sizeof chunk, fp_);
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  if (bufPos_ > 0) {
+    buf_.erase(0, bufPos_);
+    bufPos_ = 0;
+  }
+  buf_.append(chunk, n);
+  return true;
+}
+
+bool TextFile::readLine(std::string& line) {
+  line.clear();
+  if (writing_) return false;
+  if (memory_) {
+    if (memPos_ >= mem_.size()) return false;
+    std::size_t nl = mem_.find('\n', memPos_);
+    std::size_t end = nl == std::string::npos ? mem_.size() : nl;
+    for (std::size_t i = memPos_; i < end; ++i)
+      if (mem_[i] != '\r') line += mem_[i];
+    memPos_ = nl == std::string::npos ? mem_.size() : nl + 1;
+    return true;
+  }
+  for (;;) {
+    std::size_t nl = buf_.find('\n', bufPos_);
+    if (nl != std::string::npos) {
+      for (std::size_t i = bufPos_; i < nl; ++i)
+        if (buf_[i] != '\r') line += buf_[i];
+      bufPos_ = nl + 1;
+      return true;
+    }
+    if (!fill()) {
+      if (bufPos_ >= buf_.size()) return false;
+      for (std::size_t i = bufPos_; i < buf_.size(); ++i)
+        if (buf_[i] != '\r') line += buf_[i];
+      bufPos_ = buf_.size();
+      return true;
+    }
+  }
+}
+
+bool TextFile::atEnd() {
+  if (writing_) return true;
+  if (memory_) return memPos_ >= mem_.size();
+  while (bufPos_ >= buf_.size()) {
+    if (!fill()) return true;
+  }
+  return false;
+}
+
+void TextFile::write(std::string_view text) {
+  if (!writing_ || closed_) return;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') out += "\r\n";
+    else out += c;
+  }
+  if (memory_) {
+    mem_ += out;
+    return;
+  }
+  if (fp_ && std::fwrite(out.data(), 1, out.size(), fp_) != out.size()) failed_ = true;
+}
+
+bool TextFile::close() {
+  if (closed_) return !failed_;
+  closed_ = true;
+  if (memory_ || !fp_) return !failed_;
+  if (!writing_) {
+    std::fclose(fp_);
+    fp_ = nullptr;
+    return true;
+  }
+  if (std::fflush(fp_) != 0) failed_ = true;
+  if (!failed_ && ::fsync(fileno(fp_)) != 0) failed_ = true;
+  if (std::fclose(fp_) != 0) failed_ = true;
+  fp_ = nullptr;
+  if (!failed_ && std::rename(tmpPath_.c_str(), path_.c_str()) != 0) failed_ = true;
+  if (failed_) ::unlink(tmpPath_.c_str());
+  return !failed_;
+}
+
+}  // namespace trevum

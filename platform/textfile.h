@@ -1,0 +1,74 @@
+#pragma once
+// The one text-file type behind every save and load.
+// Writing: every "\n" goes out as CR LF; a file on disk is written beside its
+// target and renamed over it only by a successful close(), so a failed save
+// never destroys the old file. Reading: whole lines of any length, CR dropped.
+// A memory variant serves copies that only pass data inside the program.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/numtext.h"
+
+namespace trevum {
+
+class TextFile {
+ public:
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Null when the path is not a regular file that can be read.
+  static std::unique_ptr<TextFile> openRead(const std::string& path);
+  // Null when the temporary file beside `path` cannot be created.
+  static std::unique_ptr<TextFile> openWrite(const std::string& path);
+  static std::unique_ptr<TextFile> memoryReader(std::string content);
+  static std::unique_ptr<TextFile> memoryWriter();
+
+  // Reads the next line without its line end (CR characters removed).
+  // False at the end of the file, when no line is left.
+  bool readLine(std::string& line);
+  bool atEnd();
+
+  // Writes text; each LF becomes CR LF.
+  void write(std::string_view text);
+  template <class... A>
+  void print(std::string_view fmt, const A&... a) {
+    write(cformat(fmt, a...));
+  }
+  // Writes fmt with its arguments and a line end.
+  template <class... A>
+  void line(std::string_view fmt, const A&... a) {
+    write(cformat(fmt, a...));
+    write("\n");
+  }
+
+  // Finishes the file: a disk writer flushes, syncs and renames over the
+  // target. False when anything failed (the target is then left untouched).
+  bool close();
+  bool failed() const { return failed_; }
+
+  // The text written so far (memory writer) or given (memory reader).
+  const std::string& contents() const { return mem_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  TextFile() = default;
+  bool fill();
+
+  std::FILE* fp_ = nullptr;
+  bool writing_ = false;
+  bool memory_ = false;
+  bool failed_ = false;
+  bool closed_ = false;
+  std::string path_;
+  std::string tmpPath_;
+  std::string mem_;
+  std::size_t memPos_ = 0;
+  std::string buf_;
+  std::size_t bufPos_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace trevum

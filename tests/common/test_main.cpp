@@ -1,0 +1,44 @@
+// Shared main of every test executable: a display-free Qt application of the
+// kind the tests need, scripted message boxes, a private data and temporary
+// folder, no audio, and the component kinds registered.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/msgbox.h"
+
+void registerTestKinds();
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("TREVUM6_NO_AUDIO")) setenv("TREVUM6_NO_AUDIO", "1", 1);
+
+  ::testing::InitGoogleTest(&argc, argv);
+
+  QTemporaryDir tmp;
+  if (tmp.isValid()) {
+    QByteArray base = tmp.path().toLocal8Bit();
+    setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
+    setenv("TREVUM6TEMP", (base + "/temp").constData(), 1);
+    setenv("HOME", base.constData(), 1);
+  }
+
+#if defined(TREVUM_TEST_APP_WIDGETS)
+  QApplication app(argc, argv);
+#elif defined(TREVUM_TEST_APP_GUI)
+  QGuiApplication app(argc, argv);
+#else
+  QCoreApplication app(argc, argv);
+#endif
+  QCoreApplication::setApplicationName("Trevum");
+
+  // Any box a test does not script answers with its first button and is recorded.
+  trevum::ScriptedMessageBoxes boxes;
+  registerTestKinds();
+  return RUN_ALL_TESTS();
+}

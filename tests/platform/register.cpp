@@ -1,0 +1,2 @@
+// The platform registers no component kinds.
+void registerTestKinds() {}
