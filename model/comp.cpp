@@ -20,7 +20,7 @@ TComp::TComp(TComponentBase* owner, int stepMode, std::string_view name, double 
       hardMin(min),
       hardMax(max),
       scale(scale),
-      name(capped(name, 99)),
+      name(capped(name, NAME_MAX_CHARS)),
       unit(capped(unit, 21)),
       owner(owner),
       stepMode(stepMode) {}
@@ -41,7 +41,7 @@ std::string TComp::displayName(bool withMark, std::string_view prefix) const {
   std::string r;
   if (withMark && opt && owner && owner->isOptimizing()) r = cformat("%s*%s", prefix, name);
   else r = cformat("%s%s", prefix, name);
-  return capped(r, 98);
+  return capped(r, NAME_MAX_CHARS);
 }
 
 double TComp::stepSize(double v) {

@@ -25,7 +25,8 @@ class TComp {
   double hardMax;
   double scale;
   bool opt = true;
-  std::string name;  // at most 99 characters
+  static constexpr std::size_t NAME_MAX_CHARS = 99;
+  std::string name;  // at most NAME_MAX_CHARS characters
   std::string unit;  // at most 21 characters
   bool tolEnable = false;
   double tolUp = 0.1;
@@ -44,6 +45,8 @@ class TComp {
   }
 
   void setLimited(double v);
+  // Prefix and name, with "*" between them for a parameter the running optimizer
+  // varies; cut to NAME_MAX_CHARS characters.
   std::string displayName(bool withMark, std::string_view prefix) const;
   const std::string& printFormat(int i) const { return i == 0 ? fmt : fmtSmall; }
   void stepUp();

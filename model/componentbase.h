@@ -1,18 +1,245 @@
 #pragma once
-// Base of every schematic component (grows with the component kinds).
+// Base of every part that can stand in a schematic: geometry in grid units,
+// leads, pins and text anchors, selection and optimizer flags, display
+// switches, per-frequency slots, the chain link and the owning project. The
+// virtual operations below keep a fixed order; every kind overrides the ones
+// it needs. The common part of a component's file block is written and read
+// here.
+#include <complex>
+#include <memory>
+#include <string>
+
+#include "platform/canvas.h"
+#include "platform/messages.h"
+#include "platform/textfile.h"
+
+class QImage;
+class QObject;
+
 namespace trevum {
 
 class TMainFormBase;
+class TGenFilter;
+class TGenSettings;
+class TComponentArray;
+class TCurve;
+class TDPoZeFilt;
+class TStringGrid;  // the parameter grid of the group and wizard windows
+
+// Registered components per project.
+constexpr int MAX_COMPONENTS = 1000;
+// Radiator columns of the optimizer targets (`optToRadiator`).
+constexpr int MAX_RADIATORS = 50;
+constexpr int MAX_PINS = 8;
+constexpr int MAX_ANCHORS = 3;
+constexpr int GNAME_LENGTH = 20;
+constexpr int NICKNAME_LENGTH = 50;
+// Point indexes: 0 origin (body), 1..8 pins, 9..11 text anchors.
+constexpr int ANCHOR_INDEX = 9;
+constexpr int POINT_COUNT = 12;
+
+// Set while components are read back from a temporary copy (paste, group
+// setting clone): the common reader keeps the fresh `num` and stores the
+// number it reads in `readNum`.
+extern bool importMode;
+// While set, a deleted box-side component unlinks the radiation components
+// that point at it; cleared while components are destroyed in bulk.
+extern bool clearLinksOnDelete;
+
+struct TPointD {
+  double x = 0, y = 0;
+  bool operator==(const TPointD&) const = default;
+};
+
+class TComponentBase;
+
+// Links of components read back under importMode. `pairs` holds one
+// (read number, link number) per linking component in chain order; `numbers`
+// maps the read number of every copied radiating component to the number it
+// has now, so a link follows its copied target whatever numbers the copies
+// got. Callers: reset(), collectLinks on the first new component, optionally
+// clear pairs to (-1, -1), rewind(), renumberLinks, resolveLinks(true).
+struct TLinkPairs {
+  struct Pair {
+    int readNum = -1;
+    int linkNum = -1;
+  };
+  struct Number {
+    int readNum = 0;
+    int num = 0;
+  };
+  Pair pairs[MAX_COMPONENTS];
+  int count = 0;
+  Number numbers[MAX_COMPONENTS];
+  int numberCount = 0;
+
+  void reset();
+  void rewind() { count = 0; }
+  // The new number of the copied component read as `readNum`; -1 when none was copied.
+  int newNumberOf(int readNum) const;
+};
 
 class TComponentBase {
  public:
-  virtual ~TComponentBase() = default;
+  // A null project makes a bare object that only carries type, pin count and scale.
+  TComponentBase(int type, int pinCount, int scale, TGenFilter* project);
+  TComponentBase(const TComponentBase&) = delete;
+  TComponentBase& operator=(const TComponentBase&) = delete;
 
-  // The main window the component reaches (through its project once projects exist).
-  TMainFormBase* mainForm = nullptr;
+  // ---- virtual operations, in slot order ----
+  virtual ~TComponentBase();                                               // 0
+  virtual void highestNum(int type, int& m);                               // 1
+  virtual void storeValues(int i) {}                                       // 2
+  virtual void restoreValues(int i) {}                                     // 3
+  virtual void resolveLinks(bool chain);                                   // 4
+  virtual void collectLinks(TLinkPairs& links);                            // 5
+  virtual void renumberLinks(TLinkPairs& links);                           // 6
+  virtual void prepareDelete() {}                                          // 7
+  virtual void reloadFiles();                                              // 8
+  virtual TComponentBase* findGroupOf(TComponentBase* member);             // 9
+  virtual void layout();                                                   // 10
+  virtual int hitPoint(int x, int y);                                      // 11
+  virtual bool contains(int x, int y);                                     // 12
+  virtual void updateExtent() {}                                           // 13
+  virtual void extendRect(TRect& r, bool chain);                           // 14
+  virtual void moveBy(int dx, int dy);                                     // 15
+  virtual void setValueInLimits(double v) {}                               // 16
+  virtual bool anySelected() const;                                        // 17
+  virtual int selectedPoint() const;                                       // 18
+  virtual void setDriverIndex(int index) {}                                // 19
+  virtual TPoint pointPos(int i) const;                                    // 20
+  virtual bool nonLinActive() const { return false; }                      // 21
+  virtual void draw(TCanvas& c, bool editMode);                            // 22
+  virtual void drawValue(TCanvas& c, bool editMode) {}                     // 23
+  virtual void drawLink(TCanvas& c, bool editMode) {}                      // 24
+  virtual bool selectAt(int x, int y);                                     // 25
+  virtual bool dragTo(int x, int y);                                       // 26
+  virtual void shiftMembers(int dx, int dy) {}                             // 27
+  virtual bool clearSelection();                                           // 28
+  virtual void rotate() {}                                                 // 29
+  virtual TPoint rotatePoint(int x, int y) const;                          // 30
+  virtual TPointD rotatePointD(double x, double y) const;                  // 31
+  virtual TComponentBase* ungroup() { return nullptr; }                    // 32
+  virtual void updateAssembly();                                           // 33
+  // Clicks: `control` is the schematic image the pixel position belongs to.
+  virtual bool leftClick(QObject* control, int x, int y) { return false; }       // 34
+  virtual bool shiftLeftClick(QObject* control, int x, int y);                   // 35
+  virtual bool rightClick(QObject* control, int x, int y) { return false; }      // 36
+  virtual bool shiftRightClick(QObject* control, int x, int y) { return false; }  // 37
+  virtual void setPage(int p) { page = p; }                                // 38
+  virtual void report() {}                                                 // 39
+  virtual void fillGrid(TStringGrid& grid, int& row) {}                    // 40
+  virtual bool gridKeyDown(int row, int key) { return false; }             // 41
+  virtual bool gridDblClick(int row, int x, int y) { return false; }       // 42
+  virtual void save(TextFile& f);                                          // 43
+  virtual void load(TextFile& f);                                          // 44
+  virtual void compute(const std::complex<double>* jOmega) {}              // 45
+  virtual void takeSolution(const std::complex<double>* solution, int index) {}  // 46
+  virtual void computeOffAxis(double phiX, double phiY, int index) {}      // 47
+  virtual void registerIn(TComponentArray& store);                         // 48
 
-  // True while the optimizer window exists and is visible.
+  // ---- hooks through which model code reaches kinds of other folders ----
+  // The component a box-side kind links to (`refComponent`); null by default.
+  virtual TComponentBase* linkedComponent() const { return nullptr; }
+  // A box-system group drawn as a compact icon (group wizard types 7 to 12).
+  virtual bool isAdvWizardGroup() const { return false; }
+  // A group whose active setting holds a group.
+  virtual bool holdsGroup() const { return false; }
+
+  // ---- non-virtual operations ----
+  // Takes number n; a registered component of the same type holding n takes the old number.
+  void setNum(int n);
+  void createFont();
+  // The pin whose lead passes through the grid point on that page; -1 when none.
+  int leadAt(int x, int y, int page);
+  // Grows the grid rectangle by every point and a 20-unit margin around each text anchor.
+  void extendRectWithText(TRect& r) const;
+  // The optimizer window is visible and this component (and its group) is marked.
   bool isOptimizing() const;
+
+  // Link-pair helpers for the linking kinds' collectLinks / renumberLinks.
+  void collectLinkPair(TLinkPairs& links) const;
+  // keepWhenCleared: a cleared pair (-1, -1) leaves `refNum` (box load,
+  // radiation); otherwise it unlinks (port, passive radiator).
+  void renumberLinkPair(TLinkPairs& links, bool keepWhenCleared);
+
+  TGenSettings* settings() const;
+  TMainFormBase* mainForm() const;
+  // The schematic page the project shows; 0 without a project.
+  int currentPage() const;
+
+  // ---- fields ----
+  HWND notifyWnd;
+  TFont saveFont;
+  TFont labelFont;
+  int nPins;
+  TPoint leads[10][4]{};
+  int leadCount[10]{};
+  int maxOffset = 100;
+  int scale;
+  int nodes[9]{};
+  bool inGroup = false;
+  int nAnchors = 1;
+  std::string gname;
+  bool selected[POINT_COUNT]{};
+  int gridRow = -1;
+  int dIndex = 0;
+  int dCount = 0;
+  int refNum = -1;
+  TRect bounds;
+  TRect extent;
+  TRect textRect;
+  std::unique_ptr<QImage> bitmaps[4];
+  bool radiating = false;
+  int readNum = 0;
+  int release[4]{};
+  unsigned char type;
+  TPoint pt[POINT_COUNT]{};
+  int page = 0;
+  int rot = 0;
+  int num = 0;
+  bool optM = false;
+  bool optToImpedance = false;
+  bool optToTransferFunction = false;
+  bool optToRadiator[MAX_RADIATORS]{};
+  std::string nickName;
+  bool showh[3]{true, true, true};
+  bool showg[3]{true, true, true};
+  bool showz = false;
+  bool showi = false;
+  bool combineR = true;
+  bool combineZ = false;
+  // Pooled per-frequency arrays a kind borrows and returns itself.
+  std::complex<double>* complexArray = nullptr;
+  double* realArrays[8]{};
+  // Curves over those arrays, made and deleted by the kind.
+  TCurve* cCurve = nullptr;
+  TCurve* hCurveMag = nullptr;
+  TCurve* hCurvePhase = nullptr;
+  TCurve* hCurveGDelay = nullptr;
+  TCurve* zCurveMag = nullptr;
+  TCurve* zCurvePhase = nullptr;
+  TCurve* gCurveMag = nullptr;
+  TCurve* gCurvePhase = nullptr;
+  // MAX_POINTS values borrowed from the pool (null without a project).
+  std::complex<double>* zValues = nullptr;
+  TComponentBase* next = nullptr;
+  TGenFilter* project;
+  TDPoZeFilt* dFilt = nullptr;
+
+ protected:
+  // The point's offset (pins and anchors) or the origin (0), clamped to the array.
+  TPoint& point(int i);
+  // nPins and nAnchors kept within the arrays they index.
+  int pinCount() const;
+  int anchorCount() const;
+
+ private:
+  // zValues when there was no pool to borrow from.
+  std::unique_ptr<std::complex<double>[]> ownZValues_;
 };
+
+// A group member inside a box-system group drawn as a compact icon.
+bool inAdvWizardGroup(const TComponentBase* c, TGenFilter* project);
 
 }  // namespace trevum

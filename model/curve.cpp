@@ -25,10 +25,12 @@ void TCurve::range(double& min, double& max, int from, int to) const {
 }
 
 namespace {
-// Pixel coordinates stay far inside the int range; a non-finite value has none.
+// Pixel coordinates stay far inside the int range: a position beyond it (a huge
+// value, or one whose arithmetic overflowed) is clamped, and one without a
+// number (NaN) has no pixel at all.
 constexpr double PIXEL_LIMIT = 1e6;
 bool toPixel(double v, int& out) {
-  if (!std::isfinite(v)) return false;
+  if (std::isnan(v)) return false;
   if (v > PIXEL_LIMIT) v = PIXEL_LIMIT;
   if (v < -PIXEL_LIMIT) v = -PIXEL_LIMIT;
   out = int(std::trunc(v));
@@ -42,16 +44,18 @@ void TCurve::draw(TCanvas& c, int x0, int y0, int w, int h, const double* x, dou
   const TPen saved = c.pen;
   const double k = 1.0 / (yMax - yMin + 1e-32);
   const int n = count();
+  // A value or position that is not finite breaks the line: the next point is moved to.
   if (polar) {
     const double cx = x0 + (shift ? 0.6 * w : 0.0);
     c.pen = pen;
     bool started = false;
     for (int i = 0; i < n; ++i) {
-      double r = maxOf(0, k * (values[i] - yMin)) * 0.5;
-      double th = x[i] * (1.0 / 180.0) * 3.14159265359;
+      const double v = values[i];
+      const double r = maxOf(0, k * (v - yMin)) * 0.5;
+      const double th = x[i] * (1.0 / 180.0) * 3.14159265359;
       int X, Y;
-      bool ok = toPixel(std::cos(th) * r / 0.9 * w + cx + 0.5, X) && toPixel((0.5 - r * std::sin(th)) * h + y0 + 0.5, Y);
-      if (!ok) {  // a break in the line
+      if (!std::isfinite(v) || !std::isfinite(x[i]) || !toPixel(std::cos(th) * r / 0.9 * w + cx + 0.5, X) ||
+          !toPixel((0.5 - r * std::sin(th)) * h + y0 + 0.5, Y)) {
         started = false;
         continue;
       }
@@ -65,21 +69,20 @@ void TCurve::draw(TCanvas& c, int x0, int y0, int w, int h, const double* x, dou
   }
   const int s = stride();
   const double lnRange = logarithmic ? std::log(yMax / yMin) : 0.0;
-  auto yOf = [&](int i, int& Y) {
-    double v = values[i];
-    double t = logarithmic ? (1 - std::log(v / yMin) / lnRange) * (h - 8) + y0 + 0.5
-                           : k * (yMax - v) * (h - 8) + y0 + 0.5;
-    return toPixel(t, Y);
+  auto pointOf = [&](int i, int& X, int& Y) {
+    const double v = values[i];
+    if (!std::isfinite(v) || !std::isfinite(x[i])) return false;
+    const double t = logarithmic ? (1 - std::log(v / yMin) / lnRange) * (h - 8) + y0 + 0.5
+                                 : k * (yMax - v) * (h - 8) + y0 + 0.5;
+    return toPixel((w - 16) * x[i] + x0 + 8 + 0.5, X) && toPixel(t, Y);
   };
-  auto xOf = [&](int i, int& X) { return toPixel((w - 16) * x[i] + x0 + 8 + 0.5, X); };
   int X, Y;
-  bool have = xOf(0, X) && yOf(0, Y);
+  bool have = n > 0 && pointOf(0, X, Y);
   if (have) c.moveTo(X, Y);
   for (int i = 0; i < n; i += s) {
-    double v = values[i];
-    bool out = v < validMin || v > validMax || std::isnan(v);
-    c.pen = out ? outPen : pen;
-    if (!(xOf(i, X) && yOf(i, Y))) {  // non-finite: break the line here
+    const double v = values[i];
+    c.pen = v < validMin || v > validMax || std::isnan(v) ? outPen : pen;
+    if (!pointOf(i, X, Y)) {
       have = false;
       continue;
     }

@@ -51,6 +51,8 @@ TColor randomCurveColor() {
 }
 
 std::string rightChars(std::string_view text, int n) {
+  // The result has room for RIGHT_CHARS_MAX characters, whatever n asks for.
+  if (n > RIGHT_CHARS_MAX) n = RIGHT_CHARS_MAX;
   if (n <= 0) return std::string();
   if (std::size_t(n) >= text.size()) return std::string(text);
   return std::string(text.substr(text.size() - n));
@@ -68,20 +70,20 @@ void valueSteps(double v, double& small, double& large) {
 void groupDelayFromPhase(const double* f, const double* phase, double* out) {
   const int s = pointStep;
   const int n = numPoints;
-  if (n < 3 * s) return;  // needs a point on either side of at least one inner point
-  int lastVisited = 0;
+  // Needs three visited grid points (0, s, 2s); with fewer, out is left alone.
+  if (n <= 2 * s) return;
   for (int i = s; i < n - s; i += s) {
     double d = phase[i + s] - phase[i - s];
     if (d > 100) d -= 360;
     if (d < -100) d += 360;
-    double df = f[i + s] - f[i - s];
-    out[i] = df != 0 ? -2.7777777777777777 * d / df : 0.0;
-    lastVisited = i;
+    out[i] = -2.7777777777777777 * d / (f[i + s] - f[i - s]);
   }
   out[0] = out[s];
-  // The last index the stride visits takes the value of the one before it.
-  int last = ((n - 1) / s) * s;
-  if (last > lastVisited) out[last] = out[lastVisited];
+  // The last index the stride visits has no right neighbour: it takes the
+  // value of the one before it. When numPoints is a multiple of the stride this
+  // is numPoints - s; otherwise it lies between that and numPoints - 1.
+  const int last = ((n - 1) / s) * s;
+  out[last] = out[last - s];
 }
 
 static double rearAttenuation(double g, double f, double rearFactor) {

@@ -43,12 +43,17 @@ inline double maxOf(double a, double b) { return a > b ? a : b; }
 
 // A colour whose red, green and blue are each 16·k, k from the random generator.
 TColor randomCurveColor();
-// The last n characters of text (all of it when shorter).
+// The last n characters of text (all of it when shorter), at most
+// RIGHT_CHARS_MAX of them.
+constexpr int RIGHT_CHARS_MAX = 299;
 std::string rightChars(std::string_view text, int n);
 // Decade-based edit steps of a value.
 void valueSteps(double v, double& small, double& large);
 
-// Group delay in ms from a phase curve in degrees over the grid `freq`.
+// Group delay in ms from a phase curve in degrees over the grid `freq`, at the
+// indexes 0, pointStep, ... below numPoints. The phase difference across a
+// point loses 360° above +100° and then gains 360° below -100°, so a raw
+// difference from -100° to +260° is kept as it is.
 void groupDelayFromPhase(const double* freq, const double* phase, double* out);
 
 // Directivity factors; angles in radians, frequency in Hz.

@@ -49,8 +49,8 @@ void writePen(TextFile& f, std::string_view key, const TPen& pen);
 bool readText(std::string& line, TextFile& f, std::string_view key, std::string& dest,
               std::size_t maxChars = std::string::npos);
 // Writes a text value after its key line: the text with LF turned into CR LF
-// on file (so inner CR LF pairs end up as CR CR LF), a line break, then the
-// marker line `marker` (for example " %s " formatted with END_OF_STRING).
+// on file (so inner CR LF pairs end up as CR CR LF) and a line break. The
+// caller then writes the END_OF_STRING line in its block's own form.
 void writeText(TextFile& f, std::string_view text);
 
 // On a match, reads lines up to one containing END_OF_DATA, converting every

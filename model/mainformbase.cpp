@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "model/genfilter.h"
+
 namespace trevum {
 
 void TMainFormBase::addMissingFile(const std::string& name) {
   if (!collectMissing || name.find('*') != std::string::npos) return;
   if (std::find(missingFiles.begin(), missingFiles.end(), name) == missingFiles.end()) missingFiles.push_back(name);
+}
+
+TGenSettings* TMainFormBase::currentSettings() const { return currentProject ? currentProject->settings : nullptr; }
+
+std::string TMainFormBase::currentProjectFolder() const {
+  return currentProject ? std::string(currentProject->folder) : std::string();
 }
 
 }  // namespace trevum

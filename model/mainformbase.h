@@ -2,14 +2,22 @@
 // The model's view of the main window: the members and operations of the main
 // window that the model reads, writes or calls. Operations do nothing by
 // default, so a plain instance serves tests until the real window exists.
+#include <array>
+#include <complex>
 #include <string>
 #include <vector>
+
+#include "model/rectd.h"
 
 class QObject;
 
 namespace trevum {
 
 class TGenFilter;
+class TDPoZeFiltList;
+class TFFT;
+class TGenSettings;
+class TEmulatorServices;
 
 class TMainFormBase {
  public:
@@ -24,6 +32,24 @@ class TMainFormBase {
   // Adds a name once, when collecting and the name holds no '*'.
   void addMissingFile(const std::string& name);
 
+  // The pool, the FFT plans and seven work buffers of FFT_MAX_SIZE complex
+  // values, made by the main window at start (not owned here).
+  TDPoZeFiltList* dFiltList = nullptr;
+  TFFT* fft = nullptr;
+  std::array<std::complex<double>*, 7> fftx{};
+
+  // Component windows asked for that the windows layer has not registered
+  // (constructor names, in order of the requests).
+  std::vector<std::string> missingWindows;
+
+  // The emulator engine's design tables and audio settings (not owned here).
+  TEmulatorServices* emulator = nullptr;
+
+  // The current project's settings (its grid) and the folder of its file;
+  // none until a project is current.
+  virtual TGenSettings* currentSettings() const;
+  virtual std::string currentProjectFolder() const;
+
   // Target of WM_VALUE_CHANGED and owner of the model's message boxes.
   virtual QObject* handle() { return nullptr; }
 
@@ -31,6 +57,33 @@ class TMainFormBase {
   virtual bool optimizerVisible() const { return false; }
   // The current optimizer preset's phase-target switch (" phase.enable_").
   virtual bool phaseTargetEnabled() const { return false; }
+
+  // ---- what a project sets when it becomes current ----
+  // The pointers one plot of the graph window keeps into the current
+  // project: its legend box, its call-out box and its call-out text (a
+  // buffer of 1000 characters). Plots in tab order, 0 SPL magnitude to 15
+  // in-box pressure.
+  struct TPlotRecord {
+    TRectD* legendBox = nullptr;
+    TRectD* textBox = nullptr;
+    char* text = nullptr;
+  };
+  static constexpr int NUM_GRAPH_PLOTS = 16;
+  std::array<TPlotRecord, NUM_GRAPH_PLOTS> plots{};
+
+  // The one open component window or value popup, null when none.
+  QObject* openComponentDialog = nullptr;
+  // Closes that window or popup and forgets it.
+  virtual void closeComponentDialog() { openComponentDialog = nullptr; }
+  // The schematic window's scroll positions and its stored-variant label.
+  virtual void setSchematicScroll(int x, int y) {}
+  virtual void clearSchematicCurrentSet() {}
+  // Refills the snapshot window's source list when that window exists.
+  virtual void fillSnapshotSourceList() {}
+  // Binds the general-settings window, when it exists, to the current project again.
+  virtual void bindGenSettingsControls() {}
+  // Shows the "Export data" window modally.
+  virtual void showExportDialog() {}
 };
 
 }  // namespace trevum

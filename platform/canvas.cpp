@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace trevum {
@@ -21,10 +22,16 @@ double TCanvas::scaleY() const {
   return double(vpExt_.cy) / double(winExt_.cy);
 }
 
+// The origins apply in every mode (MM_TEXT scrolls with them too); only the
+// anisotropic mode scales.
+void TCanvas::toDeviceExact(double x, double y, double& dx, double& dy) const {
+  dx = (x - winOrg_.x) * scaleX() + vpOrg_.x;
+  dy = (y - winOrg_.y) * scaleY() + vpOrg_.y;
+}
+
 TPoint TCanvas::toDevice(double x, double y) const {
-  if (mapMode_ != MM_ANISOTROPIC) return {int(std::lround(x)), int(std::lround(y))};
-  double dx = (x - winOrg_.x) * scaleX() + vpOrg_.x;
-  double dy = (y - winOrg_.y) * scaleY() + vpOrg_.y;
+  double dx, dy;
+  toDeviceExact(x, y, dx, dy);
   auto clampI = [](double v) { return int(std::lround(std::clamp(v, -1e7, 1e7))); };
   return {clampI(dx), clampI(dy)};
 }
@@ -116,7 +123,8 @@ TSize TRecordingCanvas::textExtent(std::string_view text) {
     }
   }
   longest = std::max(longest, cur);
-  return {longest * charWidth, lines * std::abs(font.height)};
+  auto limit = [](long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+  return {limit((long long)longest * charWidth), limit(lines * std::llabs((long long)font.height))};
 }
 void TRecordingCanvas::drawImage(int x, int y, const QImage&) {
   Call c = make(DrawImage);
@@ -186,7 +194,12 @@ struct Painter {
         case psDashDotDot: qp.setStyle(Qt::DashDotDotLine); break;
         default: qp.setStyle(Qt::SolidLine); break;
       }
-      qp.setCapStyle(Qt::FlatCap);
+      if (c.pen.width <= 1) {
+        qp.setCapStyle(Qt::FlatCap);  // the cosmetic line leaves out its last pixel
+      } else {
+        qp.setCapStyle(Qt::RoundCap);  // wide pens end and join round, as geometric pens do
+        qp.setJoinStyle(Qt::RoundJoin);
+      }
       p.setPen(qp);
     } else {
       p.setPen(Qt::NoPen);
@@ -198,7 +211,9 @@ struct Painter {
 
 QFont qfont(const TCanvas& c) {
   QFont f(familyFor(c.font.name));
-  int px = std::max(1, int(std::lround(std::abs(c.font.height) * std::fabs(c.scaleY()))));
+  // Limited, so a height read from a damaged file cannot ask for giant glyphs.
+  double h = std::fabs(double(c.font.height)) * std::fabs(c.scaleY());
+  int px = int(std::lround(std::clamp(h, 1.0, 4000.0)));
   f.setPixelSize(px);
   f.setWeight(c.font.weight >= 700 ? QFont::Bold : QFont::Normal);
   f.setItalic(c.font.italic);
@@ -208,25 +223,178 @@ QFont qfont(const TCanvas& c) {
 
 }  // namespace
 
+namespace {
+
+struct Segment {
+  double x0, y0, x1, y1;
+};
+
+// Cuts a device segment to a box (Liang-Barsky). False when nothing is inside.
+bool clipSegment(Segment& s, double left, double top, double right, double bottom) {
+  double t0 = 0, t1 = 1;
+  double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {s.x0 - left, right - s.x0, s.y0 - top, bottom - s.y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  s = {s.x0 + t0 * dx, s.y0 + t0 * dy, s.x0 + t1 * dx, s.y0 + t1 * dy};
+  return true;
+}
+
+// Device coordinates beyond this are cut to the image before drawing, so far
+// away points neither overflow nor bend the visible part of a line.
+constexpr double kFar = 1e6;
+
+bool isFar(double x, double y) { return !(std::fabs(x) <= kFar && std::fabs(y) <= kFar); }
+
+QPoint rounded(double x, double y) { return QPoint(int(std::lround(x)), int(std::lround(y))); }
+
+}  // namespace
+
+namespace {
+
+// On/off runs of the cosmetic pen styles, in pixels.
+std::vector<int> dashPattern(int style) {
+  switch (style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+// Rounded a*i/n (halves up) for n > 0, exact in 64 bits for device sizes.
+long long stepRound(long long i, long long d, long long n) {
+  long long num = 2 * i * d + n, den = 2 * n;
+  long long q = num / den;
+  if ((num % den != 0) && ((num < 0) != (den < 0))) --q;
+  return q;
+}
+
+// A one-pixel line drawn pixel by pixel as the Windows cosmetic pen draws it:
+// from the first point up to, not including, the last; styled gaps take the
+// background colour when the background mode is opaque. `phase` carries the
+// style pattern from one segment of a polyline to the next.
+class CosmeticLine {
+ public:
+  CosmeticLine(QImage& img, const TCanvas& c) : img_(img) {
+    box_ = QRect(0, 0, img.width(), img.height());
+    const TRect& cl = c.clipRect();
+    if (cl.right > cl.left && cl.bottom > cl.top) box_ &= QRect(cl.left, cl.top, cl.width(), cl.height());
+    on_ = toQ(c.pen.color).rgb();
+    off_ = toQ(c.bkColor).rgb();
+    paintGaps_ = c.bkMode == OPAQUE;
+    pattern_ = dashPattern(c.pen.style);
+    for (int r : pattern_) period_ += r;
+  }
+
+  void segment(QPoint a, QPoint b) {
+    long long dx = b.x() - a.x(), dy = b.y() - a.y();
+    long long n = std::max(std::llabs(dx), std::llabs(dy));
+    if (n == 0 || box_.isEmpty()) return;
+    // Only the steps whose major coordinate lies in the box are visited.
+    bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    long long m0 = xMajor ? a.x() : a.y();
+    long long dir = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    long long lo = xMajor ? box_.left() : box_.top(), hi = xMajor ? box_.right() : box_.bottom();
+    long long i0 = dir > 0 ? lo - m0 : m0 - hi, i1 = dir > 0 ? hi - m0 : m0 - lo;
+    i0 = std::max(i0, 0LL);
+    i1 = std::min(i1, n - 1);
+    uchar* bits = img_.bits();
+    const qsizetype bpl = img_.bytesPerLine();
+    for (long long i = i0; i <= i1; ++i) {
+      long long x = a.x() + stepRound(i, dx, n), y = a.y() + stepRound(i, dy, n);
+      if (x < box_.left() || x > box_.right() || y < box_.top() || y > box_.bottom()) continue;
+      bool on = true;
+      if (period_ > 0) {
+        long long k = (phase_ + i) % period_;
+        int run = 0;
+        for (std::size_t r = 0; r < pattern_.size(); ++r) {
+          run += pattern_[r];
+          if (k < run) {
+            on = r % 2 == 0;
+            break;
+          }
+        }
+      }
+      if (!on && !paintGaps_) continue;
+      reinterpret_cast<QRgb*>(bits + y * bpl)[x] = on ? on_ : off_;
+    }
+    phase_ = period_ > 0 ? (phase_ + n) % period_ : 0;
+  }
+
+ private:
+  QImage& img_;
+  QRect box_;
+  QRgb on_, off_;
+  bool paintGaps_;
+  std::vector<int> pattern_;
+  long long period_ = 0;
+  long long phase_ = 0;
+};
+
+}  // namespace
+
+// Draws the device polyline pts (unrounded) with the canvas pen, leaving out
+// its last point. Segments reaching far outside are first cut to the image.
+void TImageCanvas::strokeDevice(const std::vector<std::pair<double, double>>& pts) {
+  if (pts.size() < 2 || pen.style == psClear) return;
+  QImage& img = d_->image;
+  const bool cosmetic = pen.width <= 1;
+  const double margin = 16 + std::fabs(pen.width * scaleX());
+  const double left = -margin, top = -margin, right = img.width() + margin, bottom = img.height() + margin;
+  // Cut and rounded segments.
+  std::vector<std::pair<QPoint, QPoint>> segs;
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    Segment sg{pts[i - 1].first, pts[i - 1].second, pts[i].first, pts[i].second};
+    if (std::isnan(sg.x0) || std::isnan(sg.y0) || std::isnan(sg.x1) || std::isnan(sg.y1)) continue;
+    if (isFar(sg.x0, sg.y0) || isFar(sg.x1, sg.y1)) {
+      if (!clipSegment(sg, left, top, right, bottom)) continue;
+    }
+    segs.emplace_back(rounded(sg.x0, sg.y0), rounded(sg.x1, sg.y1));
+  }
+  if (segs.empty()) return;
+  if (cosmetic) {
+    CosmeticLine line(img, *this);
+    for (auto& sg : segs) line.segment(sg.first, sg.second);
+    return;
+  }
+  // Wide pens: connected runs in one stroke, so the joints are round.
+  Painter pp(img, *this, true, false);
+  QPolygon run;
+  for (auto& sg : segs) {
+    if (!run.isEmpty() && run.last() != sg.first) {
+      if (run.size() >= 2) pp.p.drawPolyline(run);
+      run.clear();
+    }
+    if (run.isEmpty()) run << sg.first;
+    run << sg.second;
+  }
+  if (run.size() >= 2) pp.p.drawPolyline(run);
+}
+
 void TImageCanvas::lineTo(int x, int y) {
-  TPoint a = toDevice(pos_.x, pos_.y), b = toDevice(x, y);
+  std::vector<std::pair<double, double>> pts(2);
+  toDeviceExact(pos_.x, pos_.y, pts[0].first, pts[0].second);
+  toDeviceExact(x, y, pts[1].first, pts[1].second);
   pos_ = {x, y};
-  if (a == b) return;
-  Painter pp(d_->image, *this, true, false);
-  // The end point itself is not drawn, as on Windows: stop one pixel short.
-  double dx = b.x - a.x, dy = b.y - a.y;
-  double len = std::hypot(dx, dy);
-  QPointF end(b.x - dx / len, b.y - dy / len);
-  if (len <= 1.0) pp.p.drawPoint(a.x, a.y);
-  else pp.p.drawLine(QPointF(a.x, a.y), end);
+  strokeDevice(pts);
 }
 
 void TImageCanvas::polyline(const std::vector<TPoint>& pts) {
-  if (pts.empty()) return;
-  TPoint save = pos_;
-  moveTo(pts[0].x, pts[0].y);
-  for (std::size_t i = 1; i < pts.size(); ++i) lineTo(pts[i].x, pts[i].y);
-  pos_ = save;
+  // Windows' Polyline neither uses nor moves the current position.
+  std::vector<std::pair<double, double>> dev(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) toDeviceExact(pts[i].x, pts[i].y, dev[i].first, dev[i].second);
+  strokeDevice(dev);
 }
 
 void TImageCanvas::polygon(const std::vector<TPoint>& pts) {
@@ -249,7 +417,17 @@ void TImageCanvas::rectangle(int l, int t, int r, int b) {
     Painter pp(d_->image, *this, false, true);
     pp.p.fillRect(QRect(x0, y0, x1 - x0, y1 - y0), toQ(brush.color));
   }
-  if (pen.style != psClear) {
+  if (pen.style == psClear) return;
+  if (pen.width <= 1) {
+    // Closed outline on x0..x1-1, y0..y1-1, one style pattern all round.
+    CosmeticLine line(d_->image, *this);
+    QPoint c[4] = {{x0, y0}, {x1 - 1, y0}, {x1 - 1, y1 - 1}, {x0, y1 - 1}};
+    if (x1 - x0 == 1 || y1 - y0 == 1) {
+      line.segment(c[0], c[2] + (x1 - x0 == 1 ? QPoint(0, 1) : QPoint(1, 0)));
+      return;
+    }
+    for (int i = 0; i < 4; ++i) line.segment(c[i], c[(i + 1) % 4]);
+  } else {
     Painter pp(d_->image, *this, true, false);
     pp.p.drawRect(QRectF(x0 + 0.5, y0 + 0.5, x1 - x0 - 1, y1 - y0 - 1));
   }
@@ -265,6 +443,7 @@ void TImageCanvas::fillRect(const TRect& r) {
 
 void TImageCanvas::ellipse(int l, int t, int r, int b) {
   TPoint a = toDevice(l, t), z = toDevice(r, b);
+  if (std::abs(z.x - a.x) < 1 || std::abs(z.y - a.y) < 1) return;
   Painter pp(d_->image, *this, true, true);
   pp.p.setRenderHint(QPainter::Antialiasing, false);
   pp.p.drawEllipse(QRectF(std::min(a.x, z.x) + 0.5, std::min(a.y, z.y) + 0.5, std::abs(z.x - a.x) - 1,
@@ -281,16 +460,21 @@ void TImageCanvas::setPixel(int x, int y, TColor c) {
 
 TSize TImageCanvas::textExtent(std::string_view text) {
   QFontMetrics fm(qfont(*this));
-  QString s = QString::fromUtf8(text.data(), int(text.size()));
+  QString s = QString::fromUtf8(text.data(), int(text.size())).remove(QChar('\r'));
+  // Advance widths, as textOut moves by them; the longest line of several.
+  int w = 0;
+  for (const QString& l : s.split(QChar('\n'))) w = std::max(w, fm.horizontalAdvance(l));
   QRect br = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, s);
   double sx = std::fabs(scaleX()), sy = std::fabs(scaleY());
-  return {int(std::lround(br.width() / (sx > 0 ? sx : 1))), int(std::lround(std::max(br.height(), fm.height()) / (sy > 0 ? sy : 1)))};
+  return {int(std::lround(w / (sx > 0 ? sx : 1))), int(std::lround(std::max(br.height(), fm.height()) / (sy > 0 ? sy : 1)))};
 }
 
 void TImageCanvas::textOut(int x, int y, std::string_view text) {
   QFont f = qfont(*this);
   QFontMetrics fm(f);
   QString s = QString::fromUtf8(text.data(), int(text.size()));
+  bool updateCp = textAlign & TA_UPDATECP;
+  if (updateCp) x = pos_.x, y = pos_.y;  // the current position is the reference point
   TPoint d = toDevice(x, y);
   int w = fm.horizontalAdvance(s);
   int dx = 0, dy = 0;
@@ -314,7 +498,13 @@ void TImageCanvas::textOut(int x, int y, std::string_view text) {
   }
   pp.p.setPen(toQ(font.color));
   pp.p.drawText(QPoint(d.x + dx, d.y + dy), s);
-  if (textAlign & TA_UPDATECP) pos_.x = x + int(std::lround(w / (std::fabs(scaleX()) > 0 ? std::fabs(scaleX()) : 1)));
+  if (updateCp) {
+    // Moves past the text: right for left-aligned text, left for right-aligned.
+    double sx = std::fabs(scaleX()) > 0 ? std::fabs(scaleX()) : 1;
+    int ww = int(std::lround(w / sx));
+    long long nx = h == TA_RIGHT ? (long long)x - ww : h == TA_CENTER ? x : (long long)x + ww;
+    pos_.x = int(std::clamp<long long>(nx, INT_MIN, INT_MAX));
+  }
 }
 
 int TImageCanvas::drawText(TRect& r, std::string_view text, unsigned format) {

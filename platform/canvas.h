@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QImage;
@@ -106,7 +107,8 @@ class TCanvas {
   void setWindowExt(int cx, int cy) { winExt_ = {cx, cy}; }
   void setViewportOrg(int x, int y) { vpOrg_ = {x, y}; }
   void setViewportExt(int cx, int cy) { vpExt_ = {cx, cy}; }
-  TPoint toDevice(double x, double y) const;
+  TPoint toDevice(double x, double y) const;  // rounded, kept within +-1e7 pixels
+  void toDeviceExact(double x, double y, double& dx, double& dy) const;  // neither rounded nor limited
   double scaleX() const;  // device pixels per logical unit
   double scaleY() const;
 
@@ -125,7 +127,8 @@ class TCanvas {
   virtual void fillRect(const TRect& r) = 0;                   // brush only
   virtual void ellipse(int l, int t, int r, int b) = 0;
   virtual void setPixel(int x, int y, TColor c) = 0;
-  virtual void textOut(int x, int y, std::string_view text) = 0;  // aligned by textAlign
+  // Aligned by textAlign; with TA_UPDATECP at the current position, which moves past the text.
+  virtual void textOut(int x, int y, std::string_view text) = 0;
   // Draws text in a rectangle (DrawText); with DT_CALCRECT only measures and
   // widens/heightens the rectangle. Returns the text height.
   virtual int drawText(TRect& r, std::string_view text, unsigned format) = 0;
@@ -188,6 +191,8 @@ class TImageCanvas : public TCanvas {
  public:
   TImageCanvas(int width, int height, TColor background = clWhite);
   ~TImageCanvas() override;
+  TImageCanvas(const TImageCanvas&) = delete;
+  TImageCanvas& operator=(const TImageCanvas&) = delete;
   QImage& image();
 
   void setClipRect(const TRect& r) override;
@@ -205,6 +210,7 @@ class TImageCanvas : public TCanvas {
   void stretchImage(const TRect& r, const QImage& img) override;
 
  private:
+  void strokeDevice(const std::vector<std::pair<double, double>>& pts);
   struct Impl;
   Impl* d_;
 };

@@ -20,7 +20,9 @@ int defaultAnswer(unsigned flags) {
 
 int messageBox(const std::string& text, const std::string& caption, unsigned flags) {
   MessageBoxCall call{text, caption, flags, 0};
-  if (handler()) return handler()(call);
+  // A copy, so a handler that installs another one while it runs stays alive.
+  MessageBoxHandler h = handler();
+  if (h) return h(call);
   return defaultAnswer(flags);
 }
 

@@ -46,6 +46,8 @@ class ScriptedMessageBoxes {
  public:
   ScriptedMessageBoxes();
   ~ScriptedMessageBoxes();
+  ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;  // the handler holds `this`
+  ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
   void queue(int answer) { answers_.push_back(answer); }
   const std::vector<MessageBoxCall>& calls() const { return calls_; }
   void clear() { calls_.clear(); answers_.clear(); }

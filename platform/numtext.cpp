@@ -1,6 +1,7 @@
 #include "platform/numtext.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -12,6 +13,7 @@ namespace {
 struct Spec {
   bool left = false, plus = false, space = false, zero = false, alt = false;
   int width = 0;
+  int bits = 32;  // width of an integer argument by its length modifier: 8, 16, 32 or 64
   int prec = -1;
   char conv = 0;
 };
@@ -88,6 +90,7 @@ std::string formatDouble(double v, const Spec& sp) {
         if (p > x && x >= -4) body = fixedText(a, p - 1 - x);
         else body = expText(a, p - 1, upper);
         if (!sp.alt) stripZeros(body);
+        else if (body.find('.') == std::string::npos) body.insert(std::min(body.find_first_of("eE"), body.size()), ".");
         break;
       }
     }
@@ -107,7 +110,8 @@ std::string formatInteger(const FmtArg& a, const Spec& sp) {
   if (a.kind == FmtArg::Int) {
     if (isSigned && a.i < 0) { neg = true; mag = 0ULL - (unsigned long long)a.i; }
     else mag = (unsigned long long)a.i;
-    if (!isSigned && a.i < 0) mag = (unsigned long long)(unsigned int)a.i;  // %u/%x of an int
+    // %u/%x of a negative number: its two's complement in the width the modifier names.
+    if (!isSigned && a.i < 0 && sp.bits < 64) mag &= (1ULL << sp.bits) - 1;
   } else if (a.kind == FmtArg::Uint) {
     mag = a.u;
   } else if (a.kind == FmtArg::Double) {
@@ -171,6 +175,37 @@ long long asInt(const FmtArg& a) {
   }
 }
 
+// The text of a number that from_chars found out of range: true when it is
+// too large, false when too small. Its value lies between 10^(order-1) and
+// 10^order (2^ for hex), far from 0 either way, so the sign of order decides.
+bool outOfRangeIsOverflow(std::string_view t, bool hex) {
+  long long intDigits = 0, zerosAfterPoint = 0;
+  bool point = false, nonzero = false;
+  std::size_t k = 0;
+  for (; k < t.size(); ++k) {
+    char c = t[k];
+    if (c == '.') { point = true; continue; }
+    bool digit = hex ? std::isxdigit(static_cast<unsigned char>(c)) : (c >= '0' && c <= '9');
+    if (!digit) break;
+    if (!nonzero && c == '0') {
+      if (point) zerosAfterPoint = std::min(zerosAfterPoint + 1, 1000000000LL);
+      continue;
+    }
+    nonzero = true;
+    if (!point) intDigits = std::min(intDigits + 1, 1000000000LL);
+  }
+  long long order = intDigits > 0 ? intDigits : -zerosAfterPoint;
+  if (hex) order *= 4;
+  long long ex = 0;
+  bool exNeg = false;
+  if (k < t.size() && (t[k] == 'e' || t[k] == 'E' || t[k] == 'p' || t[k] == 'P')) {
+    ++k;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) exNeg = t[k++] == '-';
+    for (; k < t.size() && t[k] >= '0' && t[k] <= '9'; ++k) ex = std::min(ex * 10 + (t[k] - '0'), 1000000000LL);
+  }
+  return order + (exNeg ? -ex : ex) > 0;
+}
+
 }  // namespace
 
 std::string vcformat(std::string_view fmt, std::span<const FmtArg> args) {
@@ -213,7 +248,14 @@ std::string vcformat(std::string_view fmt, std::span<const FmtArg> args) {
         while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') sp.prec = std::min(sp.prec * 10 + (fmt[i++] - '0'), 400);
       }
     }
-    while (i < fmt.size() && std::strchr("hlLqjzt", fmt[i])) ++i;
+    {
+      std::size_t m = i;
+      while (i < fmt.size() && std::strchr("hlLqjzt", fmt[i])) ++i;
+      std::string_view mod = fmt.substr(m, i - m);
+      if (mod == "hh") sp.bits = 8;
+      else if (mod == "h") sp.bits = 16;
+      else if (!mod.empty()) sp.bits = 64;  // l ll q j z t (LP64)
+    }
     if (i >= fmt.size()) {  // a lone '%' at the end prints as it stands
       out.append(fmt.substr(start));
       break;
@@ -242,42 +284,35 @@ std::string vcformat(std::string_view fmt, std::span<const FmtArg> args) {
 }
 
 double parseDouble(std::string_view s, std::size_t* consumed) {
+  if (consumed) *consumed = 0;
   std::size_t i = 0;
   while (i < s.size() && isSpace(s[i])) ++i;
   bool neg = false;
-  std::size_t signPos = i;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) { neg = s[i] == '-'; ++i; }
-  double v = 0;
+  // from_chars takes a '-' of its own: a second sign is no number ("+-5", "0x-1").
+  auto signAt = [&](std::size_t k) { return k < s.size() && (s[k] == '+' || s[k] == '-'); };
+  if (signAt(i)) return 0.0;
   const char* first = s.data() + i;
   const char* last = s.data() + s.size();
-  std::size_t used = 0;
-  if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
-    auto r = std::from_chars(first + 2, last, v, std::chars_format::hex);
-    if (r.ec == std::errc() || r.ec == std::errc::result_out_of_range) {
-      if (r.ec == std::errc::result_out_of_range) v = HUGE_VAL;
-      used = r.ptr - s.data();
-    } else {
-      v = 0;
-      used = first + 1 - s.data();  // just the "0"
-    }
-  } else {
-    auto r = std::from_chars(first, last, v, std::chars_format::general);
-    if (r.ec == std::errc()) {
-      used = r.ptr - s.data();
-    } else if (r.ec == std::errc::result_out_of_range) {
-      // strtod gives ±HUGE_VAL on overflow and 0 on underflow; tell them apart by the exponent sign.
-      std::string_view t(first, r.ptr - first);
-      auto e = t.find_first_of("eE");
-      bool under = e != std::string_view::npos && e + 1 < t.size() && t[e + 1] == '-';
-      v = under ? 0.0 : HUGE_VAL;
-      used = r.ptr - s.data();
-    } else {
-      if (consumed) *consumed = 0;
-      (void)signPos;
-      return 0.0;
-    }
+  bool hex = last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X');
+  if (hex && signAt(i + 2)) {
+    if (consumed) *consumed = i + 1;  // just the "0"
+    return neg ? -0.0 : 0.0;
   }
-  if (consumed) *consumed = used;
+  double v = 0;
+  auto r = hex ? std::from_chars(first + 2, last, v, std::chars_format::hex)
+               : std::from_chars(first, last, v, std::chars_format::general);
+  if (r.ec == std::errc::invalid_argument) {
+    if (!hex) return 0.0;
+    if (consumed) *consumed = i + 1;  // "0x" without digits reads as the "0"
+    return neg ? -0.0 : 0.0;
+  }
+  if (r.ec == std::errc::result_out_of_range) {
+    // strtod gives HUGE_VAL on overflow and 0 on underflow.
+    std::string_view t(hex ? first + 2 : first, r.ptr - (hex ? first + 2 : first));
+    v = outOfRangeIsOverflow(t, hex) ? HUGE_VAL : 0.0;
+  }
+  if (consumed) *consumed = r.ptr - s.data();
   return neg ? -v : v;
 }
 

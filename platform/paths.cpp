@@ -26,7 +26,12 @@ std::string fileNameOf(std::string_view p) {
 
 std::string folderOf(std::string_view p) {
   auto s = lastSeparator(p);
-  return s == std::string_view::npos ? std::string() : std::string(p.substr(0, s + 1));
+  if (s == std::string_view::npos) {
+    // "C:name": the drive is the folder, so folder + name gives the path back.
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) return std::string(p.substr(0, 2));
+    return std::string();
+  }
+  return std::string(p.substr(0, s + 1));
 }
 
 std::string extensionOf(std::string_view p) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -20,11 +21,24 @@ TextFile::~TextFile() {
 }
 
 std::unique_ptr<TextFile> TextFile::openRead(const std::string& path) {
-  struct stat st;
+  if (path.empty()) return nullptr;
   // Only regular files: a FIFO or device named in a project must not hang us.
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (!fp) return nullptr;
+  // Opened without blocking and checked on the descriptor, so nothing can be
+  // swapped in between the check and the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  std::FILE* fp = ::fdopen(fd, "rb");
+  if (!fp) {
+    ::close(fd);
+    return nullptr;
+  }
   std::unique_ptr<TextFile> f(new TextFile);
   f->fp_ = fp;
   f->path_ = path;
@@ -33,14 +47,27 @@ std::unique_ptr<TextFile> TextFile::openRead(const std::string& path) {
 
 std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
   if (path.empty()) return nullptr;
-  static std::mt19937 rng{std::random_device{}()};
+  thread_local std::mt19937 rng{std::random_device{}()};
+  // A replaced file keeps its permissions.
+  struct stat st;
+  bool replaces = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   std::unique_ptr<TextFile> f(new TextFile);
   f->writing_ = true;
   f->path_ = path;
   for (int attempt = 0; attempt < 8 && !f->fp_; ++attempt) {
     f->tmpPath_ = path + ".tmp" + std::to_string(rng() % 1000000);
-    int fd = ::open(f->tmpPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) f->fp_ = ::fdopen(fd, "wb");
+    int fd = ::open(f->tmpPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    if (replaces) ::fchmod(fd, st.st_mode & 07777);
+    f->fp_ = ::fdopen(fd, "wb");
+    if (!f->fp_) {
+      ::close(fd);
+      ::unlink(f->tmpPath_.c_str());
+      break;
+    }
   }
   if (!f->fp_) return nullptr;
   return f;
@@ -76,6 +103,18 @@ bool TextFile::fill() {
   return true;
 }
 
+namespace {
+// Appends text[from, to) to line without its CR characters.
+void appendWithoutCr(std::string& line, const std::string& text, std::size_t from, std::size_t to) {
+  while (from < to) {
+    std::size_t cr = text.find('\r', from);
+    std::size_t end = cr == std::string::npos || cr > to ? to : cr;
+    line.append(text, from, end - from);
+    from = end + 1;
+  }
+}
+}  // namespace
+
 bool TextFile::readLine(std::string& line) {
   line.clear();
   if (writing_) return false;
@@ -83,26 +122,28 @@ bool TextFile::readLine(std::string& line) {
     if (memPos_ >= mem_.size()) return false;
     std::size_t nl = mem_.find('\n', memPos_);
     std::size_t end = nl == std::string::npos ? mem_.size() : nl;
-    for (std::size_t i = memPos_; i < end; ++i)
-      if (mem_[i] != '\r') line += mem_[i];
+    appendWithoutCr(line, mem_, memPos_, end);
     memPos_ = nl == std::string::npos ? mem_.size() : nl + 1;
     return true;
   }
+  // Search only the new part after each fill, so a long line costs linear time.
+  std::size_t scan = bufPos_;
   for (;;) {
-    std::size_t nl = buf_.find('\n', bufPos_);
+    std::size_t nl = buf_.find('\n', scan);
     if (nl != std::string::npos) {
-      for (std::size_t i = bufPos_; i < nl; ++i)
-        if (buf_[i] != '\r') line += buf_[i];
+      appendWithoutCr(line, buf_, bufPos_, nl);
       bufPos_ = nl + 1;
       return true;
     }
+    scan = buf_.size();
+    std::size_t before = bufPos_;
     if (!fill()) {
       if (bufPos_ >= buf_.size()) return false;
-      for (std::size_t i = bufPos_; i < buf_.size(); ++i)
-        if (buf_[i] != '\r') line += buf_[i];
+      appendWithoutCr(line, buf_, bufPos_, buf_.size());
       bufPos_ = buf_.size();
       return true;
     }
+    scan -= before - bufPos_;  // fill() dropped what was already consumed
   }
 }
 

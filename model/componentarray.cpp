@@ -1,0 +1,229 @@
+#include "model/componentarray.h"
+
+#include <algorithm>
+
+#include "model/genfilter.h"
+#include "platform/msgbox.h"
+
+namespace trevum {
+
+namespace {
+
+constexpr int TABLE_CODES[] = {
+    COMP_GROUP,       COMP_USER_NOTE, COMP_GND,        COMP_CONNECTOR,    COMP_SWITCH,       COMP_WIRE,
+    COMP_RESISTOR,    COMP_INDUCTOR,  COMP_CAPACITOR,  COMP_COMPLEX_Z,    COMP_TRAFO,        COMP_DRIVER,
+    COMP_TRAFO3,      COMP_GENERATOR, COMP_OPAMP,      COMP_GS,           COMP_DCX2496,      COMP_DRIVERACK_XO,
+    COMP_DRIVERACK_EQ, COMP_XTA_XO,   COMP_SUM2,       COMP_SUM3,         COMP_DELAY,        COMP_GAIN,
+    COMP_TS_DRIVER,   COMP_BOX_LOAD,  COMP_RADIATION,  COMP_BOX,          COMP_PORT,         COMP_ABR,
+    COMP_HORN,        COMP_KLIPPEL,   COMP_BAFFLE,     COMP_DSP_BIQUAD,
+};
+
+TComponentFactory& kindSlot(int code) {
+  static TComponentFactory table[256] = {};
+  return table[code & 0xff];
+}
+
+int countType(const TComponentList& l, int code) {
+  return int(std::count_if(l.begin(), l.end(), [code](const TComponentBase* c) { return c->type == code; }));
+}
+
+TComponentBase* refuse(const char* caption, const char* text) {
+  messageBox(text, caption, MB_OK | MB_ICONWARNING);
+  return nullptr;
+}
+
+}  // namespace
+
+bool isComponentCode(int code) { return std::find(std::begin(TABLE_CODES), std::end(TABLE_CODES), code) != std::end(TABLE_CODES); }
+
+// ---- lists ----
+
+bool TComponentList::add(TComponentBase* c) {
+  if (count < 0) count = 0;
+  if (count >= MAX_COMPONENTS) return false;
+  items[count++] = c;
+  return true;
+}
+
+int TComponentList::indexOf(const TComponentBase* c) const {
+  for (int i = 0; i < count; ++i)
+    if (items[i] == c) return i;
+  return -1;
+}
+
+// ---- store ----
+
+TComponentArray::~TComponentArray() {
+  TComponentBase* c = head;
+  head = nullptr;
+  while (c) {
+    TComponentBase* n = c->next;
+    c->prepareDelete();
+    delete c;
+    c = n;
+  }
+}
+
+TComponentList& TComponentArray::list(int i) {
+  switch (i) {
+    case 1: return topLevel;
+    case 2: return rlc;
+    case 3: return blocks;
+    case 4: return generators;
+    case 5: return measuredDrivers;
+    case 6: return gsBlocks;
+    case 7: return biquads;
+    case 8: return gains;
+    case 9: return delays;
+    case 10: return radiators;
+    case 11: return curveOwners;
+    case 12: return drivers;
+    case 13: return baffles;
+    case 14: return boxes;
+    case 15: return sources;
+    default: return all;
+  }
+}
+
+void TComponentArray::rebuild() {
+  for (int i = 0; i < 16; ++i) list(i).clear();
+  createdSinceRebuild = 0;
+  driversSinceRebuild = 0;
+  tsDriversSinceRebuild = 0;
+  if (head) head->registerIn(*this);
+}
+
+void TComponentArray::registerComponent(TComponentBase* c) {
+  // Every other list is a part of list 0, so a full list 0 keeps them all in bounds.
+  if (!all.add(c)) return;
+  if (!c->inGroup) topLevel.add(c);
+  switch (c->type) {
+    case COMP_RESISTOR:
+    case COMP_INDUCTOR:
+    case COMP_CAPACITOR:
+      rlc.add(c);
+      break;
+    case COMP_DRIVER:
+      measuredDrivers.add(c);
+      radiators.add(c);
+      drivers.add(c);
+      curveOwners.add(c);
+      break;
+    case COMP_GENERATOR:
+      sources.add(c);
+      curveOwners.add(c);
+      generators.add(c);
+      blocks.add(c);
+      break;
+    case COMP_OPAMP:
+      sources.add(c);
+      curveOwners.add(c);
+      blocks.add(c);
+      break;
+    case COMP_GS:
+      gsBlocks.add(c);
+      blocks.add(c);
+      break;
+    case COMP_DSP_BIQUAD:
+      biquads.add(c);
+      blocks.add(c);
+      break;
+    case COMP_DELAY:
+      delays.add(c);
+      break;
+    case COMP_GAIN:
+      gains.add(c);
+      curveOwners.add(c);
+      blocks.add(c);
+      sources.add(c);
+      break;
+    case COMP_BOX:
+      boxes.add(c);
+      break;
+    case COMP_KLIPPEL:
+      radiators.add(c);
+      curveOwners.add(c);
+      drivers.add(c);
+      break;
+    case COMP_TS_DRIVER:
+      curveOwners.add(c);
+      drivers.add(c);
+      break;
+    case COMP_BAFFLE:
+      baffles.add(c);
+      break;
+    case COMP_RADIATION: {
+      // A radiation component fed by a port, passive radiator or horn stands
+      // for that source in the radiator columns.
+      TComponentBase* linked = c->linkedComponent();
+      radiators.add(!linked || linked->type == COMP_TS_DRIVER ? c : linked);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TComponentArray::clearSelection() {
+  for (TComponentBase* c : all) c->clearSelection();
+}
+
+void TComponentArray::removeRadiator(int i) {
+  // A radiator beyond the columns has no flag to remove.
+  if (i < 0 || i >= MAX_RADIATORS) return;
+  for (TComponentBase* c : all) {
+    for (int k = i + 1; k < MAX_RADIATORS; ++k) c->optToRadiator[k - 1] = c->optToRadiator[k];
+    c->optToRadiator[MAX_RADIATORS - 1] = false;
+  }
+}
+
+void TComponentArray::append(TComponentBase* c) {
+  if (!c) return;
+  if (!head) {
+    head = c;
+    return;
+  }
+  TComponentBase* last = head;
+  while (last->next) last = last->next;
+  last->next = c;
+}
+
+// ---- factory ----
+
+TComponentFactory registerComponentKind(int code, TComponentFactory factory) {
+  if (!isComponentCode(code)) return nullptr;
+  TComponentFactory previous = kindSlot(code);
+  kindSlot(code) = factory;
+  return previous;
+}
+
+TComponentFactory componentKind(int code) { return isComponentCode(code) ? kindSlot(code) : nullptr; }
+
+TComponentBase* createComponent(int code, TGenFilter* project) {
+  const int c = code & 0xff;
+  TComponentArray* store = project ? project->components.get() : nullptr;
+
+  // Components made since the last rebuild count too, so a file being read
+  // cannot pass the limits before its components are registered.
+  if (store && store->all.count + store->createdSinceRebuild >= MAX_COMPONENTS)
+    return refuse("Create component", "Max number of components reached");
+  if (store && c == COMP_DRIVER &&
+      countType(store->all, COMP_DRIVER) + store->driversSinceRebuild >= MAX_DRIVERS_PER_KIND)
+    return refuse("Create component", "Max number of Driver components reached");
+  if (store && c == COMP_TS_DRIVER &&
+      countType(store->all, COMP_TS_DRIVER) + store->tsDriversSinceRebuild >= MAX_DRIVERS_PER_KIND)
+    return refuse("Create component", "Max number of TSDriver components reached");
+
+  TComponentFactory make = componentKind(c);
+  TComponentBase* made = make ? make(c, project) : nullptr;
+  if (!made) return refuse("Unknown component", "Is the project file created with a newer release of Trevum?");
+
+  if (store) {
+    ++store->createdSinceRebuild;
+    if (c == COMP_DRIVER) ++store->driversSinceRebuild;
+    if (c == COMP_TS_DRIVER) ++store->tsDriversSinceRebuild;
+  }
+  return made;
+}
+
+}  // namespace trevum

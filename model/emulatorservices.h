@@ -1,0 +1,68 @@
+#pragma once
+// What the driver-path filters read of the live emulator: its audio settings
+// (back end, rates, gain, causal margin, block sizes) and the per-frequency
+// tables their IIR fit runs on. The audio engine builds on this.
+#include <complex>
+#include <cstdint>
+#include <memory>
+
+#include "model/globals.h"
+
+namespace trevum {
+
+class TMainFormBase;
+
+class TEmulatorInOut {
+ public:
+  struct TPADSIO {
+    int bufSize = 512;  // frames per block
+  };
+  struct TPAASIO {
+    int bufSize = 512;
+  };
+
+  std::uint8_t waveAccess = 1;  // 0 wave interface, 1 DirectSound, 2 ASIO
+  int fs_ = 44100;              // device and calibration input
+  int wavFs = 44100;            // the open WAV file
+  double gain = 1.0;            // linear input gain of every driver filter
+  std::uint8_t emulatorInput = 1;  // 0 WAV file, 1 sound-card input, 2 calibration
+  int fftCausalMargin = 512;    // samples
+  TPADSIO padsio;
+  TPAASIO paasio;
+
+  int sampleRate() const { return emulatorInput == 0 ? wavFs : fs_; }
+};
+
+class TEmulatorServices {
+ public:
+  static constexpr int MAX_POWER = 30;  // e^(−j·k·w) for k = 0 … 30
+  static constexpr int DESIGN_WORK = 61000;
+
+  // Heavy (about 2.5 MB): make it with new.
+  explicit TEmulatorServices(TMainFormBase* mainForm);
+  virtual ~TEmulatorServices();
+  TEmulatorServices(const TEmulatorServices&) = delete;
+  TEmulatorServices& operator=(const TEmulatorServices&) = delete;
+
+  TMainFormBase* mainForm;
+  std::unique_ptr<TEmulatorInOut> io;
+
+  // Design tables for the current project's grid and io->sampleRate().
+  int nPoints = 0;    // grid points covered by omega and zPow
+  int nPointsDS = 0;  // grid points below a thirty-second of the sample rate
+  double omega[MAX_POINTS] = {};
+  // The fit at a sixteenth of the sample rate: 16·2π·f/fs.
+  double omegaDS[MAX_POINTS] = {};
+  std::complex<double> zPow[MAX_POWER + 1][MAX_POINTS] = {};
+  std::complex<double> zPowDS[MAX_POWER + 1][MAX_POINTS] = {};
+  // The pair a design works with, filled from either set above.
+  double designOmega[MAX_POINTS] = {};
+  std::complex<double> designZPow[MAX_POWER + 1][MAX_POINTS] = {};
+  std::complex<double> designWork[DESIGN_WORK] = {};
+
+  // Rebuilds the tables from the current project's grid; without a project or
+  // with a sample rate that is not positive the tables stay as they are.
+  void updateFrequencyTables();
+};
+
+}  // namespace trevum

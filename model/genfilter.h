@@ -1,0 +1,134 @@
+#pragma once
+// One open project: its circuit (components, netlist, solver), its general
+// settings, the total curves, the legend and call-out boxes of the 16 graphs,
+// its texts and up to eight filter sets. A filter set is a stored variant of
+// the circuit: a TGenFilter of its own, flagged as a set, sharing the
+// settings of its project.
+#include <array>
+#include <complex>
+#include <memory>
+#include <string>
+
+#include "model/componentbase.h"
+#include "model/globals.h"
+#include "model/rectd.h"
+
+namespace trevum {
+
+class TMainFormBase;
+class TComponentArray;
+class TGenSettings;
+class TDriverSet;
+class TCurve;
+class TCanvas;
+// Netlist and solver: they join the project when they are built; until then
+// the members stay null and the steps that need them are skipped.
+class TCompNode;
+class TAdmittanceMatrices;
+
+// Levels of the graph window's polar map for one plane; only the polar map
+// writes and reads them.
+struct TPolarMapData {
+  static constexpr int ANGLES = 91;  // angle index a is 90 - 2a degrees
+  double level[MAX_POINTS][ANGLES]{};
+  int first = 0;
+  int last = 0;
+  int step = 1;
+  double columnWidth = 1;
+  bool computed = false;
+};
+
+class TGenFilter {
+ public:
+  static constexpr int NUM_GRAPHS = 16;
+  static constexpr int MAX_BOXES = 100;
+  static constexpr int CALLOUT_TEXT_SIZE = 1000;
+  // Slots of filter sets; slot 0 stays empty.
+  static constexpr int SET_SLOTS = 9;
+
+  // A filter set shares the settings of the main window's current project.
+  TGenFilter(TMainFormBase* m, bool isSet);
+  TGenFilter(const TGenFilter&) = delete;
+  TGenFilter& operator=(const TGenFilter&) = delete;
+  ~TGenFilter();
+
+  // Rewrites an absolute data-file path relative to `folder`, and back.
+  void makeRelativePath(std::string& path) const;
+  void makeAbsolutePath(std::string& path) const;
+
+  // Takes a top-level component out of the chain and, with destroy, deletes
+  // it, asking once per batch: the first yes sets `confirmed`.
+  void removeComponent(TComponentBase* c, bool destroy, bool& confirmed);
+  // Lists, netlist and solver after a change of topology.
+  void rebuildNetwork();
+  // Makes this project the one the windows show.
+  void activate();
+  void drawSchematic(TCanvas& canvas, bool showNodes);
+  // Every component reloads its data files on the current grid.
+  void reloadDataFiles();
+  void showExportDialog();
+
+  // ---- fields ----
+  TCompNode* nodeChain = nullptr;  // owned; null until the netlist is built
+  std::unique_ptr<TComponentArray> components;
+  TAdmittanceMatrices* matrices = nullptr;  // owned; null until the solver is built
+  TGenSettings* settings = nullptr;  // owned by a project, shared by its filter sets
+  bool isSet;
+
+  std::array<std::complex<double>, MAX_POINTS> zTotal{};
+  std::array<double, MAX_POINTS> zMag{};
+  std::array<double, MAX_POINTS> zPhase{};
+  std::unique_ptr<TCurve> zMagCurve;
+  std::unique_ptr<TCurve> zPhaseCurve;
+  std::array<std::complex<double>, MAX_POINTS> hTotal{};
+  std::array<double, MAX_POINTS> hMag{};
+  std::array<double, MAX_POINTS> hPhase{};
+  std::array<double, MAX_POINTS> hGroupDelay{};
+  std::unique_ptr<TCurve> hMagCurve;
+  std::unique_ptr<TCurve> hPhaseCurve;
+  std::unique_ptr<TCurve> hGDelayCurve;
+  int tfNum[2]{0, 1};
+  int tfDen[2]{0, 1};
+  bool tfShow = false;
+  std::array<double, MAX_POINTS> tfMag{};
+  std::array<double, MAX_POINTS> tfPhase{};
+  std::unique_ptr<TCurve> tfMagCurve;
+  std::unique_ptr<TCurve> tfPhaseCurve;
+  TMainFormBase* mainForm;  // not owned
+  std::unique_ptr<TDriverSet> driverSets;
+  bool editMode = true;
+  std::string author;       // at most 49 characters
+  std::string description;  // at most 199 characters
+  std::string nickName;     // at most 49 characters
+  std::string fileName;     // at most 299 characters
+  TRectD legend[MAX_BOXES]{};
+  TRectD callout[MAX_BOXES]{};
+  char callOutText[NUM_GRAPHS][CALLOUT_TEXT_SIZE]{};
+  std::unique_ptr<TPolarMapData> polarMapH;
+  std::unique_ptr<TPolarMapData> polarMapV;
+  int scrollX = 0;
+  int scrollY = 0;
+  bool radiator[MAX_RADIATORS]{};
+  bool singular = false;
+  int page = 0;
+  int release[4]{};
+  bool modified = false;
+  bool toleranceRun = false;
+  bool laterPass = false;
+  double delComp = 0;  // seconds
+  std::string folder;  // at most 299 characters
+  bool includeSets = false;
+  std::string storeText;  // a filter set's name, at most 49 characters
+  std::string setNames[SET_SLOTS];
+  bool setUsed[SET_SLOTS]{};
+  std::unique_ptr<TGenFilter> sets[SET_SLOTS];
+  int setNum = 0;
+  bool relativePaths = true;
+  std::array<std::complex<double>, MAX_POINTS> excessDelay{};
+  TGenFilter* next = nullptr;
+
+ private:
+  bool ownsSettings_ = false;
+};
+
+}  // namespace trevum

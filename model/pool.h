@@ -1,0 +1,57 @@
+#pragma once
+// The program-wide pool of per-frequency arrays and 2-MB buffers. Components
+// are created and destroyed often (paste, undo, variants, groups), so their
+// arrays are lent and taken back by a free flag instead of being freed; a lent
+// array keeps whatever its previous borrower left in it.
+#include <complex>
+#include <memory>
+#include <vector>
+
+namespace trevum {
+
+class TMainFormBase;
+
+class TDPoZeFiltList {
+ public:
+  // Complex values in one 2-MB buffer.
+  static constexpr int BUFFER_SIZE = 131072;
+
+  explicit TDPoZeFiltList(TMainFormBase* mainForm);
+  TDPoZeFiltList(const TDPoZeFiltList&) = delete;
+  TDPoZeFiltList& operator=(const TDPoZeFiltList&) = delete;
+  ~TDPoZeFiltList();
+
+  // A buffer of BUFFER_SIZE complex values and its slot number. Never null:
+  // when every buffer is lent a new one is made.
+  std::complex<double>* getBuffer(int& slot);
+  // A slot the pool does not hold is ignored.
+  void releaseBuffer(int slot);
+
+  // MAX_POINTS complex values; a new one is zero. Never null.
+  std::complex<double>* getComplexArray();
+  // A pointer the pool did not lend is ignored.
+  void releaseComplexArray(const std::complex<double>* a);
+
+  // MAX_POINTS doubles. Never null.
+  double* getRealArray();
+  void releaseRealArray(const double* a);
+
+  TMainFormBase* mainForm;  // not owned
+
+ private:
+  template <typename T>
+  struct Slots {
+    std::vector<std::unique_ptr<T[]>> arrays;
+    std::vector<bool> free;
+    // The first free array, else a new zeroed one of n values; marked lent.
+    T* lend(int n, int& slot);
+    // Marks the slot holding a free; nothing when no slot holds it.
+    void giveBack(const T* a);
+  };
+
+  Slots<std::complex<double>> buffers;
+  Slots<std::complex<double>> complexArrays;
+  Slots<double> realArrays;
+};
+
+}  // namespace trevum
