@@ -12,6 +12,7 @@
 #include "model/componentbase.h"
 #include "model/globals.h"
 #include "model/rectd.h"
+#include "platform/textfile.h"
 
 namespace trevum {
 
@@ -37,6 +38,26 @@ struct TPolarMapData {
   double columnWidth = 1;
   bool computed = false;
 };
+
+// Key names of the graphs' legend and call-out entries in a project block.
+// Entry i of `legend`, `callout` and `callOutText` belongs to graph i of the
+// graph window's tab order but is written under PLOT_NAMES[i]: the names do
+// not describe the graph of their index, and files rely on exactly this
+// pairing. A project block uses the first 16.
+inline constexpr int PLOT_NAME_COUNT = 18;
+inline constexpr const char* PLOT_NAMES[PLOT_NAME_COUNT] = {
+    "P_SPL", "P_PHASE", "P_IMPEDANCE", "P_XFER", "P_GROUPDELAY", "P_CONEEX",
+    "P_AIRSPEED", "P_IMPULSE", "P_EQ", "P_OFFAXISOVERLAY", "P_OFFAXISSURFACE", "P_POLARPLOT",
+    "P_ZTH", "P_PRESSURE", "P_VOLTAGE", "P_CURRENT", "P_POLARMAP_H", "P_POLARMAP_V"};
+
+// Skips a component block whose kind could not be made, from the line after
+// its " Component %d" header (`code` is the header's type code) to its
+// closing line, group settings and nested members included, so none of its
+// lines is taken for a key of the enclosing block. Texts and blocks of
+// numbers are passed over whole. Answers true when it stopped on a line that
+// cannot belong to a component block (a top-level "}" or "GenFilter" line);
+// that line is then left in `line` for the enclosing reader.
+bool skipComponentBlock(TextFile& f, int code, std::string& line);
 
 class TGenFilter {
  public:
@@ -67,6 +88,21 @@ class TGenFilter {
   // Every component reloads its data files on the current grid.
   void reloadDataFiles();
   void showExportDialog();
+
+  // Writes the project block ("GenFilter Set" for a filter set), with the
+  // filter sets while `includeSets` is set, and clears `modified`.
+  void save(TextFile& f);
+  // Reads one block into this newly made object; the file stands after the
+  // keyword line. Leaves the netlist and solver to the caller.
+  void load(TextFile& f);
+
+  // Reading a file of several project blocks, one block per project:
+  // findBlock reads up to the next keyword line (false when the file ends
+  // first); readBlock reads that block into this project (made current by
+  // the caller, with `folder` set) and readies it as the main window does
+  // after every block: lists, netlist and solver, and the point count.
+  static bool findBlock(TextFile& f);
+  void readBlock(TextFile& f);
 
   // ---- fields ----
   TCompNode* nodeChain = nullptr;  // owned; null until the netlist is built
@@ -128,6 +164,12 @@ class TGenFilter {
   TGenFilter* next = nullptr;
 
  private:
+  // A filter set sharing `shared`; a project (or a set with nothing to
+  // share) makes settings of its own.
+  TGenFilter(TMainFormBase* m, bool isSet, TGenSettings* shared);
+  // Destroys every component of the chain.
+  void clearComponents();
+
   bool ownsSettings_ = false;
 };
 

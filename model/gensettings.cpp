@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "model/data.h"
+#include "model/grammar.h"
 #include "model/mainformbase.h"
 #include "platform/numtext.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 
 namespace trevum {
 
@@ -240,6 +243,458 @@ std::string TGenSettings::workingPath(std::string_view name) const {
 }
 
 double TGenSettings::speedOfSound() const { return 331.0 * std::sqrt(1.0 + tAmbient / 273.0); }
+
+// ---- the " GenSettings" block ------------------------------------------------
+
+namespace {
+
+constexpr std::string_view SUB_OPEN = "  {";
+constexpr std::string_view SUB_CLOSE = "  }";
+constexpr std::string_view BLOCK_CLOSE = " }";
+// Texts of the settings hold at most 299 characters (300 with the terminator).
+constexpr std::size_t TEXT_MAX = 299;
+
+bool startsWith(std::string_view line, std::string_view head) { return line.substr(0, head.size()) == head; }
+
+// An integer field kept in one byte: the low byte of what the file holds.
+bool readByte(std::string& line, std::string_view key, std::uint8_t& v) {
+  int i = v;
+  if (!readInt(line, key, i)) return false;
+  v = std::uint8_t(i);
+  return true;
+}
+
+// A count or index: taken only when it lies in lo … hi, so a damaged block
+// cannot size or index an array; otherwise the field keeps its value.
+bool readIntIn(std::string& line, std::string_view key, int& v, int lo, int hi) {
+  int i = v;
+  if (!readInt(line, key, i)) return false;
+  if (i >= lo && i <= hi) v = i;
+  return true;
+}
+
+// "  SplSettings" and the like: the keyword anywhere in the line.
+bool holdsKeyword(std::string_view line, std::string_view keyword) { return line.find(keyword) != std::string_view::npos; }
+
+// " OverlaySettings%d" and the like: a blank, the keyword, this record's
+// number and the end of the line, so overlay 1 does not take overlay 10.
+bool holdsIndexedKeyword(std::string_view line, std::string_view keyword, int index) {
+  const std::string want = " " + std::string(keyword) + cformat("%d", index);
+  return line.size() >= want.size() && line.substr(line.size() - want.size()) == want;
+}
+
+void openSub(TextFile& f, std::string_view keyword) {
+  f.line("  %s", keyword);
+  f.line("  {");
+}
+void closeSub(TextFile& f) { f.line("  }"); }
+
+// Reads the lines of a sub-block up to its closing line, offering each to
+// readKeys. The end of the file ends it, and so does the closing line of the
+// enclosing block (left in line for the caller), so a sub-block that lost
+// its own closing line cannot swallow what follows the settings.
+template <class F>
+void readSub(std::string& line, TextFile& f, F readKeys) {
+  while (f.readLine(line)) {
+    if (startsWith(line, SUB_CLOSE) || startsWith(line, BLOCK_CLOSE)) return;
+    readKeys(line);
+  }
+  line.clear();
+}
+
+void writeFileName(TextFile& f, const std::string& name) {
+  f.line("   fileName=");
+  writeText(f, name);
+  f.line(" %s ", END_OF_STRING);
+}
+
+}  // namespace
+
+void TGenSettings::SplSettings::save(TextFile& f) const {
+  openSub(f, "SplSettings");
+  f.line("   range=%1.9e", range);
+  f.line("   headRoom=%1.9e", headRoom);
+  f.line("   showIndividual=%d", showIndividual);
+  f.line("   showPhase=%d", showPhase);
+  f.line("   showTotal=%d", showTotal);
+  f.line("   showReference=%d", showReference);
+  f.line("   phiX=%1.9e", phiX);
+  f.line("   phiY=%1.9e", phiY);
+  f.line("   _lock=%d", _lock);
+  f.line("   lockValue=%1.9e", lockValue);
+  closeSub(f);
+}
+
+bool TGenSettings::SplSettings::load(std::string& line, TextFile& f) {
+  if (!holdsKeyword(line, "SplSettings")) return false;
+  readSub(line, f, [&](std::string& l) {
+    readDouble(l, "range", range);
+    readDouble(l, "headRoom", headRoom);
+    readInt(l, "showIndividual", showIndividual);
+    readBool(l, "showPhase", showPhase);
+    readBool(l, "showTotal", showTotal);
+    readBool(l, "showReference", showReference);
+    readDouble(l, "phiX", phiX);
+    readDouble(l, "phiY", phiY);
+    readBool(l, "_lock", _lock);
+    readDouble(l, "lockValue", lockValue);
+  });
+  return true;
+}
+
+void TGenSettings::ImpedanceSettings::save(TextFile& f) const {
+  openSub(f, "ImpedanceSettings");
+  f.line("   showPhase=%d", showPhase);
+  f.line("   showTotal=%d", showTotal);
+  f.line("   useLogScale=%d", useLogScale);
+  f.line("   minZ=%1.9e", minZ);
+  f.line("   maxZ=%1.9e", maxZ);
+  closeSub(f);
+}
+
+bool TGenSettings::ImpedanceSettings::load(std::string& line, TextFile& f) {
+  if (!holdsKeyword(line, "ImpedanceSettings")) return false;
+  readSub(line, f, [&](std::string& l) {
+    readBool(l, "showPhase", showPhase);
+    readBool(l, "showTotal", showTotal);
+    readBool(l, "useLogScale", useLogScale);
+    readDouble(l, "minZ", minZ);
+    readDouble(l, "maxZ", maxZ);
+  });
+  return true;
+}
+
+void TGenSettings::XferSettings::save(TextFile& f) const {
+  openSub(f, "XferSettings");
+  f.line("   showPhase=%d", showPhase);
+  f.line("   showRef=%d", showRef);
+  closeSub(f);
+}
+
+bool TGenSettings::XferSettings::load(std::string& line, TextFile& f) {
+  if (!holdsKeyword(line, "XferSettings")) return false;
+  readSub(line, f, [&](std::string& l) {
+    readBool(l, "showPhase", showPhase);
+    readBool(l, "showRef", showRef);
+  });
+  return true;
+}
+
+void TGenSettings::GroupDelaySettings::save(TextFile& f) const {
+  openSub(f, "GroupDelaySettings");
+  f.line("   minGd=%1.9e", minGd);
+  f.line("   maxGd=%1.9e", maxGd);
+  f.line("   exDelCompGD=%1.9e", exDelCompGD);
+  closeSub(f);
+}
+
+bool TGenSettings::GroupDelaySettings::load(std::string& line, TextFile& f) {
+  if (!holdsKeyword(line, "GroupDelaySettings")) return false;
+  readSub(line, f, [&](std::string& l) {
+    readDouble(l, "minGd", minGd);
+    readDouble(l, "maxGd", maxGd);
+    readDouble(l, "exDelCompGD", exDelCompGD);
+  });
+  return true;
+}
+
+void TGenSettings::OverlaySettings::save(TextFile& f) const {
+  openSub(f, cformat("OverlaySettings%d", index));
+  f.line("   phiX=%1.9e", phiX);
+  f.line("   phiY=%1.9e", phiY);
+  f.line("   powerResponseWeight=%1.9e", powerResponseWeight);
+  f.line("   show=%d", show);
+  writePen(f, "   hCurveMag", curve->pen);
+  closeSub(f);
+}
+
+bool TGenSettings::OverlaySettings::load(std::string& line, TextFile& f) {
+  if (!holdsIndexedKeyword(line, "OverlaySettings", index)) return false;
+  phiX = phiY = 0;
+  show = false;
+  powerResponseWeight = 0;
+  readSub(line, f, [&](std::string& l) {
+    readDouble(l, "phiX", phiX);
+    readDouble(l, "phiY", phiY);
+    readDouble(l, "powerResponseWeight", powerResponseWeight);
+    readBool(l, "show", show);
+    readPen(l, "hCurveMag", curve->pen);
+  });
+  updateCaption();
+  return true;
+}
+
+void TGenSettings::RangeSettings::save(TextFile& f) const {
+  openSub(f, cformat("RangeSettings%d", index));
+  f.line("   fLow=%1.9e", fLow);
+  f.line("   fHigh=%1.9e", fHigh);
+  f.line("   fLowW=%1.9e", fLowW);
+  f.line("   fHighW=%1.9e", fHighW);
+  f.line("   nPoint=%d", nPoint);
+  f.line("   vIn=%1.9e", vIn);
+  f.line("   fStep=%d", int(fStep));
+  closeSub(f);
+}
+
+bool TGenSettings::RangeSettings::load(std::string& line, TextFile& f) {
+  if (!holdsIndexedKeyword(line, "RangeSettings", index)) return false;
+  fLow = 20;
+  fHigh = 20000;
+  fLowW = 1;
+  fHighW = 50000;
+  nPoint = 500;
+  vIn = 1.0;
+  readSub(line, f, [&](std::string& l) {
+    readDouble(l, "fLow=", fLow);
+    readDouble(l, "fHigh=", fHigh);
+    readDouble(l, "fLowW=", fLowW);
+    readDouble(l, "fHighW=", fHighW);
+    readIntIn(l, "nPoint=", nPoint, 2, MAX_POINTS);
+    readDouble(l, "vIn=", vIn);
+    readByte(l, "fStep=", fStep);
+    // The older form of the spacing: a flag for logarithmic.
+    bool logScale = false;
+    if (readBool(l, "logFScale", logScale)) fStep = logScale ? 0 : 1;
+  });
+  return true;
+}
+
+void TGenSettings::PolarSettings::save(TextFile& f) const {
+  openSub(f, "PolarSettings");
+  f.line("   enableAll=%d", enableAll);
+  f.write("   enableF=");
+  for (bool e : enableF) f.print(" %d", e);
+  f.write("\n");
+  f.line("   normalize=%d", normalize);
+  f.line("   polar180=%d", polar180);
+  f.line("   mapNormalize=%d", int(mapNormalize));
+  f.line("   mapColor=%d", int(mapColor));
+  f.line("   mapMargin=%1.9e", mapMargin);
+  f.write("   freq=");
+  for (double v : freq) f.print(" %1.2f", v);
+  f.write("\n");
+  f.line("   direction=%d", int(direction));
+  f.line("   enablePolarDiffract=%d", enablePolarDiffract);
+  for (int j = 0; j < N_POLAR; ++j) writePen(f, cformat("   hCurve[%d]", j), hCurve[j]->pen);
+  closeSub(f);
+}
+
+bool TGenSettings::PolarSettings::load(std::string& line, TextFile& f) {
+  if (!holdsKeyword(line, " PolarSettings")) return false;
+  readSub(line, f, [&](std::string& l) {
+    readBool(l, "enableAll", enableAll);
+    readBools(l, "enableF", enableF);
+    readBool(l, "normalize", normalize);
+    readBool(l, "polar180", polar180);
+    readByte(l, "mapNormalize", mapNormalize);
+    readByte(l, "mapColor", mapColor);
+    readDouble(l, "mapMargin", mapMargin);
+    readDoubles(l, "freq", freq);
+    readByte(l, "direction", direction);
+    readBool(l, "enablePolarDiffract", enablePolarDiffract);
+    for (int j = 0; j < N_POLAR; ++j) readPen(l, cformat("hCurve[%d]", j), hCurve[j]->pen);
+  });
+  return true;
+}
+
+bool TGenSettings::TimedomainSettings::validSampleCount(int n) {
+  return n >= 4 && n <= MAX_SAMPLES / 2 && (n & (n - 1)) == 0;
+}
+
+void TGenSettings::TimedomainSettings::save(TextFile& f) const {
+  openSub(f, "TimedomainSettings");
+  f.line("   N_=%d", N_);
+  f.line("   ND=%d", ND);
+  f.line("   f_=%d", f_);
+  f.line("   fs=%d", fs);
+  f.line("   enable=%d", enable);
+  f.line("   exDelCompTD=%1.9e", exDelCompTD);
+  f.line("   type=%d", int(type));
+  writePen(f, "   hCurve", curve->pen);
+  closeSub(f);
+}
+
+bool TGenSettings::TimedomainSettings::load(std::string& line, TextFile& f) {
+  if (!holdsKeyword(line, " TimedomainSettings")) return false;
+  readSub(line, f, [&](std::string& l) {
+    int n = N_;
+    if (readInt(l, "N_", n) && validSampleCount(n)) N_ = n;
+    readIntIn(l, "ND", ND, 1, MAX_SAMPLES / 2);
+    readInt(l, "f_", f_);
+    readIntIn(l, "fs", fs, 1, std::numeric_limits<int>::max());
+    readBool(l, "enable", enable);
+    readDouble(l, "exDelCompTD", exDelCompTD);
+    readByte(l, "type", type);
+    readPen(l, "hCurve", curve->pen);
+  });
+  // Never more samples shown than computed, as the settings window keeps it.
+  if (ND > N_) ND = N_;
+  return true;
+}
+
+void TGenSettings::RefSettings::save(TextFile& f) const {
+  openSub(f, "RefSettings");
+  writeFileName(f, fileName);
+  f.line("   offset=%1.9e", offset);
+  writePen(f, "   hCurve", curve->pen);
+  closeSub(f);
+}
+
+bool TGenSettings::RefSettings::load(std::string& line, TextFile& f) {
+  if (!holdsKeyword(line, " RefSettings")) return false;
+  offset = 0;
+  readSub(line, f, [&](std::string& l) {
+    readText(l, f, "fileName", fileName, TEXT_MAX);
+    readDouble(l, "offset", offset);
+    readPen(l, "hCurve", curve->pen);
+  });
+  if (data) {
+    data->load(fileName);
+    updateCurve();
+  }
+  return true;
+}
+
+void TGenSettings::PowerSettings::save(TextFile& f) const {
+  openSub(f, "PowerSettings");
+  writeFileName(f, fileName);
+  f.line("   enable=%d", enable);
+  closeSub(f);
+}
+
+bool TGenSettings::PowerSettings::load(std::string& line, TextFile& f) {
+  if (!holdsKeyword(line, " PowerSettings")) return false;
+  readSub(line, f, [&](std::string& l) {
+    readText(l, f, "fileName", fileName, TEXT_MAX);
+    readBool(l, "enable", enable);
+  });
+  if (data) {
+    data->load(fileName);
+    computeWeights();
+  }
+  return true;
+}
+
+void TGenSettings::VoltageSettings::save(TextFile& f) const {
+  openSub(f, cformat("VoltageSettings%d", index));
+  f.line("   n1=%d", n1);
+  f.line("   n2=%d", n2);
+  f.line("   show=%d", show);
+  writePen(f, "   hCurve", curve->pen);
+  closeSub(f);
+}
+
+bool TGenSettings::VoltageSettings::load(std::string& line, TextFile& f) {
+  if (!holdsIndexedKeyword(line, "VoltageSettings", index)) return false;
+  n1 = n2 = 0;
+  show = false;
+  readSub(line, f, [&](std::string& l) {
+    // Node numbers: 0 is ground, a negative one names no node.
+    readIntIn(l, "n1", n1, 0, std::numeric_limits<int>::max());
+    readIntIn(l, "n2", n2, 0, std::numeric_limits<int>::max());
+    readBool(l, "show", show);
+    readPen(l, "hCurve", curve->pen);
+  });
+  updateCaption();
+  return true;
+}
+
+void TGenSettings::save(TextFile& f) {
+  f.line(" GenSettings");
+  f.line(" {");
+  for (int i = 0; i < 4; ++i) release[i] = FILE_RELEASE.v[i];
+  f.line("  release=%d %d %d %d", release[0], release[1], release[2], release[3]);
+  f.line("  infDist=%d", infDist);
+  f.line("  excessPhase=%d", excessPhase);
+  f.line("  mDist=%1.9e", mDist);
+  f.line("  snapType=%d", int(snapType));
+  f.line("  showGroupBorders=%d", showGroupBorders);
+  f.line("  showNodeNum=%d", showNodeNum);
+  f.line("  showLegends=%d", showLegends);
+  f.line("  showCallouts=%d", showCallouts);
+  f.line("  schemaPrintScale=%d", int(schemaPrintScale));
+  f.line("  schemaPrecision=%d", schemaPrecision);
+  f.line("  numSetting=%d", numSetting);
+  f.line("  powerResponseOffset=%1.9e", powerResponseOffset);
+  f.line("  showPowerResponse=%d", showPowerResponse);
+  f.line("  showOffAxisOverlay=%d", showOffAxisOverlay);
+  writePen(f, "  hCurveMagPowerResponse", powerResponseCurve->pen);
+  f.line("  nonLinMod=%d", int(nonLinMod));
+  f.line("  enableOffAxisDiffract=%d", enableOffAxisDiffract);
+  f.line("  _fs=%1.9e", _fs);
+  f.line("  powerRespRMS=%d", powerRespRMS);
+  f.line("  tAmbient=%1.9e", tAmbient);
+  f.line("  {");
+  spl.save(f);
+  impedance.save(f);
+  xfer.save(f);
+  groupDelay.save(f);
+  for (const auto& o : overlays) o->save(f);
+  for (int i = 0; i < 8; ++i) rangeSets[i].save(f);
+  polar.save(f);
+  timeDomain.save(f);
+  ref.save(f);
+  power->save(f);
+  for (const auto& p : voltageProbes) p->save(f);
+  f.line("  }");
+  f.line(" }");
+}
+
+void TGenSettings::load(std::string& line, TextFile& f) {
+  if (line.find("GenSettings") != std::string::npos) readBlock(line, f);
+  if (numSetting < 0 || numSetting >= N_RANGE_SETS) numSetting = 0;
+  currentRange = &rangeSets[numSetting];
+  if (!(mDist >= 0.5)) mDist = 0.5;
+  buildFrequencyGrid();
+}
+
+void TGenSettings::readBlock(std::string& line, TextFile& f) {
+  bool more = false;
+  while ((more = f.readLine(line))) {
+    if (startsWith(line, SUB_OPEN) || startsWith(line, BLOCK_CLOSE)) break;
+    readInts(line, "release", release);
+    readBool(line, "infDist", infDist);
+    readBool(line, "excessPhase", excessPhase);
+    readDouble(line, "mDist", mDist);
+    readByte(line, "snapType", snapType);
+    readBool(line, "showGroupBorders", showGroupBorders);
+    readBool(line, "showNodeNum", showNodeNum);
+    readBool(line, "showLegends", showLegends);
+    readBool(line, "showCallouts", showCallouts);
+    readByte(line, "schemaPrintScale", schemaPrintScale);
+    readInt(line, "schemaPrecision", schemaPrecision);
+    readIntIn(line, "numSetting", numSetting, 0, N_RANGE_SETS - 1);
+    readDouble(line, "powerResponseOffset", powerResponseOffset);
+    readBool(line, "showPowerResponse", showPowerResponse);
+    readBool(line, "showOffAxisOverlay", showOffAxisOverlay);
+    readPen(line, "hCurveMagPowerResponse", powerResponseCurve->pen);
+    readByte(line, "nonLinMod", nonLinMod);
+    readBool(line, "enableOffAxisDiffract", enableOffAxisDiffract);
+    readDouble(line, "_fs", _fs);
+    readBool(line, "powerRespRMS", powerRespRMS);
+    readDouble(line, "tAmbient", tAmbient);
+  }
+  if (!more || startsWith(line, BLOCK_CLOSE)) return;
+
+  // The sub-block section, from its "  {" line to the block's " }".
+  do {
+    if (startsWith(line, BLOCK_CLOSE)) break;
+    spl.load(line, f);
+    impedance.load(line, f);
+    xfer.load(line, f);
+    groupDelay.load(line, f);
+    for (auto& o : overlays) o->load(line, f);
+    for (int i = 0; i < 8; ++i) rangeSets[i].load(line, f);
+    polar.load(line, f);
+    timeDomain.load(line, f);
+    ref.load(line, f);
+    power->load(line, f);
+    for (auto& p : voltageProbes) p->load(line, f);
+    // A sub-block cut short by the block's end leaves that line here.
+    if (startsWith(line, BLOCK_CLOSE)) break;
+  } while (f.readLine(line));
+  if (!(impedance.minZ >= 0.1)) impedance.minZ = 0.1;
+}
 
 void groupDelayFromPhase(const TGenSettings& s, const double* phase, double* out) {
   groupDelayFromPhase(s.freq, phase, out);

@@ -19,6 +19,7 @@ namespace trevum {
 
 class TMainFormBase;
 class TData;
+class TextFile;
 
 class TGenSettings {
  public:
@@ -37,6 +38,10 @@ class TGenSettings {
     int index = 0;
     double vIn = 1.0;     // volts at the generators
     double fHighW = 50000;  // last grid point, Hz
+    void save(TextFile& f) const;
+    // Takes the sub-block when the line holds the record's keyword and reads
+    // it to its closing line; false (nothing read) otherwise.
+    bool load(std::string& line, TextFile& f);
   };
 
   struct SplSettings {
@@ -50,6 +55,8 @@ class TGenSettings {
     double phiY = 0;
     bool _lock = false;
     double lockValue = 90;
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   struct ImpedanceSettings {
@@ -58,17 +65,23 @@ class TGenSettings {
     bool useLogScale = false;
     double minZ = 0.1;
     double maxZ = 30;
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   struct XferSettings {
     bool showPhase = true;
     bool showRef = false;
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   struct GroupDelaySettings {
     double minGd = -1.0;
     double maxGd = 10.0;
     double exDelCompGD = 0;
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   struct OverlaySettings {
@@ -83,6 +96,8 @@ class TGenSettings {
     std::complex<double> response[MAX_POINTS];
     std::unique_ptr<TCurve> curve;
     void updateCaption();
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   struct VoltageSettings {
@@ -95,6 +110,8 @@ class TGenSettings {
     bool valid = false;
     double values[MAX_POINTS] = {};
     void updateCaption();
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   struct RefSettings {
@@ -106,6 +123,8 @@ class TGenSettings {
     double offset = 0;  // dB
     std::unique_ptr<TCurve> curve;
     void updateCurve();
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   struct PowerSettings {
@@ -117,6 +136,8 @@ class TGenSettings {
     bool enable = false;
     TGenSettings* owner;
     void computeWeights();
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   struct PolarSettings {
@@ -138,6 +159,8 @@ class TGenSettings {
     // Hands the polar plot its curve set and angle table and fills the set
     // with the enabled frequencies' curves.
     void assignCurves(TCurves*& plotCurves, const double*& plotAngles);
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   struct TimedomainSettings {
@@ -158,6 +181,16 @@ class TGenSettings {
     std::vector<std::complex<double>> fftOut;
     std::vector<double> energy;
     std::uint8_t type = 0;  // 0 impulse, 1 step, 2 energy-time, 3 square wave
+
+    // N_ values the buffers and the FFT plans can take.
+    static bool validSampleCount(int n);
+    // One of the four curves from the total response H on owner's grid,
+    // through the main window's FFT plans.
+    void compute(const TGenSettings& owner, const std::complex<double>* H);
+    // Hands the time-domain plot its curve set, x range (ms) and time axis.
+    void assignCurves(TCurves*& plotCurves, double& xMin, double& xMax, const double*& xValues);
+    void save(TextFile& f) const;
+    bool load(std::string& line, TextFile& f);
   };
 
   explicit TGenSettings(TMainFormBase* mainForm);
@@ -218,6 +251,16 @@ class TGenSettings {
   std::string workingPath(std::string_view name = {}) const;
   // 331·√(1 + tAmbient/273) m/s.
   double speedOfSound() const;
+
+  // The " GenSettings" block. save stamps FILE_RELEASE into release first.
+  void save(TextFile& f);
+  // Reads the block when line holds "GenSettings"; in any case then selects
+  // rangeSets[numSetting], keeps mDist at 0.5 or more and rebuilds the grid.
+  // The end of the file ends the block with what was read.
+  void load(std::string& line, TextFile& f);
+
+ private:
+  void readBlock(std::string& line, TextFile& f);
 };
 
 // Group delay in ms from a phase curve in degrees over the settings' grid.

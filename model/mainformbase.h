@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/rectd.h"
+#include "platform/canvas.h"
 
 class QObject;
 
@@ -18,6 +19,19 @@ class TDPoZeFiltList;
 class TFFT;
 class TGenSettings;
 class TEmulatorServices;
+class TComponentBase;
+
+// Update bits that components and their windows post to the main window with
+// WM_VALUE_CHANGED.
+enum : unsigned {
+  UPDATE_SCHEMATIC = 1,
+  UPDATE_GRAPHS = 2,
+  UPDATE_COMPONENTS = 4,
+  UPDATE_SOLVE = 8,
+  UPDATE_TOTALS = 16,
+  UPDATE_MASK_EDIT = 27,
+  UPDATE_MASK_ALL = 31,
+};
 
 class TMainFormBase {
  public:
@@ -84,6 +98,18 @@ class TMainFormBase {
   virtual void bindGenSettingsControls() {}
   // Shows the "Export data" window modally.
   virtual void showExportDialog() {}
+
+  // ---- services that component clicks and reports call ----
+  // The value popup (TCompDialog) of a component's quick value, its top-left
+  // corner at `at` in pixels of `control` (screen pixels when null); the
+  // shell picks the popup's form by the component's kind and stores it in
+  // openComponentDialog.
+  virtual void openValuePopup(TComponentBase* component, QObject* control, TPoint at) {}
+  // The note editor (TMemoForm) over `rect` in pixels of `control`, editing
+  // `lines` in place; it writes them back when it loses the focus.
+  virtual void openNoteEditor(QObject* control, std::vector<std::string>& lines, const TRect& rect) {}
+  // Appends one line to the component report box.
+  virtual void reportLine(const std::string& line) {}
 };
 
 }  // namespace trevum

@@ -1,0 +1,419 @@
+#include "model/active.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "model/componentarray.h"
+#include "model/curve.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/globals.h"
+#include "model/grammar.h"
+#include "model/mainformbase.h"
+#include "model/pool.h"
+#include "model/windowregistry.h"
+#include "platform/numtext.h"
+
+namespace trevum {
+
+namespace {
+
+// A quarter turn clockwise on screen, the turn of one step of `rot`.
+QImage quarterTurn(const QImage& src) {
+  QImage dst(src.height(), src.width(), src.format());
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x) dst.setPixel(src.height() - 1 - y, x, src.pixel(x, y));
+  return dst;
+}
+
+// Standing generator: its lead comes from above, a circle with a sine wave,
+// and its return to ground below. Centred on the origin.
+const QImage& generatorSymbol() {
+  static QImage img;
+  if (img.isNull()) {
+    TImageCanvas c(25, 37);
+    c.moveTo(12, 0);
+    c.lineTo(12, 9);
+    c.ellipse(3, 9, 22, 28);
+    std::vector<TPoint> wave;
+    for (int x = 6; x <= 18; ++x)
+      wave.push_back({x, int(std::lround(18 - 4 * std::sin((x - 6) * 6.28318530718 / 12)))});
+    c.polyline(wave);
+    c.moveTo(12, 27);
+    c.lineTo(12, 31);
+    c.moveTo(5, 31);
+    c.lineTo(20, 31);
+    c.moveTo(8, 33);
+    c.lineTo(17, 33);
+    c.moveTo(11, 35);
+    c.lineTo(14, 35);
+    img = c.image();
+  }
+  return img;
+}
+
+// The op-amp's triangle for each rotation, output to the right at rotation 0;
+// "+" marks pin 1, "-" pin 2.
+const QImage& opampSymbol(int rot) {
+  static QImage img[4];
+  if (img[0].isNull()) {
+    TImageCanvas c(37, 37);
+    c.polygon({{1, 1}, {35, 18}, {1, 35}});
+    c.moveTo(0, 6);
+    c.lineTo(2, 6);
+    c.moveTo(0, 30);
+    c.lineTo(2, 30);
+    c.moveTo(4, 6);
+    c.lineTo(9, 6);
+    c.moveTo(6, 4);
+    c.lineTo(6, 9);
+    c.moveTo(4, 30);
+    c.lineTo(9, 30);
+    img[0] = c.image();
+    for (int r = 1; r < 4; ++r) img[r] = quarterTurn(img[r - 1]);
+  }
+  return img[std::clamp(rot, 0, 3)];
+}
+
+TCurve* makeCurve(double* values) {
+  auto* c = new TCurve();
+  c->values = values;
+  c->layer = 2;
+  c->pen = TPen{randomCurveColor(), psSolid, 1};
+  return c;
+}
+
+// A gain block of a release before the active part had its keys.
+bool isOldGainBlock(const TComponentBase& c) {
+  return c.type == COMP_GAIN && c.release[0] <= 5 && c.release[1] < 100 && c.release[2] <= 0;
+}
+
+// The rounded box of the op-amp's warning as a polygon (corner radius r).
+std::vector<TPoint> roundedBox(int l, int t, int rgt, int b, int r) {
+  std::vector<TPoint> p;
+  const struct {
+    int cx, cy;
+    double from;
+  } corners[4] = {{rgt - r, t + r, -90}, {rgt - r, b - r, 0}, {l + r, b - r, 90}, {l + r, t + r, 180}};
+  for (const auto& k : corners)
+    for (int j = 0; j <= 3; ++j) {
+      const double a = (k.from + 30.0 * j) * 3.14159265359 / 180;
+      p.push_back({int(std::lround(k.cx + r * std::cos(a))), int(std::lround(k.cy + r * std::sin(a)))});
+    }
+  return p;
+}
+
+// Copies the canvas font aside and draws with the label font.
+struct LabelScope {
+  TCanvas& c;
+  TComponentBase& owner;
+  unsigned align;
+  LabelScope(TCanvas& c, TComponentBase& o) : c(c), owner(o), align(c.textAlign) {
+    owner.saveFont = c.font;
+    c.font = owner.labelFont;
+  }
+  ~LabelScope() {
+    c.textAlign = align;
+    c.font = owner.saveFont;
+  }
+};
+
+}  // namespace
+
+// ---- active block base ----
+
+TActiveComponent::TActiveComponent(int t, int pins, int s, TGenFilter* p) : TComponentBase(t, pins, s, p) {
+  TMainFormBase* mf = mainForm();
+  if (mf && mf->dFiltList) {
+    zMag = mf->dFiltList->getRealArray();
+    zPhase = mf->dFiltList->getRealArray();
+    iMag = mf->dFiltList->getRealArray();
+  } else {
+    ownArrays_ = std::make_unique<double[]>(3 * MAX_POINTS);
+    zMag = ownArrays_.get();
+    zPhase = zMag + MAX_POINTS;
+    iMag = zPhase + MAX_POINTS;
+  }
+  zCurveMag = makeCurve(zMag);
+  zCurvePhase = makeCurve(zPhase);
+  cCurve = makeCurve(iMag);
+  const int n = std::min(getNumPoints(), MAX_POINTS), h = getPointStep();
+  for (int i = 0; i < n; i += h) {
+    zMag[i] = 1.0;
+    zPhase[i] = 0;
+  }
+}
+
+TActiveComponent::~TActiveComponent() {
+  delete zCurveMag;
+  delete zCurvePhase;
+  delete cCurve;
+  zCurveMag = zCurvePhase = cCurve = nullptr;
+  if (!ownArrays_) {
+    TMainFormBase* mf = mainForm();
+    if (mf && mf->dFiltList)
+      for (double* a : {zMag, zPhase, iMag}) mf->dFiltList->releaseRealArray(a);
+  }
+}
+
+void TActiveComponent::updateCurveNames() {
+  zCurveMag->name = nickName;
+  zCurvePhase->name = nickName;
+}
+
+void TActiveComponent::takeSolution(const std::complex<double>* s, int i) {
+  if (!s || i < 0 || i >= MAX_POINTS) return;
+  const std::complex<double> I = s[currentIndex], V = s[voltageIndex];
+  std::complex<double> z;
+  if (std::abs(I) >= 1e-32)
+    z = std::abs(V) >= 1e-32 ? -V / I : std::complex<double>(1e-9);
+  else
+    z = 1e9;
+  if (zValues) zValues[i] = z;
+  iMag[i] = std::abs(I);
+  zMag[i] = std::abs(z);
+  zPhase[i] = std::atan2(z.imag(), z.real()) * 57.29577951307855;
+}
+
+void TActiveComponent::saveActivePart(TextFile& f) {
+  f.line("  {");
+  if (!nickName.empty()) {
+    f.line("   nickName=");
+    writeText(f, nickName);
+    f.line("   %s ", END_OF_STRING);
+  }
+  f.line("   showz=%d", int(showz));
+  f.line("   showi=%d", int(showi));
+  f.line("   combineR=%d", int(combineR));
+  f.line("   combineZ=%d", int(combineZ));
+  writePen(f, "   zCurveMag", zCurveMag->pen);
+  writePen(f, "   zCurvePhase", zCurvePhase->pen);
+  writePen(f, "   cCurve", cCurve->pen);
+}
+
+void TActiveComponent::loadActivePart(TextFile& f) {
+  std::string line;
+  bool more = f.readLine(line);
+  if (!isOldGainBlock(*this)) {
+    while (more && !isBlockEnd(line, "   {")) {
+      if (!readText(line, f, "nickName", nickName, NICKNAME_LENGTH) && !readBool(line, "showi", showi) &&
+          !readBool(line, "showz", showz) && !readBool(line, "combineR", combineR) &&
+          !readBool(line, "combineZ", combineZ) && !readPen(line, "zCurveMag", zCurveMag->pen) &&
+          !readPen(line, "zCurvePhase", zCurvePhase->pen)) {
+        readPen(line, "cCurve", cCurve->pen);
+      }
+      more = f.readLine(line);
+    }
+  }
+  updateCurveNames();
+}
+
+void TActiveComponent::save(TextFile& f) {
+  TComponentBase::save(f);
+  saveActivePart(f);
+}
+
+void TActiveComponent::load(TextFile& f) {
+  TComponentBase::load(f);
+  loadActivePart(f);
+}
+
+// ---- generator ----
+
+TGeneratorComponent::TGeneratorComponent(int s, TGenFilter* p) : TActiveComponent(COMP_GENERATOR, 1, s, p) {
+  pt[1] = {-4, 0};
+  rot = 1;
+  nAnchors = 2;
+  pt[ANCHOR_INDEX] = {-2, -2};
+  pt[ANCHOR_INDEX + 1] = {1, -2};
+  maxOffset = 40;
+  bitmaps[1] = std::make_unique<QImage>(generatorSymbol());
+  showz = true;
+  combineZ = true;
+  nickName = cformat("Generator %d", num);
+  updateCurveNames();
+  layout();
+}
+
+TComponentBase* makeGeneratorComponent(int, TGenFilter* project) {
+  return new TGeneratorComponent(COMPONENT_SCALE, project);
+}
+
+void TGeneratorComponent::layout() {
+  TComponentBase::layout();
+  const int ox = pt[0].x, oy = pt[0].y;
+  bounds = {(ox - 2) * scale, (oy - 2) * scale, (ox + 2) * scale, (oy + 2) * scale};
+}
+
+void TGeneratorComponent::draw(TCanvas& c, bool editMode) {
+  TComponentBase::draw(c, editMode);
+  if (page != currentPage()) return;
+  LabelScope label(c, *this);
+  c.textAlign = TA_LEFT | TA_TOP;
+  const double vIn = settings() ? settings()->currentRange->vIn : 1.0;
+  const struct {
+    int anchor;
+    std::string text;
+  } labels[2] = {{0, nickName}, {1, cformat("%1.3fV", val * vIn)}};
+  for (const auto& l : labels) {
+    const TPoint a = pointPos(ANCHOR_INDEX + l.anchor);
+    const int x = a.x * scale, y = a.y * scale;
+    c.textOut(x, y, l.text);
+    textRect.right = std::max(textRect.right, x);
+    textRect.bottom = std::max(textRect.bottom, y);
+  }
+}
+
+bool TGeneratorComponent::leftClick(QObject* control, int x, int y) {
+  if (!contains(x, y) || page != currentPage()) return false;
+  if (TMainFormBase* mf = mainForm()) {
+    mf->closeComponentDialog();
+    mf->openValuePopup(this, control, {x, y});
+  }
+  return true;
+}
+
+bool TGeneratorComponent::rightClick(QObject* control, int x, int y) {
+  if (!contains(x, y) || page != currentPage()) return false;
+  if (TMainFormBase* mf = mainForm()) mf->closeComponentDialog();
+  TWindowRequest r;
+  r.name = "TGenConfig";
+  r.component = this;
+  r.mainForm = mainForm();
+  r.control = control;
+  r.at = {bounds.left, bounds.top};
+  openComponentWindow(r);
+  return true;
+}
+
+void TGeneratorComponent::save(TextFile& f) {
+  TActiveComponent::save(f);
+  f.line("   {");
+  f.line("    val=%1.9e", val);
+  f.line("   }");
+  f.line("  }");
+  f.line(" }");
+}
+
+void TGeneratorComponent::load(TextFile& f) {
+  TActiveComponent::load(f);
+  // The generator turns no further: a rotation read from a block stays 1.
+  rot = 1;
+  std::string line;
+  // To the block's own end, so no line of it is left for an enclosing reader.
+  while (f.readLine(line) && !isBlockEnd(line, " }")) readDouble(line, "val", val);
+}
+
+void TGeneratorComponent::takeSolution(const std::complex<double>* s, int i) {
+  voltageIndex = nodes[1];
+  TActiveComponent::takeSolution(s, i);
+}
+
+// ---- op-amp ----
+
+TOPComponent::TOPComponent(int s, TGenFilter* p) : TActiveComponent(COMP_OPAMP, 3, s, p) {
+  pt[1] = {-4, -2};
+  pt[2] = {-4, 2};
+  pt[3] = {4, 0};
+  nAnchors = 1;
+  rot = 0;
+  maxOffset = 40;
+  for (int r = 0; r < 4; ++r) bitmaps[r] = std::make_unique<QImage>(opampSymbol(r));
+  nickName = cformat("OP %d", num);
+  updateCurveNames();
+  layout();
+}
+
+TComponentBase* makeOPComponent(int, TGenFilter* project) { return new TOPComponent(COMPONENT_SCALE, project); }
+
+void TOPComponent::layout() {
+  const int bend[4] = {0, -2, 2, 0};
+  const TPoint o = pt[0];
+  for (int i = 1; i <= 3; ++i) {
+    const int t = bend[i];
+    const TPoint a = rotatePoint(pt[i].x, pt[i].y);
+    const TPoint b = rotatePoint(pt[i].x, t);
+    const TPoint c = rotatePoint(0, t);
+    leads[i][0] = {o.x + a.x, o.y + a.y};
+    leads[i][1] = {o.x + b.x, o.y + b.y};
+    leads[i][2] = {o.x + c.x, o.y + c.y};
+    leadCount[i] = 3;
+  }
+  bounds = {(o.x - 3) * scale, (o.y - 3) * scale, (o.x + 3) * scale, (o.y + 3) * scale};
+}
+
+void TOPComponent::rotate() { rot = (rot + 1) % 4; }
+
+void TOPComponent::draw(TCanvas& c, bool editMode) {
+  TComponentBase::draw(c, editMode);
+  if (page != currentPage()) return;
+  {
+    LabelScope label(c, *this);
+    c.textAlign = TA_LEFT | TA_TOP;
+    const TPoint a = pointPos(ANCHOR_INDEX);
+    const int x = a.x * scale, y = a.y * scale;
+    c.textOut(x, y, nickName);
+    textRect.right = std::max(textRect.right, x);
+    textRect.bottom = std::max(textRect.bottom, y);
+  }
+  if (nodes[1] != 0) return;
+
+  // Pin 1 on ground: the solver leaves such an op-amp out.
+  const TPoint p = pointPos(1);
+  const int x = p.x * scale, y = p.y * scale;
+  c.pen = TPen{clRed, psSolid, 4};
+  c.ellipse(x - 8, y - 8, x + 9, y + 9);
+  c.pen.width = 2;
+  c.moveTo(x - 7, y - 7);
+  c.lineTo(x + 7, y + 7);
+  c.moveTo(x - 7, y + 7);
+  c.lineTo(x + 7, y - 7);
+  c.polygon(roundedBox(x + 8, y - 15, x + 210, y + 2, 4));
+  const unsigned align = c.textAlign;
+  c.font.color = clRed;
+  c.textAlign = TA_LEFT | TA_BOTTOM;
+  c.textOut(x + 10, y, "Cannot connect directly to GND");
+  c.textAlign = align;
+  c.pen.color = clBlack;
+  c.font.color = clBlack;
+}
+
+bool TOPComponent::openConfig(QObject* control, int x, int y) {
+  if (!contains(x, y) || page != currentPage()) return false;
+  if (TMainFormBase* mf = mainForm()) mf->closeComponentDialog();
+  TWindowRequest r;
+  r.name = "TOPConfig";
+  r.component = this;
+  r.mainForm = mainForm();
+  r.control = control;
+  r.at = {bounds.left, bounds.top};
+  openComponentWindow(r);
+  return true;
+}
+
+bool TOPComponent::leftClick(QObject* control, int x, int y) { return openConfig(control, x, y); }
+bool TOPComponent::rightClick(QObject* control, int x, int y) { return openConfig(control, x, y); }
+
+void TOPComponent::save(TextFile& f) {
+  TActiveComponent::save(f);
+  f.line("   {");
+  f.line("   }");
+  f.line("  }");
+  f.line(" }");
+}
+
+void TOPComponent::load(TextFile& f) {
+  TActiveComponent::load(f);
+  std::string line;
+  while (f.readLine(line) && !isBlockEnd(line, " }")) {
+  }
+}
+
+void TOPComponent::takeSolution(const std::complex<double>* s, int i) {
+  voltageIndex = nodes[3];
+  TActiveComponent::takeSolution(s, i);
+}
+
+}  // namespace trevum

@@ -1,0 +1,121 @@
+#pragma once
+// The simple two-pin parts of a schematic: switch, wire, resistor, inductor,
+// capacitor and impedance from a data file. Each keeps its editable values in
+// a record (the current one and a stored copy), computes its impedance and
+// admittance over the grid for the solver, gathers power, current and voltage
+// after each solve, and offers the display units, edit steps and E-series
+// snapping that the value editors share.
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/componentbase.h"
+
+namespace trevum {
+
+class TData;
+
+class TPassiveComponent : public TComponentBase {
+ public:
+  // Keys of the parameter grid (the Windows virtual-key numbers).
+  static constexpr int VK_LEFT = 0x25;
+  static constexpr int VK_RIGHT = 0x27;
+
+  // The data file of an impedance from file and its scale factor.
+  struct TZFile {
+    explicit TZFile(TMainFormBase* mainForm);
+    ~TZFile();
+    double scale = 1.0;
+    std::unique_ptr<TData> data;  // kind 1: impedance in ohms
+  };
+
+  struct TCData {
+    TCData(int kind, int number, TPassiveComponent* owner);
+    std::uint8_t kind;
+    int number;
+    TPassiveComponent* owner;
+    std::uint8_t tolEnable = 0;
+    double tolUp = 0.1;
+    double tolDown = -0.1;
+    std::uint8_t tolSideUp = 0;  // side of the running tolerance combination; not saved
+    double val = 1.0;
+    double minVal = 0.001;
+    double maxVal = 1e8;
+    double ri = 0;    // inductor winding resistance, ohm
+    double esr = 0;   // capacitor series resistance, ohm
+    double loss = 0;  // capacitor dissipation factor, percent
+    std::uint8_t swmode = 0;  // switch: 0 open, 1 closed
+    std::unique_ptr<TZFile> file;  // impedance from file only
+
+    // Copies what a stored variant keeps: the value and its limits, and by
+    // kind the switch state, ri, esr and loss, or the file's scale and name.
+    void copyValuesFrom(const TCData& other);
+  };
+
+  TPassiveComponent(int type, int scale, TGenFilter* project);
+  ~TPassiveComponent() override;
+
+  // ---- overridden operations ----
+  void storeValues(int i) override;
+  void restoreValues(int i) override;
+  void prepareDelete() override;
+  void reloadFiles() override;
+  void layout() override;
+  void setValueInLimits(double v) override;
+  void drawValue(TCanvas& c, bool editMode) override;
+  void rotate() override;
+  bool leftClick(QObject* control, int x, int y) override;
+  bool rightClick(QObject* control, int x, int y) override;
+  void report() override;
+  void fillGrid(TStringGrid& grid, int& row) override;
+  bool gridKeyDown(int row, int key) override;
+  bool gridDblClick(int row, int x, int y) override;
+  void save(TextFile& f) override;
+  void load(TextFile& f) override;
+  void compute(const std::complex<double>* jOmega) override;
+  void takeSolution(const std::complex<double>* solution, int index) override;
+
+  // ---- value display and editing ----
+  // Name ("R%d", "L%d", "C%d", "Z%d"), display multiplier and unit of a value
+  // of the given kind; the multiplier is one over the unit's size. Switch and
+  // wire get no name or unit and the multiplier 1.
+  void displayUnitFor(int kind, double value, std::string& name, double& multiplier, std::string& unit) const;
+  void displayUnit(std::string& name, double& multiplier, std::string& unit) const;
+  // Steps of the value editors: factors with E-series snapping, else amounts.
+  void editSteps(double& small, double& large) const;
+  // Moves a positive value to the nearer member of the project's E series
+  // (by ratio, ties up); nothing without snapping.
+  void snapToSeries(double& value) const;
+  // The three cells of the component's parameter-grid row: name (marked "*"
+  // while optimized), displayed value and unit.
+  void gridTexts(std::string& name, std::string& value, std::string& unit) const;
+
+  // The current record, and the value the models count with (toleranced during a tolerance run).
+  TCData& current() { return *records[0]; }
+  const TCData& current() const { return *records[0]; }
+  double effectiveValue() const;
+  // The switch's symbols for its state.
+  void takeSwitchBitmaps();
+
+  // ---- fields ----
+  std::unique_ptr<TCData> records[2];           // 0 current, 1 stored copy
+  std::complex<double>* admittance = nullptr;   // MAX_POINTS values, from the pool
+  double power = 0;
+  double voltageSq = 0;
+  double currentSq = 0;
+
+ private:
+  bool isRLC() const;
+  bool hasValueRow() const;  // neither switch nor wire
+  void flipSwitch();
+  void postChange(unsigned bits);
+  void openValuePopupAt(QObject* control, TPoint at);
+
+  std::unique_ptr<std::complex<double>[]> ownAdmittance_;  // when there was no pool
+};
+
+// Factory entry for the codes 5 and 20 to 24.
+TComponentBase* makePassiveComponent(int code, TGenFilter* project);
+
+}  // namespace trevum

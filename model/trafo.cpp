@@ -1,0 +1,340 @@
+#include "model/trafo.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "model/basiccomponents.h"
+#include "model/componentarray.h"
+#include "model/grammar.h"
+#include "model/mainformbase.h"
+#include "model/windowregistry.h"
+
+namespace trevum {
+
+double turnsRatio(double num, double den) {
+  if (den == 0 || !std::isfinite(num) || !std::isfinite(den)) return 0;
+  const double r = num / den;
+  return std::isfinite(r) ? r : 0;
+}
+
+namespace {
+
+// Pins keep at least this many grid units beside the symbol's axis, at most maxOffset.
+constexpr int MIN_LEAD = 4;
+constexpr int MAX_LEAD = 40;
+// The symbol body spans this many grid units around the origin.
+constexpr int BODY = 3;
+
+// The two-winding symbol in its own axes: windings along y = +12 (pins 1-2)
+// and y = -12 (pins 3-4) pixels, the core between them, dots at pins 1 and 3.
+const QImage& trafoPicture(int rot) {
+  static const std::array<QImage, 4> imgs = [] {
+    TSymbol s;
+    s.half = 18;
+    for (double y : {12.0, -12.0}) {
+      std::vector<TPointD> w{{-18, y}};
+      for (const TPointD& p : coilLine({-12, y}, {12, y}, 4, y < 0)) w.push_back(p);
+      w.push_back({18, y});
+      s.lines.push_back(w);
+    }
+    s.lines.push_back({{-13, -2}, {14, -2}});
+    s.lines.push_back({{-13, 2}, {14, 2}});
+    s.dots = {{-15, 7}, {-15, -7}};
+    return std::array<QImage, 4>{s.paint(0), s.paint(1), s.paint(2), s.paint(3)};
+  }();
+  return imgs[std::clamp(rot, 0, 3)];
+}
+
+// The three-winding symbol: windings 1-2 and 3-4 on the left, 5-6 on the
+// right, the core between them, dots at pins 1, 3 and 5.
+const QImage& trafo3Picture(int rot) {
+  static const std::array<QImage, 4> imgs = [] {
+    TSymbol s;
+    s.half = 20;
+    auto winding = [&](double side, double y0, double y1, int bumps) {
+      std::vector<TPointD> w{{20 * side, y0}, {8 * side, y0}};
+      for (const TPointD& p : coilLine({8 * side, y0}, {8 * side, y1}, bumps, side > 0)) w.push_back(p);
+      w.push_back({20 * side, y1});
+      s.lines.push_back(w);
+    };
+    winding(-1, -18, -6, 2);
+    winding(-1, 6, 18, 2);
+    winding(1, -18, 18, 6);
+    s.lines.push_back({{-2, -19}, {-2, 20}});
+    s.lines.push_back({{2, -19}, {2, 20}});
+    s.dots = {{-16, -14}, {-16, 10}, {16, -14}};
+    return std::array<QImage, 4>{s.paint(0), s.paint(1), s.paint(2), s.paint(3)};
+  }();
+  return imgs[std::clamp(rot, 0, 3)];
+}
+
+// Leads run from the pin along the local y axis to the winding's line t and
+// along it to the symbol's axis.
+void trafoLayout(TComponentBase& c, const int* t) {
+  const TPoint o = c.pt[0];
+  // Offsets and origin as a file gave them; sums that leave int are held at its limits.
+  auto at = [&](TPoint r) {
+    auto add = [](long long u, long long v) { return int(std::clamp(u + v, (long long)INT_MIN, (long long)INT_MAX)); };
+    return TPoint{add(o.x, r.x), add(o.y, r.y)};
+  };
+  for (int i = 1; i <= std::clamp(c.nPins, 0, MAX_PINS); ++i) {
+    c.leads[i][0] = at(c.rotatePoint(c.pt[i].x, c.pt[i].y));
+    c.leads[i][1] = at(c.rotatePoint(c.pt[i].x, t[i - 1]));
+    c.leads[i][2] = at(c.rotatePoint(0, t[i - 1]));
+    c.leadCount[i] = 3;
+  }
+  c.bounds = {gridToPixels(o.x - (long long)BODY, c.scale), gridToPixels(o.y - (long long)BODY, c.scale),
+              gridToPixels(o.x + (long long)BODY, c.scale), gridToPixels(o.y + (long long)BODY, c.scale)};
+}
+
+// The base drag, then a dragged pin stays at least MIN_LEAD units beside the
+// axis on the side it was on, so its lead never runs into the symbol.
+bool trafoDrag(TComponentBase& c, int x, int y) {
+  const int sel = c.anySelected() ? c.selectedPoint() : 0;
+  const bool pin = sel >= 1 && sel <= std::clamp(c.nPins, 0, MAX_PINS);
+  const TPoint before = pin ? c.pt[sel] : TPoint{};
+  bool changed = c.TComponentBase::dragTo(x, y);
+  if (pin && std::abs(c.pt[sel].x) < MIN_LEAD) {
+    TPoint& p = c.pt[sel];
+    const int side = p.x != 0 ? (p.x > 0 ? 1 : -1) : (before.x > 0 ? 1 : -1);
+    p.x = side * MIN_LEAD;
+    c.layout();
+    changed = !(p == before);
+  }
+  return changed;
+}
+
+void trafoLabels(TComponentBase& c, TCanvas& cv, double n1, double n2) {
+  if (c.page != c.currentPage()) return;
+  c.saveFont = cv.font;
+  cv.font = c.labelFont;
+  const unsigned keepAlign = cv.textAlign;
+  auto label = [&](int anchor, unsigned align, const std::string& text) {
+    const TPoint a = c.pointPos(ANCHOR_INDEX + anchor);
+    const int x = gridToPixels(a.x, c.scale), y = gridToPixels(a.y, c.scale);
+    cv.textAlign = align;
+    cv.textOut(x, y, text);
+    c.textRect.right = std::max(c.textRect.right, x);
+    c.textRect.bottom = std::max(c.textRect.bottom, y);
+  };
+  label(1, TA_LEFT | TA_TOP, cformat("%2.4f:%2.4f", n1, n2));
+  label(0, TA_LEFT | TA_BOTTOM, c.nickName);
+  cv.textAlign = keepAlign;
+  cv.font = c.saveFont;
+}
+
+bool trafoClick(TComponentBase& c, const char* window, QObject* control, int x, int y, bool atClick) {
+  if (!c.contains(x, y) || c.page != c.currentPage()) return false;
+  TMainFormBase* mf = c.mainForm();
+  if (mf) mf->closeComponentDialog();
+  TWindowRequest r;
+  r.name = window;
+  r.component = &c;
+  r.mainForm = mf;
+  r.control = control;
+  r.at = atClick ? TPoint{x, y} : TPoint{c.bounds.left, c.bounds.top};
+  openComponentWindow(r);
+  return true;
+}
+
+void trafoReport(TComponentBase& c, double n1, double n2) {
+  TMainFormBase* mf = c.mainForm();
+  if (!mf) return;
+  mf->reportLine(c.nickName);
+  mf->reportLine(cformat(" ratio = %2.4f:%2.4f", n1, n2));
+}
+
+void saveTurns(TextFile& f, const char* key, double n) { f.line("   %s=%1.9e", key, n); }
+
+void saveNickName(TextFile& f, const std::string& nickName) {
+  f.line("   nickName=");
+  writeText(f, nickName);
+  f.line("   %s ", END_OF_STRING);
+  f.line("  }");
+  f.line(" }");
+}
+
+// A turns line; a value that is not a finite number leaves the turns as they were.
+bool readTurns(std::string& line, const char* key, double& n) {
+  double v = n;
+  if (!readDouble(line, key, v)) return false;
+  if (std::isfinite(v)) n = v;
+  return true;
+}
+
+// Older files hold the ratio alone, read as 1:ratio.
+bool readRatio(std::string& line, double& n1, double& n2) {
+  double ratio = 0;
+  if (!readDouble(line, "ratio", ratio)) return false;
+  if (std::isfinite(ratio)) {
+    n1 = 1;
+    n2 = ratio;
+  }
+  return true;
+}
+
+// The kind's part after the common block, up to its closing " }".
+template <class Turns>
+void loadTrafoPart(TextFile& f, std::string& nickName, Turns&& turns) {
+  std::string line;
+  while (f.readLine(line)) {
+    if (isBlockEnd(line, " }")) break;
+    if (turns(line)) continue;
+    readText(line, f, "nickName", nickName, NICKNAME_LENGTH);
+  }
+}
+
+constexpr int TRAFO_T[4] = {2, 2, -2, -2};
+constexpr int TRAFO3_T[6] = {-3, -1, 1, 3, -3, 3};
+
+}  // namespace
+
+// ---- two windings ----
+
+TTrafoComponent::TTrafoComponent(int s, TGenFilter* p) : TComponentBase(COMP_TRAFO, 4, s, p) {
+  for (TCData& r : records) r.owner = this;
+  pt[1] = {-4, 4};
+  pt[2] = {4, 4};
+  pt[3] = {-4, -4};
+  pt[4] = {4, -4};
+  nAnchors = 2;
+  rot = 1;
+  maxOffset = MAX_LEAD;
+  nickName = cformat("Trafo %d", num);
+  if (project)
+    for (int r = 0; r < 4; ++r) bitmaps[r] = std::make_unique<QImage>(trafoPicture(r));
+  TTrafoComponent::layout();
+}
+
+void TTrafoComponent::storeValues(int i) {
+  if (i < 0 || i > 1) return;
+  records[i].N1 = records[0].N1;
+  records[i].N2 = records[0].N2;
+}
+
+void TTrafoComponent::restoreValues(int i) {
+  if (i < 0 || i > 1) return;
+  records[0].N1 = records[i].N1;
+  records[0].N2 = records[i].N2;
+}
+
+void TTrafoComponent::layout() { trafoLayout(*this, TRAFO_T); }
+
+bool TTrafoComponent::dragTo(int x, int y) { return trafoDrag(*this, x, y); }
+
+void TTrafoComponent::draw(TCanvas& cv, bool editMode) {
+  TComponentBase::draw(cv, editMode);
+  trafoLabels(*this, cv, records[0].N1, records[0].N2);
+}
+
+bool TTrafoComponent::leftClick(QObject* control, int x, int y) {
+  return trafoClick(*this, "TTrafoConfig", control, x, y, true);
+}
+
+bool TTrafoComponent::rightClick(QObject* control, int x, int y) {
+  return trafoClick(*this, "TTrafoConfig", control, x, y, false);
+}
+
+void TTrafoComponent::report() { trafoReport(*this, records[0].N1, records[0].N2); }
+
+void TTrafoComponent::save(TextFile& f) {
+  TComponentBase::save(f);
+  f.line("  {");
+  saveTurns(f, "N1", records[0].N1);
+  saveTurns(f, "N2", records[0].N2);
+  saveNickName(f, nickName);
+}
+
+void TTrafoComponent::load(TextFile& f) {
+  TComponentBase::load(f);
+  TCData& d = records[0];
+  loadTrafoPart(f, nickName, [&](std::string& line) {
+    return readTurns(line, "N1", d.N1) || readTurns(line, "N2", d.N2) || readRatio(line, d.N1, d.N2);
+  });
+  layout();
+}
+
+// ---- three windings ----
+
+TTrafo3Component::TTrafo3Component(int s, TGenFilter* p) : TComponentBase(COMP_TRAFO3, 6, s, p) {
+  for (TCData& r : records) r.owner = this;
+  pt[1] = {-6, -5};
+  pt[2] = {-6, -1};
+  pt[3] = {-6, 1};
+  pt[4] = {-6, 5};
+  pt[5] = {6, -5};
+  pt[6] = {6, 5};
+  nAnchors = 2;
+  rot = 0;
+  maxOffset = MAX_LEAD;
+  nickName = cformat("Trafo %d", num);
+  if (project)
+    for (int r = 0; r < 4; ++r) bitmaps[r] = std::make_unique<QImage>(trafo3Picture(r));
+  TTrafo3Component::layout();
+}
+
+void TTrafo3Component::storeValues(int i) {
+  if (i < 0 || i > 1) return;
+  records[i].N1 = records[0].N1;
+  records[i].N2 = records[0].N2;
+  records[i].N3 = records[0].N3;
+}
+
+void TTrafo3Component::restoreValues(int i) {
+  if (i < 0 || i > 1) return;
+  records[0].N1 = records[i].N1;
+  records[0].N2 = records[i].N2;
+  records[0].N3 = records[i].N3;
+}
+
+void TTrafo3Component::layout() { trafoLayout(*this, TRAFO3_T); }
+
+bool TTrafo3Component::dragTo(int x, int y) { return trafoDrag(*this, x, y); }
+
+void TTrafo3Component::draw(TCanvas& cv, bool editMode) {
+  TComponentBase::draw(cv, editMode);
+  trafoLabels(*this, cv, records[0].N1, records[0].N2);
+}
+
+bool TTrafo3Component::leftClick(QObject* control, int x, int y) {
+  return trafoClick(*this, "TTrafo3Config", control, x, y, true);
+}
+
+bool TTrafo3Component::rightClick(QObject* control, int x, int y) {
+  return trafoClick(*this, "TTrafo3Config", control, x, y, false);
+}
+
+void TTrafo3Component::report() { trafoReport(*this, records[0].N1, records[0].N2); }
+
+void TTrafo3Component::save(TextFile& f) {
+  TComponentBase::save(f);
+  f.line("  {");
+  saveTurns(f, "N1", records[0].N1);
+  saveTurns(f, "N2", records[0].N2);
+  saveTurns(f, "N3", records[0].N3);
+  saveNickName(f, nickName);
+}
+
+void TTrafo3Component::load(TextFile& f) {
+  TComponentBase::load(f);
+  TCData& d = records[0];
+  loadTrafoPart(f, nickName, [&](std::string& line) {
+    return readTurns(line, "N1", d.N1) || readTurns(line, "N2", d.N2) || readTurns(line, "N3", d.N3) ||
+           readRatio(line, d.N1, d.N2);
+  });
+  layout();
+}
+
+// ---- factory ----
+
+void registerTrafoKinds() {
+  registerComponentKind(COMP_TRAFO,
+                        [](int, TGenFilter* p) -> TComponentBase* { return new TTrafoComponent(COMPONENT_SCALE, p); });
+  registerComponentKind(COMP_TRAFO3,
+                        [](int, TGenFilter* p) -> TComponentBase* { return new TTrafo3Component(COMPONENT_SCALE, p); });
+}
+
+}  // namespace trevum
