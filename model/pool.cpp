@@ -1,5 +1,6 @@
 #include "model/pool.h"
 
+#include "model/dpozefilt.h"
 #include "model/globals.h"
 
 namespace trevum {
@@ -33,7 +34,34 @@ void TDPoZeFiltList::Slots<T>::giveBack(const T* a) {
 
 TDPoZeFiltList::TDPoZeFiltList(TMainFormBase* mainForm) : mainForm(mainForm) {}
 
-TDPoZeFiltList::~TDPoZeFiltList() = default;
+TDPoZeFiltList::~TDPoZeFiltList() {
+  // Filters first: they give their buffers back to this pool.
+  filters.clear();
+}
+
+TDPoZeFilt* TDPoZeFiltList::getFilter(TComponentBase* owner) {
+  TDPoZeFilt* f = nullptr;
+  for (auto& p : filters) {
+    if (p->isFree) {
+      f = p.get();
+      break;
+    }
+  }
+  if (!f) {
+    // Past a thousand filters too: a borrower never goes without one.
+    filters.push_back(std::make_unique<TDPoZeFilt>(owner, nullptr, nullptr));
+    f = filters.back().get();
+  }
+  f->maxTargetIndex = -1;
+  f->firPartition = -1;
+  f->firLength = 0;
+  // The previous borrower's chains must not play on another path.
+  makeChain(f->poleChain);
+  makeChain(f->zeroChain);
+  f->isFree = false;
+  f->owner = owner;
+  return f;
+}
 
 std::complex<double>* TDPoZeFiltList::getBuffer(int& slot) { return buffers.lend(BUFFER_SIZE, slot); }
 

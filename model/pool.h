@@ -10,6 +10,8 @@
 namespace trevum {
 
 class TMainFormBase;
+class TComponentBase;
+class TDPoZeFilt;
 
 class TDPoZeFiltList {
  public:
@@ -20,6 +22,13 @@ class TDPoZeFiltList {
   TDPoZeFiltList(const TDPoZeFiltList&) = delete;
   TDPoZeFiltList& operator=(const TDPoZeFiltList&) = delete;
   ~TDPoZeFiltList();
+
+  // A driver-path filter for owner: the first free one, else a new one
+  // without response arrays. Its design is forgotten (a FIR stays silent
+  // until designed again), its chains are empty and it is marked lent. The
+  // borrower sets its isFree flag when it is done with it. Never null.
+  TDPoZeFilt* getFilter(TComponentBase* owner);
+  int filterCount() const { return static_cast<int>(filters.size()); }
 
   // A buffer of BUFFER_SIZE complex values and its slot number. Never null:
   // when every buffer is lent a new one is made.
@@ -49,6 +58,7 @@ class TDPoZeFiltList {
     void giveBack(const T* a);
   };
 
+  std::vector<std::unique_ptr<TDPoZeFilt>> filters;
   Slots<std::complex<double>> buffers;
   Slots<std::complex<double>> complexArrays;
   Slots<double> realArrays;
