@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "model/componentarray.h"
@@ -28,27 +30,27 @@ QImage quarterTurn(const QImage& src) {
   return dst;
 }
 
+// Straight strokes, each from (x0, y0) to (x1, y1).
+void strokes(TCanvas& c, std::initializer_list<std::array<int, 4>> lines) {
+  for (const auto& l : lines) {
+    c.moveTo(l[0], l[1]);
+    c.lineTo(l[2], l[3]);
+  }
+}
+
 // Standing generator: its lead comes from above, a circle with a sine wave,
 // and its return to ground below. Centred on the origin.
 const QImage& generatorSymbol() {
   static QImage img;
   if (img.isNull()) {
     TImageCanvas c(25, 37);
-    c.moveTo(12, 0);
-    c.lineTo(12, 9);
+    strokes(c, {{12, 0, 12, 9}});
     c.ellipse(3, 9, 22, 28);
     std::vector<TPoint> wave;
     for (int x = 6; x <= 18; ++x)
       wave.push_back({x, int(std::lround(18 - 4 * std::sin((x - 6) * 6.28318530718 / 12)))});
     c.polyline(wave);
-    c.moveTo(12, 27);
-    c.lineTo(12, 31);
-    c.moveTo(5, 31);
-    c.lineTo(20, 31);
-    c.moveTo(8, 33);
-    c.lineTo(17, 33);
-    c.moveTo(11, 35);
-    c.lineTo(14, 35);
+    strokes(c, {{12, 27, 12, 31}, {5, 31, 20, 31}, {8, 33, 17, 33}, {11, 35, 14, 35}});
     img = c.image();
   }
   return img;
@@ -61,16 +63,7 @@ const QImage& opampSymbol(int rot) {
   if (img[0].isNull()) {
     TImageCanvas c(37, 37);
     c.polygon({{1, 1}, {35, 18}, {1, 35}});
-    c.moveTo(0, 6);
-    c.lineTo(2, 6);
-    c.moveTo(0, 30);
-    c.lineTo(2, 30);
-    c.moveTo(4, 6);
-    c.lineTo(9, 6);
-    c.moveTo(6, 4);
-    c.lineTo(6, 9);
-    c.moveTo(4, 30);
-    c.lineTo(9, 30);
+    strokes(c, {{0, 6, 2, 6}, {0, 30, 2, 30}, {4, 6, 9, 6}, {6, 4, 6, 9}, {4, 30, 9, 30}});
     img[0] = c.image();
     for (int r = 1; r < 4; ++r) img[r] = quarterTurn(img[r - 1]);
   }
@@ -105,7 +98,8 @@ std::vector<TPoint> roundedBox(int l, int t, int rgt, int b, int r) {
   return p;
 }
 
-// Copies the canvas font aside and draws with the label font.
+// Copies the canvas font aside and draws with the label font, text aligned
+// left and top at the anchors.
 struct LabelScope {
   TCanvas& c;
   TComponentBase& owner;
@@ -113,12 +107,33 @@ struct LabelScope {
   LabelScope(TCanvas& c, TComponentBase& o) : c(c), owner(o), align(c.textAlign) {
     owner.saveFont = c.font;
     c.font = owner.labelFont;
+    c.textAlign = TA_LEFT | TA_TOP;
   }
   ~LabelScope() {
     c.textAlign = align;
     c.font = owner.saveFont;
   }
+  // Writes the text at text anchor `anchor`; the text rectangle grows to its corner.
+  void at(int anchor, const std::string& text) {
+    const TPoint a = owner.pointPos(ANCHOR_INDEX + anchor);
+    const int x = a.x * owner.scale, y = a.y * owner.scale;
+    c.textOut(x, y, text);
+    owner.textRect.right = std::max(owner.textRect.right, x);
+    owner.textRect.bottom = std::max(owner.textRect.bottom, y);
+  }
 };
+
+// The square of `half` grid units each side of the origin, in pixels.
+TRect boxAround(TPoint o, int half, int scale) {
+  return {(o.x - half) * scale, (o.y - half) * scale, (o.x + half) * scale, (o.y + half) * scale};
+}
+
+// A click on the block opens its configuration window at its top-left corner.
+bool clickOpens(TComponentBase& c, const char* window, QObject* control, int x, int y) {
+  if (!c.contains(x, y) || c.page != c.currentPage()) return false;
+  openWindowFor(c, window, control, {c.bounds.left, c.bounds.top});
+  return true;
+}
 
 }  // namespace
 
@@ -243,27 +258,16 @@ TComponentBase* makeGeneratorComponent(int, TGenFilter* project) {
 
 void TGeneratorComponent::layout() {
   TComponentBase::layout();
-  const int ox = pt[0].x, oy = pt[0].y;
-  bounds = {(ox - 2) * scale, (oy - 2) * scale, (ox + 2) * scale, (oy + 2) * scale};
+  bounds = boxAround(pt[0], 2, scale);
 }
 
 void TGeneratorComponent::draw(TCanvas& c, bool editMode) {
   TComponentBase::draw(c, editMode);
   if (page != currentPage()) return;
-  LabelScope label(c, *this);
-  c.textAlign = TA_LEFT | TA_TOP;
   const double vIn = settings() ? settings()->currentRange->vIn : 1.0;
-  const struct {
-    int anchor;
-    std::string text;
-  } labels[2] = {{0, nickName}, {1, cformat("%1.3fV", val * vIn)}};
-  for (const auto& l : labels) {
-    const TPoint a = pointPos(ANCHOR_INDEX + l.anchor);
-    const int x = a.x * scale, y = a.y * scale;
-    c.textOut(x, y, l.text);
-    textRect.right = std::max(textRect.right, x);
-    textRect.bottom = std::max(textRect.bottom, y);
-  }
+  LabelScope label(c, *this);
+  label.at(0, nickName);
+  label.at(1, cformat("%1.3fV", val * vIn));
 }
 
 bool TGeneratorComponent::leftClick(QObject* control, int x, int y) {
@@ -276,16 +280,7 @@ bool TGeneratorComponent::leftClick(QObject* control, int x, int y) {
 }
 
 bool TGeneratorComponent::rightClick(QObject* control, int x, int y) {
-  if (!contains(x, y) || page != currentPage()) return false;
-  if (TMainFormBase* mf = mainForm()) mf->closeComponentDialog();
-  TWindowRequest r;
-  r.name = "TGenConfig";
-  r.component = this;
-  r.mainForm = mainForm();
-  r.control = control;
-  r.at = {bounds.left, bounds.top};
-  openComponentWindow(r);
-  return true;
+  return clickOpens(*this, "TGenConfig", control, x, y);
 }
 
 void TGeneratorComponent::save(TextFile& f) {
@@ -341,7 +336,7 @@ void TOPComponent::layout() {
     leads[i][2] = {o.x + c.x, o.y + c.y};
     leadCount[i] = 3;
   }
-  bounds = {(o.x - 3) * scale, (o.y - 3) * scale, (o.x + 3) * scale, (o.y + 3) * scale};
+  bounds = boxAround(o, 3, scale);
 }
 
 void TOPComponent::rotate() { rot = (rot + 1) % 4; }
@@ -349,15 +344,7 @@ void TOPComponent::rotate() { rot = (rot + 1) % 4; }
 void TOPComponent::draw(TCanvas& c, bool editMode) {
   TComponentBase::draw(c, editMode);
   if (page != currentPage()) return;
-  {
-    LabelScope label(c, *this);
-    c.textAlign = TA_LEFT | TA_TOP;
-    const TPoint a = pointPos(ANCHOR_INDEX);
-    const int x = a.x * scale, y = a.y * scale;
-    c.textOut(x, y, nickName);
-    textRect.right = std::max(textRect.right, x);
-    textRect.bottom = std::max(textRect.bottom, y);
-  }
+  LabelScope(c, *this).at(0, nickName);  // font and alignment are back before the warning
   if (nodes[1] != 0) return;
 
   // Pin 1 on ground: the solver leaves such an op-amp out.
@@ -366,10 +353,7 @@ void TOPComponent::draw(TCanvas& c, bool editMode) {
   c.pen = TPen{clRed, psSolid, 4};
   c.ellipse(x - 8, y - 8, x + 9, y + 9);
   c.pen.width = 2;
-  c.moveTo(x - 7, y - 7);
-  c.lineTo(x + 7, y + 7);
-  c.moveTo(x - 7, y + 7);
-  c.lineTo(x + 7, y - 7);
+  strokes(c, {{x - 7, y - 7, x + 7, y + 7}, {x - 7, y + 7, x + 7, y - 7}});
   c.polygon(roundedBox(x + 8, y - 15, x + 210, y + 2, 4));
   const unsigned align = c.textAlign;
   c.font.color = clRed;
@@ -380,21 +364,8 @@ void TOPComponent::draw(TCanvas& c, bool editMode) {
   c.font.color = clBlack;
 }
 
-bool TOPComponent::openConfig(QObject* control, int x, int y) {
-  if (!contains(x, y) || page != currentPage()) return false;
-  if (TMainFormBase* mf = mainForm()) mf->closeComponentDialog();
-  TWindowRequest r;
-  r.name = "TOPConfig";
-  r.component = this;
-  r.mainForm = mainForm();
-  r.control = control;
-  r.at = {bounds.left, bounds.top};
-  openComponentWindow(r);
-  return true;
-}
-
-bool TOPComponent::leftClick(QObject* control, int x, int y) { return openConfig(control, x, y); }
-bool TOPComponent::rightClick(QObject* control, int x, int y) { return openConfig(control, x, y); }
+bool TOPComponent::leftClick(QObject* control, int x, int y) { return clickOpens(*this, "TOPConfig", control, x, y); }
+bool TOPComponent::rightClick(QObject* control, int x, int y) { return clickOpens(*this, "TOPConfig", control, x, y); }
 
 void TOPComponent::save(TextFile& f) {
   TActiveComponent::save(f);

@@ -71,9 +71,6 @@ class TOPComponent : public TActiveComponent {
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void takeSolution(const std::complex<double>* solution, int index) override;
-
- private:
-  bool openConfig(QObject* control, int x, int y);
 };
 
 // Factory entries for the codes 40 and 41.

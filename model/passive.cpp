@@ -608,18 +608,10 @@ bool TPassiveComponent::leftClick(QObject* control, int x, int y) {
     return true;
   }
   const TPoint corner{bounds.left, bounds.top};
-  if (type == COMP_COMPLEX_Z) {
-    if (TMainFormBase* mf = mainForm()) mf->closeComponentDialog();
-    TWindowRequest r;
-    r.name = "TComplexZd";
-    r.component = this;
-    r.mainForm = mainForm();
-    r.control = control;
-    r.at = corner;
-    openComponentWindow(r);
-  } else {
+  if (type == COMP_COMPLEX_Z)
+    openWindowFor(*this, "TComplexZd", control, corner);
+  else
     openValuePopupAt(control, corner);
-  }
   return true;
 }
 
@@ -636,14 +628,7 @@ bool TPassiveComponent::rightClick(QObject* control, int x, int y) {
                        : type == COMP_COMPLEX_Z ? "TComplexZd"
                                                 : nullptr;
   if (!window) return false;
-  if (TMainFormBase* mf = mainForm()) mf->closeComponentDialog();
-  TWindowRequest r;
-  r.name = window;
-  r.component = this;
-  r.mainForm = mainForm();
-  r.control = control;
-  r.at = {bounds.left, bounds.top};
-  openComponentWindow(r);
+  openWindowFor(*this, window, control, {bounds.left, bounds.top});
   return true;
 }
 

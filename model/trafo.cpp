@@ -71,82 +71,6 @@ const QImage& trafo3Picture(int rot) {
   return imgs[std::clamp(rot, 0, 3)];
 }
 
-// Leads run from the pin along the local y axis to the winding's line t and
-// along it to the symbol's axis.
-void trafoLayout(TComponentBase& c, const int* t) {
-  const TPoint o = c.pt[0];
-  // Offsets and origin as a file gave them; sums that leave int are held at its limits.
-  auto at = [&](TPoint r) {
-    auto add = [](long long u, long long v) { return int(std::clamp(u + v, (long long)INT_MIN, (long long)INT_MAX)); };
-    return TPoint{add(o.x, r.x), add(o.y, r.y)};
-  };
-  for (int i = 1; i <= std::clamp(c.nPins, 0, MAX_PINS); ++i) {
-    c.leads[i][0] = at(c.rotatePoint(c.pt[i].x, c.pt[i].y));
-    c.leads[i][1] = at(c.rotatePoint(c.pt[i].x, t[i - 1]));
-    c.leads[i][2] = at(c.rotatePoint(0, t[i - 1]));
-    c.leadCount[i] = 3;
-  }
-  c.bounds = {gridToPixels(o.x - (long long)BODY, c.scale), gridToPixels(o.y - (long long)BODY, c.scale),
-              gridToPixels(o.x + (long long)BODY, c.scale), gridToPixels(o.y + (long long)BODY, c.scale)};
-}
-
-// The base drag, then a dragged pin stays at least MIN_LEAD units beside the
-// axis on the side it was on, so its lead never runs into the symbol.
-bool trafoDrag(TComponentBase& c, int x, int y) {
-  const int sel = c.anySelected() ? c.selectedPoint() : 0;
-  const bool pin = sel >= 1 && sel <= std::clamp(c.nPins, 0, MAX_PINS);
-  const TPoint before = pin ? c.pt[sel] : TPoint{};
-  bool changed = c.TComponentBase::dragTo(x, y);
-  if (pin && std::abs(c.pt[sel].x) < MIN_LEAD) {
-    TPoint& p = c.pt[sel];
-    const int side = p.x != 0 ? (p.x > 0 ? 1 : -1) : (before.x > 0 ? 1 : -1);
-    p.x = side * MIN_LEAD;
-    c.layout();
-    changed = !(p == before);
-  }
-  return changed;
-}
-
-void trafoLabels(TComponentBase& c, TCanvas& cv, double n1, double n2) {
-  if (c.page != c.currentPage()) return;
-  c.saveFont = cv.font;
-  cv.font = c.labelFont;
-  const unsigned keepAlign = cv.textAlign;
-  auto label = [&](int anchor, unsigned align, const std::string& text) {
-    const TPoint a = c.pointPos(ANCHOR_INDEX + anchor);
-    const int x = gridToPixels(a.x, c.scale), y = gridToPixels(a.y, c.scale);
-    cv.textAlign = align;
-    cv.textOut(x, y, text);
-    c.textRect.right = std::max(c.textRect.right, x);
-    c.textRect.bottom = std::max(c.textRect.bottom, y);
-  };
-  label(1, TA_LEFT | TA_TOP, cformat("%2.4f:%2.4f", n1, n2));
-  label(0, TA_LEFT | TA_BOTTOM, c.nickName);
-  cv.textAlign = keepAlign;
-  cv.font = c.saveFont;
-}
-
-bool trafoClick(TComponentBase& c, const char* window, QObject* control, int x, int y, bool atClick) {
-  if (!c.contains(x, y) || c.page != c.currentPage()) return false;
-  TMainFormBase* mf = c.mainForm();
-  if (mf) mf->closeComponentDialog();
-  TWindowRequest r;
-  r.name = window;
-  r.component = &c;
-  r.mainForm = mf;
-  r.control = control;
-  r.at = atClick ? TPoint{x, y} : TPoint{c.bounds.left, c.bounds.top};
-  openComponentWindow(r);
-  return true;
-}
-
-void trafoReport(TComponentBase& c, double n1, double n2) {
-  TMainFormBase* mf = c.mainForm();
-  if (!mf) return;
-  mf->reportLine(c.nickName);
-  mf->reportLine(cformat(" ratio = %2.4f:%2.4f", n1, n2));
-}
-
 void saveTurns(TextFile& f, const char* key, double n) { f.line("   %s=%1.9e", key, n); }
 
 void saveNickName(TextFile& f, const std::string& nickName) {
@@ -192,53 +116,129 @@ constexpr int TRAFO3_T[6] = {-3, -1, 1, 3, -3, 3};
 
 }  // namespace
 
+// ---- what both kinds share ----
+
+template <class Data>
+TTrafoBase<Data>::TTrafoBase(int t, int pins, int s, TGenFilter* p, const char* window, const int* leadLines)
+    : TComponentBase(t, pins, s, p), window_(window), leadLines_(leadLines) {
+  nAnchors = 2;
+  maxOffset = MAX_LEAD;
+  nickName = cformat("Trafo %d", num);
+}
+
+template <class Data>
+void TTrafoBase<Data>::storeValues(int i) {
+  if (i < 0 || i > 1) return;
+  records[i] = records[0];  // both records have the same owner
+}
+
+template <class Data>
+void TTrafoBase<Data>::restoreValues(int i) {
+  if (i < 0 || i > 1) return;
+  records[0] = records[i];
+}
+
+// Leads run from the pin along the local y axis to the winding's line and
+// along it to the symbol's axis.
+template <class Data>
+void TTrafoBase<Data>::layout() {
+  const TPoint o = pt[0];
+  // Offsets and origin as a file gave them; sums that leave int are held at its limits.
+  auto at = [&](TPoint r) {
+    auto add = [](long long u, long long v) { return int(std::clamp(u + v, (long long)INT_MIN, (long long)INT_MAX)); };
+    return TPoint{add(o.x, r.x), add(o.y, r.y)};
+  };
+  for (int i = 1; i <= std::clamp(nPins, 0, MAX_PINS); ++i) {
+    leads[i][0] = at(rotatePoint(pt[i].x, pt[i].y));
+    leads[i][1] = at(rotatePoint(pt[i].x, leadLines_[i - 1]));
+    leads[i][2] = at(rotatePoint(0, leadLines_[i - 1]));
+    leadCount[i] = 3;
+  }
+  bounds = {gridToPixels(o.x - (long long)BODY, scale), gridToPixels(o.y - (long long)BODY, scale),
+            gridToPixels(o.x + (long long)BODY, scale), gridToPixels(o.y + (long long)BODY, scale)};
+}
+
+// The base drag, then a dragged pin stays at least MIN_LEAD units beside the
+// axis on the side it was on, so its lead never runs into the symbol.
+template <class Data>
+bool TTrafoBase<Data>::dragTo(int x, int y) {
+  const int sel = anySelected() ? selectedPoint() : 0;
+  const bool pin = sel >= 1 && sel <= std::clamp(nPins, 0, MAX_PINS);
+  const TPoint before = pin ? pt[sel] : TPoint{};
+  bool changed = TComponentBase::dragTo(x, y);
+  if (pin && std::abs(pt[sel].x) < MIN_LEAD) {
+    TPoint& p = pt[sel];
+    const int side = p.x != 0 ? (p.x > 0 ? 1 : -1) : (before.x > 0 ? 1 : -1);
+    p.x = side * MIN_LEAD;
+    layout();
+    changed = !(p == before);
+  }
+  return changed;
+}
+
+template <class Data>
+void TTrafoBase<Data>::draw(TCanvas& cv, bool editMode) {
+  TComponentBase::draw(cv, editMode);
+  if (page != currentPage()) return;
+  saveFont = cv.font;
+  cv.font = labelFont;
+  const unsigned keepAlign = cv.textAlign;
+  auto label = [&](int anchor, unsigned align, const std::string& text) {
+    const TPoint a = pointPos(ANCHOR_INDEX + anchor);
+    const int x = gridToPixels(a.x, scale), y = gridToPixels(a.y, scale);
+    cv.textAlign = align;
+    cv.textOut(x, y, text);
+    textRect.right = std::max(textRect.right, x);
+    textRect.bottom = std::max(textRect.bottom, y);
+  };
+  label(1, TA_LEFT | TA_TOP, cformat("%2.4f:%2.4f", records[0].N1, records[0].N2));
+  label(0, TA_LEFT | TA_BOTTOM, nickName);
+  cv.textAlign = keepAlign;
+  cv.font = saveFont;
+}
+
+template <class Data>
+bool TTrafoBase<Data>::click(QObject* control, int x, int y, bool atClick) {
+  if (!contains(x, y) || page != currentPage()) return false;
+  openWindowFor(*this, window_, control, atClick ? TPoint{x, y} : TPoint{bounds.left, bounds.top});
+  return true;
+}
+
+template <class Data>
+bool TTrafoBase<Data>::leftClick(QObject* control, int x, int y) {
+  return click(control, x, y, true);
+}
+
+template <class Data>
+bool TTrafoBase<Data>::rightClick(QObject* control, int x, int y) {
+  return click(control, x, y, false);
+}
+
+template <class Data>
+void TTrafoBase<Data>::report() {
+  TMainFormBase* mf = mainForm();
+  if (!mf) return;
+  mf->reportLine(nickName);
+  mf->reportLine(cformat(" ratio = %2.4f:%2.4f", records[0].N1, records[0].N2));
+}
+
+template class TTrafoBase<TTrafoData>;
+template class TTrafoBase<TTrafo3Data>;
+
 // ---- two windings ----
 
-TTrafoComponent::TTrafoComponent(int s, TGenFilter* p) : TComponentBase(COMP_TRAFO, 4, s, p) {
+TTrafoComponent::TTrafoComponent(int s, TGenFilter* p)
+    : TTrafoBase(COMP_TRAFO, 4, s, p, "TTrafoConfig", TRAFO_T) {
   for (TCData& r : records) r.owner = this;
   pt[1] = {-4, 4};
   pt[2] = {4, 4};
   pt[3] = {-4, -4};
   pt[4] = {4, -4};
-  nAnchors = 2;
   rot = 1;
-  maxOffset = MAX_LEAD;
-  nickName = cformat("Trafo %d", num);
   if (project)
     for (int r = 0; r < 4; ++r) bitmaps[r] = std::make_unique<QImage>(trafoPicture(r));
-  TTrafoComponent::layout();
+  layout();
 }
-
-void TTrafoComponent::storeValues(int i) {
-  if (i < 0 || i > 1) return;
-  records[i].N1 = records[0].N1;
-  records[i].N2 = records[0].N2;
-}
-
-void TTrafoComponent::restoreValues(int i) {
-  if (i < 0 || i > 1) return;
-  records[0].N1 = records[i].N1;
-  records[0].N2 = records[i].N2;
-}
-
-void TTrafoComponent::layout() { trafoLayout(*this, TRAFO_T); }
-
-bool TTrafoComponent::dragTo(int x, int y) { return trafoDrag(*this, x, y); }
-
-void TTrafoComponent::draw(TCanvas& cv, bool editMode) {
-  TComponentBase::draw(cv, editMode);
-  trafoLabels(*this, cv, records[0].N1, records[0].N2);
-}
-
-bool TTrafoComponent::leftClick(QObject* control, int x, int y) {
-  return trafoClick(*this, "TTrafoConfig", control, x, y, true);
-}
-
-bool TTrafoComponent::rightClick(QObject* control, int x, int y) {
-  return trafoClick(*this, "TTrafoConfig", control, x, y, false);
-}
-
-void TTrafoComponent::report() { trafoReport(*this, records[0].N1, records[0].N2); }
 
 void TTrafoComponent::save(TextFile& f) {
   TComponentBase::save(f);
@@ -259,7 +259,8 @@ void TTrafoComponent::load(TextFile& f) {
 
 // ---- three windings ----
 
-TTrafo3Component::TTrafo3Component(int s, TGenFilter* p) : TComponentBase(COMP_TRAFO3, 6, s, p) {
+TTrafo3Component::TTrafo3Component(int s, TGenFilter* p)
+    : TTrafoBase(COMP_TRAFO3, 6, s, p, "TTrafo3Config", TRAFO3_T) {
   for (TCData& r : records) r.owner = this;
   pt[1] = {-6, -5};
   pt[2] = {-6, -1};
@@ -267,47 +268,11 @@ TTrafo3Component::TTrafo3Component(int s, TGenFilter* p) : TComponentBase(COMP_T
   pt[4] = {-6, 5};
   pt[5] = {6, -5};
   pt[6] = {6, 5};
-  nAnchors = 2;
   rot = 0;
-  maxOffset = MAX_LEAD;
-  nickName = cformat("Trafo %d", num);
   if (project)
     for (int r = 0; r < 4; ++r) bitmaps[r] = std::make_unique<QImage>(trafo3Picture(r));
-  TTrafo3Component::layout();
+  layout();
 }
-
-void TTrafo3Component::storeValues(int i) {
-  if (i < 0 || i > 1) return;
-  records[i].N1 = records[0].N1;
-  records[i].N2 = records[0].N2;
-  records[i].N3 = records[0].N3;
-}
-
-void TTrafo3Component::restoreValues(int i) {
-  if (i < 0 || i > 1) return;
-  records[0].N1 = records[i].N1;
-  records[0].N2 = records[i].N2;
-  records[0].N3 = records[i].N3;
-}
-
-void TTrafo3Component::layout() { trafoLayout(*this, TRAFO3_T); }
-
-bool TTrafo3Component::dragTo(int x, int y) { return trafoDrag(*this, x, y); }
-
-void TTrafo3Component::draw(TCanvas& cv, bool editMode) {
-  TComponentBase::draw(cv, editMode);
-  trafoLabels(*this, cv, records[0].N1, records[0].N2);
-}
-
-bool TTrafo3Component::leftClick(QObject* control, int x, int y) {
-  return trafoClick(*this, "TTrafo3Config", control, x, y, true);
-}
-
-bool TTrafo3Component::rightClick(QObject* control, int x, int y) {
-  return trafoClick(*this, "TTrafo3Config", control, x, y, false);
-}
-
-void TTrafo3Component::report() { trafoReport(*this, records[0].N1, records[0].N2); }
 
 void TTrafo3Component::save(TextFile& f) {
   TComponentBase::save(f);

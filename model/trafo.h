@@ -11,62 +11,78 @@ namespace trevum {
 // undefined coefficient.
 double turnsRatio(double num, double den);
 
-// Pins 1-2 primary, 3-4 secondary; starts at rot 1 (primary on the left).
-class TTrafoComponent : public TComponentBase {
+class TTrafoComponent;
+class TTrafo3Component;
+
+// The turns of one record of each kind (`TCData` of the kind).
+struct TTrafoData {
+  TTrafoComponent* owner = nullptr;
+  double N1 = 1.0;
+  double N2 = 2.0;
+};
+struct TTrafo3Data {
+  TTrafo3Component* owner = nullptr;
+  double N1 = 1.0;
+  double N2 = 1.0;
+  double N3 = 1.0;
+};
+
+// What both kinds share: the records, leads, drag limits, labels, clicks and
+// report. The label and the report show N1:N2 of the current record.
+template <class Data>
+class TTrafoBase : public TComponentBase {
  public:
-  struct TCData {
-    TTrafoComponent* owner = nullptr;
-    double N1 = 1.0;
-    double N2 = 2.0;
-  };
+  using TCData = Data;
+
+  void storeValues(int i) override;
+  void restoreValues(int i) override;
+  void layout() override;
+  bool dragTo(int x, int y) override;
+  void draw(TCanvas& c, bool editMode) override;
+  bool leftClick(QObject* control, int x, int y) override;
+  bool rightClick(QObject* control, int x, int y) override;
+  void report() override;
+
+  // Record 0 is current, record 1 the stored copy.
+  TCData records[2];
+  TCData& current() { return records[0]; }
+
+ protected:
+  // window: the configuration window both clicks open; leadLines: per pin,
+  // the line (local y, grid units) its lead runs along to the symbol's axis.
+  TTrafoBase(int type, int pinCount, int scale, TGenFilter* project, const char* window, const int* leadLines);
+
+ private:
+  bool click(QObject* control, int x, int y, bool atClick);
+  const char* window_;
+  const int* leadLines_;
+};
+
+extern template class TTrafoBase<TTrafoData>;
+extern template class TTrafoBase<TTrafo3Data>;
+
+// Pins 1-2 primary, 3-4 secondary; starts at rot 1 (primary on the left).
+class TTrafoComponent : public TTrafoBase<TTrafoData> {
+ public:
   // Extra unknowns the solver adds for this kind.
   static constexpr int EXTRA_VARIABLES = 1;
 
   TTrafoComponent(int scale, TGenFilter* project);
 
-  void storeValues(int i) override;
-  void restoreValues(int i) override;
-  void layout() override;
-  bool dragTo(int x, int y) override;
-  void draw(TCanvas& c, bool editMode) override;
-  bool leftClick(QObject* control, int x, int y) override;
-  bool rightClick(QObject* control, int x, int y) override;
-  void report() override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
-
-  // Record 0 is current, record 1 the stored copy.
-  TCData records[2];
-  TCData& current() { return records[0]; }
 };
 
 // Pins 1-2 are the winding the ratios refer to, 3-4 and 5-6 the others.
-class TTrafo3Component : public TComponentBase {
+class TTrafo3Component : public TTrafoBase<TTrafo3Data> {
  public:
-  struct TCData {
-    TTrafo3Component* owner = nullptr;
-    double N1 = 1.0;
-    double N2 = 1.0;
-    double N3 = 1.0;
-  };
   // Extra unknowns the solver adds for this kind (one per further winding).
   static constexpr int EXTRA_VARIABLES = 2;
 
   TTrafo3Component(int scale, TGenFilter* project);
 
-  void storeValues(int i) override;
-  void restoreValues(int i) override;
-  void layout() override;
-  bool dragTo(int x, int y) override;
-  void draw(TCanvas& c, bool editMode) override;
-  bool leftClick(QObject* control, int x, int y) override;
-  bool rightClick(QObject* control, int x, int y) override;
-  void report() override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
-
-  TCData records[2];
-  TCData& current() { return records[0]; }
 };
 
 // Puts both kinds into the factory.

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "model/componentbase.h"
 #include "model/mainformbase.h"
 
 namespace trevum {
@@ -33,6 +34,18 @@ bool openComponentWindow(const TWindowRequest& request) {
   // A copy, so a window that re-registers itself while opening stays valid.
   TWindowFactory open = it->second;
   return open(request);
+}
+
+bool openWindowFor(TComponentBase& component, const std::string& name, QObject* control, TPoint at) {
+  TMainFormBase* mf = component.mainForm();
+  if (mf) mf->closeComponentDialog();
+  TWindowRequest r;
+  r.name = name;
+  r.component = &component;
+  r.mainForm = mf;
+  r.control = control;
+  r.at = at;
+  return openComponentWindow(r);
 }
 
 }  // namespace trevum

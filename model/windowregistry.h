@@ -35,5 +35,9 @@ void registerComponentWindow(const std::string& name, TWindowFactory factory);
 bool isComponentWindowRegistered(std::string_view name);
 // False, and recorded on the request's main window, when no such window is registered.
 bool openComponentWindow(const TWindowRequest& request);
+// A click's window: closes the component window the main window has open,
+// then opens `name` for the component, owned by the main window, at `at`
+// relative to `control`.
+bool openWindowFor(TComponentBase& component, const std::string& name, QObject* control, TPoint at);
 
 }  // namespace trevum

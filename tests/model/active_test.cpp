@@ -5,8 +5,6 @@
 #include <QImage>
 #include <cmath>
 #include <complex>
-#include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,95 +13,14 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/grammar.h"
-#include "model/mainformbase.h"
-#include "model/pool.h"
-#include "model/windowregistry.h"
+#include "tests/model/componentfixture.h"
 
 using namespace trevum;
+using namespace trevum::testing;
 
 namespace {
 
-struct RecordingMainForm : TMainFormBase {
-  struct Popup {
-    TComponentBase* component;
-    QObject* control;
-    TPoint at;
-  };
-  std::vector<Popup> popups;
-  int closes = 0;
-  void closeComponentDialog() override {
-    ++closes;
-    TMainFormBase::closeComponentDialog();
-  }
-  void openValuePopup(TComponentBase* c, QObject* control, TPoint at) override { popups.push_back({c, control, at}); }
-};
-
-struct Project {
-  RecordingMainForm mf;
-  TDPoZeFiltList pool{&mf};
-  std::unique_ptr<TGenFilter> p;
-  Project() {
-    mf.dFiltList = &pool;
-    p = std::make_unique<TGenFilter>(&mf, false);
-    mf.currentProject = p.get();
-  }
-  template <class T>
-  T* add(int code) {
-    TComponentBase* c = createComponent(code, p.get());
-    T* t = dynamic_cast<T*>(c);
-    EXPECT_NE(t, nullptr) << code;
-    if (!t) {
-      delete c;
-      return nullptr;
-    }
-    p->components->append(t);
-    p->components->rebuild();
-    return t;
-  }
-};
-
-std::string onFile(std::initializer_list<const char*> lines) {
-  std::string s;
-  for (const char* l : lines) s += std::string(l) + "\r\n";
-  return s;
-}
-
-std::string saved(TComponentBase& c) {
-  auto f = TextFile::memoryWriter();
-  c.save(*f);
-  return f->contents();
-}
-
-// The project reader has taken the " Component %d" line; answers the line
-// after the block (empty at the end).
-std::string loadFrom(TComponentBase& c, const std::string& text) {
-  auto f = TextFile::memoryReader(text);
-  std::string line;
-  f->readLine(line);
-  c.load(*f);
-  line.clear();
-  f->readLine(line);
-  return line;
-}
-
-QObject* const CONTROL = reinterpret_cast<QObject*>(0x4321);
-
-struct WindowLog {
-  std::vector<TWindowRequest> requests;
-  std::vector<std::string> names;
-  explicit WindowLog(std::initializer_list<const char*> windows) {
-    for (const char* w : windows) {
-      names.push_back(w);
-      registerComponentWindow(w, [this](const TWindowRequest& r) {
-        requests.push_back(r);
-        return true;
-      });
-    }
-  }
-  ~WindowLog() {
-    for (const auto& n : names) registerComponentWindow(n, {});
-  }
-};
+using Project = TestProject<RecordingMainForm>;
 
 bool isDark(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 128; }
 

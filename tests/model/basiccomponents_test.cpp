@@ -3,23 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
-#include "model/pool.h"
+#include "tests/model/componentfixture.h"
 
 using namespace trevum;
+using namespace trevum::testing;
 
 namespace {
 
-// The main window's services as the components call them.
-struct RecordingMainForm : TMainFormBase {
+// The main window's services as the components call them, in the order asked.
+struct EventMainForm : TMainFormBase {
   std::vector<std::string> events;
   TComponentBase* popupFor = nullptr;
   QObject* popupControl = nullptr;
@@ -46,47 +44,7 @@ struct RecordingMainForm : TMainFormBase {
   }
 };
 
-struct Project {
-  RecordingMainForm mf;
-  TDPoZeFiltList pool{&mf};
-  std::unique_ptr<TGenFilter> p;
-  Project() {
-    mf.dFiltList = &pool;
-    p = std::make_unique<TGenFilter>(&mf, false);
-    mf.currentProject = p.get();
-  }
-  template <class T>
-  std::unique_ptr<T> make(int code) {
-    TComponentBase* c = createComponent(code, p.get());
-    T* t = dynamic_cast<T*>(c);
-    EXPECT_NE(t, nullptr) << code;
-    if (!t) delete c;
-    return std::unique_ptr<T>(t);
-  }
-};
-
-// Lines of a block as they stand on file.
-std::string onFile(std::initializer_list<const char*> lines) {
-  std::string s;
-  for (const char* l : lines) s += std::string(l) + "\r\n";
-  return s;
-}
-
-std::string saved(TComponentBase& c) {
-  auto f = TextFile::memoryWriter();
-  c.save(*f);
-  return f->contents();
-}
-
-// The parent reader has taken the " Component %d" line.
-void loadFrom(TComponentBase& c, const std::string& text) {
-  auto f = TextFile::memoryReader(text);
-  std::string first;
-  f->readLine(first);
-  c.load(*f);
-}
-
-QObject* const CONTROL = reinterpret_cast<QObject*>(0x1234);
+using Project = TestProject<EventMainForm>;
 
 }  // namespace
 
@@ -142,13 +100,7 @@ TEST(BasicComponents, BlocksReadAndWriteBackIdentically) {
                                "  pt[T0]=-3 -5", "  num=12", " gname=", "in", " <##++--ENDOFSTRING--++##> ", "  page=0",
                                "  rot=2", "  optM=1", "  optToImpedance=1", "  {", "  }", " }"})},
   };
-  for (auto& k : cases) {
-    SCOPED_TRACE(k.block);
-    std::unique_ptr<TComponentBase> c(createComponent(k.code, pr.p.get()));
-    ASSERT_TRUE(c);
-    loadFrom(*c, k.block);
-    EXPECT_EQ(saved(*c), k.block);
-  }
+  for (auto& k : cases) ASSERT_NO_FATAL_FAILURE(expectWrittenBackAsRead(*pr.p, k.code, k.block));
 
   // What the first note holds after reading.
   auto note = pr.make<TUserNoteComponent>(COMP_USER_NOTE);
@@ -303,16 +255,10 @@ TEST(BasicComponents, GroundAndConnectorDrawing) {
 
 TEST(BasicComponents, PicturesMeetTheirLeads) {
   // Where the lead reaches the edge of the picture, the picture carries it on.
-  auto dark = [](const QImage& img, int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (img.valid(x + dx, y + dy) && QColor(img.pixel(x + dx, y + dy)).lightness() < 128) return true;
-    return false;
-  };
   Project pr;
   auto gnd = pr.make<TGNDComponent>(COMP_GND);
   const QImage& g = *gnd->bitmaps[1];
-  EXPECT_TRUE(dark(g, g.width() / 2, 0));
+  EXPECT_TRUE(darkNear(g, g.width() / 2, 0));
   EXPECT_EQ(QColor(g.pixel(0, 0)), QColor(Qt::white));
 
   auto con = pr.make<TConnectorComponent>(COMP_CONNECTOR);
@@ -321,7 +267,7 @@ TEST(BasicComponents, PicturesMeetTheirLeads) {
     const QImage& img = *con->bitmaps[r];
     const int half = img.width() / 2;
     TPoint edge = con->rotatePoint(-half, 0);  // the pin lies along -x
-    EXPECT_TRUE(dark(img, edge.x + half, edge.y + half)) << r;
+    EXPECT_TRUE(darkNear(img, edge.x + half, edge.y + half)) << r;
   }
 }
 

@@ -14,8 +14,10 @@
 #include "model/pool.h"
 #include "model/windowregistry.h"
 #include "platform/numtext.h"
+#include "tests/model/componentfixture.h"
 
 using namespace trevum;
+using namespace trevum::testing;
 
 namespace {
 
@@ -65,23 +67,7 @@ class TLinkStandIn : public TComponentBase {
 
 TComponentBase* makeLinkStandIn(int code, TGenFilter* p) { return new TLinkStandIn(code, p); }
 
-struct Project {
-  TMainFormBase mf;
-  TDPoZeFiltList pool{&mf};
-  std::unique_ptr<TGenFilter> p;
-  Project() {
-    mf.dFiltList = &pool;
-    p = std::make_unique<TGenFilter>(&mf, false);
-    mf.currentProject = p.get();
-  }
-  TComponentArray& store() { return *p->components; }
-  // Makes, appends and registers a component.
-  TComponentBase* add(TComponentBase* c) {
-    store().append(c);
-    store().rebuild();
-    return c;
-  }
-};
+using Project = TestProject<>;
 
 }  // namespace
 
@@ -382,23 +368,6 @@ TEST(ComponentBase, DrawInEditMode) {
 }
 
 // ---- the common block ----
-
-namespace {
-
-std::string saved(TComponentBase& c) {
-  auto f = TextFile::memoryWriter();
-  c.save(*f);
-  return f->contents();
-}
-
-void loadFrom(TComponentBase& c, const std::string& text) {
-  auto f = TextFile::memoryReader(text);
-  std::string first;
-  f->readLine(first);  // " Component %d"
-  c.load(*f);
-}
-
-}  // namespace
 
 TEST(ComponentBase, CommonBlockWritten) {
   Project pr;

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
-#include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,99 +17,16 @@
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/grammar.h"
-#include "model/mainformbase.h"
-#include "model/pool.h"
-#include "model/windowregistry.h"
 #include "platform/messages.h"
+#include "tests/model/componentfixture.h"
 
 using namespace trevum;
+using namespace trevum::testing;
 
 namespace {
 
-// The main window's services as the components call them.
-struct RecordingMainForm : TMainFormBase {
-  struct Popup {
-    TComponentBase* component;
-    QObject* control;
-    TPoint at;
-  };
-  std::vector<Popup> popups;
-  std::vector<std::string> report;
-  int closes = 0;
-  MessageTarget target;
-
-  QObject* handle() override { return &target; }
-  void closeComponentDialog() override {
-    ++closes;
-    TMainFormBase::closeComponentDialog();
-  }
-  void openValuePopup(TComponentBase* c, QObject* control, TPoint at) override { popups.push_back({c, control, at}); }
-  void reportLine(const std::string& line) override { report.push_back(line); }
-};
-
-struct Project {
-  RecordingMainForm mf;
-  TDPoZeFiltList pool{&mf};
-  std::unique_ptr<TGenFilter> p;
-  Project() {
-    mf.dFiltList = &pool;
-    p = std::make_unique<TGenFilter>(&mf, false);
-    mf.currentProject = p.get();
-  }
-  TGenSettings& settings() { return *p->settings; }
-  // Made by the factory, linked into the project and registered.
-  TPassiveComponent* add(int code) {
-    TComponentBase* c = createComponent(code, p.get());
-    auto* pc = dynamic_cast<TPassiveComponent*>(c);
-    EXPECT_NE(pc, nullptr) << code;
-    if (!pc) {
-      delete c;
-      return nullptr;
-    }
-    p->components->append(pc);
-    p->components->rebuild();
-    return pc;
-  }
-};
-
-std::string onFile(std::initializer_list<const char*> lines) {
-  std::string s;
-  for (const char* l : lines) s += std::string(l) + "\r\n";
-  return s;
-}
-
-std::string saved(TComponentBase& c) {
-  auto f = TextFile::memoryWriter();
-  c.save(*f);
-  return f->contents();
-}
-
-// The project reader has taken the " Component %d" line.
-void loadFrom(TComponentBase& c, const std::string& text) {
-  auto f = TextFile::memoryReader(text);
-  std::string first;
-  f->readLine(first);
-  c.load(*f);
-}
-
-QObject* const CONTROL = reinterpret_cast<QObject*>(0x1234);
-
-// Records the configuration windows that clicks ask for.
-struct WindowLog {
-  std::vector<TWindowRequest> requests;
-  std::vector<std::string> names;
-  explicit WindowLog(std::initializer_list<const char*> windows) {
-    for (const char* w : windows) {
-      names.push_back(w);
-      registerComponentWindow(w, [this](const TWindowRequest& r) {
-        requests.push_back(r);
-        return true;
-      });
-    }
-  }
-  ~WindowLog() {
-    for (const auto& n : names) registerComponentWindow(n, {});
-  }
+struct Project : TestProject<RecordingMainForm> {
+  TPassiveComponent* add(int code) { return TestProject::add<TPassiveComponent>(code); }
 };
 
 }  // namespace

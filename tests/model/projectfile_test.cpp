@@ -20,9 +20,12 @@
 #include "model/mainformbase.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
+#include "tests/model/componentfixture.h"
 
 namespace trevum {
 namespace {
+
+using testing::saved;
 
 std::string dataPath(const char* name) {
   std::string here = __FILE__;
@@ -68,12 +71,6 @@ std::vector<StandIn*> chain(const TGenFilter& p) {
   std::vector<StandIn*> out;
   for (TComponentBase* c = p.components->head; c; c = c->next) out.push_back(static_cast<StandIn*>(c));
   return out;
-}
-
-std::string saved(TGenFilter& p) {
-  auto f = TextFile::memoryWriter();
-  p.save(*f);
-  return f->contents();
 }
 
 // Reads the first block of `text` into p, as the main window does.

@@ -5,77 +5,21 @@
 #include <QColor>
 #include <QImage>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/grammar.h"
-#include "model/mainformbase.h"
-#include "model/pool.h"
 #include "model/windowregistry.h"
+#include "tests/model/componentfixture.h"
 
 using namespace trevum;
+using namespace trevum::testing;
 
 namespace {
 
-struct ReportingMainForm : TMainFormBase {
-  std::vector<std::string> report;
-  int closed = 0;
-  void reportLine(const std::string& line) override { report.push_back(line); }
-  void closeComponentDialog() override {
-    ++closed;
-    TMainFormBase::closeComponentDialog();
-  }
-};
-
-struct Project {
-  ReportingMainForm mf;
-  TDPoZeFiltList pool{&mf};
-  std::unique_ptr<TGenFilter> p;
-  Project() {
-    mf.dFiltList = &pool;
-    p = std::make_unique<TGenFilter>(&mf, false);
-    mf.currentProject = p.get();
-  }
-  template <class T>
-  T* add(int code) {
-    TComponentBase* c = createComponent(code, p.get());
-    T* t = dynamic_cast<T*>(c);
-    EXPECT_NE(t, nullptr) << code;
-    if (!t) {
-      delete c;
-      return nullptr;
-    }
-    p->components->append(c);
-    p->components->rebuild();
-    return t;
-  }
-};
-
-std::string onFile(std::initializer_list<const char*> lines) {
-  std::string s;
-  for (const char* l : lines) s += std::string(l) + "\r\n";
-  return s;
-}
-
-std::string saved(TComponentBase& c) {
-  auto f = TextFile::memoryWriter();
-  c.save(*f);
-  return f->contents();
-}
-
-void loadFrom(TComponentBase& c, const std::string& text) {
-  auto f = TextFile::memoryReader(text);
-  std::string first;
-  f->readLine(first);
-  c.load(*f);
-}
-
-QObject* const CONTROL = reinterpret_cast<QObject*>(0x4321);
+using Project = TestProject<RecordingMainForm>;
 
 }  // namespace
 
@@ -227,12 +171,6 @@ TEST(Trafo, DrawingAndReport) {
 
 TEST(Trafo, PicturesCarryEveryLeadOn) {
   // Where a lead reaches the edge of the picture, a winding takes it over.
-  auto dark = [](const QImage& img, int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (img.valid(x + dx, y + dy) && QColor(img.pixel(x + dx, y + dy)).lightness() < 128) return true;
-    return false;
-  };
   Project pr;
   auto* t = pr.add<TTrafoComponent>(COMP_TRAFO);
   auto* t3 = pr.add<TTrafo3Component>(COMP_TRAFO3);
@@ -249,7 +187,7 @@ TEST(Trafo, PicturesCarryEveryLeadOn) {
       for (int i = 1; i <= k.c->nPins; ++i) {
         const int side = k.c->pt[i].x > 0 ? 1 : -1;
         TPoint e = k.c->rotatePoint(side * half, k.t[i - 1] * 6);
-        EXPECT_TRUE(dark(img, e.x + half, e.y + half)) << int(k.c->type) << " rot " << r << " pin " << i;
+        EXPECT_TRUE(darkNear(img, e.x + half, e.y + half)) << int(k.c->type) << " rot " << r << " pin " << i;
       }
     }
   }
@@ -267,11 +205,11 @@ TEST(Trafo, ClicksOpenTheConfigurationWindow) {
 
   EXPECT_FALSE(t->leftClick(CONTROL, 101, 120));
   EXPECT_FALSE(t->rightClick(CONTROL, 120, 139));
-  EXPECT_EQ(pr.mf.closed, 0);
+  EXPECT_EQ(pr.mf.closes, 0);
 
   EXPECT_TRUE(t->leftClick(CONTROL, 125, 110));  // where the user clicked
   EXPECT_TRUE(t->rightClick(CONTROL, 125, 110));  // at the symbol's corner
-  EXPECT_EQ(pr.mf.closed, 2);
+  EXPECT_EQ(pr.mf.closes, 2);
   ASSERT_EQ(opened.size(), 2u);
   for (const auto& r : opened) {
     EXPECT_EQ(r.name, "TTrafoConfig");
@@ -311,13 +249,7 @@ TEST(Trafo, BlocksReadAndWriteBackIdentically) {
                             "   N3=5.000000000e-01", "   nickName=", "Trafo 1", "   <##++--ENDOFSTRING--++##> ", "  }",
                             " }"})},
   };
-  for (auto& k : cases) {
-    SCOPED_TRACE(k.block);
-    std::unique_ptr<TComponentBase> c(createComponent(k.code, pr.p.get()));
-    ASSERT_TRUE(c);
-    loadFrom(*c, k.block);
-    EXPECT_EQ(saved(*c), k.block);
-  }
+  for (auto& k : cases) ASSERT_NO_FATAL_FAILURE(expectWrittenBackAsRead(*pr.p, k.code, k.block));
   TTrafoComponent t(COMPONENT_SCALE, pr.p.get());
   loadFrom(t, cases[0].block);
   EXPECT_EQ(t.records[0].N1, 1.5);
