@@ -25,6 +25,22 @@ class TComponentArray;
 class TCurve;
 class TDPoZeFilt;
 class TStringGrid;  // the parameter grid of the group and wizard windows
+class TAdmittanceMatrix;
+class TComp;
+
+// The solver's stamping passes, in the order it runs them. Rows of extra
+// unknowns are handed out in this order, so a kind's row never depends on
+// where it stands in the component list relative to kinds of other passes.
+enum class TStampPass : int {
+  none,        // enters only through the netlist
+  admittance,  // two-terminal admittances; the solver forms the diagonals after this pass
+  source,      // generators
+  transducer,  // electromechanical and acoustic two-ports
+  coupling,    // transformers and op-amps
+  block,       // signal blocks that write their output equation
+};
+// Extra unknowns one component may own (a three-winding transformer has two).
+constexpr int MAX_EXTRA_UNKNOWNS = 2;
 
 // Registered components per project.
 constexpr int MAX_COMPONENTS = 1000;
@@ -145,6 +161,29 @@ class TComponentBase {
   virtual bool isAdvWizardGroup() const { return false; }
   // A group whose active setting holds a group.
   virtual bool holdsGroup() const { return false; }
+  // Links to `target`, none when null: `refNum` takes its number, and a
+  // box-side kind also keeps the component itself (`refComponent`).
+  virtual void setLink(TComponentBase* target) { refNum = target ? target->num : -1; }
+  // The editable parameters of a box-side kind in display order (`params`).
+  virtual int paramListSize() const { return 0; }
+  virtual TComp* paramAt(int i) const { return nullptr; }
+  // Keeps only the first n of them (the ports of some box systems show fewer).
+  virtual void limitParams(int n) {}
+
+  // ---- entry into the nodal solver ----
+  // The pass in which the kind stamps; none for kinds that only connect.
+  virtual TStampPass stampPass() const { return TStampPass::none; }
+  // Unknowns beyond the node voltages that the kind owns (0 .. MAX_EXTRA_UNKNOWNS).
+  virtual int extraUnknowns() const { return 0; }
+  // Result-vector entry of the first extra unknown (the others follow). Told
+  // when the solver is built and again at every stamp; a kind that lies in no
+  // solved circuit is pointed at spare entries that stay 0.
+  virtual void setUnknownIndex(int index) {}
+  // Enters the kind into the sub-network's system at grid index `index`.
+  // `row` is the row of its first extra unknown (0 when it owns none); the
+  // matrix's helpers take care of rows of pins on ground or outside the
+  // sub-network.
+  virtual void stamp(TAdmittanceMatrix& m, int index, int row) {}
 
   // ---- non-virtual operations ----
   // Takes number n; a registered component of the same type holding n takes the old number.

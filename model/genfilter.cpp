@@ -13,6 +13,8 @@
 #include "model/gensettings.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
+#include "model/netlist.h"
+#include "model/solver.h"
 #include "platform/canvas.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
@@ -80,6 +82,7 @@ TGenFilter::TGenFilter(TMainFormBase* m, bool isSet, TGenSettings* shared) : isS
   for (int i = 0; i < SET_SLOTS; ++i) setNames[i] = cformat("Unused %d", i);
 
   components = std::make_unique<TComponentArray>();
+  nodeChain = new TCompNode;
   driverSets = std::make_unique<TDriverSet>(components.get());
   driverSets->addSet();
 
@@ -123,8 +126,10 @@ TGenFilter::~TGenFilter() {
   }
 
   components.reset();
-  // The netlist (nodeChain) and the solver (matrices) are freed here once
-  // they are built; until then both stay null.
+  delete matrices;
+  matrices = nullptr;
+  delete nodeChain;
+  nodeChain = nullptr;
 
   // The filter sets go before the settings they share (their components
   // reach the settings while they are destroyed).
@@ -283,9 +288,10 @@ void TGenFilter::removeComponent(TComponentBase* c, bool destroy, bool& confirme
 
 void TGenFilter::rebuildNetwork() {
   components->rebuild();
-  // The netlist is built over the components here (nodeChain) once it exists.
+  nodeChain->buildNetlist(*components);
   if (components->head) components->head->updateAssembly();
-  // The solver (matrices) is made anew here once it exists.
+  delete matrices;
+  matrices = new TAdmittanceMatrices(nodeChain, components.get());
   if (mainForm) mainForm->bindGenSettingsControls();
 }
 
@@ -309,8 +315,7 @@ void TGenFilter::drawSchematic(TCanvas& canvas, bool showNodes) {
   canvas.brush = {clBlack, bsSolid};
   canvas.pen = {clBlack, psSolid, 1};
   canvas.brush.color = clWhite;
-  // The nodes are drawn here (showNodes) once the netlist exists.
-  (void)showNodes;
+  if (showNodes && nodeChain) nodeChain->draw(canvas, COMPONENT_SCALE);
   for (TComponentBase* c : components->all) c->drawLink(canvas, editMode);
 }
 

@@ -105,9 +105,9 @@ class TGenFilter {
   void readBlock(TextFile& f);
 
   // ---- fields ----
-  TCompNode* nodeChain = nullptr;  // owned; null until the netlist is built
+  TCompNode* nodeChain = nullptr;  // owned: the netlist's head node
   std::unique_ptr<TComponentArray> components;
-  TAdmittanceMatrices* matrices = nullptr;  // owned; null until the solver is built
+  TAdmittanceMatrices* matrices = nullptr;  // owned; null until the first rebuildNetwork
   TGenSettings* settings = nullptr;  // owned by a project, shared by its filter sets
   bool isSet;
 

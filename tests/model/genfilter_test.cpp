@@ -9,6 +9,7 @@
 
 #include "model/componentarray.h"
 #include "model/componentbase.h"
+#include "model/netlist.h"
 #include "model/curve.h"
 #include "model/data.h"
 #include "model/driverset.h"
@@ -140,7 +141,9 @@ TEST_F(GenFilterTest, NewProject) {
 
   EXPECT_EQ(p.components->head, nullptr);
   EXPECT_EQ(p.components->all.count, 0);
-  EXPECT_EQ(p.nodeChain, nullptr);
+  ASSERT_NE(p.nodeChain, nullptr);
+  EXPECT_EQ(p.nodeChain->next, nullptr);
+  EXPECT_EQ(p.nodeChain->points, nullptr);
   EXPECT_EQ(p.matrices, nullptr);
   EXPECT_TRUE(p.relativePaths);
   EXPECT_FALSE(p.modified);

@@ -1,0 +1,392 @@
+#include "model/solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "model/componentarray.h"
+#include "model/componentbase.h"
+#include "model/globals.h"
+#include "model/netlist.h"
+#include "platform/random.h"
+
+namespace trevum {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+int pinsOf(const TComponentBase& c) { return std::clamp(c.nPins, 0, MAX_PINS); }
+int extrasOf(const TComponentBase& c) { return std::clamp(c.extraUnknowns(), 0, MAX_EXTRA_UNKNOWNS); }
+
+// s -= a·b, spelled out: the decomposition's inner loops run this O(n³) times.
+inline void subProduct(cplx& s, const cplx& a, const cplx& b) {
+  const double ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
+  s = {s.real() - (ar * br - ai * bi), s.imag() - (ar * bi + ai * br)};
+}
+
+bool finite(const cplx& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
+
+constexpr int PASSES[] = {int(TStampPass::admittance), int(TStampPass::source), int(TStampPass::transducer),
+                          int(TStampPass::coupling), int(TStampPass::block)};
+
+}  // namespace
+
+double diagonalNoise() { return double(random15()) / 32767.0 - 0.5; }
+
+void swapInts(int& a, int& b) {
+  const int t = a;
+  a = b;
+  b = t;
+}
+
+// ---------------------------------------------------------------------------
+// One sub-network
+
+TAdmittanceMatrix::TAdmittanceMatrix(int& base, const int* list, int count, TComponentArray* store)
+    : components(store), nodeList(list), nNodes(list ? std::max(count, 0) : 0) {
+  int maxNode = 0;
+  for (int k = 0; k < nNodes; ++k) maxNode = std::max(maxNode, nodeList[k]);
+  rowOfNode.assign(std::size_t(maxNode) + 1, 0);
+  for (int k = 0; k < nNodes; ++k)
+    if (nodeList[k] > 0) rowOfNode[nodeList[k]] = k + 1;
+
+  int extras = 0;
+  if (components)
+    for (TComponentBase* c : components->all)
+      if (c->stampPass() != TStampPass::none && touches(*c)) extras += extrasOf(*c);
+  nVariables = nNodes + extras;
+  extraBase = base;
+  base += extras;
+
+  const std::size_t n1 = std::size_t(nVariables) + 1;
+  y.assign(n1 * n1, 0.0);
+  rhs.assign(n1, 0.0);
+  pivots.assign(n1, 0);
+  scale_.assign(n1, 0.0);
+}
+
+bool TAdmittanceMatrix::hasNode(int node) const {
+  return node > 0 && std::size_t(node) < rowOfNode.size() && rowOfNode[node] > 0;
+}
+
+bool TAdmittanceMatrix::touches(const TComponentBase& c) const {
+  for (int k = 1; k <= pinsOf(c); ++k)
+    if (hasNode(c.nodes[k])) return true;
+  return false;
+}
+
+int TAdmittanceMatrix::rowOf(const TComponentBase& c, int pin) const {
+  if (pin < 1 || pin > pinsOf(c)) return 0;
+  const int v = c.nodes[pin];
+  return hasNode(v) ? rowOfNode[v] : 0;
+}
+
+int TAdmittanceMatrix::resultIndex(int row) const {
+  if (row > nNodes && row <= nVariables) return extraBase + (row - nNodes - 1);
+  // Spare entries at the end of the result vector: always 0.
+  return std::max(resultSize - MAX_EXTRA_UNKNOWNS, 0);
+}
+
+void TAdmittanceMatrix::add(int r, int c, cplx v) {
+  if (r >= 0 && r <= nVariables && c >= 0 && c <= nVariables) at(r, c) += v;
+}
+
+void TAdmittanceMatrix::set(int r, int c, cplx v) {
+  if (r >= 0 && r <= nVariables && c >= 0 && c <= nVariables) at(r, c) = v;
+}
+
+cplx TAdmittanceMatrix::get(int r, int c) const {
+  if (r >= 0 && r <= nVariables && c >= 0 && c <= nVariables)
+    return y[std::size_t(r) * std::size_t(nVariables + 1) + std::size_t(c)];
+  return 0.0;
+}
+
+void TAdmittanceMatrix::addRhs(int r, cplx v) {
+  if (r >= 0 && r <= nVariables) rhs[r] += v;
+}
+
+void TAdmittanceMatrix::setRhs(int r, cplx v) {
+  if (r >= 0 && r <= nVariables) rhs[r] = v;
+}
+
+void TAdmittanceMatrix::addAdmittance(const TComponentBase& c, int pinA, int pinB, cplx v) {
+  if (pinA < 1 || pinA > pinsOf(c) || pinB < 1 || pinB > pinsOf(c)) return;
+  // A part shorted onto one node carries no current: entering it would
+  // leave -2Y on that node's diagonal.
+  if (c.nodes[pinA] == c.nodes[pinB]) return;
+  const int a = rowOf(c, pinA), b = rowOf(c, pinB);
+  if (a == b) return;
+  at(a, b) -= v;
+  at(b, a) -= v;
+  if (diagonalsFormed_) {
+    at(a, a) += v;
+    at(b, b) += v;
+  }
+}
+
+void TAdmittanceMatrix::addInputConductance(const TComponentBase& c, int pin) {
+  const int r = rowOf(c, pin);
+  if (r == 0) return;
+  at(r, 0) -= 1e-9;
+  at(r, r) += 1e-9;
+}
+
+void TAdmittanceMatrix::moveRow(int from, int to) {
+  if (from < 0 || from > nVariables || to < 0 || to > nVariables || from == to) return;
+  for (int c = 0; c < to; ++c) {
+    at(to, c) = at(from, c);
+    at(from, c) = 0.0;
+  }
+}
+
+template <class F>
+void TAdmittanceMatrix::walkPass(int pass, int& row, F&& f) const {
+  if (!components) return;
+  for (TComponentBase* c : components->all) {
+    if (int(c->stampPass()) != pass || !touches(*c)) continue;
+    const int k = extrasOf(*c);
+    // A list changed since the build could ask for rows that do not exist.
+    if (row + k > nVariables) continue;
+    const int first = k ? row + 1 : 0;
+    row += k;
+    f(c, first);
+  }
+}
+
+void TAdmittanceMatrix::tellIndexes() const {
+  int row = nNodes;
+  for (int pass : PASSES)
+    walkPass(pass, row, [this](TComponentBase* c, int first) {
+      if (first) c->setUnknownIndex(resultIndex(first));
+    });
+}
+
+void TAdmittanceMatrix::formDiagonals() {
+  for (int k = 1; k <= nNodes; ++k) {
+    cplx s = 0.0;
+    for (int j = 0; j < k; ++j) s += at(k, j);
+    for (int j = k + 1; j <= nNodes; ++j) s += at(j, k);
+    at(k, k) -= s;
+    at(0, 0) -= at(0, k);
+  }
+}
+
+bool TAdmittanceMatrix::solve(int index) {
+  const int n = nVariables;
+  std::fill(y.begin(), y.end(), cplx(0.0));
+  for (int i = 0; i <= n; ++i) at(i, i) = {diagonalNoise() * 1e-31, 0.0};
+  std::fill(rhs.begin(), rhs.end(), cplx(0.0));
+
+  auto stampOne = [this, index](TComponentBase* c, int first) {
+    if (first) c->setUnknownIndex(resultIndex(first));
+    c->stamp(*this, index, first);
+  };
+  int row = nNodes;
+  diagonalsFormed_ = false;
+  walkPass(PASSES[0], row, stampOne);
+  formDiagonals();
+  diagonalsFormed_ = true;
+  for (int p = 1; p < int(std::size(PASSES)); ++p) walkPass(PASSES[p], row, stampOne);
+
+  if (decompose()) return true;
+  substitute();
+  // An undefined value somewhere (a zero impedance, say) leaves the solution
+  // undefined without an empty row: report it like a singular system.
+  for (int i = 1; i <= n; ++i)
+    if (!finite(rhs[i])) return true;
+  rhs[0] = 0.0;
+  if (!result) return false;
+  for (int k = 0; k < nNodes; ++k) {
+    const int v = nodeList[k];
+    if (v > 0 && v < resultSize) result[v] = rhs[k + 1];
+  }
+  for (int k = 0; k < n - nNodes; ++k) {
+    const int e = extraBase + k;
+    if (e >= 0 && e < resultSize) result[e] = rhs[nNodes + 1 + k];
+  }
+  return false;
+}
+
+bool TAdmittanceMatrix::decompose() {
+  const int n = nVariables;
+  const std::size_t w = std::size_t(n) + 1;
+  cplx* a = y.data();
+  auto A = [a, w](int r, int c) -> cplx& { return a[std::size_t(r) * w + std::size_t(c)]; };
+
+  for (int i = 1; i <= n; ++i) {
+    double big = 0;
+    for (int j = 1; j <= n; ++j) {
+      const double t = std::fabs(A(i, j).real()) + std::fabs(A(i, j).imag());
+      if (t > big) big = t;
+    }
+    if (big == 0) return true;
+    scale_[i] = 1 / big;
+  }
+
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i < j; ++i) {
+      cplx s = A(i, j);
+      for (int k = 1; k < i; ++k) subProduct(s, A(i, k), A(k, j));
+      A(i, j) = s;
+    }
+    double big = 0;
+    int imax = j;
+    for (int i = j; i <= n; ++i) {
+      cplx s = A(i, j);
+      for (int k = 1; k < j; ++k) subProduct(s, A(i, k), A(k, j));
+      A(i, j) = s;
+      const double m = std::abs(scale_[i] * s);
+      if (m >= big) {
+        big = m;
+        imax = i;
+      }
+    }
+    if (imax != j) {
+      for (int k = 1; k <= n; ++k) std::swap(A(imax, k), A(j, k));
+      scale_[imax] = scale_[j];
+    }
+    pivots[j] = imax;
+    if (std::abs(A(j, j)) == 0) A(j, j) = 1e-30;
+    if (j != n) {
+      const cplx d = A(j, j);
+      const double m2 = d.real() * d.real() + d.imag() * d.imag();
+      const cplx inv{d.real() / m2, -d.imag() / m2};
+      for (int i = j + 1; i <= n; ++i) {
+        const cplx v = A(i, j);
+        A(i, j) = {v.real() * inv.real() - v.imag() * inv.imag(), v.real() * inv.imag() + v.imag() * inv.real()};
+      }
+    }
+  }
+  return false;
+}
+
+void TAdmittanceMatrix::substitute() {
+  const int n = nVariables;
+  const std::size_t w = std::size_t(n) + 1;
+  const cplx* a = y.data();
+  auto A = [a, w](int r, int c) -> const cplx& { return a[std::size_t(r) * w + std::size_t(c)]; };
+  cplx* b = rhs.data();
+
+  int first = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int p = std::clamp(pivots[i], 1, n);
+    cplx s = b[p];
+    b[p] = b[i];
+    if (first) {
+      for (int j = first; j < i; ++j) subProduct(s, A(i, j), b[j]);
+    } else if (std::abs(s) > 0) {
+      first = i;
+    }
+    b[i] = s;
+  }
+  for (int i = n; i >= 1; --i) {
+    cplx s = b[i];
+    for (int j = i + 1; j <= n; ++j) subProduct(s, A(i, j), b[j]);
+    b[i] = s / A(i, i);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The project's solver
+
+bool TAdmittanceMatrices::listHasNode(int node, const int* list, int count) {
+  if (node == 0) return true;
+  if (!list) return false;
+  for (int i = 0; i < count; ++i)
+    if (list[i] == node) return true;
+  return false;
+}
+
+bool TAdmittanceMatrices::addNeighbours(TCompNode* chainNode, std::vector<int>& list, int& count) {
+  for (TSolderPoint* p = chainNode->points; p; p = p->next) {
+    TComponentBase* q = p->comp;
+    for (int k = 1; k <= pinsOf(*q); ++k) {
+      if (k == p->pin) continue;
+      const int v = q->nodes[k];
+      if (v <= 0 || v > highest_ || listHasNode(v, list.data(), count)) continue;
+      if (count >= int(list.size())) return false;
+      list[count++] = v;
+      if (!collectNodes(q, list, count)) return false;
+    }
+  }
+  return true;
+}
+
+bool TAdmittanceMatrices::collectNodes(TComponentBase* c, std::vector<int>& list, int& count) {
+  if (!c || !nodeChain) return true;
+  for (int k = 1; k <= pinsOf(*c); ++k) {
+    TCompNode* cn = nodeChain->find(c, k);
+    if (cn && !addNeighbours(cn, list, count)) return false;
+  }
+  return true;
+}
+
+void TAdmittanceMatrices::sortNodes(int sub) {
+  if (sub < 0 || sub >= MAX_SUBNETWORKS) return;
+  std::vector<int>& l = nodeLists[sub];
+  const int count = std::min(nodeCounts[sub], int(l.size()));
+  for (int i = 0; i + 1 < count; ++i)
+    for (int j = i + 1; j < count; ++j)
+      if (l[j] < l[i]) swapInts(l[i], l[j]);
+}
+
+TAdmittanceMatrices::TAdmittanceMatrices(TCompNode* chain, TComponentArray* store)
+    : nodeChain(chain), components(store) {
+  highest_ = nodeChain ? std::max(nodeChain->highestNodeNumber(), 0) : 0;
+
+  if (nodeChain && components) {
+    for (TComponentBase* g : components->generators) {
+      if (pinsOf(*g) < 1) continue;
+      const int v = g->nodes[1];
+      if (v <= 0 || v > highest_) continue;  // on ground
+      bool covered = false;
+      for (int s = 0; s < nMatrices && !covered; ++s)
+        covered = listHasNode(v, nodeLists[s].data(), nodeCounts[s]);
+      // Circuits beyond the tables' room are left unsolved and read 0.
+      if (covered || nMatrices >= MAX_SUBNETWORKS) continue;
+
+      std::vector<int>& list = nodeLists[nMatrices];
+      list.assign(MAX_NETWORK_NODES, 0);
+      int count = 0;
+      list[count++] = v;
+      TCompNode* cn = nodeChain->find(g, 1);
+      if (cn && !addNeighbours(cn, list, count)) {
+        list.clear();
+        continue;
+      }
+      nodeCounts[nMatrices] = count;
+      sortNodes(nMatrices);
+      ++nMatrices;
+    }
+  }
+
+  int base = highest_ + 1;
+  for (int s = 0; s < nMatrices; ++s)
+    matrices[s] = std::make_unique<TAdmittanceMatrix>(base, nodeLists[s].data(), nodeCounts[s], components);
+  result.assign(std::size_t(base) + MAX_EXTRA_UNKNOWNS, 0.0);
+  for (int s = 0; s < nMatrices; ++s) {
+    matrices[s]->result = result.data();
+    matrices[s]->resultSize = int(result.size());
+  }
+
+  // Owners of extra unknowns outside every solved circuit read the spare
+  // entries; the others learn their index now, not only at the first solve.
+  if (components)
+    for (TComponentBase* c : components->all)
+      if (extrasOf(*c) > 0) c->setUnknownIndex(base);
+  for (int s = 0; s < nMatrices; ++s) matrices[s]->tellIndexes();
+}
+
+TAdmittanceMatrices::~TAdmittanceMatrices() = default;
+
+bool TAdmittanceMatrices::solve(int index, int node) {
+  // Every kind's per-frequency arrays hold MAX_POINTS values.
+  if (index < 0 || index >= MAX_POINTS) return false;
+  bool singular = false;
+  for (int s = 0; s < nMatrices; ++s)
+    if (node == 0 || matrices[s]->hasNode(node)) singular = matrices[s]->solve(index) || singular;
+  return singular;
+}
+
+}  // namespace trevum

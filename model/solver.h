@@ -1,0 +1,123 @@
+#pragma once
+// The nodal solver of one project. The network is split into sub-networks,
+// one per generator whose circuit no earlier one covers; each keeps its own
+// complex system, rebuilt at every grid point from the components' stamps
+// and solved by LU decomposition. All sub-networks write into one result
+// vector indexed by node number (entry 0 is ground), followed by the extra
+// unknowns of sub-network 0, 1, ... and a few spare entries that stay 0.
+#include <complex>
+#include <memory>
+#include <vector>
+
+namespace trevum {
+
+class TCompNode;
+class TComponentArray;
+class TComponentBase;
+
+constexpr int MAX_SUBNETWORKS = 10;
+constexpr int MAX_NETWORK_NODES = 1000;
+
+// The program's random generator scaled to -0.5 .. 0.5; keeps every diagonal
+// entry from being exactly zero.
+double diagonalNoise();
+void swapInts(int& a, int& b);
+
+// One sub-network's system. Row and column 0 stand for ground and are never
+// solved; rows 1..nNodes are the node balances in list order, the rows after
+// them the extra unknowns in stamping order.
+class TAdmittanceMatrix {
+ public:
+  // Advances extraBase by the extra unknowns of the components that touch the nodes.
+  TAdmittanceMatrix(int& extraBase, const int* nodeList, int nNodes, TComponentArray* components);
+  TAdmittanceMatrix(const TAdmittanceMatrix&) = delete;
+  TAdmittanceMatrix& operator=(const TAdmittanceMatrix&) = delete;
+
+  bool hasNode(int node) const;
+  // Some pin of c lies on a node of this sub-network.
+  bool touches(const TComponentBase& c) const;
+  // Fills, decomposes and solves at grid index `index` and copies the
+  // solution into the result vector; true (and the result left alone) when
+  // the system is singular or its solution is not finite.
+  bool solve(int index);
+  // In-place LU decomposition with implicit row scaling and partial pivoting; true when singular.
+  bool decompose();
+  // Forward and back substitution of rhs through the decomposition.
+  void substitute();
+
+  // ---- for the kinds' stamps ----
+  // The row of pin `pin` of c: 0 on ground, outside the sub-network or for a pin c does not have.
+  int rowOf(const TComponentBase& c, int pin) const;
+  // The result-vector entry of the unknown of an extra row.
+  int resultIndex(int row) const;
+  // Entries outside 0..nVariables are ignored.
+  void add(int r, int c, std::complex<double> v);
+  void set(int r, int c, std::complex<double> v);
+  std::complex<double> get(int r, int c) const;
+  void addRhs(int r, std::complex<double> v);
+  void setRhs(int r, std::complex<double> v);
+  // Admittance y between two pins of c. Nothing when both lie on one node.
+  // In the admittance pass only the off-diagonal entries are written (the
+  // diagonals are summed from them afterwards); later it writes all four.
+  void addAdmittance(const TComponentBase& c, int pinA, int pinB, std::complex<double> y);
+  // A 1 nS path from the pin to ground.
+  void addInputConductance(const TComponentBase& c, int pin);
+  // Moves row `from` into row `to` over columns 0 .. to - 1, leaving zeros behind.
+  void moveRow(int from, int to);
+
+  TComponentArray* components;             // not owned
+  std::complex<double>* result = nullptr;  // the shared result vector, not owned
+  int resultSize = 0;
+  const int* nodeList;  // ascending, owned by TAdmittanceMatrices
+  int nNodes;
+  int nVariables = 0;  // n
+  int extraBase = 0;
+  std::vector<int> rowOfNode;  // by node number
+  std::vector<std::complex<double>> y;
+  std::vector<std::complex<double>> rhs;
+  std::vector<int> pivots;
+
+ private:
+  friend class TAdmittanceMatrices;
+  // The stamping components of one pass in list order, with the row of each
+  // one's first extra unknown; `row` is the running row counter.
+  template <class F>
+  void walkPass(int pass, int& row, F&& f) const;
+  // Every extra-unknown owner learns its index, as a solve would tell it.
+  void tellIndexes() const;
+  void formDiagonals();
+  std::complex<double>& at(int r, int c) { return y[std::size_t(r) * std::size_t(nVariables + 1) + std::size_t(c)]; }
+
+  std::vector<double> scale_;
+  bool diagonalsFormed_ = false;
+};
+
+class TAdmittanceMatrices {
+ public:
+  TAdmittanceMatrices(TCompNode* nodeChain, TComponentArray* components);
+  ~TAdmittanceMatrices();
+  TAdmittanceMatrices(const TAdmittanceMatrices&) = delete;
+  TAdmittanceMatrices& operator=(const TAdmittanceMatrices&) = delete;
+
+  // Solves at grid index `index` every sub-network (node 0) or those that
+  // hold the node; true when any of them was singular.
+  bool solve(int index, int node);
+  static bool listHasNode(int node, const int* list, int count);
+  // Grows a node list from every pin of c; false when the list would outgrow MAX_NETWORK_NODES.
+  bool collectNodes(TComponentBase* c, std::vector<int>& list, int& count);
+  void sortNodes(int sub);
+
+  std::vector<std::complex<double>> result;
+  TCompNode* nodeChain;          // not owned
+  TComponentArray* components;   // not owned
+  int nMatrices = 0;
+  std::vector<int> nodeLists[MAX_SUBNETWORKS];
+  int nodeCounts[MAX_SUBNETWORKS]{};
+  std::unique_ptr<TAdmittanceMatrix> matrices[MAX_SUBNETWORKS];
+
+ private:
+  bool addNeighbours(TCompNode* chainNode, std::vector<int>& list, int& count);
+  int highest_ = 0;
+};
+
+}  // namespace trevum
