@@ -15,6 +15,7 @@
 #include "model/grammar.h"
 #include "model/mainformbase.h"
 #include "model/pool.h"
+#include "model/solver.h"
 #include "model/windowregistry.h"
 #include "platform/numtext.h"
 
@@ -306,6 +307,16 @@ void TGeneratorComponent::takeSolution(const std::complex<double>* s, int i) {
   TActiveComponent::takeSolution(s, i);
 }
 
+void TGeneratorComponent::stamp(TAdmittanceMatrix& m, int, int row) {
+  if (row <= 0) return;
+  const int r1 = m.rowOf(*this, 1);
+  m.add(row, r1, 1.0);
+  m.add(r1, row, 1.0);
+  TGenSettings* st = settings();
+  const double vIn = st && st->currentRange ? st->currentRange->vIn : 1.0;
+  m.setRhs(row, val * vIn);
+}
+
 // ---- op-amp ----
 
 TOPComponent::TOPComponent(int s, TGenFilter* p) : TActiveComponent(COMP_OPAMP, 3, s, p) {
@@ -385,6 +396,16 @@ void TOPComponent::load(TextFile& f) {
 void TOPComponent::takeSolution(const std::complex<double>* s, int i) {
   voltageIndex = nodes[3];
   TActiveComponent::takeSolution(s, i);
+}
+
+void TOPComponent::stamp(TAdmittanceMatrix& m, int, int row) {
+  if (row <= 0 || nodes[1] == 0) return;
+  // The same three entries whatever the feedback: an output tied to pin 2
+  // needs no row of its own, and nothing stamped later into node 3's
+  // balance can then spoil the equation.
+  m.add(row, m.rowOf(*this, 1), 1.0);
+  m.add(row, m.rowOf(*this, 2), -1.0);
+  m.add(m.rowOf(*this, 3), row, 1.0);
 }
 
 }  // namespace trevum

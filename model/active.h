@@ -53,6 +53,11 @@ class TGeneratorComponent : public TActiveComponent {
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void takeSolution(const std::complex<double>* solution, int index) override;
+  TStampPass stampPass() const override { return TStampPass::source; }
+  int extraUnknowns() const override { return 1; }
+  void setUnknownIndex(int index) override { currentIndex = index; }
+  // V(pin 1) = val × vIn against ground; the unknown is the current into the source.
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
 
   double val = 1.0;  // relative to vIn
 };
@@ -71,6 +76,12 @@ class TOPComponent : public TActiveComponent {
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void takeSolution(const std::complex<double>* solution, int index) override;
+  TStampPass stampPass() const override { return TStampPass::coupling; }
+  int extraUnknowns() const override { return 1; }
+  void setUnknownIndex(int index) override { currentIndex = index; }
+  // V(pin 1) = V(pin 2), with the output current as the unknown in node 3's
+  // balance. Nothing but the row when pin 1 lies on ground.
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
 };
 
 // Factory entries for the codes 40 and 41.

@@ -39,6 +39,15 @@ enum class TStampPass : int {
   coupling,    // transformers and op-amps
   block,       // signal blocks that write their output equation
 };
+// Graphs that take curves from the box-side kinds' own slots and from the
+// units of a measured-data driver.
+enum class TGraphCurve : int {
+  coneExcursion,    // `coneExCurve` while `showConeEx` is set
+  airSpeed,         // a port's `airSpeedCurve`
+  boxPressure,      // `pressureCurve`
+  throatImpedance,  // a horn's two throat-impedance curves, k = 0, 1
+  unitSpl,          // `hCurveMag` of unit k of a measured-data driver's current setup
+};
 // Extra unknowns one component may own (a three-winding transformer has two).
 constexpr int MAX_EXTRA_UNKNOWNS = 2;
 
@@ -169,6 +178,16 @@ class TComponentBase {
   virtual TComp* paramAt(int i) const { return nullptr; }
   // Keeps only the first n of them (the ports of some box systems show fewer).
   virtual void limitParams(int n) {}
+
+  // ---- hooks of the project's totals and curve hand-over ----
+  // The switch a radiating kind reads in its off-axis computation: the
+  // measured-data driver's `useDiffraction`, the radiation component's
+  // `applyBaffle`. The totals set it around each computeOffAxis call.
+  virtual void setOffAxisSwitch(int s) {}
+  // Curve k of a graph that only some kinds feed; null when the kind has
+  // none there (an excursion curve while `showConeEx` is off, a unit beyond
+  // the current setup's count).
+  virtual TCurve* graphCurve(TGraphCurve graph, int k) const { return nullptr; }
 
   // ---- entry into the nodal solver ----
   // The pass in which the kind stamps; none for kinds that only connect.

@@ -123,6 +123,7 @@ TGenFilter::~TGenFilter() {
       if (inside(p.text, &callOutText[0][0], &callOutText[0][0] + sizeof callOutText)) p.text = nullptr;
     }
     if (mainForm->currentProject == this) setModifiedTarget(nullptr);
+    releasePlots();
   }
 
   components.reset();
@@ -662,7 +663,9 @@ void TGenFilter::readBlock(TextFile& f) {
   load(f);
   rebuildNetwork();
   if (settings && settings->currentRange) setNumPoints(settings->currentRange->nPoint);
-  // Computed here, unless in edit mode, once the project's computation exists.
+  // A filter set is only a stored variant: computing it would overwrite the
+  // results its project keeps in the shared settings.
+  if (!isSet && !editMode) computeAll();
 }
 
 }  // namespace trevum

@@ -104,6 +104,27 @@ class TGenFilter {
   static bool findBlock(TextFile& f);
   void readBlock(TextFile& f);
 
+  // ---- computation (nothing happens in edit mode) ----
+  // Every component's per-frequency data.
+  void computeComponents();
+  // The nodal solution at every grid point, handed to the components, the
+  // voltage probes and the transfer function; n = 0 solves every
+  // sub-network, n > 0 only the one that holds node n.
+  void solveNetwork(int n);
+  // Totals of sound pressure, overlays, power response, polar data and
+  // impedance; reports a network that could not be solved.
+  void computeTotals();
+  // computeComponents, solveNetwork(0), computeTotals.
+  void computeAll();
+  // Hands the totals' and the components' curves to the graph window's plots.
+  void assignCurves();
+  // A transfer-function node outside 0 .. the highest node.
+  bool transferNodesInvalid() const;
+  // The network as drawn cannot be solved: it goes beyond the solver's
+  // tables (sub-networks, nodes per sub-network, node numbers), or two
+  // generators of different values drive one node.
+  bool networkRefused() const;
+
   // ---- fields ----
   TCompNode* nodeChain = nullptr;  // owned: the netlist's head node
   std::unique_ptr<TComponentArray> components;
@@ -169,6 +190,16 @@ class TGenFilter {
   TGenFilter(TMainFormBase* m, bool isSet, TGenSettings* shared);
   // Destroys every component of the chain.
   void clearComponents();
+  // Adds what the radiators send towards (a, b) degrees into S: at every
+  // grid point (index -1, S over the grid) or at one index (into S[0]); s
+  // is the off-axis switch they compute with.
+  void addRadiators(double a, double b, int index, int s, std::complex<double>* S);
+  // The highest node of the netlist, 0 without one.
+  int highestNode() const;
+  // Takes the plots' pointers off what this object owns: the settings'
+  // polar and time-domain sets and x values, and the curves of the last
+  // hand-over when it was this object's.
+  void releasePlots();
 
   bool ownsSettings_ = false;
 };

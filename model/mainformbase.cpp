@@ -6,6 +6,13 @@
 
 namespace trevum {
 
+TMainFormBase::TMainFormBase() {
+  for (int i = 0; i < NUM_GRAPH_PLOTS; ++i) {
+    plots[i].left = &leftSets[i];
+    plots[i].right = &rightSets[i];
+  }
+}
+
 void TMainFormBase::addMissingFile(const std::string& name) {
   if (!collectMissing || name.find('*') != std::string::npos) return;
   if (std::find(missingFiles.begin(), missingFiles.end(), name) == missingFiles.end()) missingFiles.push_back(name);

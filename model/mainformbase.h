@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/curve.h"
 #include "model/rectd.h"
 #include "platform/canvas.h"
 
@@ -35,6 +36,10 @@ enum : unsigned {
 
 class TMainFormBase {
  public:
+  TMainFormBase();
+  // The plot records point into the object itself.
+  TMainFormBase(const TMainFormBase&) = delete;
+  TMainFormBase& operator=(const TMainFormBase&) = delete;
   virtual ~TMainFormBase() = default;
 
   // The project the schematic and graph windows show.
@@ -81,9 +86,28 @@ class TMainFormBase {
     TRectD* legendBox = nullptr;
     TRectD* textBox = nullptr;
     char* text = nullptr;
+    // What the curve hand-over sets (TGenFilter::assignCurves): the x range
+    // (Hz; ms on the time-domain plot), the left and right curve sets, the
+    // impedance plot's logarithmic y axis, and the x values of the polar
+    // plot (its angles) and of the time-domain plot (its time axis). The
+    // polar and time-domain plots are handed their settings' own set as
+    // `left`. A null set is left alone.
+    double xMin = 20;
+    double xMax = 20000;
+    TCurves* left = nullptr;
+    TCurves* right = nullptr;
+    bool logarithmic = false;
+    const double* xValues = nullptr;
   };
   static constexpr int NUM_GRAPH_PLOTS = 16;
   std::array<TPlotRecord, NUM_GRAPH_PLOTS> plots{};
+  // The plots' own curve sets, which `left` and `right` point at unless the
+  // graph window points them elsewhere.
+  std::array<TCurves, NUM_GRAPH_PLOTS> leftSets{};
+  std::array<TCurves, NUM_GRAPH_PLOTS> rightSets{};
+  // The project whose curves the sets hold (the last assignCurves); it
+  // empties them when it is destroyed.
+  const TGenFilter* curvesProject = nullptr;
 
   // The one open component window or value popup, null when none.
   QObject* openComponentDialog = nullptr;

@@ -13,6 +13,7 @@
 #include "model/grammar.h"
 #include "model/mainformbase.h"
 #include "model/pool.h"
+#include "model/solver.h"
 #include "model/windowregistry.h"
 #include "platform/messages.h"
 #include "platform/numtext.h"
@@ -317,6 +318,25 @@ void TPassiveComponent::compute(const std::complex<double>* jOmega) {
         return;  // the impedance from file is read by the solver from its data
     }
   }
+}
+
+TStampPass TPassiveComponent::stampPass() const {
+  // The netlist joins a wire's ends; it never reaches the solver.
+  return type == COMP_WIRE ? TStampPass::none : TStampPass::admittance;
+}
+
+void TPassiveComponent::stamp(TAdmittanceMatrix& m, int index, int) {
+  if (index < 0 || index >= MAX_POINTS) return;
+  if (type == COMP_COMPLEX_Z) {
+    const TCData& d = current();
+    if (!d.file || !d.file->data) return;
+    std::complex<double> z = d.file->scale * d.file->data->values[index];
+    z.real(z.real() + 1e-32);
+    const double m2 = z.real() * z.real() + z.imag() * z.imag();
+    m.addAdmittance(*this, 1, 2, {z.real() / m2, -z.imag() / m2});
+    return;
+  }
+  if (admittance) m.addAdmittance(*this, 1, 2, admittance[index]);
 }
 
 void TPassiveComponent::takeSolution(const std::complex<double>* s, int i) {

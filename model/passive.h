@@ -75,6 +75,10 @@ class TPassiveComponent : public TComponentBase {
   void load(TextFile& f) override;
   void compute(const std::complex<double>* jOmega) override;
   void takeSolution(const std::complex<double>* solution, int index) override;
+  // Every kind but the wire enters the solver as an admittance between its
+  // pins: the computed one, or for the impedance from file its scaled data.
+  TStampPass stampPass() const override;
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
 
   // ---- value display and editing ----
   // Name ("R%d", "L%d", "C%d", "Z%d"), display multiplier and unit of a value

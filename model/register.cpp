@@ -2,7 +2,9 @@
 
 #include "model/active.h"
 #include "model/basiccomponents.h"
+#include "model/blocks.h"
 #include "model/componentarray.h"
+#include "model/group.h"
 #include "model/passive.h"
 #include "model/trafo.h"
 
@@ -15,6 +17,11 @@ void registerModelKinds() {
     registerComponentKind(code, makePassiveComponent);
   registerComponentKind(COMP_GENERATOR, makeGeneratorComponent);
   registerComponentKind(COMP_OPAMP, makeOPComponent);
+  registerComponentKind(COMP_SUM2, makeSum2Component);
+  registerComponentKind(COMP_SUM3, makeSum3Component);
+  registerComponentKind(COMP_DELAY, makeDelayComponent);
+  registerComponentKind(COMP_GAIN, makeGainComponent);
+  registerComponentKind(COMP_GROUP, makeComponentGroup);
 }
 
 }  // namespace trevum

@@ -5,11 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "model/basiccomponents.h"
 #include "model/componentarray.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
+#include "model/solver.h"
 #include "model/windowregistry.h"
 
 namespace trevum {
@@ -291,6 +293,51 @@ void TTrafo3Component::load(TextFile& f) {
            readRatio(line, d.N1, d.N2);
   });
   layout();
+}
+
+// ---- solver ----
+
+namespace {
+
+// Conductance of the couplings between windings.
+constexpr double COUPLING_S = 1e-9;
+
+// One further winding (pins a, b) at `ratio` times the voltage of winding
+// 1-2, with its current as the unknown of `row`: the equation in the row,
+// the current into pin a and out of pin b, and ratio times it out of pin 1
+// and into pin 2, so that the windings' ampere-turns cancel.
+void stampWinding(TAdmittanceMatrix& m, const TComponentBase& c, int row, int a, int b, double ratio) {
+  const int r1 = m.rowOf(c, 1), r2 = m.rowOf(c, 2), ra = m.rowOf(c, a), rb = m.rowOf(c, b);
+  m.add(row, ra, 1.0);
+  m.add(row, rb, -1.0);
+  m.add(row, r1, -ratio);
+  m.add(row, r2, ratio);
+  m.add(ra, row, 1.0);
+  m.add(rb, row, -1.0);
+  m.add(r1, row, -ratio);
+  m.add(r2, row, ratio);
+}
+
+}  // namespace
+
+void TTrafoComponent::stamp(TAdmittanceMatrix& m, int, int row) {
+  if (row <= 0) return;
+  const TCData& d = records[0];
+  m.addAdmittance(*this, 1, 3, COUPLING_S);
+  m.addAdmittance(*this, 2, 4, COUPLING_S);
+  stampWinding(m, *this, row, 3, 4, turnsRatio(d.N2, d.N1));
+}
+
+void TTrafo3Component::stamp(TAdmittanceMatrix& m, int, int row) {
+  if (row <= 0) return;
+  const TCData& d = records[0];
+  for (int base : {1, 2}) {
+    m.addAdmittance(*this, base, base + 2, COUPLING_S);
+    m.addAdmittance(*this, base, base + 4, COUPLING_S);
+    m.addAdmittance(*this, base + 2, base + 4, COUPLING_S);
+  }
+  stampWinding(m, *this, row, 3, 4, turnsRatio(d.N2, d.N1));
+  stampWinding(m, *this, row + 1, 5, 6, turnsRatio(d.N3, d.N1));
 }
 
 // ---- factory ----

@@ -71,6 +71,12 @@ class TTrafoComponent : public TTrafoBase<TTrafoData> {
 
   void save(TextFile& f) override;
   void load(TextFile& f) override;
+  TStampPass stampPass() const override { return TStampPass::coupling; }
+  int extraUnknowns() const override { return EXTRA_VARIABLES; }
+  // V34 = (N2/N1)·V12; the unknown is the current into pin 3, and 1 nS
+  // couplings from pin 1 to 3 and from pin 2 to 4 keep a floating winding
+  // defined.
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
 };
 
 // Pins 1-2 are the winding the ratios refer to, 3-4 and 5-6 the others.
@@ -83,6 +89,12 @@ class TTrafo3Component : public TTrafoBase<TTrafo3Data> {
 
   void save(TextFile& f) override;
   void load(TextFile& f) override;
+  TStampPass stampPass() const override { return TStampPass::coupling; }
+  int extraUnknowns() const override { return EXTRA_VARIABLES; }
+  // V34 = (N2/N1)·V12 and V56 = (N3/N1)·V12 with N1·I1 + N2·I2 + N3·I3 = 0;
+  // the unknowns are the currents into pins 3 and 5, in that order. 1 nS
+  // couplings join pins 1, 3, 5 and pins 2, 4, 6 pairwise.
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
 };
 
 // Puts both kinds into the factory.

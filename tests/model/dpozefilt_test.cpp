@@ -76,7 +76,9 @@ TEST(FilterSections, ChainsPairConjugateRootsAndTakeLoneOnesByTheirRealPart) {
     for (int k = 0; k < chain.count; ++k) {
       EXPECT_EQ(chain.sections[k].order, c.want[k].order) << k;
       EXPECT_NEAR(chain.sections[k].c0, c.want[k].c0, 1e-15) << k;
-      if (c.want[k].order == 2) EXPECT_NEAR(chain.sections[k].c1, c.want[k].c1, 1e-15) << k;
+      if (c.want[k].order == 2) {
+        EXPECT_NEAR(chain.sections[k].c1, c.want[k].c1, 1e-15) << k;
+      }
       EXPECT_EQ(chain.sections[k].sL[0], 0.0);
     }
   }

@@ -56,8 +56,12 @@ TEST(FilterRoots, FindsTheRootsOfKnownPolynomials) {
       // Sorted by real part; within a pair the sign of the imaginary part is free.
       EXPECT_NEAR(roots[i].real(), c.roots[i].real(), c.tol) << c.n << " root " << i;
       EXPECT_NEAR(std::fabs(roots[i].imag()), std::fabs(c.roots[i].imag()), c.tol) << c.n << " root " << i;
-      if (i > 0) EXPECT_LE(roots[i - 1].real(), roots[i].real());
-      if (c.roots[i].imag() > 0) EXPECT_EQ(roots[i + 1], std::conj(roots[i])) << "pair stays adjacent";
+      if (i > 0) {
+        EXPECT_LE(roots[i - 1].real(), roots[i].real());
+      }
+      if (c.roots[i].imag() > 0) {
+        EXPECT_EQ(roots[i + 1], std::conj(roots[i])) << "pair stays adjacent";
+      }
     }
     double back[FILTER_MAX_ORDER];
     polyFromRoots(roots, c.n, back);
@@ -363,7 +367,9 @@ TEST_F(FilterDesign, DownSampledDesignFollowsALowFrequencyTarget) {
       // frequency that lands there.
       const double fw = FS / (16 * 3.14159265359) * std::atan(16 * std::tan(3.14159265359 * freq()[i] / FS));
       EXPECT_NEAR(f.achievedMag[i], db(lowPass150(cplx(0, 6.28318530718 * fw))), 0.1) << freq()[i];
-      if (freq()[i] < 250) EXPECT_NEAR(f.achievedMag[i], f.targetMag[i], 1.0) << freq()[i];
+      if (freq()[i] < 250) {
+        EXPECT_NEAR(f.achievedMag[i], f.targetMag[i], 1.0) << freq()[i];
+      }
     }
     for (int k = 0; k < f.poleChain.count; ++k) {
       const TFiltSection& s = f.poleChain.sections[k];

@@ -1,0 +1,153 @@
+#pragma once
+// Signal-path blocks of active crossovers: the gain block (a complex gain
+// with an output that can drive passive parts), the two- and three-input
+// sums and the delay. Each writes its output equation into the solver's
+// system in the block pass.
+#include <complex>
+#include <memory>
+#include <string>
+
+#include "model/active.h"
+#include "model/comp.h"
+#include "model/componentbase.h"
+
+namespace trevum {
+
+class TGenSettings;
+
+// Code 63: V(out) = (Re + j·Im)·V(in). Pin 1 the input, pin 2 the output; the
+// output current is an extra unknown, so the block can drive a load.
+class TGainComponent : public TActiveComponent {
+ public:
+  // Keys of the parameter grid (the Windows virtual-key numbers).
+  static constexpr int VK_LEFT = 0x25;
+  static constexpr int VK_RIGHT = 0x27;
+
+  struct TCData {
+    explicit TCData(TComponentBase* owner);
+    TComp re;  // "Re"
+    TComp im;  // "Im", not optimised
+  };
+
+  TGainComponent(int scale, TGenFilter* project);
+  ~TGainComponent() override;
+
+  void storeValues(int i) override;
+  void restoreValues(int i) override;
+  void layout() override;
+  void draw(TCanvas& c, bool editMode) override;
+  void rotate() override;
+  bool leftClick(QObject* control, int x, int y) override;
+  bool rightClick(QObject* control, int x, int y) override;
+  void report() override;
+  void fillGrid(TStringGrid& grid, int& row) override;
+  bool gridKeyDown(int row, int key) override;
+  bool gridDblClick(int row, int x, int y) override;
+  void save(TextFile& f) override;
+  void load(TextFile& f) override;
+  void takeSolution(const std::complex<double>* solution, int index) override;
+  void updateCurveNames() override;
+
+  TStampPass stampPass() const override { return TStampPass::block; }
+  int extraUnknowns() const override { return 1; }
+  void setUnknownIndex(int index) override { currentIndex = index; }
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
+
+  TCData& current() { return *cdata[0]; }
+  const TCData& current() const { return *cdata[0]; }
+  std::complex<double> gain() const { return {current().re.val, current().im.val}; }
+  // The three cells of the block's parameter-grid row: name (marked "*"
+  // while optimized), value of Re, and an empty unit.
+  void gridTexts(std::string& name, std::string& value, std::string& unit) const;
+  // "G%d\n..." as the schematic shows it.
+  std::string labelText() const;
+
+  std::unique_ptr<TCData> cdata[2];  // 0 current, 1 stored copy
+};
+
+// Codes 60 and 61: V(pin 1) = V(pin 2) + V(pin 3) [+ V(pin 4)].
+class TSumComponent : public TComponentBase {
+ public:
+  void layout() override;
+  void rotate() override;
+  void save(TextFile& f) override;
+  void load(TextFile& f) override;
+
+  TStampPass stampPass() const override { return TStampPass::block; }
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
+
+ protected:
+  TSumComponent(int type, int inputs, int scale, TGenFilter* project);
+};
+
+class TSum2Component : public TSumComponent {
+ public:
+  TSum2Component(int scale, TGenFilter* project);
+};
+
+class TSum3Component : public TSumComponent {
+ public:
+  TSum3Component(int scale, TGenFilter* project);
+};
+
+// Code 62: V(out) = response[i]·V(in), a pure delay of `delay` seconds or of
+// one period of the project's sample rate.
+class TDelayComponent : public TComponentBase {
+ public:
+  static constexpr int VK_LEFT = 0x25;
+  static constexpr int VK_RIGHT = 0x27;
+
+  struct TCData {
+    double delay = 1e-4;  // seconds
+    double fs = 10000;    // Hz, 1/delay
+    bool useGlobalFs = false;
+  };
+
+  TDelayComponent(int scale, TGenFilter* project);
+  ~TDelayComponent() override;
+
+  void storeValues(int i) override;
+  void restoreValues(int i) override;
+  void layout() override;
+  void draw(TCanvas& c, bool editMode) override;
+  void rotate() override;
+  bool leftClick(QObject* control, int x, int y) override;
+  bool rightClick(QObject* control, int x, int y) override;
+  void report() override;
+  void fillGrid(TStringGrid& grid, int& row) override;
+  bool gridKeyDown(int row, int key) override;
+  bool gridDblClick(int row, int x, int y) override;
+  void save(TextFile& f) override;
+  void load(TextFile& f) override;
+  // The project's component computation: computeResponse with the project's settings.
+  void compute(const std::complex<double>* jOmega) override;
+
+  TStampPass stampPass() const override { return TStampPass::block; }
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
+
+  // Fills `response` over the settings' grid; `fs` follows `delay`.
+  void computeResponse(const TGenSettings& s);
+  // The delay the block stands for: one sample period with useGlobalFs
+  // (0 when the settings hold no usable rate), else `delay`.
+  double effectiveDelay() const;
+  void gridTexts(std::string& name, std::string& value, std::string& unit) const;
+  std::string labelText() const;
+
+  TCData& current() { return *cdata[0]; }
+  const TCData& current() const { return *cdata[0]; }
+
+  std::unique_ptr<TCData> cdata[2];  // 0 current, 1 stored copy
+  bool showDelay = true;
+  std::complex<double>* response = nullptr;  // MAX_POINTS values, from the pool
+
+ private:
+  std::unique_ptr<std::complex<double>[]> ownResponse_;  // when there was no pool
+};
+
+// Factory entries for the codes 60 to 63.
+TComponentBase* makeSum2Component(int code, TGenFilter* project);
+TComponentBase* makeSum3Component(int code, TGenFilter* project);
+TComponentBase* makeDelayComponent(int code, TGenFilter* project);
+TComponentBase* makeGainComponent(int code, TGenFilter* project);
+
+}  // namespace trevum

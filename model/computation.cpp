@@ -1,0 +1,418 @@
+// The road from a circuit to its curves: every component's own data, the
+// nodal solution at every grid point with its hand-over, and the totals.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "model/active.h"
+#include "model/componentarray.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/globals.h"
+#include "model/mainformbase.h"
+#include "model/netlist.h"
+#include "model/solver.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+
+namespace trevum {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+constexpr double TWO_PI = 6.28318530718;
+// Levels are never taken of less.
+constexpr double FLOOR = 1e-32;
+
+cplx floored(cplx h) { return std::abs(h) < FLOOR ? cplx(FLOOR, 0.0) : h; }
+
+bool computedOnce(int type) {
+  switch (type) {
+    case COMP_SWITCH:
+    case COMP_RESISTOR:
+    case COMP_INDUCTOR:
+    case COMP_CAPACITOR:
+    case COMP_TRAFO:
+    case COMP_DRIVER:
+    case COMP_TRAFO3:
+    case COMP_GS:
+    case COMP_DCX2496:
+    case COMP_DRIVERACK_XO:
+    case COMP_DRIVERACK_EQ:
+    case COMP_XTA_XO:
+    case COMP_BOX:
+    case COMP_PORT:
+    case COMP_ABR:
+    case COMP_HORN:
+    case COMP_KLIPPEL:
+    case COMP_DSP_BIQUAD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Kinds of the list of all components that take each solution; measured
+// drivers and blocks follow from their own lists.
+bool takesSolution(int type) {
+  switch (type) {
+    case COMP_RESISTOR:
+    case COMP_INDUCTOR:
+    case COMP_CAPACITOR:
+    case COMP_TS_DRIVER:
+    case COMP_PORT:
+    case COMP_BOX:
+    case COMP_ABR:
+    case COMP_HORN:
+    case COMP_RADIATION:
+    case COMP_KLIPPEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool inNodeRange(int node, int highest) { return node >= 0 && node <= highest; }
+
+}  // namespace
+
+int TGenFilter::highestNode() const { return nodeChain ? std::max(nodeChain->highestNodeNumber(), 0) : 0; }
+
+bool TGenFilter::transferNodesInvalid() const {
+  const int highest = highestNode();
+  return !inNodeRange(tfNum[0], highest) || !inNodeRange(tfNum[1], highest) || !inNodeRange(tfDen[0], highest) ||
+         !inNodeRange(tfDen[1], highest);
+}
+
+bool TGenFilter::networkRefused() const {
+  const int highest = highestNode();
+  // The solver's row tables index node numbers below this.
+  if (highest >= MAX_NETWORK_NODES) return true;
+  const TComponentList& gens = components->generators;
+  for (int i = 0; i < gens.count; ++i) {
+    const TComponentBase* g = gens[i];
+    if (g->nPins < 1) continue;
+    const int v = g->nodes[1];
+    if (v <= 0 || v > highest) continue;
+    // A driven circuit that found no room in the solver's tables (too many
+    // sub-networks, or too many nodes in one) would silently read 0 V.
+    if (matrices) {
+      bool held = false;
+      for (int s = 0; s < matrices->nMatrices && !held; ++s)
+        held = matrices->matrices[s] && matrices->matrices[s]->hasNode(v);
+      if (!held) return true;
+    }
+    // Two sources forcing different voltages onto one node contradict each
+    // other; the solver's diagonal noise would hide that.
+    const auto* a = dynamic_cast<const TGeneratorComponent*>(g);
+    if (!a) continue;
+    for (int j = i + 1; j < gens.count; ++j) {
+      const TComponentBase* h = gens[j];
+      if (h->nPins < 1 || h->nodes[1] != v) continue;
+      const auto* b = dynamic_cast<const TGeneratorComponent*>(h);
+      if (b && !(a->val == b->val)) return true;
+    }
+  }
+  return false;
+}
+
+void TGenFilter::computeComponents() {
+  if (editMode) return;
+  TComponentArray& store = *components;
+  if (store.all.count > 0) store.all[0]->resolveLinks(true);
+  const cplx* jw = settings->jOmega;
+  for (TComponentBase* c : store.all) {
+    if (computedOnce(c->type)) {
+      c->compute(jw);
+    } else if (c->type == COMP_TS_DRIVER) {
+      c->compute(jw);
+      c->compute(jw);
+    } else if (c->type == COMP_DELAY) {
+      // The delay block's compute is its computeResponse with the project's settings.
+      c->compute(jw);
+    }
+  }
+}
+
+void TGenFilter::solveNetwork(int n) {
+  if (editMode) return;
+  singular = false;
+  TComponentArray& store = *components;
+  TGenSettings& s = *settings;
+
+  const TAdmittanceMatrix* sub = nullptr;
+  if (n != 0 && matrices)
+    for (int k = 0; k < matrices->nMatrices && !sub; ++k)
+      if (matrices->matrices[k] && matrices->matrices[k]->hasNode(n)) sub = matrices->matrices[k].get();
+
+  const int highest = highestNode();
+  const bool tfBad = transferNodesInvalid();
+
+  // Curve names of the transfer function.
+  if (tfBad) {
+    tfMagCurve->name = "+++";
+    tfPhaseCurve->name = "+++,phase";
+  } else {
+    const std::string num =
+        tfNum[0] < 1 ? cformat("V%d/", tfNum[1]) : cformat("[V%d-V%d]/", tfNum[1], tfNum[0]);
+    const std::string den = tfDen[0] < 1 ? cformat("V%d", tfDen[1]) : cformat("[V%d-V%d]", tfDen[1], tfDen[0]);
+    tfMagCurve->name = num + den + ", mag";
+    tfPhaseCurve->name = num + den + ", phase";
+  }
+
+  bool nonlinear = false;
+  if (s.power->enable || s.nonLinMod != 0)
+    for (TComponentBase* c : store.all)
+      if (c->nonLinActive()) {
+        nonlinear = true;
+        break;
+      }
+  int passes = 1;
+  if (nonlinear) passes = 4;
+  if (s.nonLinMod != 0) passes = 10;
+  nonlinearBlend = 1.0;
+
+  for (auto& p : s.voltageProbes) p->valid = inNodeRange(p->n1, highest) && inNodeRange(p->n2, highest);
+
+  // Nothing of a network the solver cannot take is handed over.
+  if (networkRefused()) {
+    singular = true;
+    laterPass = false;
+    return;
+  }
+
+  const cplx* result = matrices ? matrices->result.data() : nullptr;
+  const int resultSize = matrices ? int(matrices->result.size()) : 0;
+  auto V = [result, resultSize](int k) { return k >= 0 && k < resultSize ? result[k] : cplx(); };
+  // With a node given, only the parts of its sub-network take the solution.
+  auto takes = [sub, n](const TComponentBase* c) {
+    return n == 0 || (sub && c->nPins >= 1 && sub->hasNode(c->nodes[1]));
+  };
+
+  const int N = getNumPoints(), step = getPointStep();
+  for (int k = 0; k < passes; ++k) {
+    if (nonlinear) nonlinearBlend = minOf(1.0, double(k) / (passes - 1));
+    laterPass = k >= 1;
+    if (k >= 1)
+      for (TComponentBase* c : store.all)
+        if (c->nonLinActive()) c->compute(s.jOmega);
+
+    for (int g = 0; g < N; g += step) {
+      if (matrices) {
+        // Every point is solved, also after a singular one.
+        const bool bad = matrices->solve(g, n);
+        singular = singular || bad;
+      }
+      if (singular) continue;
+
+      for (auto& p : s.voltageProbes)
+        if (p->valid && p->show) p->values[g] = std::abs(V(p->n1) - V(p->n2));
+
+      if (result) {
+        for (TComponentBase* c : store.all)
+          if (takesSolution(c->type) && takes(c)) c->takeSolution(result, g);
+        for (TComponentBase* c : store.measuredDrivers)
+          if (takes(c)) c->takeSolution(result, g);
+        for (TComponentBase* c : store.blocks)
+          if (takes(c)) c->takeSolution(result, g);
+      }
+
+      if (tfBad) {
+        tfMag[g] = 0;
+        tfPhase[g] = 0;
+      } else {
+        const cplx den = V(tfDen[1]) - V(tfDen[0]);
+        cplx H = 1.0;
+        if (std::abs(den) > 0) H = (V(tfNum[1]) - V(tfNum[0])) / den;
+        H = floored(H);
+        tfMag[g] = levelDb(std::abs(H));
+        tfPhase[g] = phaseDeg(H.real(), H.imag());
+      }
+    }
+  }
+  laterPass = false;
+}
+
+void TGenFilter::addRadiators(double a, double b, int index, int s, cplx* S) {
+  if (!S || index >= MAX_POINTS) return;
+  const int N = getNumPoints(), step = getPointStep();
+  auto add = [&](const TComponentBase* c) {
+    const cplx* r = c->complexArray;
+    if (!r) return;
+    if (index < 0) {
+      for (int g = 0; g < N; g += step) S[g] += r[g];
+    } else {
+      S[0] += r[index];
+    }
+  };
+  for (TComponentBase* c : components->all) {
+    switch (c->type) {
+      case COMP_DRIVER:
+        c->setOffAxisSwitch(s);
+        c->computeOffAxis(a, b, index);
+        if (c->combineR) add(c);
+        c->setOffAxisSwitch(0);
+        break;
+      case COMP_RADIATION: {
+        const TComponentBase* source = c->linkedComponent();
+        if (!source) break;
+        c->setOffAxisSwitch(s);
+        c->computeOffAxis(a, b, index);
+        // A driver's radiation is the radiation component's own; a port's,
+        // passive radiator's or horn's stays the source's.
+        if (source->type == COMP_TS_DRIVER) {
+          if (c->combineR) add(c);
+        } else if (source->combineR) {
+          add(source);
+        }
+        c->setOffAxisSwitch(0);
+        break;
+      }
+      case COMP_KLIPPEL:
+        c->computeOffAxis(a, b, index);
+        if (c->combineR) add(c);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TGenFilter::computeTotals() {
+  if (editMode) return;
+  TGenSettings& s = *settings;
+  const int N = getNumPoints(), step = getPointStep();
+  const double* f = s.freq;
+
+  // Every index, not only the visited ones.
+  const double exDelay = s.groupDelay.exDelCompGD;
+  for (int i = 0; i < N; ++i) {
+    if (exDelay > 0) {
+      double a = TWO_PI * f[i] * exDelay;
+      a -= std::floor(a / TWO_PI) * TWO_PI;
+      excessDelay[i] = {std::cos(a), std::sin(a)};
+    } else {
+      excessDelay[i] = 1.0;
+    }
+  }
+
+  if (singular) {
+    messageBox("Singular matrix, make sure that circuit schematic is OK", "Node analysis", MB_OK | MB_ICONWARNING);
+    return;
+  }
+
+  // Off-axis overlays and their weighted sum.
+  if (!toleranceRun) {
+    for (int g = 0; g < N; g += step) s.powerResponseSum[g] = FLOOR;
+    for (auto& o : s.overlays) {
+      if (!o->show) continue;
+      for (int g = 0; g < N; g += step) hTotal[g] = FLOOR;
+      addRadiators(o->phiX, o->phiY, -1, s.enableOffAxisDiffract ? 1 : 0, hTotal.data());
+      const double w = s.powerRespRMS ? std::pow(10.0, 0.1 * o->powerResponseWeight)
+                                      : std::pow(10.0, 0.05 * o->powerResponseWeight);
+      for (int g = 0; g < N; g += step) {
+        const cplx h = floored(hTotal[g]);
+        hTotal[g] = h;
+        o->response[g] = h;
+        if (s.powerRespRMS)
+          s.powerResponseSum[g] += std::norm(h) * w;
+        else
+          s.powerResponseSum[g] += w * h;
+        o->magnitude[g] = levelDb(std::abs(h));
+        o->phase[g] = phaseDeg(h.real(), h.imag());
+      }
+    }
+  }
+
+  // During a tolerance run from the sums of the last ordinary run.
+  if (s.showPowerResponse) {
+    const double k = s.powerRespRMS ? 10.0 : 20.0;
+    for (int g = 0; g < N; g += step)
+      s.powerResponse[g] = k * std::log10(std::abs(s.powerResponseSum[g]) + FLOOR) + s.powerResponseOffset;
+  }
+
+  // Polar data: one level per angle column and enabled frequency.
+  TGenSettings::PolarSettings& P = s.polar;
+  if (!toleranceRun && P.enableAll) {
+    const int columns = P.polar180 ? 181 : 91;
+    double top[TGenSettings::N_POLAR];
+    int at[TGenSettings::N_POLAR];
+    for (int q = 0; q < TGenSettings::N_POLAR; ++q) {
+      top[q] = -640;
+      at[q] = 0;
+      for (int g = 0; g < N; g += step)
+        if (f[g] >= P.freq[q]) {
+          at[q] = g;
+          break;
+        }
+    }
+    for (int l = 0; l < columns; ++l) {
+      const double angle = P.angles[l];
+      const double a = P.direction == 1 ? angle : 0.0;
+      const double b = P.direction == 1 ? 0.0 : angle;
+      for (int q = 0; q < TGenSettings::N_POLAR; ++q) {
+        if (!P.enableF[q]) continue;
+        cplx sum = FLOOR;
+        addRadiators(a, b, at[q], P.enablePolarDiffract ? 1 : 0, &sum);
+        sum = floored(sum);
+        P.values[q][l] = levelDb(std::abs(sum));
+        top[q] = std::max(top[q], P.values[q][l]);
+      }
+    }
+    if (P.normalize)
+      for (int q = 0; q < TGenSettings::N_POLAR; ++q)
+        if (P.enableF[q])
+          for (int l = 0; l < columns; ++l) P.values[q][l] -= top[q];
+  }
+
+  // The total at the listening angles.
+  for (int g = 0; g < N; g += step) hTotal[g] = FLOOR;
+  addRadiators(s.spl.phiX, s.spl.phiY, -1, 1, hTotal.data());
+
+  const bool phaseTarget = mainForm && mainForm->phaseTargetEnabled();
+  const bool quick = getQuickMode();
+  if (phaseTarget || !quick) {
+    for (int g = 0; g < N; g += step) {
+      hTotal[g] = floored(hTotal[g]);
+      if (!toleranceRun) {
+        const double phi = TWO_PI * delComp * f[g];
+        const cplx H = hTotal[g] * excessDelay[g] * cplx(std::cos(phi), std::sin(phi));
+        hMag[g] = levelDb(std::abs(H));
+        hPhase[g] = phaseDeg(H.real(), H.imag());
+      } else {
+        hMag[g] = std::abs(hTotal[g]);
+      }
+    }
+    if (!quick && !toleranceRun) {
+      groupDelayFromPhase(s, hPhase.data(), hGroupDelay.data());
+      s.timeDomain.compute(s, hTotal.data());
+    }
+  }
+
+  // The marked impedances in parallel with a 1 nS leak; a 0 Ω entry shorts the total.
+  const TComponentList& owners = components->curveOwners;
+  for (int g = 0; g < N; g += step) {
+    cplx y = 1e-9;
+    bool shorted = false;
+    for (const TComponentBase* c : owners) {
+      if (!c->combineZ || c->type == COMP_DRIVER || !c->zValues) continue;
+      const cplx z = c->zValues[g];
+      if (z == cplx())
+        shorted = true;
+      else
+        y += 1.0 / z;
+    }
+    zTotal[g] = shorted || std::isinf(y.real()) || std::isinf(y.imag()) ? cplx() : 1.0 / y;
+    zMag[g] = std::abs(zTotal[g]);
+    if (!toleranceRun) zPhase[g] = phaseDeg(zTotal[g].real(), zTotal[g].imag());
+  }
+}
+
+void TGenFilter::computeAll() {
+  computeComponents();
+  solveNetwork(0);
+  computeTotals();
+}
+
+}  // namespace trevum
