@@ -146,15 +146,40 @@ void readToBlockEnd(TextFile& f) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// What gain and delay share
+
+template <class Base, class Data>
+void TValueBlock<Base, Data>::layout() {
+  Base::layout();
+  this->bounds = boundsOf(*this);
+}
+
+template <class Base, class Data>
+void TValueBlock<Base, Data>::rotate() {
+  this->rot = (this->rot + 1) % 4;
+  this->createFont();
+}
+
+template <class Base, class Data>
+bool TValueBlock<Base, Data>::gridDblClick(int row, int x, int y) {
+  if (row < 0 || row != this->gridRow) return false;
+  if (TMainFormBase* mf = this->mainForm()) mf->openValuePopup(this, nullptr, {x, y});
+  return true;
+}
+
+template class TValueBlock<TActiveComponent, TGainData>;
+template class TValueBlock<TComponentBase, TDelayData>;
+
+// ---------------------------------------------------------------------------
 // Gain
 
-TGainComponent::TCData::TCData(TComponentBase* owner)
+TGainData::TGainData(TComponentBase* owner)
     : re(owner, 5, "Re", 1.0, -1e32, 1e32, "%1.5f", "%1.4e", "", 1.0),
       im(owner, 5, "Im", 0.0, -1e32, 1e32, "%1.5f", "%1.4e", "", 1.0) {
   im.opt = false;
 }
 
-TGainComponent::TGainComponent(int s, TGenFilter* p) : TActiveComponent(COMP_GAIN, 2, s, p) {
+TGainComponent::TGainComponent(int s, TGenFilter* p) : TValueBlock(COMP_GAIN, 2, s, p) {
   cdata[0] = std::make_unique<TCData>(this);
   cdata[1] = std::make_unique<TCData>(this);
   pt[1] = {-3, 0};
@@ -182,16 +207,6 @@ void TGainComponent::restoreValues(int i) {
   if (i < 0 || i > 1) return;
   current().re.val = cdata[i]->re.val;
   current().im.val = cdata[i]->im.val;
-}
-
-void TGainComponent::layout() {
-  TComponentBase::layout();
-  bounds = boundsOf(*this);
-}
-
-void TGainComponent::rotate() {
-  rot = (rot + 1) % 4;
-  createFont();
 }
 
 std::string TGainComponent::labelText() const {
@@ -247,12 +262,6 @@ bool TGainComponent::gridKeyDown(int row, int key) {
   double& re = current().re.val;
   valueSteps(re, small, large);
   re += key == VK_LEFT ? -small : small;
-  return true;
-}
-
-bool TGainComponent::gridDblClick(int row, int x, int y) {
-  if (row < 0 || row != gridRow) return false;
-  if (TMainFormBase* mf = mainForm()) mf->openValuePopup(this, nullptr, {x, y});
   return true;
 }
 
@@ -369,7 +378,7 @@ void TSumComponent::stamp(TAdmittanceMatrix& m, int, int) {
 // ---------------------------------------------------------------------------
 // Delay
 
-TDelayComponent::TDelayComponent(int s, TGenFilter* p) : TComponentBase(COMP_DELAY, 2, s, p) {
+TDelayComponent::TDelayComponent(int s, TGenFilter* p) : TValueBlock(COMP_DELAY, 2, s, p) {
   cdata[0] = std::make_unique<TCData>();
   cdata[1] = std::make_unique<TCData>();
   pt[1] = {-2, 0};
@@ -444,16 +453,6 @@ void TDelayComponent::compute(const std::complex<double>*) {
   if (TGenSettings* s = settings()) computeResponse(*s);
 }
 
-void TDelayComponent::layout() {
-  TComponentBase::layout();
-  bounds = boundsOf(*this);
-}
-
-void TDelayComponent::rotate() {
-  rot = (rot + 1) % 4;
-  createFont();
-}
-
 std::string TDelayComponent::labelText() const { return cformat("D%d\n%1.4e", num, effectiveDelay()); }
 
 void TDelayComponent::draw(TCanvas& c, bool editMode) {
@@ -504,12 +503,6 @@ bool TDelayComponent::gridKeyDown(int row, int key) {
   valueSteps(d, small, large);
   d += key == VK_LEFT ? -small : small;
   if (TGenSettings* s = settings()) computeResponse(*s);
-  return true;
-}
-
-bool TDelayComponent::gridDblClick(int row, int x, int y) {
-  if (row < 0 || row != gridRow) return false;
-  if (TMainFormBase* mf = mainForm()) mf->openValuePopup(this, nullptr, {x, y});
   return true;
 }
 

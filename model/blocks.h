@@ -15,34 +15,59 @@ namespace trevum {
 
 class TGenSettings;
 
+// What the gain and delay blocks share: the current record and its stored
+// copy, the square body 2 grid units each side of the origin, quarter turns,
+// and the parameter-grid row whose double click opens the value popup.
+template <class Base, class Data>
+class TValueBlock : public Base {
+ public:
+  using TCData = Data;
+
+  void layout() override;
+  void rotate() override;
+  bool gridDblClick(int row, int x, int y) override;
+
+  TCData& current() { return *cdata[0]; }
+  const TCData& current() const { return *cdata[0]; }
+
+  std::unique_ptr<TCData> cdata[2];  // 0 current, 1 stored copy
+
+ protected:
+  TValueBlock(int type, int pinCount, int scale, TGenFilter* project) : Base(type, pinCount, scale, project) {}
+};
+
+// The gain block's record (`TCData` of the kind).
+struct TGainData {
+  explicit TGainData(TComponentBase* owner);
+  TComp re;  // "Re"
+  TComp im;  // "Im", not optimised
+};
+
+// The delay block's record (`TCData` of the kind).
+struct TDelayData {
+  double delay = 1e-4;  // seconds
+  double fs = 10000;    // Hz, 1/delay
+  bool useGlobalFs = false;
+};
+
+extern template class TValueBlock<TActiveComponent, TGainData>;
+extern template class TValueBlock<TComponentBase, TDelayData>;
+
 // Code 63: V(out) = (Re + j·Im)·V(in). Pin 1 the input, pin 2 the output; the
 // output current is an extra unknown, so the block can drive a load.
-class TGainComponent : public TActiveComponent {
+class TGainComponent : public TValueBlock<TActiveComponent, TGainData> {
  public:
-  // Keys of the parameter grid (the Windows virtual-key numbers).
-  static constexpr int VK_LEFT = 0x25;
-  static constexpr int VK_RIGHT = 0x27;
-
-  struct TCData {
-    explicit TCData(TComponentBase* owner);
-    TComp re;  // "Re"
-    TComp im;  // "Im", not optimised
-  };
-
   TGainComponent(int scale, TGenFilter* project);
   ~TGainComponent() override;
 
   void storeValues(int i) override;
   void restoreValues(int i) override;
-  void layout() override;
   void draw(TCanvas& c, bool editMode) override;
-  void rotate() override;
   bool leftClick(QObject* control, int x, int y) override;
   bool rightClick(QObject* control, int x, int y) override;
   void report() override;
   void fillGrid(TStringGrid& grid, int& row) override;
   bool gridKeyDown(int row, int key) override;
-  bool gridDblClick(int row, int x, int y) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void takeSolution(const std::complex<double>* solution, int index) override;
@@ -53,16 +78,12 @@ class TGainComponent : public TActiveComponent {
   void setUnknownIndex(int index) override { currentIndex = index; }
   void stamp(TAdmittanceMatrix& m, int index, int row) override;
 
-  TCData& current() { return *cdata[0]; }
-  const TCData& current() const { return *cdata[0]; }
   std::complex<double> gain() const { return {current().re.val, current().im.val}; }
   // The three cells of the block's parameter-grid row: name (marked "*"
   // while optimized), value of Re, and an empty unit.
   void gridTexts(std::string& name, std::string& value, std::string& unit) const;
   // "G%d\n..." as the schematic shows it.
   std::string labelText() const;
-
-  std::unique_ptr<TCData> cdata[2];  // 0 current, 1 stored copy
 };
 
 // Codes 60 and 61: V(pin 1) = V(pin 2) + V(pin 3) [+ V(pin 4)].
@@ -92,31 +113,19 @@ class TSum3Component : public TSumComponent {
 
 // Code 62: V(out) = response[i]·V(in), a pure delay of `delay` seconds or of
 // one period of the project's sample rate.
-class TDelayComponent : public TComponentBase {
+class TDelayComponent : public TValueBlock<TComponentBase, TDelayData> {
  public:
-  static constexpr int VK_LEFT = 0x25;
-  static constexpr int VK_RIGHT = 0x27;
-
-  struct TCData {
-    double delay = 1e-4;  // seconds
-    double fs = 10000;    // Hz, 1/delay
-    bool useGlobalFs = false;
-  };
-
   TDelayComponent(int scale, TGenFilter* project);
   ~TDelayComponent() override;
 
   void storeValues(int i) override;
   void restoreValues(int i) override;
-  void layout() override;
   void draw(TCanvas& c, bool editMode) override;
-  void rotate() override;
   bool leftClick(QObject* control, int x, int y) override;
   bool rightClick(QObject* control, int x, int y) override;
   void report() override;
   void fillGrid(TStringGrid& grid, int& row) override;
   bool gridKeyDown(int row, int key) override;
-  bool gridDblClick(int row, int x, int y) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   // The project's component computation: computeResponse with the project's settings.
@@ -133,10 +142,6 @@ class TDelayComponent : public TComponentBase {
   void gridTexts(std::string& name, std::string& value, std::string& unit) const;
   std::string labelText() const;
 
-  TCData& current() { return *cdata[0]; }
-  const TCData& current() const { return *cdata[0]; }
-
-  std::unique_ptr<TCData> cdata[2];  // 0 current, 1 stored copy
   bool showDelay = true;
   std::complex<double>* response = nullptr;  // MAX_POINTS values, from the pool
 

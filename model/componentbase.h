@@ -111,6 +111,10 @@ class TComponentBase {
   TComponentBase(const TComponentBase&) = delete;
   TComponentBase& operator=(const TComponentBase&) = delete;
 
+  // The keys gridKeyDown steps a value with (the Windows virtual-key numbers).
+  static constexpr int VK_LEFT = 0x25;
+  static constexpr int VK_RIGHT = 0x27;
+
   // ---- virtual operations, in slot order ----
   virtual ~TComponentBase();                                               // 0
   virtual void highestNum(int type, int& m);                               // 1

@@ -453,7 +453,7 @@ void TComponentGroup::assembleBoxSystem() {
       const int frontNode = driver->nodes[5];
       auto [front, rear] = byTest(nth(boxes, 0), nth(boxes, 1), [&](TComponentBase* b) { return onNode(b, frontNode); });
       auto [frontPort, rearPort] =
-          byTest(nth(ports, 0), nth(ports, 1), [&](TComponentBase* t) { return shareNode(t, front); });
+          byTest(nth(ports, 0), nth(ports, 1), [&, f = front](TComponentBase* t) { return shareNode(t, f); });
       name(load1, "Box load");
       name(load2, "Box load");
       name(front, "Front box");
@@ -462,7 +462,7 @@ void TComponentGroup::assembleBoxSystem() {
       name(rearPort, "Rear port");
       if (wizardType == 11) {
         auto [frontRad, rearRad] =
-            byTest(nth(rads, 0), nth(rads, 1), [&](TComponentBase* r) { return shareNode(r, front); });
+            byTest(nth(rads, 0), nth(rads, 1), [&, f = front](TComponentBase* r) { return shareNode(r, f); });
         name(frontRad, "Front port radiation");
         name(rearRad, "Rear port radiation");
         link(frontRad, frontPort);

@@ -18,10 +18,6 @@ class TData;
 
 class TPassiveComponent : public TComponentBase {
  public:
-  // Keys of the parameter grid (the Windows virtual-key numbers).
-  static constexpr int VK_LEFT = 0x25;
-  static constexpr int VK_RIGHT = 0x27;
-
   // The data file of an impedance from file and its scale factor.
   struct TZFile {
     explicit TZFile(TMainFormBase* mainForm);

@@ -216,13 +216,10 @@ TEST(AssignCurves, GroupDelayOfRadiationComponentsComesFromTheirSources) {
   auto* shownDriver = c.standIn(COMP_TS_DRIVER);
   auto* hiddenDriver = c.standIn(COMP_TS_DRIVER);
   auto* port = c.standIn(COMP_PORT);
-  auto* viaShown = c.standIn(COMP_RADIATION);
-  auto* viaHidden = c.standIn(COMP_RADIATION);
-  auto* viaPort = c.standIn(COMP_RADIATION);
-  c.standIn(COMP_RADIATION);  // without a source
-  viaShown->source = shownDriver;
-  viaHidden->source = hiddenDriver;
-  viaPort->source = port;
+  c.radiation(shownDriver);
+  auto* viaHidden = c.radiation(hiddenDriver);
+  auto* viaPort = c.radiation(port);
+  c.radiation(nullptr);  // without a source
   c.store().rebuild();  // the radiator list follows the links
   // A driver's radiation counts by the radiation component's flag, a port's by the port's.
   shownDriver->showh[2] = false;

@@ -48,6 +48,12 @@ struct Project {
     store().append(c);
     return c;
   }
+  // A radiation component that stands in for `source` (none when null).
+  TStandIn* radiation(TComponentBase* source) {
+    TStandIn* c = add(COMP_RADIATION);
+    c->linked = source;
+    return c;
+  }
 };
 
 // Codes of every list a component of that code is registered in, besides 0 and 1.
@@ -228,13 +234,10 @@ TEST(ComponentArray, RadiationComponentStandsInForItsSource) {
   TStandIn* ts = pr.add(COMP_TS_DRIVER);
   TStandIn* port = pr.add(COMP_PORT);
   TStandIn* horn = pr.add(COMP_HORN);
-  TStandIn* onTs = pr.add(COMP_RADIATION);
-  TStandIn* onPort = pr.add(COMP_RADIATION);
-  TStandIn* onHorn = pr.add(COMP_RADIATION);
-  TStandIn* unlinked = pr.add(COMP_RADIATION);
-  onTs->linked = ts;
-  onPort->linked = port;
-  onHorn->linked = horn;
+  TStandIn* onTs = pr.radiation(ts);
+  pr.radiation(port);
+  pr.radiation(horn);
+  TStandIn* unlinked = pr.radiation(nullptr);
   pr.store().rebuild();
   auto& r = pr.store().radiators;
   ASSERT_EQ(r.count, 4);

@@ -27,44 +27,6 @@ class TStandIn : public TComponentBase {
   TStandIn(int code, TGenFilter* p, int pins = 2) : TComponentBase(code, pins, COMPONENT_SCALE, p) {}
 };
 
-// A box-side stand-in: links by number like the box load (81), radiation
-// (82), port (84) and passive radiator (85); its own block part holds refNum.
-class TLinkStandIn : public TComponentBase {
- public:
-  TLinkStandIn(int code, TGenFilter* p) : TComponentBase(code, 2, COMPONENT_SCALE, p) {}
-  TComponentBase* linked = nullptr;
-
-  bool linking() const { return type == COMP_BOX_LOAD || type == COMP_RADIATION || type == COMP_PORT || type == COMP_ABR; }
-  TComponentBase* linkedComponent() const override { return linked; }
-  void collectLinks(TLinkPairs& l) override {
-    if (linking()) collectLinkPair(l);
-    TComponentBase::collectLinks(l);
-  }
-  void renumberLinks(TLinkPairs& l) override {
-    if (linking()) renumberLinkPair(l, type == COMP_BOX_LOAD || type == COMP_RADIATION);
-    TComponentBase::renumberLinks(l);
-  }
-  void resolveLinks(bool chain) override {
-    linked = nullptr;
-    for (TComponentBase* c : project->components->all)
-      if (c != this && c->radiating && c->num == refNum) linked = c;
-    if (!linked) refNum = -1;
-    TComponentBase::resolveLinks(chain);
-  }
-  void save(TextFile& f) override {
-    TComponentBase::save(f);
-    f.line("  {");
-    f.line("  refNum=%d", refNum);
-    f.line("  }");
-    f.line(" }");
-  }
-  void load(TextFile& f) override {
-    TComponentBase::load(f);
-    std::string l;
-    while (f.readLine(l) && !isBlockEnd(l, "  }")) readInt(l, "refNum", refNum);
-  }
-};
-
 TComponentBase* makeLinkStandIn(int code, TGenFilter* p) { return new TLinkStandIn(code, p); }
 
 using Project = TestProject<>;

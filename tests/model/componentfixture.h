@@ -15,6 +15,7 @@
 #include "model/componentbase.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "model/grammar.h"
 #include "model/mainformbase.h"
 #include "model/pool.h"
 #include "model/windowregistry.h"
@@ -81,6 +82,67 @@ struct TestProject {
     if (t) add(static_cast<TComponentBase*>(t));
     return t;
   }
+};
+
+// A kind of the tests only: its block holds the common part, then its own
+// lines between "  {" and "  }".
+class TBlockStandIn : public TComponentBase {
+ public:
+  TBlockStandIn(int code, TGenFilter* p, int pins = 2) : TComponentBase(code, pins, COMPONENT_SCALE, p) {}
+  void save(TextFile& f) override {
+    TComponentBase::save(f);
+    f.line("  {");
+    saveOwn(f);
+    f.line("  }");
+    f.line(" }");
+  }
+  void load(TextFile& f) override {
+    TComponentBase::load(f);
+    std::string line;
+    while (f.readLine(line) && !isBlockEnd(line, " }")) loadOwn(line);
+  }
+
+ protected:
+  virtual void saveOwn(TextFile& f) = 0;
+  virtual void loadOwn(std::string& line) = 0;
+};
+
+// A box-side stand-in that links by number like the real kinds: box load
+// (81) and radiation (82) keep their link on a cleared pair, port (84) and
+// passive radiator (85) drop it. It keeps the linked component and writes
+// its link in its block.
+class TLinkStandIn : public TBlockStandIn {
+ public:
+  using TBlockStandIn::TBlockStandIn;
+  TComponentBase* linked = nullptr;
+
+  bool linking() const {
+    return type == COMP_BOX_LOAD || type == COMP_RADIATION || type == COMP_PORT || type == COMP_ABR;
+  }
+  void setLink(TComponentBase* t) override {
+    TComponentBase::setLink(t);
+    linked = t;
+  }
+  TComponentBase* linkedComponent() const override { return linked; }
+  void collectLinks(TLinkPairs& l) override {
+    if (linking()) collectLinkPair(l);
+    TComponentBase::collectLinks(l);
+  }
+  void renumberLinks(TLinkPairs& l) override {
+    if (linking()) renumberLinkPair(l, type == COMP_BOX_LOAD || type == COMP_RADIATION);
+    TComponentBase::renumberLinks(l);
+  }
+  void resolveLinks(bool chain) override {
+    linked = nullptr;
+    for (TComponentBase* c : project->components->all)
+      if (c != this && c->radiating && c->num == refNum) linked = c;
+    if (!linked) refNum = -1;
+    TComponentBase::resolveLinks(chain);
+  }
+
+ protected:
+  void saveOwn(TextFile& f) override { f.line("   refNum=%d", refNum); }
+  void loadOwn(std::string& line) override { readInt(line, "refNum", refNum); }
 };
 
 // Lines of a block as they stand on file.

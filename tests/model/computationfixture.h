@@ -182,6 +182,12 @@ class ComputedProject {
     c->nPins = 0;
     return append(c);
   }
+  // A radiation component outside the circuit that stands in for `source` (none when null).
+  StandIn* radiation(TComponentBase* source) {
+    StandIn* c = standIn(COMP_RADIATION);
+    c->source = source;
+    return c;
+  }
   // A stand-in of kind `code` that stamps as a resistor between a and b.
   StandIn* standIn(int code, TPoint a, TPoint b, double ohms) {
     auto* c = new StandIn(code, project.get());

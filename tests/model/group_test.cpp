@@ -39,12 +39,10 @@ std::string readAll(const std::string& path) {
 }
 
 // A box-side stand-in for the codes 80 to 85: links by number like the real
-// kinds (box load and radiation keep their link on a cleared pair, port and
-// passive radiator drop it), keeps the linked component, lists parameters
-// for the box icon, and writes its link in its block.
-class TBoxSide : public TComponentBase {
+// kinds and lists parameters for the box icon.
+class TBoxSide : public TLinkStandIn {
  public:
-  TBoxSide(int code, TGenFilter* p) : TComponentBase(code, code == COMP_TS_DRIVER ? 6 : 2, COMPONENT_SCALE, p) {
+  TBoxSide(int code, TGenFilter* p) : TLinkStandIn(code, p, code == COMP_TS_DRIVER ? 6 : 2) {
     if (code == COMP_BOX) {
       params.push_back(std::make_unique<TComp>(this, 5, "V", 0.05, 1e-6, 100, "%1.2f", "%1.5f", "l", 1000));
       params.push_back(std::make_unique<TComp>(this, 5, "Qb", 7, 0.1, 100, "%1.1f", "%1.1f", "", 1));
@@ -59,34 +57,10 @@ class TBoxSide : public TComponentBase {
   }
   ~TBoxSide() override { ++destroyed; }
 
-  TComponentBase* linked = nullptr;
   std::vector<std::unique_ptr<TComp>> params;
   static inline int destroyed = 0;
   static inline int prepared = 0;
 
-  bool linking() const {
-    return type == COMP_BOX_LOAD || type == COMP_RADIATION || type == COMP_PORT || type == COMP_ABR;
-  }
-  void setLink(TComponentBase* t) override {
-    TComponentBase::setLink(t);
-    linked = t;
-  }
-  TComponentBase* linkedComponent() const override { return linked; }
-  void collectLinks(TLinkPairs& l) override {
-    if (linking()) collectLinkPair(l);
-    TComponentBase::collectLinks(l);
-  }
-  void renumberLinks(TLinkPairs& l) override {
-    if (linking()) renumberLinkPair(l, type == COMP_BOX_LOAD || type == COMP_RADIATION);
-    TComponentBase::renumberLinks(l);
-  }
-  void resolveLinks(bool chain) override {
-    linked = nullptr;
-    for (TComponentBase* c : project->components->all)
-      if (c != this && c->radiating && c->num == refNum) linked = c;
-    if (!linked) refNum = -1;
-    TComponentBase::resolveLinks(chain);
-  }
   void prepareDelete() override { ++prepared; }
   void reloadFiles() override {
     ++reloads;
@@ -97,18 +71,6 @@ class TBoxSide : public TComponentBase {
   TComp* paramAt(int i) const override { return i >= 0 && i < paramListSize() ? params[i].get() : nullptr; }
   void limitParams(int n) override {
     if (n >= 0 && n < paramListSize()) params.resize(n);
-  }
-  void save(TextFile& f) override {
-    TComponentBase::save(f);
-    f.line("  {");
-    f.line("   refNum=%d", refNum);
-    f.line("  }");
-    f.line(" }");
-  }
-  void load(TextFile& f) override {
-    TComponentBase::load(f);
-    std::string l;
-    while (f.readLine(l) && !isBlockEnd(l, " }")) readInt(l, "refNum", refNum);
   }
 };
 

@@ -60,9 +60,17 @@ Golden readGolden(const std::string& name) {
   return g;
 }
 
-// Every tabled node voltage and the input impedance at every grid point.
+// A circuit on the grid of the tables: ac dec 100 10 100k.
+struct TableCircuit : PlacedCircuit {
+  explicit TableCircuit(double vIn = 1) { grid(10, 100000, 401, vIn); }
+};
+
+// Builds and solves the drawn circuit, then compares every tabled node
+// voltage and the input impedance at every grid point.
 void expectMatchesNgspice(PlacedCircuit& c, const std::string& table) {
   SCOPED_TRACE(table);
+  c.build();
+  ASSERT_TRUE(c.solveGrid());
   const Golden g = readGolden(table);
   ASSERT_EQ(int(g.rows.size()), getNumPoints());
   ASSERT_FALSE(g.columns.empty());
@@ -88,14 +96,10 @@ void expectMatchesNgspice(PlacedCircuit& c, const std::string& table) {
   ::testing::Test::RecordProperty(table, std::to_string(worst));
 }
 
-// The grid of the tables: ac dec 100 10 100k.
-void tableGrid(PlacedCircuit& c, double vIn) { c.grid(10, 100000, 401, vIn); }
-
 }  // namespace
 
 TEST(Ngspice, TwoWayCrossover) {
-  PlacedCircuit c;
-  tableGrid(c, 2.83);
+  TableCircuit c(2.83);
   c.generator("in", {0, 10});
   // Woofer: L1 (ri 0), C1 with ESR across the 8 ohm load.
   c.L(1.5e-3, "in", {0, 10}, "w", {8, 10});
@@ -116,14 +120,11 @@ TEST(Ngspice, TwoWayCrossover) {
   c.ground({16, -2});
   c.R(6, "t2", {24, -10}, "0", {24, -2});
   c.ground({24, -2});
-  c.build();
-  ASSERT_TRUE(c.solveGrid());
   expectMatchesNgspice(c, "crossover.txt");
 }
 
 TEST(Ngspice, TransformerWhoseSecondaryRestsOnItsCouplings) {
-  PlacedCircuit c;
-  tableGrid(c, 1);
+  TableCircuit c;
   c.generator("in", {0, 10}, 2);
   c.R(10, "in", {0, 10}, "p", {8, 10});
   c.C(0.47e-6, "p", {8, 10}, "0", {8, 18});
@@ -136,14 +137,11 @@ TEST(Ngspice, TransformerWhoseSecondaryRestsOnItsCouplings) {
   c.wire("sb", {24, 18}, {32, 18});
   c.R(1e6, "sb", {32, 18}, "0", {32, 26});
   c.ground({32, 26});
-  c.build();
-  ASSERT_TRUE(c.solveGrid());
   expectMatchesNgspice(c, "transformer.txt");
 }
 
 TEST(Ngspice, ThreeWindingTransformer) {
-  PlacedCircuit c;
-  tableGrid(c, 1);
+  TableCircuit c;
   c.generator("in", {0, 15});
   c.R(1, "in", {0, 15}, "p", {8, 15});
   c.wire("p", {8, 15}, {24, 15});
@@ -160,36 +158,22 @@ TEST(Ngspice, ThreeWindingTransformer) {
   c.ground({44, 31});
   // Pin 6 joins on the capacitor's lead.
   c.wire("b3", {36, 25}, {44, 25});
-  c.build();
-  ASSERT_TRUE(c.solveGrid());
   expectMatchesNgspice(c, "trafo3.txt");
 }
 
 TEST(Ngspice, NonInvertingOpAmpStage) {
-  PlacedCircuit c;
-  tableGrid(c, 1);
+  TableCircuit c;
   c.generator("in", {0, 10});
   c.R(1000, "in", {0, 10}, "p", {8, 10});
   c.C(10e-9, "p", {8, 10}, "0", {8, 18});
   c.ground({8, 18});
   c.wire("p", {8, 10}, {16, 10});
-  c.opamp({20, 12}, "p", "m", "out");
-  c.wire("m", {16, 14}, {16, 30});
-  c.R(3000, "m", {16, 30}, "out", {24, 30});
-  c.R(1000, "m", {16, 30}, "0", {16, 38});
-  c.ground({16, 38});
-  c.wire("out", {24, 12}, {24, 30});
-  c.wire("out", {24, 12}, {32, 12});
-  c.R(100, "out", {32, 12}, "0", {32, 20});
-  c.ground({32, 20});
-  c.build();
-  ASSERT_TRUE(c.solveGrid());
+  c.nonInvertingStage("p", 3000, 1000, 100);
   expectMatchesNgspice(c, "noninverting.txt");
 }
 
 TEST(Ngspice, UnityGainSallenKeyLowPass) {
-  PlacedCircuit c;
-  tableGrid(c, 1);
+  TableCircuit c;
   c.generator("in", {0, 10});
   c.R(10e3, "in", {0, 10}, "a", {8, 10});
   c.R(10e3, "a", {8, 10}, "p", {16, 10});
@@ -209,8 +193,6 @@ TEST(Ngspice, UnityGainSallenKeyLowPass) {
   c.wire("out", {28, 12}, {32, 12});
   c.R(1000, "out", {32, 12}, "0", {32, 20});
   c.ground({32, 20});
-  c.build();
-  ASSERT_TRUE(c.solveGrid());
   expectMatchesNgspice(c, "sallenkey.txt");
 }
 
@@ -219,8 +201,7 @@ TEST(Ngspice, FollowerIntoTransformerInEitherListOrder) {
   // result must not depend on which of the two the list reaches first.
   for (bool opAmpFirst : {true, false}) {
     SCOPED_TRACE(opAmpFirst ? "op-amp first" : "op-amp last");
-    PlacedCircuit c;
-    tableGrid(c, 1);
+    TableCircuit c;
     auto opamp = [&] { c.opamp({12, 12}, "in", "out", "out"); };
     if (opAmpFirst) opamp();
     c.generator("in", {0, 10});
@@ -234,15 +215,12 @@ TEST(Ngspice, FollowerIntoTransformerInEitherListOrder) {
     c.R(8, "s", {28, 12}, "0", {28, 20});
     c.ground({28, 20});
     if (!opAmpFirst) opamp();
-    c.build();
-    ASSERT_TRUE(c.solveGrid());
     expectMatchesNgspice(c, "opamporder.txt");
   }
 }
 
 TEST(Ngspice, PartsShortedOntoOneNodeCarryNothing) {
-  PlacedCircuit c;
-  tableGrid(c, 1);
+  TableCircuit c;
   c.generator("in", {0, 10});
   c.R(1, "in", {0, 10}, "n", {8, 10});
   c.R(1, "n", {8, 10}, "0", {8, 18});
@@ -261,7 +239,5 @@ TEST(Ngspice, PartsShortedOntoOneNodeCarryNothing) {
   c.C(1e-6, "0", {40, 40}, "0", {48, 40});
   c.ground({40, 40});
   c.ground({48, 40});
-  c.build();
-  ASSERT_TRUE(c.solveGrid());
   expectMatchesNgspice(c, "shorted.txt");
 }

@@ -125,6 +125,21 @@ class PlacedCircuit {
     place(c, {{plus, {o.x - 4, o.y - 2}}, {minus, {o.x - 4, o.y + 2}}, {out, {o.x + 4, o.y}}});
     return c;
   }
+  // A non-inverting stage with its op-amp at (20, 12): + at (16, 10), - on
+  // node "m" with rf from "m" to "out" and rg from "m" to ground below it,
+  // and `load` from the output at (32, 12) to ground.
+  TOPComponent* nonInvertingStage(const char* plus, double rf, double rg, double load) {
+    TOPComponent* op = opamp({20, 12}, plus, "m", "out");
+    wire("m", {16, 14}, {16, 30});
+    R(rf, "m", {16, 30}, "out", {24, 30});
+    R(rg, "m", {16, 30}, "0", {16, 38});
+    ground({16, 38});
+    wire("out", {24, 12}, {24, 30});
+    wire("out", {24, 12}, {32, 12});
+    R(load, "out", {32, 12}, "0", {32, 20});
+    ground({32, 20});
+    return op;
+  }
   // Transformer at origin o: pins 1, 2 at o + (-4, -4), o + (-4, 4); pins 3, 4 at o + (4, -4), o + (4, 4).
   TTrafoComponent* trafo(TPoint o, double n1, double n2, const char* p1, const char* p2, const char* p3,
                          const char* p4) {

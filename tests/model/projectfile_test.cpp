@@ -33,22 +33,14 @@ std::string dataPath(const char* name) {
 }
 
 // A kind of this test only: the common block, then one value of its own.
-class StandIn : public TComponentBase {
+class StandIn : public testing::TBlockStandIn {
  public:
-  StandIn(int code, TGenFilter* p) : TComponentBase(code, 2, COMPONENT_SCALE, p) {}
-  void save(TextFile& f) override {
-    TComponentBase::save(f);
-    f.line("  {");
-    f.line("   value=%1.9e", value);
-    f.line("  }");
-    f.line(" }");
-  }
-  void load(TextFile& f) override {
-    TComponentBase::load(f);
-    std::string line;
-    while (f.readLine(line) && !isBlockEnd(line, " }")) readDouble(line, "value", value);
-  }
+  StandIn(int code, TGenFilter* p) : TBlockStandIn(code, p) {}
   double value = 0;
+
+ protected:
+  void saveOwn(TextFile& f) override { f.line("   value=%1.9e", value); }
+  void loadOwn(std::string& line) override { readDouble(line, "value", value); }
 };
 
 TComponentBase* makeStandIn(int code, TGenFilter* p) { return new StandIn(code, p); }

@@ -32,6 +32,18 @@ constexpr double COUPLED = 1e-7;
 
 bool finite(cplx v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
+// 1 V into a transformer at (12, 14) with its primary from "in" to ground
+// and 8 ohm from "s" to the secondary's other end `low`, grounded when "0".
+void transformerInto8Ohm(PlacedCircuit& c, double n1, double n2, const char* low) {
+  c.grid(100, 1000, 2);
+  c.generator("in", {0, 10});
+  c.wire("in", {0, 10}, {8, 10});
+  c.trafo({12, 14}, n1, n2, "in", "0", "s", low);
+  c.ground({8, 18});
+  c.R(8, "s", {16, 10}, low, {16, 18});
+  if (std::string(low) == "0") c.ground({16, 18});
+}
+
 }  // namespace
 
 TEST(Stamps, TwoPinPartsLoadTheGeneratorWithTheirImpedance) {
@@ -131,13 +143,7 @@ TEST(Stamps, TransformerRatiosAndLoads) {
   for (Case k : {Case{1, 2, 2, 2}, Case{2, 1, 0.5, 32}, Case{3, 3, 1, 8}, Case{1, 0, 0, 0}, Case{0, 2, 0, 0}}) {
     SCOPED_TRACE(std::to_string(k.n1) + ":" + std::to_string(k.n2));
     PlacedCircuit c;
-    c.grid(100, 1000, 2);
-    c.generator("in", {0, 10});
-    c.wire("in", {0, 10}, {8, 10});
-    c.trafo({12, 14}, k.n1, k.n2, "in", "0", "s", "0");
-    c.ground({8, 18});
-    c.R(8, "s", {16, 10}, "0", {16, 18});
-    c.ground({16, 18});
+    transformerInto8Ohm(c, k.n1, k.n2, "0");
     c.build();
     ASSERT_TRUE(c.solveGrid());
     for (cplx x : c.result()) ASSERT_TRUE(finite(x));
@@ -151,12 +157,7 @@ TEST(Stamps, TransformerCouplingsHoldAFloatingSecondary) {
   // secondary to the primary side: they put V3 + V4 at V1 + V2, and the
   // winding puts V3 - V4 at twice V1 - V2.
   PlacedCircuit c;
-  c.grid(100, 1000, 2);
-  c.generator("in", {0, 10});
-  c.wire("in", {0, 10}, {8, 10});
-  c.trafo({12, 14}, 1, 2, "in", "0", "s", "sb");
-  c.ground({8, 18});
-  c.R(8, "s", {16, 10}, "sb", {16, 18});
+  transformerInto8Ohm(c, 1, 2, "sb");
   c.build();
   ASSERT_TRUE(c.solveGrid());
   // Nanosiemens against 1/8 S: the common mode is good to about 1e-8.
@@ -220,15 +221,7 @@ TEST(Stamps, OpAmpHoldsItsInputsEqualAndKeepsItsLoad) {
   c.grid(100, 1000, 2);
   c.generator("in", {0, 10});
   c.wire("in", {0, 10}, {16, 10});
-  TOPComponent* op = c.opamp({20, 12}, "in", "m", "out");
-  c.wire("m", {16, 14}, {16, 30});
-  c.R(1000, "m", {16, 30}, "out", {24, 30});
-  c.R(1000, "m", {16, 30}, "0", {16, 38});
-  c.ground({16, 38});
-  c.wire("out", {24, 12}, {24, 30});
-  c.wire("out", {24, 12}, {32, 12});
-  c.R(100, "out", {32, 12}, "0", {32, 20});
-  c.ground({32, 20});
+  TOPComponent* op = c.nonInvertingStage("in", 1000, 1000, 100);
   c.build();
   const TAdmittanceMatrix& m = *c.tp.p->matrices->matrices[0];
   // Its row comes after the generator's.
