@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <initializer_list>
@@ -72,11 +73,10 @@ class Part : public TComponentBase {
   }
 };
 
-// A 30-node crossover-like ladder: a generator, then per node a series
-// inductor or resistor, a shunt capacitor to ground and every fifth node a
-// resistive load.
+// A crossover-like ladder of `nodes` nodes: a generator, then per node a
+// series inductor or resistor, a shunt capacitor to ground and every fifth
+// node a resistive load. The system has nodes + 1 unknowns.
 struct Ladder {
-  static constexpr int NODES = 30;
   TComponentArray store;
   TCompNode head;
   std::unique_ptr<TAdmittanceMatrices> solver;
@@ -89,11 +89,11 @@ struct Ladder {
     store.append(p);
     return p;
   }
-  Ladder() {
-    const TPoint gnd{0, 100};
+  explicit Ladder(int nodes) {
+    const TPoint gnd{0, 1000};
     add(COMP_GND, 1, {gnd}, 0);
     add(COMP_GENERATOR, 1, {{0, 0}}, 1);
-    for (int k = 1; k < NODES; ++k) {
+    for (int k = 1; k < nodes; ++k) {
       add(k % 2 ? COMP_INDUCTOR : COMP_RESISTOR, 2, {{k - 1, 0}, {k, 0}}, k % 2 ? 1e-3 : 2.2);
       add(COMP_CAPACITOR, 2, {{k, 0}, gnd}, 1e-6 * k);
       if (k % 5 == 0) add(COMP_RESISTOR, 2, {{k, 0}, gnd}, 8);
@@ -102,26 +102,58 @@ struct Ladder {
     head.buildNetlist(store);
     solver = std::make_unique<TAdmittanceMatrices>(&head, &store);
   }
+  bool valid(int nodes) const {
+    return solver->nMatrices == 1 && solver->matrices[0]->nVariables == nodes + 1 && !solver->solve(0, 0);
+  }
 };
 
-// One full sweep: the solve of every grid point.
+// One full sweep, the solve of every grid point, over ladders of growing
+// size; also in stages as nanoseconds per point: stamping, decomposition,
+// and substitution with the copy into the result vector.
 void BM_SolveSweep(benchmark::State& state) {
-  Ladder net;
-  if (net.solver->nMatrices != 1 || net.solver->solve(0, 0)) {
+  const int nodes = int(state.range(0));
+  Ladder net(nodes);
+  if (!net.valid(nodes)) {
     state.SkipWithError("the ladder did not solve");
     return;
   }
+  TAdmittanceMatrix& m = *net.solver->matrices[0];
+  using Clock = std::chrono::steady_clock;
+  auto timed = [](auto&& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+  };
+  double t[3] = {};
   for (auto _ : state) {
-    for (int i = 0; i < MAX_POINTS; ++i) benchmark::DoNotOptimize(net.solver->solve(i, 0));
+    t[2] += timed([&] {
+      for (int i = 0; i < MAX_POINTS; ++i) benchmark::DoNotOptimize(net.solver->solve(i, 0));
+    });
+    state.PauseTiming();
+    t[0] += timed([&] {
+      for (int i = 0; i < MAX_POINTS; ++i) m.stampAll(i);
+    });
+    t[1] += timed([&] {
+      for (int i = 0; i < MAX_POINTS; ++i) {
+        m.stampAll(i);
+        benchmark::DoNotOptimize(m.decompose());
+      }
+    });
+    state.ResumeTiming();
     benchmark::ClobberMemory();
   }
+  const double per = double(state.iterations()) * MAX_POINTS;
+  state.counters["unknowns"] = nodes + 1;
+  state.counters["stamp_ns"] = t[0] / per;
+  state.counters["decomp_ns"] = (t[1] - t[0]) / per;
+  state.counters["subst_ns"] = (t[2] - t[1]) / per;
   state.SetItemsProcessed(state.iterations() * MAX_POINTS);
 }
-BENCHMARK(BM_SolveSweep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveSweep)->Arg(5)->Arg(10)->Arg(20)->Arg(30)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The rebuild after a change of topology: netlist and solver.
 void BM_RebuildNetwork(benchmark::State& state) {
-  Ladder net;
+  Ladder net(30);
   for (auto _ : state) {
     net.head.buildNetlist(net.store);
     net.solver = std::make_unique<TAdmittanceMatrices>(&net.head, &net.store);

@@ -1,6 +1,7 @@
 #include "model/solver.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <iterator>
 
@@ -26,6 +27,18 @@ inline void subProduct(cplx& s, const cplx& a, const cplx& b) {
 }
 
 bool finite(const cplx& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
+
+// std::abs(v) > 0 without the square root: an infinite part wins over NaN.
+bool magnitudePositive(const cplx& v) {
+  const double x = std::fabs(v.real()), y = std::fabs(v.imag());
+  if (std::isinf(x) || std::isinf(y)) return true;
+  return (x > 0 || y > 0) && !std::isnan(x) && !std::isnan(y);
+}
+
+// Squared magnitudes this far from under- and overflow order two values as
+// their magnitudes do whenever they differ by more than PIVOT_MARGIN.
+bool orderable(double norm) { return norm >= 1e-280 && norm <= 1e280; }
+constexpr double PIVOT_MARGIN = 1e-10;
 
 constexpr int PASSES[] = {int(TStampPass::admittance), int(TStampPass::source), int(TStampPass::transducer),
                           int(TStampPass::coupling), int(TStampPass::block)};
@@ -64,15 +77,30 @@ TAdmittanceMatrix::TAdmittanceMatrix(int& base, const int* list, int count, TCom
   rhs.assign(n1, 0.0);
   pivots.assign(n1, 0);
   scale_.assign(n1, 0.0);
+  rowAt_.assign(n1, 0);
+  positionOf_.assign(n1, 0);
+  nonZeros_.assign(n1 * n1, 0);
+  nonZeroCount_.assign(n1, 0);
+  columnFinite_.assign(n1, 1);
+  stampers_.resize(MAX_COMPONENTS);
 }
+
+namespace {
+
+// rowOf for a node number: 0 outside the sub-network.
+inline int nodeRow(const std::vector<int>& rowOfNode, int node) {
+  return node > 0 && std::size_t(node) < rowOfNode.size() ? rowOfNode[node] : 0;
+}
+
+}  // namespace
 
 bool TAdmittanceMatrix::hasNode(int node) const {
   return node > 0 && std::size_t(node) < rowOfNode.size() && rowOfNode[node] > 0;
 }
 
 bool TAdmittanceMatrix::touches(const TComponentBase& c) const {
-  for (int k = 1; k <= pinsOf(c); ++k)
-    if (hasNode(c.nodes[k])) return true;
+  for (int k = 1, n = pinsOf(c); k <= n; ++k)
+    if (nodeRow(rowOfNode, c.nodes[k]) > 0) return true;
   return false;
 }
 
@@ -114,8 +142,9 @@ void TAdmittanceMatrix::addAdmittance(const TComponentBase& c, int pinA, int pin
   if (pinA < 1 || pinA > pinsOf(c) || pinB < 1 || pinB > pinsOf(c)) return;
   // A part shorted onto one node carries no current: entering it would
   // leave -2Y on that node's diagonal.
-  if (c.nodes[pinA] == c.nodes[pinB]) return;
-  const int a = rowOf(c, pinA), b = rowOf(c, pinB);
+  const int na = c.nodes[pinA], nb = c.nodes[pinB];
+  if (na == nb) return;
+  const int a = nodeRow(rowOfNode, na), b = nodeRow(rowOfNode, nb);
   if (a == b) return;
   at(a, b) -= v;
   at(b, a) -= v;
@@ -173,24 +202,54 @@ void TAdmittanceMatrix::formDiagonals() {
 }
 
 bool TAdmittanceMatrix::solve(int index) {
+  stampAll(index);
+  if (decompose()) return true;
+  substitute();
+  return storeSolution();
+}
+
+void TAdmittanceMatrix::stampAll(int index) {
   const int n = nVariables;
+  factored_ = false;
   std::fill(y.begin(), y.end(), cplx(0.0));
   for (int i = 0; i <= n; ++i) at(i, i) = {diagonalNoise() * 1e-31, 0.0};
   std::fill(rhs.begin(), rhs.end(), cplx(0.0));
 
-  auto stampOne = [this, index](TComponentBase* c, int first) {
-    if (first) c->setUnknownIndex(resultIndex(first));
-    c->stamp(*this, index, first);
-  };
+  // The stamping components, asked for their pass once; each pass then
+  // takes its own in list order, as walkPass does.
+  int count = 0;
+  const int room = int(stampers_.size());
+  if (components)
+    for (TComponentBase* c : components->all) {
+      if (count >= room) break;
+      const TStampPass p = c->stampPass();
+      if (p != TStampPass::none && touches(*c)) stampers_[std::size_t(count++)] = {c, int(p)};
+    }
+
   int row = nNodes;
   diagonalsFormed_ = false;
-  walkPass(PASSES[0], row, stampOne);
-  formDiagonals();
-  diagonalsFormed_ = true;
-  for (int p = 1; p < int(std::size(PASSES)); ++p) walkPass(PASSES[p], row, stampOne);
+  for (int pass : PASSES) {
+    for (int k = 0; k < count; ++k) {
+      const Stamper& s = stampers_[std::size_t(k)];
+      if (s.pass != pass) continue;
+      TComponentBase* c = s.comp;
+      const int extras = extrasOf(*c);
+      // A list changed since the build could ask for rows that do not exist.
+      if (row + extras > nVariables) continue;
+      const int first = extras ? row + 1 : 0;
+      row += extras;
+      if (first) c->setUnknownIndex(resultIndex(first));
+      c->stamp(*this, index, first);
+    }
+    if (pass == PASSES[0]) {
+      formDiagonals();
+      diagonalsFormed_ = true;
+    }
+  }
+}
 
-  if (decompose()) return true;
-  substitute();
+bool TAdmittanceMatrix::storeSolution() {
+  const int n = nVariables;
   // An undefined value somewhere (a zero impedance, say) leaves the solution
   // undefined without an empty row: report it like a singular system.
   for (int i = 1; i <= n; ++i)
@@ -208,12 +267,20 @@ bool TAdmittanceMatrix::solve(int index) {
   return false;
 }
 
+// Crout's algorithm with implicit row scaling and partial pivoting. A
+// column's inner sums are built up from the finished columns to its left,
+// one column at a time, so each entry takes its terms in the order its sum
+// would. Circuit matrices are mostly zeros: a product with an exact zero
+// factor is left out where the other factor is finite, as it would add
+// nothing; NaN and infinity spread as before.
 bool TAdmittanceMatrix::decompose() {
   const int n = nVariables;
   const std::size_t w = std::size_t(n) + 1;
   cplx* a = y.data();
   auto A = [a, w](int r, int c) -> cplx& { return a[std::size_t(r) * w + std::size_t(c)]; };
+  factored_ = false;
 
+  bool scalesFinite = true;
   for (int i = 1; i <= n; ++i) {
     double big = 0;
     for (int j = 1; j <= n; ++j) {
@@ -222,42 +289,99 @@ bool TAdmittanceMatrix::decompose() {
     }
     if (big == 0) return true;
     scale_[i] = 1 / big;
+    scalesFinite = scalesFinite && scale_[i] <= DBL_MAX;
   }
 
+  int* rowAt = rowAt_.data();
+  int* positionOf = positionOf_.data();
+  for (int i = 0; i <= n; ++i) rowAt[i] = positionOf[i] = i;
+
   for (int j = 1; j <= n; ++j) {
-    for (int i = 1; i < j; ++i) {
-      cplx s = A(i, j);
-      for (int k = 1; k < i; ++k) subProduct(s, A(i, k), A(k, j));
-      A(i, j) = s;
+    // Every row below position k takes L(i, k)·U(k, j), for k = 1, 2, ...
+    for (int k = 1; k < j; ++k) {
+      const cplx u = A(k, j);
+      if (u == cplx(0.0) && columnFinite_[std::size_t(k)]) continue;
+      if (!finite(u)) {
+        for (int i = k + 1; i <= n; ++i) subProduct(A(i, j), A(i, k), u);
+      } else {
+        const int* rows = &nonZeros_[std::size_t(k) * w];
+        const int count = nonZeroCount_[std::size_t(k)];
+        for (int r = 0; r < count; ++r) {
+          const int i = positionOf[rows[r]];
+          subProduct(A(i, j), A(i, k), u);
+        }
+      }
     }
-    double big = 0;
+
+    // The pivot: the last of the largest |scale·s|. Squared magnitudes tell
+    // the candidates apart; std::abs decides where they are too close to be
+    // sure, or outside their safe range.
+    bool bestZero = true;  // the best so far (or none yet) has |scale·s| = 0
+    double bigNorm = 0;    // its squared magnitude
+    double bigAbs = -1;    // its std::abs, -1 until needed
+    cplx bigT = 0.0;
     int imax = j;
     for (int i = j; i <= n; ++i) {
-      cplx s = A(i, j);
-      for (int k = 1; k < j; ++k) subProduct(s, A(i, k), A(k, j));
-      A(i, j) = s;
-      const double m = std::abs(scale_[i] * s);
-      if (m >= big) {
-        big = m;
+      const cplx s = A(i, j);
+      if (s == cplx(0.0) && scalesFinite) {
+        if (bestZero) imax = i;  // 0 ties only with 0
+        continue;
+      }
+      const cplx t = scale_[i] * s;
+      const double norm = t.real() * t.real() + t.imag() * t.imag();
+      bool pick;
+      double m = -1;
+      if (bestZero && orderable(norm)) {
+        pick = true;
+      } else if (!bestZero && orderable(norm) && orderable(bigNorm) && norm > bigNorm * (1 + PIVOT_MARGIN)) {
+        pick = true;
+      } else if (!bestZero && orderable(norm) && orderable(bigNorm) && norm < bigNorm * (1 - PIVOT_MARGIN)) {
+        pick = false;
+      } else {
+        m = std::abs(t);
+        if (bigAbs < 0) bigAbs = bestZero ? 0.0 : std::abs(bigT);
+        pick = m >= bigAbs;
+      }
+      if (pick) {
+        bestZero = m == 0;
+        bigNorm = norm;
+        bigT = t;
+        bigAbs = m;
         imax = i;
       }
     }
     if (imax != j) {
       for (int k = 1; k <= n; ++k) std::swap(A(imax, k), A(j, k));
       scale_[imax] = scale_[j];
+      std::swap(rowAt[imax], rowAt[j]);
+      positionOf[rowAt[imax]] = imax;
+      positionOf[rowAt[j]] = j;
     }
     pivots[j] = imax;
-    if (std::abs(A(j, j)) == 0) A(j, j) = 1e-30;
+    if (A(j, j) == cplx(0.0)) A(j, j) = 1e-30;
+
+    int* rows = &nonZeros_[std::size_t(j) * w];
+    int count = 0;
+    bool allFinite = true;
     if (j != n) {
       const cplx d = A(j, j);
       const double m2 = d.real() * d.real() + d.imag() * d.imag();
       const cplx inv{d.real() / m2, -d.imag() / m2};
+      const bool invFinite = finite(inv);
       for (int i = j + 1; i <= n; ++i) {
         const cplx v = A(i, j);
-        A(i, j) = {v.real() * inv.real() - v.imag() * inv.imag(), v.real() * inv.imag() + v.imag() * inv.real()};
+        if (v == cplx(0.0) && invFinite) continue;  // 0·inv
+        const cplx q{v.real() * inv.real() - v.imag() * inv.imag(), v.real() * inv.imag() + v.imag() * inv.real()};
+        A(i, j) = q;
+        if (q == cplx(0.0)) continue;
+        rows[count++] = rowAt[i];
+        allFinite = allFinite && finite(q);
       }
     }
+    nonZeroCount_[std::size_t(j)] = count;
+    columnFinite_[std::size_t(j)] = allFinite;
   }
+  factored_ = true;
   return false;
 }
 
@@ -268,22 +392,32 @@ void TAdmittanceMatrix::substitute() {
   auto A = [a, w](int r, int c) -> const cplx& { return a[std::size_t(r) * w + std::size_t(c)]; };
   cplx* b = rhs.data();
 
+  // The row interchanges, then L column by column from the first entry that
+  // is not zero, then U row by row.
+  for (int i = 1; i <= n; ++i) std::swap(b[i], b[std::clamp(pivots[i], 1, n)]);
   int first = 0;
-  for (int i = 1; i <= n; ++i) {
-    const int p = std::clamp(pivots[i], 1, n);
-    cplx s = b[p];
-    b[p] = b[i];
-    if (first) {
-      for (int j = first; j < i; ++j) subProduct(s, A(i, j), b[j]);
-    } else if (std::abs(s) > 0) {
-      first = i;
+  for (int j = 1; j <= n; ++j) {
+    if (!first) {
+      if (!magnitudePositive(b[j])) continue;
+      first = j;
     }
-    b[i] = s;
+    const cplx v = b[j];
+    if (!factored_ || !finite(v)) {
+      for (int i = j + 1; i <= n; ++i) subProduct(b[i], A(i, j), v);
+    } else if (!(v == cplx(0.0) && columnFinite_[std::size_t(j)])) {
+      const int* rows = &nonZeros_[std::size_t(j) * w];
+      const int count = nonZeroCount_[std::size_t(j)];
+      for (int r = 0; r < count; ++r) {
+        const int i = positionOf_[std::size_t(rows[r])];
+        subProduct(b[i], A(i, j), v);
+      }
+    }
   }
   for (int i = n; i >= 1; --i) {
+    const cplx* row = &A(i, 0);
     cplx s = b[i];
-    for (int j = i + 1; j <= n; ++j) subProduct(s, A(i, j), b[j]);
-    b[i] = s / A(i, i);
+    for (int j = i + 1; j <= n; ++j) subProduct(s, row[j], b[j]);
+    b[i] = s / row[i];
   }
 }
 

@@ -40,10 +40,15 @@ class TAdmittanceMatrix {
   // solution into the result vector; true (and the result left alone) when
   // the system is singular or its solution is not finite.
   bool solve(int index);
+  // The steps of solve, public for the benchmarks. The system of grid
+  // index `index` from the components' stamps:
+  void stampAll(int index);
   // In-place LU decomposition with implicit row scaling and partial pivoting; true when singular.
   bool decompose();
   // Forward and back substitution of rhs through the decomposition.
   void substitute();
+  // Copies the solution into the result vector; true (and nothing copied) when it is not finite.
+  bool storeSolution();
 
   // ---- for the kinds' stamps ----
   // The row of pin `pin` of c: 0 on ground, outside the sub-network or for a pin c does not have.
@@ -90,6 +95,21 @@ class TAdmittanceMatrix {
 
   std::vector<double> scale_;
   bool diagonalsFormed_ = false;
+  // The stamping components of one solve with their pass, gathered in one
+  // look at the list; room for every component the store can hold.
+  struct Stamper {
+    TComponentBase* comp;
+    int pass;
+  };
+  std::vector<Stamper> stampers_;
+  // The decomposition's rows move with the pivots: rowAt_ names the row at
+  // each position, positionOf_ is its inverse. For every column of L the
+  // rows, by those names, whose entry is not exactly zero, and whether all
+  // its entries are finite.
+  std::vector<int> rowAt_, positionOf_;
+  std::vector<int> nonZeros_, nonZeroCount_;
+  std::vector<char> columnFinite_;
+  bool factored_ = false;  // the lists above describe the matrix in y
 };
 
 class TAdmittanceMatrices {

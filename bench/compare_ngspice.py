@@ -1,0 +1,139 @@
+#!/usr/bin/python3
+# Our crossovers against ngspice's AC analysis of the same circuits
+# (bench/ngspice/crossover2.cir and crossover3.cir), measured the same way
+# on this machine:
+#   instructions  valgrind --tool=callgrind; for ngspice the run with the
+#                 1000-point sweep less the run with a 1-point one (start-up,
+#                 parsing and the operating point cancel), for us
+#                 computeComponents + solveNetwork(0) alone, collected inside
+#                 trevum_bench_compute of trevum_bench_driver;
+#   wall time     ngspice repeating the sweep in one process (again less the
+#                 same count of 1-point sweeps), we in one process too; the
+#                 best of a few rounds, as the machine may be busy.
+# First both are checked to compute the same circuit: the generator's load
+# impedance at every point must agree.
+#
+# Developer-only (needs ngspice and valgrind):
+#   /usr/bin/python3 bench/compare_ngspice.py [path/to/trevum_bench_driver]
+# The driver comes from the Release build: cmake ... -DTREVUM_BENCH=ON.
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DRIVER = os.path.join(HERE, "..", "build-bench", "bench", "trevum_bench_driver")
+SWEEP = "ac dec 333 20 20k"  # 1000 points, the project's grid
+ONE_POINT = "ac lin 1 1k 1k"
+POINTS = 1000
+REPEAT = 200  # sweeps per timed process
+ROUNDS = 5
+
+
+def deck(ways, control, tmp, name="deck"):
+    with open(os.path.join(HERE, "ngspice", "crossover%s.cir" % ways)) as f:
+        text = f.read()
+    path = os.path.join(tmp, "%s%s.cir" % (name, ways))
+    with open(path, "w") as f:
+        f.write(text.replace("\n.end\n", "\n.control\n%s\n.endc\n.end\n" % control))
+    return path
+
+
+def ngspice(path, tmp):
+    # ngspice -b answers 1 even after a good run.
+    subprocess.run(["ngspice", "-b", path], cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def callgrind(args, tmp, toggle=None):
+    out = os.path.join(tmp, "callgrind.out")
+    cmd = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out]
+    if toggle:
+        cmd.append("--toggle-collect=" + toggle)
+    r = subprocess.run(cmd + args, cwd=tmp, capture_output=True, text=True)
+    m = re.search(r"Collected : (\d+)", r.stderr)
+    if not m:
+        sys.exit("callgrind failed: " + " ".join(args) + "\n" + r.stderr[-2000:])
+    return int(m.group(1))
+
+
+def check_same_circuit(ways, driver, tmp):
+    """Largest relative difference of the load impedances over the grid."""
+    table = os.path.join(tmp, "zin.txt")
+    ngspice(deck(ways, "set wr_singlescale\noption numdgt=17\n%s\nwrdata %s v(in) i(vg)" % (SWEEP, table), tmp), tmp)
+    spice = []
+    with open(table) as f:
+        for line in f:
+            c = [float(x) for x in line.split()]
+            spice.append((c[0], -complex(c[1], c[2]) / complex(c[3], c[4])))
+    ours = []
+    r = subprocess.run([driver, "zin", ways], capture_output=True, text=True, check=True)
+    for line in r.stdout.split("\n"):
+        if line.strip():
+            c = [float(x) for x in line.split()]
+            ours.append((c[0], complex(c[1], c[2])))
+    if len(spice) != POINTS or len(ours) != POINTS:
+        sys.exit("expected %d points, got %d from ngspice and %d from the driver" % (POINTS, len(spice), len(ours)))
+    worst_f = max(abs(a[0] - b[0]) / a[0] for a, b in zip(spice, ours))
+    worst_z = max(abs(a[1] - b[1]) / abs(a[1]) for a, b in zip(spice, ours))
+    return worst_f, worst_z
+
+
+def spice_instructions(ways, tmp):
+    full = callgrind(["ngspice", "-b", deck(ways, SWEEP, tmp)], tmp)
+    one = callgrind(["ngspice", "-b", deck(ways, ONE_POINT, tmp)], tmp)
+    return (full - one) * POINTS / (POINTS - 1)
+
+
+def our_instructions(ways, driver, tmp, runs=3):
+    return callgrind([driver, "run", ways, str(runs)], tmp, toggle="trevum_bench_compute") / runs
+
+
+def spice_seconds(ways, tmp):
+    loop = "let k = 0\nwhile k < %d\n%s\ndestroy all\nlet k = k + 1\nend"
+    full = deck(ways, loop % (REPEAT, SWEEP), tmp, "full")
+    one = deck(ways, loop % (REPEAT, ONE_POINT), tmp, "one")
+    best = None
+    for _ in range(ROUNDS):
+        t0 = time.perf_counter()
+        ngspice(full, tmp)
+        t1 = time.perf_counter()
+        ngspice(one, tmp)
+        t2 = time.perf_counter()
+        s = ((t1 - t0) - (t2 - t1)) / REPEAT * POINTS / (POINTS - 1)
+        best = s if best is None else min(best, s)
+    return best
+
+
+def our_seconds(ways, driver):
+    best = None
+    for _ in range(ROUNDS):
+        r = subprocess.run([driver, "time", ways, str(REPEAT)], capture_output=True, text=True, check=True)
+        s = float(r.stdout.split()[0])
+        best = s if best is None else min(best, s)
+    return best
+
+
+def main():
+    driver = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else DRIVER)
+    if not os.path.exists(driver):
+        sys.exit("no driver at " + driver)
+    r = subprocess.run(["ngspice", "-v"], capture_output=True, text=True)
+    m = re.search(r"ngspice-\S+", r.stdout)
+    print("%s, %d points (%s); ours: computeComponents + solveNetwork(0)" % (m.group(0) if m else "ngspice", POINTS, SWEEP))
+    with tempfile.TemporaryDirectory() as tmp:
+        for ways in ["2", "3"]:
+            df, dz = check_same_circuit(ways, driver, tmp)
+            if df > 1e-9 or dz > 1e-6:
+                sys.exit("%s-way: not the same circuit (grid %.3g, impedance %.3g)" % (ways, df, dz))
+            si, oi = spice_instructions(ways, tmp), our_instructions(ways, driver, tmp)
+            ss, os_ = spice_seconds(ways, tmp), our_seconds(ways, driver)
+            print("%s-way crossover (load impedances agree within %.1e):" % (ways, dz))
+            print("  instructions  ngspice %12.0f   ours %12.0f   ngspice/ours %6.2f" % (si, oi, si / oi))
+            print("  wall time     ngspice %9.3f ms   ours %9.3f ms   ngspice/ours %6.2f"
+                  % (ss * 1e3, os_ * 1e3, ss / os_))
+
+
+if __name__ == "__main__":
+    main()

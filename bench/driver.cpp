@@ -1,0 +1,144 @@
+// The crossovers' computation run on its own, for measurements the
+// benchmark library cannot make:
+//   trevum_bench_driver run 2|3 N     computeComponents + solveNetwork(0), N times
+//                                     in trevum_bench_compute (for callgrind's
+//                                     --toggle-collect), after one run outside it
+//   trevum_bench_driver time 2|3 N    the same, prints the mean wall time of one run
+//   trevum_bench_driver zin 2|3       the generator's load impedance per grid point
+//   trevum_bench_driver allocs        heap allocations of each step; fails when
+//                                     the per-frequency loop allocates
+// It replaces the global operator new to count; the benchmark executable
+// keeps the library's own.
+#include <chrono>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "bench/circuits.h"
+
+namespace {
+
+bool counting = false;
+long allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace trevum;
+using namespace trevum::bench;
+
+// The part of the computation that a circuit simulator's AC analysis does.
+extern "C" __attribute__((noinline)) void trevum_bench_compute(TGenFilter* p) {
+  p->computeComponents();
+  p->solveNetwork(0);
+}
+
+namespace {
+
+std::unique_ptr<Schematic> crossover(const char* ways) {
+  if (std::strcmp(ways, "2") == 0) {
+    auto x = std::make_unique<TwoWay>();
+    if (x->valid()) return x;
+  } else if (std::strcmp(ways, "3") == 0) {
+    auto x = std::make_unique<ThreeWay>();
+    if (x->valid()) return x;
+  }
+  std::fprintf(stderr, "no valid crossover '%s'\n", ways);
+  return nullptr;
+}
+
+template <class F>
+long allocationsOf(F&& f) {
+  allocations = 0;
+  counting = true;
+  f();
+  counting = false;
+  return allocations;
+}
+
+// Allocations of each step on the full grid and on a grid of 10 points; the
+// difference is what the per-frequency loops allocate.
+bool reportAllocations(const char* ways) {
+  auto x = crossover(ways);
+  if (!x) return false;
+  TGenFilter& p = *x->p;
+  struct Step {
+    const char* name;
+    void (*run)(TGenFilter&);
+  };
+  const Step steps[] = {
+      {"computeComponents", [](TGenFilter& q) { q.computeComponents(); }},
+      {"solveNetwork", [](TGenFilter& q) { q.solveNetwork(0); }},
+      {"solve of every point", [](TGenFilter& q) {
+         for (int i = 0; i < getNumPoints(); ++i) q.matrices->solve(i, 0);
+       }},
+      {"computeTotals", [](TGenFilter& q) { q.computeTotals(); }},
+      {"computeAll", [](TGenFilter& q) { q.computeAll(); }},
+  };
+  auto grid = [&](int n) {
+    p.settings->currentRange->nPoint = n;
+    p.settings->buildFrequencyGrid();
+    setPointStep(1);
+    p.computeAll();
+  };
+  bool ok = true;
+  std::printf("%s-way crossover, %d unknowns: heap allocations of one call\n", ways, x->unknowns());
+  std::printf("  %-22s %8s %8s\n", "", "1000 pt", "10 pt");
+  for (const Step& s : steps) {
+    grid(MAX_POINTS);
+    const long full = allocationsOf([&] { s.run(p); });
+    grid(10);
+    const long few = allocationsOf([&] { s.run(p); });
+    std::printf("  %-22s %8ld %8ld\n", s.name, full, few);
+    if (full != few) ok = false;
+  }
+  grid(MAX_POINTS);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "allocs") {
+    const bool ok = reportAllocations("2") && reportAllocations("3");
+    std::printf(ok ? "no allocation per grid point\n" : "ALLOCATIONS PER GRID POINT\n");
+    return ok ? 0 : 1;
+  }
+  if ((mode == "run" || mode == "time") && argc == 4) {
+    auto x = crossover(argv[2]);
+    const long n = std::strtol(argv[3], nullptr, 10);
+    if (!x || n < 1) return 2;
+    TGenFilter* p = x->p.get();
+    p->computeComponents();  // outside the measured function
+    p->solveNetwork(0);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (long i = 0; i < n; ++i) trevum_bench_compute(p);
+    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
+    if (mode == "time") std::printf("%.9g\n", t.count() / double(n));
+    return p->singular ? 1 : 0;
+  }
+  if (mode == "zin" && argc == 3) {
+    auto x = crossover(argv[2]);
+    if (!x) return 2;
+    x->p->computeAll();
+    const double* f = x->p->settings->freq;
+    for (int i = 0; i < getNumPoints(); ++i) {
+      const std::complex<double> z = x->gen->zValues[i];
+      std::printf("%.17g %.17g %.17g\n", f[i], z.real(), z.imag());
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "usage: %s run|time 2|3 N | zin 2|3 | allocs\n", argv[0]);
+  return 2;
+}
