@@ -87,6 +87,8 @@ void BM_SolveStages(benchmark::State& state) {
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
   };
   for (auto _ : state) {
+    // As solveNetwork does: the stamping order is worked out once per sweep.
+    p.matrices->beginSweep();
     t[0] += timed([&] {
       for (int g = 0; g < n; ++g) m.stampAll(g);
     });
@@ -99,6 +101,7 @@ void BM_SolveStages(benchmark::State& state) {
     t[2] += timed([&] {
       for (int g = 0; g < n; ++g) benchmark::DoNotOptimize(p.matrices->solve(g, 0));
     });
+    p.matrices->endSweep();
     t[3] += timed([&] { p.solveNetwork(0); });
     benchmark::ClobberMemory();
   }

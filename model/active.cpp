@@ -182,13 +182,17 @@ void TActiveComponent::updateCurveNames() {
 void TActiveComponent::takeSolution(const std::complex<double>* s, int i) {
   if (!s || i < 0 || i >= MAX_POINTS) return;
   const std::complex<double> I = s[currentIndex], V = s[voltageIndex];
+  // |V| is at least its larger part: the square root only near the threshold.
+  const double vr = std::fabs(V.real()), vi = std::fabs(V.imag());
+  const bool vClear = !std::isnan(vr) && !std::isnan(vi) && (vr >= 1e-32 || vi >= 1e-32);
+  const double iAbs = std::abs(I);
   std::complex<double> z;
-  if (std::abs(I) >= 1e-32)
-    z = std::abs(V) >= 1e-32 ? -V / I : std::complex<double>(1e-9);
+  if (iAbs >= 1e-32)
+    z = vClear || std::abs(V) >= 1e-32 ? complexDivide(-V, I) : std::complex<double>(1e-9);
   else
     z = 1e9;
   if (zValues) zValues[i] = z;
-  iMag[i] = std::abs(I);
+  iMag[i] = iAbs;
   zMag[i] = std::abs(z);
   zPhase[i] = std::atan2(z.imag(), z.real()) * 57.29577951307855;
 }

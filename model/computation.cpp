@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <vector>
 
 #include "model/active.h"
 #include "model/componentarray.h"
@@ -11,6 +12,7 @@
 #include "model/globals.h"
 #include "model/mainformbase.h"
 #include "model/netlist.h"
+#include "model/passive.h"
 #include "model/solver.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
@@ -74,6 +76,13 @@ bool takesSolution(int type) {
 }
 
 bool inNodeRange(int node, int highest) { return node >= 0 && node <= highest; }
+
+// std::abs(v) > 0 without the square root.
+bool magnitudePositive(const cplx& v) {
+  const double x = std::fabs(v.real()), y = std::fabs(v.imag());
+  if (std::isinf(x) || std::isinf(y)) return true;
+  return (x > 0 || y > 0) && !std::isnan(x) && !std::isnan(y);
+}
 
 }  // namespace
 
@@ -191,6 +200,7 @@ void TGenFilter::solveNetwork(int n) {
   };
 
   const int N = getNumPoints(), step = getPointStep();
+  std::vector<TComponentBase*> takers;
   for (int k = 0; k < passes; ++k) {
     if (nonlinear) nonlinearBlend = minOf(1.0, double(k) / (passes - 1));
     laterPass = k >= 1;
@@ -198,6 +208,25 @@ void TGenFilter::solveNetwork(int n) {
       for (TComponentBase* c : store.all)
         if (c->nonLinActive()) c->compute(s.jOmega);
 
+    // Who takes each point's solution, in the order of the lists.
+    takers.clear();
+    if (result) {
+      for (TComponentBase* c : store.all) {
+        if (!takesSolution(c->type) || !takes(c)) continue;
+        // A passive part takes the solution for the power figures alone.
+        if (dynamic_cast<const TPassiveComponent*>(c)) {
+          const TGenSettings* cs = c->settings();
+          if (!cs || !cs->power || !cs->power->enable) continue;
+        }
+        takers.push_back(c);
+      }
+      for (TComponentBase* c : store.measuredDrivers)
+        if (takes(c)) takers.push_back(c);
+      for (TComponentBase* c : store.blocks)
+        if (takes(c)) takers.push_back(c);
+    }
+
+    if (matrices) matrices->beginSweep();
     for (int g = 0; g < N; g += step) {
       if (matrices) {
         // Every point is solved, also after a singular one.
@@ -209,14 +238,7 @@ void TGenFilter::solveNetwork(int n) {
       for (auto& p : s.voltageProbes)
         if (p->valid && p->show) p->values[g] = std::abs(V(p->n1) - V(p->n2));
 
-      if (result) {
-        for (TComponentBase* c : store.all)
-          if (takesSolution(c->type) && takes(c)) c->takeSolution(result, g);
-        for (TComponentBase* c : store.measuredDrivers)
-          if (takes(c)) c->takeSolution(result, g);
-        for (TComponentBase* c : store.blocks)
-          if (takes(c)) c->takeSolution(result, g);
-      }
+      for (TComponentBase* c : takers) c->takeSolution(result, g);
 
       if (tfBad) {
         tfMag[g] = 0;
@@ -224,12 +246,13 @@ void TGenFilter::solveNetwork(int n) {
       } else {
         const cplx den = V(tfDen[1]) - V(tfDen[0]);
         cplx H = 1.0;
-        if (std::abs(den) > 0) H = (V(tfNum[1]) - V(tfNum[0])) / den;
+        if (magnitudePositive(den)) H = complexDivide(V(tfNum[1]) - V(tfNum[0]), den);
         H = floored(H);
         tfMag[g] = levelDb(std::abs(H));
         tfPhase[g] = phaseDeg(H.real(), H.imag());
       }
     }
+    if (matrices) matrices->endSweep();
   }
   laterPass = false;
 }

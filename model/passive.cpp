@@ -282,41 +282,47 @@ void TPassiveComponent::compute(const std::complex<double>* jOmega) {
     zValues[i] = z;
     admittance[i] = y;
   };
-  for (int i = 0; i < n; i += h) {
-    switch (type) {
-      case COMP_SWITCH:
+  // One loop per kind: the kind does not change along the grid.
+  switch (type) {
+    case COMP_SWITCH:
+      for (int i = 0; i < n; i += h) {
         if (d.swmode)
           put(i, 0.001, 1000.0);
         else
           put(i, OPEN_Z, 1.0 / OPEN_Z);
-        break;
-      case COMP_WIRE:
-        put(i, 1e-9, 1e9);
-        break;
-      case COMP_RESISTOR: {
-        const double r = v == 0 ? 1e-9 : v;
-        put(i, r, 1.0 / r);
-        break;
       }
-      case COMP_INDUCTOR: {
-        const C z(d.ri == 0 ? 1e-6 : d.ri, jOmega[i].imag() * v);
-        put(i, z, 1.0 / z);
-        break;
-      }
-      case COMP_CAPACITOR: {
-        if (v == 0) {
-          // No capacitance is no path, not a division by zero.
-          put(i, OPEN_Z, 1.0 / OPEN_Z);
-          break;
-        }
-        C z = 1.0 / (jOmega[i] * v);
-        z.real(z.real() + d.esr - z.imag() * d.loss * 0.01);
-        put(i, z, 1.0 / z);
-        break;
-      }
-      default:
-        return;  // the impedance from file is read by the solver from its data
+      break;
+    case COMP_WIRE:
+      for (int i = 0; i < n; i += h) put(i, 1e-9, 1e9);
+      break;
+    case COMP_RESISTOR: {
+      const double r = v == 0 ? 1e-9 : v;
+      for (int i = 0; i < n; i += h) put(i, r, 1.0 / r);
+      break;
     }
+    case COMP_INDUCTOR: {
+      const double ri = d.ri == 0 ? 1e-6 : d.ri;
+      for (int i = 0; i < n; i += h) {
+        const C z(ri, jOmega[i].imag() * v);
+        put(i, z, complexDivide(1.0, z));
+      }
+      break;
+    }
+    case COMP_CAPACITOR: {
+      if (v == 0) {
+        // No capacitance is no path, not a division by zero.
+        for (int i = 0; i < n; i += h) put(i, OPEN_Z, 1.0 / OPEN_Z);
+        break;
+      }
+      for (int i = 0; i < n; i += h) {
+        C z = complexDivide(1.0, jOmega[i] * v);
+        z.real(z.real() + d.esr - z.imag() * d.loss * 0.01);
+        put(i, z, complexDivide(1.0, z));
+      }
+      break;
+    }
+    default:
+      break;  // the impedance from file is read by the solver from its data
   }
 }
 

@@ -4,11 +4,15 @@
 #include <cfloat>
 #include <cmath>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/componentarray.h"
 #include "model/componentbase.h"
 #include "model/globals.h"
 #include "model/netlist.h"
+#include "model/passive.h"
 #include "platform/random.h"
 
 namespace trevum {
@@ -83,6 +87,11 @@ TAdmittanceMatrix::TAdmittanceMatrix(int& base, const int* list, int count, TCom
   nonZeroCount_.assign(n1, 0);
   columnFinite_.assign(n1, 1);
   stampers_.resize(MAX_COMPONENTS);
+  plan_.reserve(MAX_COMPONENTS);
+  const std::size_t m1 = std::size_t(nNodes) + 1;
+  diagonalTerms_.reserve(m1 * m1 + m1);
+  diagonalStart_.assign(m1 + 1, 0);
+  entered_.assign(m1 * m1, 0);
 }
 
 namespace {
@@ -192,6 +201,22 @@ void TAdmittanceMatrix::tellIndexes() const {
 }
 
 void TAdmittanceMatrix::formDiagonals() {
+  if (sparseDiagonals_) {
+    // The same sums without their exact zeros: s starts at +0, so leaving
+    // out a +0 term changes nothing.
+    cplx* a = y.data();
+    const std::size_t w = std::size_t(nVariables) + 1;
+    const int* terms = diagonalTerms_.data();
+    for (int k = 1; k <= nNodes; ++k) {
+      cplx s = 0.0;
+      for (int t = diagonalStart_[std::size_t(k)], end = diagonalStart_[std::size_t(k) + 1]; t < end; ++t)
+        s += a[terms[t]];
+      a[std::size_t(k) * w + std::size_t(k)] -= s;
+    }
+    for (int t = diagonalStart_[std::size_t(nNodes) + 1], end = int(diagonalTerms_.size()); t < end; ++t)
+      a[0] -= a[terms[t]];
+    return;
+  }
   for (int k = 1; k <= nNodes; ++k) {
     cplx s = 0.0;
     for (int j = 0; j < k; ++j) s += at(k, j);
@@ -208,13 +233,14 @@ bool TAdmittanceMatrix::solve(int index) {
   return storeSolution();
 }
 
-void TAdmittanceMatrix::stampAll(int index) {
-  const int n = nVariables;
-  factored_ = false;
-  std::fill(y.begin(), y.end(), cplx(0.0));
-  for (int i = 0; i <= n; ++i) at(i, i) = {diagonalNoise() * 1e-31, 0.0};
-  std::fill(rhs.begin(), rhs.end(), cplx(0.0));
+void TAdmittanceMatrix::beginSweep() {
+  plan();
+  sweeping_ = true;
+}
 
+void TAdmittanceMatrix::endSweep() { sweeping_ = false; }
+
+void TAdmittanceMatrix::plan() {
   // The stamping components, asked for their pass once; each pass then
   // takes its own in list order, as walkPass does.
   int count = 0;
@@ -226,8 +252,8 @@ void TAdmittanceMatrix::stampAll(int index) {
       if (p != TStampPass::none && touches(*c)) stampers_[std::size_t(count++)] = {c, int(p)};
     }
 
+  plan_.clear();
   int row = nNodes;
-  diagonalsFormed_ = false;
   for (int pass : PASSES) {
     for (int k = 0; k < count; ++k) {
       const Stamper& s = stampers_[std::size_t(k)];
@@ -238,13 +264,85 @@ void TAdmittanceMatrix::stampAll(int index) {
       if (row + extras > nVariables) continue;
       const int first = extras ? row + 1 : 0;
       row += extras;
-      if (first) c->setUnknownIndex(resultIndex(first));
-      c->stamp(*this, index, first);
+      Planned e{c, nullptr, first, 0, 0};
+      if (pass == int(TStampPass::admittance) && extras == 0 && c->type != COMP_COMPLEX_Z) {
+        if (const auto* p = dynamic_cast<const TPassiveComponent*>(c)) {
+          // What its stamp's addAdmittance(1, 2) would enter: nothing for a
+          // part on one node.
+          if (pinsOf(*c) < 2 || c->nodes[1] == c->nodes[2]) continue;
+          e.a = nodeRow(rowOfNode, c->nodes[1]);
+          e.b = nodeRow(rowOfNode, c->nodes[2]);
+          if (e.a == e.b) continue;
+          e.passive = p;
+        }
+      }
+      plan_.push_back(e);
     }
-    if (pass == PASSES[0]) {
+    if (pass == PASSES[0]) admittanceEnd_ = int(plan_.size());
+  }
+
+  sparseDiagonals_ = true;
+  for (int k = 0; k < admittanceEnd_ && sparseDiagonals_; ++k) sparseDiagonals_ = plan_[std::size_t(k)].passive;
+  if (!sparseDiagonals_) return;
+  const int m = nNodes;
+  const std::size_t m1 = std::size_t(m) + 1, w = std::size_t(nVariables) + 1;
+  std::fill(entered_.begin(), entered_.end(), char(0));
+  for (int k = 0; k < admittanceEnd_; ++k) {
+    const Planned& e = plan_[std::size_t(k)];
+    entered_[std::size_t(e.a) * m1 + std::size_t(e.b)] = 1;
+    entered_[std::size_t(e.b) * m1 + std::size_t(e.a)] = 1;
+  }
+  diagonalTerms_.clear();
+  for (int k = 1; k <= m; ++k) {
+    diagonalStart_[std::size_t(k)] = int(diagonalTerms_.size());
+    for (int j = 0; j < k; ++j)
+      if (entered_[std::size_t(k) * m1 + std::size_t(j)]) diagonalTerms_.push_back(int(std::size_t(k) * w + std::size_t(j)));
+    for (int j = k + 1; j <= m; ++j)
+      if (entered_[std::size_t(j) * m1 + std::size_t(k)]) diagonalTerms_.push_back(int(std::size_t(j) * w + std::size_t(k)));
+  }
+  diagonalStart_[m1] = int(diagonalTerms_.size());
+  for (int k = 1; k <= m; ++k)
+    if (entered_[std::size_t(k)]) diagonalTerms_.push_back(k);  // row 0, column k
+}
+
+void TAdmittanceMatrix::stampAll(int index) {
+  const int n = nVariables;
+  factored_ = false;
+  // A clear of more than about 2 KB takes the string instruction, a step
+  // per byte or so; row by row it runs as plain vector stores.
+  const std::size_t w = std::size_t(n) + 1;
+  cplx* a = y.data();
+  if (w * w * sizeof(cplx) <= 2048)
+    std::fill(a, a + w * w, cplx(0.0));
+  else
+    for (std::size_t r = 0; r < w; ++r) std::fill(a + r * w, a + (r + 1) * w, cplx(0.0));
+  for (int i = 0; i <= n; ++i) at(i, i) = {diagonalNoise() * 1e-31, 0.0};
+  std::fill(rhs.begin(), rhs.end(), cplx(0.0));
+  if (!sweeping_) plan();
+
+  diagonalsFormed_ = false;
+  const bool inGrid = index >= 0 && index < MAX_POINTS;
+  const int total = int(plan_.size());
+  for (int k = 0; k < total; ++k) {
+    if (k == admittanceEnd_) {
       formDiagonals();
       diagonalsFormed_ = true;
     }
+    const Planned& e = plan_[std::size_t(k)];
+    if (e.passive) {
+      const cplx* values = e.passive->admittance;
+      if (!values || !inGrid) continue;
+      const cplx v = values[index];
+      a[std::size_t(e.a) * w + std::size_t(e.b)] -= v;
+      a[std::size_t(e.b) * w + std::size_t(e.a)] -= v;
+      continue;
+    }
+    if (e.first) e.comp->setUnknownIndex(resultIndex(e.first));
+    e.comp->stamp(*this, index, e.first);
+  }
+  if (total == admittanceEnd_) {
+    formDiagonals();
+    diagonalsFormed_ = true;
   }
 }
 
@@ -279,17 +377,42 @@ bool TAdmittanceMatrix::decompose() {
   cplx* a = y.data();
   auto A = [a, w](int r, int c) -> cplx& { return a[std::size_t(r) * w + std::size_t(c)]; };
   factored_ = false;
+  // Raw pointers: the char flags could alias anything for the compiler.
+  double* scale = scale_.data();
+  char* columnFinite = columnFinite_.data();
+  int* nonZeros = nonZeros_.data();
+  int* nonZeroCount = nonZeroCount_.data();
+  int* pivot = pivots.data();
 
   bool scalesFinite = true;
   for (int i = 1; i <= n; ++i) {
     double big = 0;
-    for (int j = 1; j <= n; ++j) {
-      const double t = std::fabs(A(i, j).real()) + std::fabs(A(i, j).imag());
-      if (t > big) big = t;
+    const cplx* row = &A(i, 0);
+    int j = 1;
+#if defined(__SSE2__)
+    // Two entries at a time. MAXPD(t, big) is t > big ? t : big, lane by
+    // lane, as the loop below; a NaN t is passed over either way. Every t is
+    // +0 or more, so the lanes' order does not matter.
+    {
+      const double* p = reinterpret_cast<const double*>(row);
+      const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+      __m128d bigs = _mm_setzero_pd();
+      for (; j + 1 <= n; j += 2) {
+        const __m128d e0 = _mm_and_pd(_mm_loadu_pd(p + 2 * j), absMask);
+        const __m128d e1 = _mm_and_pd(_mm_loadu_pd(p + 2 * j + 2), absMask);
+        bigs = _mm_max_pd(_mm_add_pd(_mm_unpacklo_pd(e0, e1), _mm_unpackhi_pd(e0, e1)), bigs);
+      }
+      const double b0 = _mm_cvtsd_f64(bigs), b1 = _mm_cvtsd_f64(_mm_unpackhi_pd(bigs, bigs));
+      big = b1 > b0 ? b1 : b0;
+    }
+#endif
+    for (; j <= n; ++j) {
+      const double t = std::fabs(row[j].real()) + std::fabs(row[j].imag());
+      big = t > big ? t : big;
     }
     if (big == 0) return true;
-    scale_[i] = 1 / big;
-    scalesFinite = scalesFinite && scale_[i] <= DBL_MAX;
+    scale[i] = 1 / big;
+    scalesFinite = scalesFinite && scale[i] <= DBL_MAX;
   }
 
   int* rowAt = rowAt_.data();
@@ -300,12 +423,12 @@ bool TAdmittanceMatrix::decompose() {
     // Every row below position k takes L(i, k)·U(k, j), for k = 1, 2, ...
     for (int k = 1; k < j; ++k) {
       const cplx u = A(k, j);
-      if (u == cplx(0.0) && columnFinite_[std::size_t(k)]) continue;
+      if (u == cplx(0.0) && columnFinite[k]) continue;
       if (!finite(u)) {
         for (int i = k + 1; i <= n; ++i) subProduct(A(i, j), A(i, k), u);
       } else {
-        const int* rows = &nonZeros_[std::size_t(k) * w];
-        const int count = nonZeroCount_[std::size_t(k)];
+        const int* rows = &nonZeros[std::size_t(k) * w];
+        const int count = nonZeroCount[k];
         for (int r = 0; r < count; ++r) {
           const int i = positionOf[rows[r]];
           subProduct(A(i, j), A(i, k), u);
@@ -327,7 +450,7 @@ bool TAdmittanceMatrix::decompose() {
         if (bestZero) imax = i;  // 0 ties only with 0
         continue;
       }
-      const cplx t = scale_[i] * s;
+      const cplx t = scale[i] * s;
       const double norm = t.real() * t.real() + t.imag() * t.imag();
       bool pick;
       double m = -1;
@@ -352,15 +475,15 @@ bool TAdmittanceMatrix::decompose() {
     }
     if (imax != j) {
       for (int k = 1; k <= n; ++k) std::swap(A(imax, k), A(j, k));
-      scale_[imax] = scale_[j];
+      scale[imax] = scale[j];
       std::swap(rowAt[imax], rowAt[j]);
       positionOf[rowAt[imax]] = imax;
       positionOf[rowAt[j]] = j;
     }
-    pivots[j] = imax;
+    pivot[j] = imax;
     if (A(j, j) == cplx(0.0)) A(j, j) = 1e-30;
 
-    int* rows = &nonZeros_[std::size_t(j) * w];
+    int* rows = &nonZeros[std::size_t(j) * w];
     int count = 0;
     bool allFinite = true;
     if (j != n) {
@@ -378,8 +501,8 @@ bool TAdmittanceMatrix::decompose() {
         allFinite = allFinite && finite(q);
       }
     }
-    nonZeroCount_[std::size_t(j)] = count;
-    columnFinite_[std::size_t(j)] = allFinite;
+    nonZeroCount[j] = count;
+    columnFinite[j] = allFinite;
   }
   factored_ = true;
   return false;
@@ -391,10 +514,13 @@ void TAdmittanceMatrix::substitute() {
   const cplx* a = y.data();
   auto A = [a, w](int r, int c) -> const cplx& { return a[std::size_t(r) * w + std::size_t(c)]; };
   cplx* b = rhs.data();
+  const int* pivot = pivots.data();
+  const int* positionOf = positionOf_.data();
+  const char* columnFinite = columnFinite_.data();
 
   // The row interchanges, then L column by column from the first entry that
   // is not zero, then U row by row.
-  for (int i = 1; i <= n; ++i) std::swap(b[i], b[std::clamp(pivots[i], 1, n)]);
+  for (int i = 1; i <= n; ++i) std::swap(b[i], b[std::clamp(pivot[i], 1, n)]);
   int first = 0;
   for (int j = 1; j <= n; ++j) {
     if (!first) {
@@ -404,11 +530,11 @@ void TAdmittanceMatrix::substitute() {
     const cplx v = b[j];
     if (!factored_ || !finite(v)) {
       for (int i = j + 1; i <= n; ++i) subProduct(b[i], A(i, j), v);
-    } else if (!(v == cplx(0.0) && columnFinite_[std::size_t(j)])) {
+    } else if (!(v == cplx(0.0) && columnFinite[j])) {
       const int* rows = &nonZeros_[std::size_t(j) * w];
       const int count = nonZeroCount_[std::size_t(j)];
       for (int r = 0; r < count; ++r) {
-        const int i = positionOf_[std::size_t(rows[r])];
+        const int i = positionOf[rows[r]];
         subProduct(b[i], A(i, j), v);
       }
     }
@@ -417,7 +543,7 @@ void TAdmittanceMatrix::substitute() {
     const cplx* row = &A(i, 0);
     cplx s = b[i];
     for (int j = i + 1; j <= n; ++j) subProduct(s, row[j], b[j]);
-    b[i] = s / row[i];
+    b[i] = complexDivide(s, row[i]);
   }
 }
 
@@ -513,6 +639,14 @@ TAdmittanceMatrices::TAdmittanceMatrices(TCompNode* chain, TComponentArray* stor
 }
 
 TAdmittanceMatrices::~TAdmittanceMatrices() = default;
+
+void TAdmittanceMatrices::beginSweep() {
+  for (int s = 0; s < nMatrices; ++s) matrices[s]->beginSweep();
+}
+
+void TAdmittanceMatrices::endSweep() {
+  for (int s = 0; s < nMatrices; ++s) matrices[s]->endSweep();
+}
 
 bool TAdmittanceMatrices::solve(int index, int node) {
   // Every kind's per-frequency arrays hold MAX_POINTS values.

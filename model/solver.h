@@ -5,15 +5,55 @@
 // and solved by LU decomposition. All sub-networks write into one result
 // vector indexed by node number (entry 0 is ground), followed by the extra
 // unknowns of sub-network 0, 1, ... and a few spare entries that stay 0.
+#include <bit>
+#include <cmath>
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace trevum {
 
+// a / b without the runtime's call: its steps (so its result, to the bit)
+// for operands of ordinary size; anything near under- or overflow, infinite,
+// NaN or a zero divisor goes to the runtime. Hot in every grid point.
+inline std::complex<double> complexDivide(std::complex<double> x, std::complex<double> y) {
+  const double a = x.real(), b = x.imag(), c = y.real(), d = y.imag();
+  // Zero, or a magnitude within 2^-300 .. 2^300, read from the bits: no
+  // step below can then under- or overflow.
+  auto ordinary = [](double v) {
+    const std::uint64_t m = std::bit_cast<std::uint64_t>(v) << 1;
+    constexpr std::uint64_t lo = std::uint64_t(1023 - 300) << 53, hi = std::uint64_t(1023 + 300) << 53;
+    return m == 0 || m - lo <= hi - lo;
+  };
+  if (!(ordinary(a) && ordinary(b) && ordinary(c) && ordinary(d)) || (c == 0 && d == 0)) return x / y;
+  double re, im;
+  if (std::fabs(c) < std::fabs(d)) {
+    const double ratio = c / d, denom = c * ratio + d;
+    if (ratio != 0) {
+      re = (a * ratio + b) / denom;
+      im = (b * ratio - a) / denom;
+    } else {
+      re = (c * (a / d) + b) / denom;
+      im = (c * (b / d) - a) / denom;
+    }
+  } else {
+    const double ratio = d / c, denom = d * ratio + c;
+    if (ratio != 0) {
+      re = (b * ratio + a) / denom;
+      im = (b - a * ratio) / denom;
+    } else {
+      re = (d * (b / c) + a) / denom;
+      im = (b - d * (a / c)) / denom;
+    }
+  }
+  return {re, im};
+}
+
 class TCompNode;
 class TComponentArray;
 class TComponentBase;
+class TPassiveComponent;
 
 constexpr int MAX_SUBNETWORKS = 10;
 constexpr int MAX_NETWORK_NODES = 1000;
@@ -49,6 +89,10 @@ class TAdmittanceMatrix {
   void substitute();
   // Copies the solution into the result vector; true (and nothing copied) when it is not finite.
   bool storeSolution();
+  // Between these the components, their nodes and values' arrays stay put
+  // (a sweep over the grid): the stamping order is worked out once.
+  void beginSweep();
+  void endSweep();
 
   // ---- for the kinds' stamps ----
   // The row of pin `pin` of c: 0 on ground, outside the sub-network or for a pin c does not have.
@@ -102,6 +146,25 @@ class TAdmittanceMatrix {
     int pass;
   };
   std::vector<Stamper> stampers_;
+  // The stamps of one grid point in pass order. A plain two-pin admittance
+  // (passive) is entered straight from its array at rows a and b; the
+  // others are asked through stamp with their first extra row.
+  struct Planned {
+    TComponentBase* comp;
+    const TPassiveComponent* passive;
+    int first, a, b;
+  };
+  void plan();
+  std::vector<Planned> plan_;
+  int admittanceEnd_ = 0;  // plan_ entries of the admittance pass
+  // When the admittance pass is all plain admittances its entries are
+  // known: per node row k (from diagonalStart_[k]) the offsets into y of
+  // the entries formDiagonals would add that can be other than zero, in its
+  // order; rows of ground's column 0 after them (from diagonalStart_[nNodes + 1]).
+  bool sparseDiagonals_ = false;
+  std::vector<int> diagonalTerms_, diagonalStart_;
+  std::vector<char> entered_;
+  bool sweeping_ = false;
   // The decomposition's rows move with the pivots: rowAt_ names the row at
   // each position, positionOf_ is its inverse. For every column of L the
   // rows, by those names, whose entry is not exactly zero, and whether all
@@ -122,6 +185,9 @@ class TAdmittanceMatrices {
   // Solves at grid index `index` every sub-network (node 0) or those that
   // hold the node; true when any of them was singular.
   bool solve(int index, int node);
+  // See TAdmittanceMatrix::beginSweep.
+  void beginSweep();
+  void endSweep();
   static bool listHasNode(int node, const int* list, int count);
   // Grows a node list from every pin of c; false when the list would outgrow MAX_NETWORK_NODES.
   bool collectNodes(TComponentBase* c, std::vector<int>& list, int& count);
