@@ -3,6 +3,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/componentarray.h"
 #include "model/genfilter.h"
@@ -104,7 +105,8 @@ TComponentBase::TComponentBase(int t, int pinCount, int s, TGenFilter* p)
 
   int m = 0;
   TComponentBase::highestNum(type, m);
-  num = m + 1;
+  // A number read from a file may already be the largest there is.
+  num = m < std::numeric_limits<int>::max() ? m + 1 : m;
 }
 
 TComponentBase::~TComponentBase() {
@@ -578,10 +580,11 @@ void TComponentBase::load(TextFile& f) {
     if (isBlockEnd(line, "  {")) break;
     if (readInts(line, "release", std::span<int>(release, 4))) continue;
     bool done = false;
+    auto coordinate = [](int v) { return std::clamp(v, -MAX_COORDINATE, MAX_COORDINATE); };
     for (int i = 0; i <= pinCount() && !done; ++i) {
       int v[2] = {pt[i].x, pt[i].y};
       if (readInts(line, cformat("pt[%d]", i), std::span<int>(v, 2))) {
-        pt[i] = {v[0], v[1]};
+        pt[i] = {coordinate(v[0]), coordinate(v[1])};
         done = true;
       }
     }
@@ -589,7 +592,7 @@ void TComponentBase::load(TextFile& f) {
       TPoint& a = pt[ANCHOR_INDEX + i];
       int v[2] = {a.x, a.y};
       if (readInts(line, cformat("pt[T%d]", i), std::span<int>(v, 2))) {
-        a = {v[0], v[1]};
+        a = {coordinate(v[0]), coordinate(v[1])};
         done = true;
       }
     }

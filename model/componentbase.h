@@ -62,6 +62,10 @@ constexpr int NICKNAME_LENGTH = 50;
 // Point indexes: 0 origin (body), 1..8 pins, 9..11 text anchors.
 constexpr int ANCHOR_INDEX = 9;
 constexpr int POINT_COUNT = 12;
+// Largest distance from 0, in grid units, of a coordinate read from a file:
+// far beyond any drawing, and small enough that sums of points and pixel
+// positions (times the scale) stay within int.
+constexpr int MAX_COORDINATE = 1000000;
 
 // Set while components are read back from a temporary copy (paste, group
 // setting clone): the common reader keeps the fresh `num` and stores the

@@ -214,9 +214,15 @@ void TGenSettings::buildFrequencyGrid() {
       break;
     }
     default:
+      // An unknown spacing keeps the previous grid; points it never filled
+      // would sit at 0 Hz, so the count stays within the grid built last.
+      setNumPoints(std::min(n, std::max(builtPoints, minPoints)));
       break;
   }
-  setNumPoints(n);
+  if (r.fStep <= 2) {
+    builtPoints = n;
+    setNumPoints(n);
+  }
 
   if (ref.data) {
     ref.data->load("");

@@ -241,6 +241,8 @@ class TGenSettings {
   // Fills freq and jOmega from currentRange, sets the global point count and
   // reloads the reference and power-spectrum data on the new grid.
   void buildFrequencyGrid();
+  // Points that the last known spacing filled with frequencies.
+  int builtPoints = 0;
   // The program folder followed by name: where the program writes its files.
   std::string programPath(std::string_view name = {}) const;
   // A program file to read: from the program folder, or from the resources

@@ -103,7 +103,12 @@ bool readText(std::string& line, TextFile& f, std::string_view key, std::string&
     dest += "\r\n";
   }
   if (dest.size() >= 2 && dest.compare(dest.size() - 2, 2, "\r\n") == 0) dest.resize(dest.size() - 2);
-  if (dest.size() > maxChars) dest.resize(maxChars);
+  if (dest.size() > maxChars) {
+    dest.resize(maxChars);
+    // A cut between the CR and LF of a line break leaves a CR no file line
+    // can hold: written and read again, the text would lose it.
+    if (!dest.empty() && dest.back() == '\r') dest.pop_back();
+  }
   return true;
 }
 

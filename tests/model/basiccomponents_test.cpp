@@ -135,13 +135,16 @@ TEST(BasicComponents, StandingAndDamagedBlocks) {
   auto con = pr.make<TConnectorComponent>(COMP_CONNECTOR);
   loadFrom(*con, onFile({" Component 4", " {", "  num=7", "  {", "   unknown=1"}));
   EXPECT_EQ(con->num, 7);
-  // Coordinates near the int limits are laid out without overflow.
+  // Coordinates near the int limits are read as the nearest within
+  // MAX_COORDINATE and laid out without overflow.
+  constexpr int M = MAX_COORDINATE, S = COMPONENT_SCALE;
   auto far = pr.make<TConnectorComponent>(COMP_CONNECTOR);
   loadFrom(*far, onFile({" Component 4", " {", "  pt[0]=2147483647 -2147483648", "  {", " }"}));
-  EXPECT_EQ(far->bounds, (TRect{1000000000, -1000000000, 1000000000, -1000000000}));
+  EXPECT_EQ(far->pt[0], (TPoint{M, -M}));
+  EXPECT_EQ(far->bounds, (TRect{(M - 2) * S, (-M - 2) * S, (M + 2) * S, (-M + 2) * S}));
   auto big = pr.make<TUserNoteComponent>(COMP_USER_NOTE);
   loadFrom(*big, onFile({" Component 2", " {", "  pt[0]=2147483647 0", "  pt[1]=2147483647 80", "  {", " }"}));
-  EXPECT_EQ(big->noteRect(), (TRect{1000000000, 0, 1000000000, 480}));
+  EXPECT_EQ(big->noteRect(), (TRect{M * S, 0, 2 * M * S, 80 * S}));
   // Only " }" ends the part: "  }" does not, and the next block stays unread.
   auto f = TextFile::memoryReader(onFile({" Component 4", " {", "  {", "  }", " }", " Component 3"}));
   std::string l;

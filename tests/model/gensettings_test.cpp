@@ -132,14 +132,19 @@ TEST_F(GenSettingsTest, MixedGridEndsInEvenlySpacedQuarter) {
   EXPECT_NEAR(s.freq[374] / s.freq[373], std::pow(50000.0, 1.0 / 499), 1e-12);
 }
 
-TEST_F(GenSettingsTest, UnknownSpacingKeepsTheGridButTakesThePointCount) {
+TEST_F(GenSettingsTest, UnknownSpacingKeepsTheGridAndOnlyItsPoints) {
   TGenSettings s(&form);
   const std::vector<double> before(s.freq, s.freq + 500);
   s.currentRange->fStep = 3;
-  s.currentRange->nPoint = 700;
+  s.currentRange->nPoint = 300;
   s.currentRange->fHighW = 1000;
   s.buildFrequencyGrid();
-  EXPECT_EQ(getNumPoints(), 700);
+  EXPECT_EQ(getNumPoints(), 300);
+  EXPECT_EQ(std::vector<double>(s.freq, s.freq + 500), before);
+  // More points than the kept grid has would sit at 0 Hz.
+  s.currentRange->nPoint = 700;
+  s.buildFrequencyGrid();
+  EXPECT_EQ(getNumPoints(), 500);
   EXPECT_EQ(std::vector<double>(s.freq, s.freq + 500), before);
 }
 

@@ -384,14 +384,38 @@ TEST(GrammarKeyLine, ReadTextJoinsTheLinesUpToTheMarker) {
   EXPECT_EQ(next, "x");
 }
 
+// A cut that falls between the CR and the LF of a line break drops the CR
+// too: a text ending in CR would not read back the same once written.
 TEST(GrammarKeyLine, ReadTextKeepsAtMostItsCapacity) {
-  auto f = TextFile::memoryReader("abcdefghij\r\nklm\r\n <##++--ENDOFSTRING--++##> \r\nafter\r\n");
-  std::string line = " note=", text;
-  EXPECT_TRUE(readText(line, *f, "note", text, 4));
-  EXPECT_EQ(text, "abcd");
-  std::string next;
-  ASSERT_TRUE(f->readLine(next));
-  EXPECT_EQ(next, "after");
+  const struct {
+    std::size_t capacity;
+    const char* want;
+  } rows[] = {
+      {4, "abcd"},
+      {10, "abcdefghij"},
+      {11, "abcdefghij"},
+      {12, "abcdefghij\r\n"},
+      {13, "abcdefghij\r\nk"},
+  };
+  for (const auto& r : rows) {
+    auto f = TextFile::memoryReader("abcdefghij\r\nklm\r\n <##++--ENDOFSTRING--++##> \r\nafter\r\n");
+    std::string line = " note=", text;
+    EXPECT_TRUE(readText(line, *f, "note", text, r.capacity));
+    EXPECT_EQ(text, r.want) << r.capacity;
+    std::string next;
+    ASSERT_TRUE(f->readLine(next));
+    EXPECT_EQ(next, "after");
+
+    auto w = TextFile::memoryWriter();
+    w->line(" note=");
+    writeText(*w, text);
+    w->line(" %s ", END_OF_STRING);
+    auto back = TextFile::memoryReader(w->contents());
+    std::string again;
+    ASSERT_TRUE(back->readLine(line));
+    readText(line, *back, "note", again, r.capacity);
+    EXPECT_EQ(again, text) << r.capacity;
+  }
 }
 
 TEST(GrammarKeyLine, ReadDataBlockFillsAcrossLinesAndLeavesTheMarkerLine) {

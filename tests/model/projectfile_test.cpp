@@ -3,6 +3,7 @@
 // names; the newer-release question; blocks the reader must pass over.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "model/globals.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
+#include "platform/canvas.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
 #include "tests/model/componentfixture.h"
@@ -518,6 +520,56 @@ TEST_F(ProjectFileTest, BlockCutOffAnywhereKeepsWhatWasRead) {
     }
   }
   EXPECT_TRUE(boxes.calls().empty());
+}
+
+// Coordinates and numbers no drawing holds: a point at the ends of int is
+// read as the nearest coordinate within MAX_COORDINATE, so laying out,
+// drawing, hit tests and computing the part never leave int; a part number
+// that is already the largest int does not overflow when the next part of
+// that kind is made.
+TEST_F(ProjectFileTest, ExtremeCoordinatesAndNumbersAreReadWithinLimits) {
+  constexpr int M = MAX_COORDINATE;
+  struct Case {
+    const char* origin;
+    const char* pin1;
+    const char* anchor;
+    int rot;
+    TPoint wantOrigin, wantPin1, wantAnchor;
+  };
+  const Case cases[] = {
+      {"2147483647 -2147483648", "-4 0", "0 -4", 0, {M, -M}, {-4, 0}, {0, -4}},
+      {"0 0", "2147483647 2147483647", "-2147483648 -2147483648", 1, {0, 0}, {M, M}, {-M, -M}},
+      {"-2147483648 5", "-2147483648 -2147483648", "2147483647 0", 2, {-M, 5}, {-M, -M}, {M, 0}},
+      {"99999999999 -99999999999", "1000001 -1000001", "1000000 -1000000", 3, {M, -M}, {M, -M}, {M, -M}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.origin);
+    const std::string text = std::string("GenFilter\n{\n editMode=0\n Component 21\n {\n") +
+                             "  pt[0]=" + c.origin + "\n  pt[1]=" + c.pin1 + "\n  pt[2]=4 0\n  pt[T0]=" + c.anchor +
+                             "\n  num=2147483647\n  rot=" + std::to_string(c.rot) + "\n  {\n   val=8\n  }\n }\n}\n";
+    auto p = newProject();
+    readInto(*p, text);
+    ASSERT_EQ(p->components->all.count, 1);
+    TComponentBase& r = *p->components->all[0];
+    EXPECT_EQ(r.pt[0], c.wantOrigin);
+    EXPECT_EQ(r.pt[1], c.wantPin1);
+    EXPECT_EQ(r.pt[ANCHOR_INDEX], c.wantAnchor);
+    r.layout();
+    r.hitPoint(0, 0);
+    TRect extent{0, 0, 0, 0};
+    r.extendRect(extent, true);
+    for (bool edit : {true, false}) {
+      p->editMode = edit;
+      TRecordingCanvas canvas;
+      p->drawSchematic(canvas, true);
+    }
+    const std::string out = saved(*p);
+    EXPECT_NE(out.find(cformat("  pt[0]=%d %d\r\n", c.wantOrigin.x, c.wantOrigin.y)), std::string::npos);
+
+    std::unique_ptr<TComponentBase> next(createComponent(COMP_RESISTOR, p.get()));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->num, INT_MAX);
+  }
 }
 
 // Driver sets are read (the writer writes none).

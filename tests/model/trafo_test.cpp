@@ -288,11 +288,13 @@ TEST(Trafo, OlderAndDamagedTurns) {
   loadFrom(t3, onFile({" Component 27", " {", "  {", "   N3=9", "   nickName=", "cut"}));
   EXPECT_EQ(t3.records[0].N3, 9);
   EXPECT_EQ(t3.nickName, "cut");
-  // Coordinates near the int limits are laid out without overflow.
+  // Coordinates near the int limits are read as the nearest within
+  // MAX_COORDINATE and laid out without overflow.
+  constexpr int M = MAX_COORDINATE, S = COMPONENT_SCALE;
   TTrafo3Component far(COMPONENT_SCALE, pr.p.get());
   loadFrom(far, onFile({" Component 27", " {", "  pt[0]=2147483647 -2147483648", "  pt[5]=40 40", "  {", " }"}));
-  EXPECT_EQ(far.leads[5][0], (TPoint{2147483647, -2147483608}));
-  EXPECT_EQ(far.bounds, (TRect{1000000000, -1000000000, 1000000000, -1000000000}));
+  EXPECT_EQ(far.leads[5][0], (TPoint{M + 40, -M + 40}));
+  EXPECT_EQ(far.bounds, (TRect{(M - 3) * S, (-M - 3) * S, (M + 3) * S, (-M + 3) * S}));
   // A nickname is held to 50 characters.
   TTrafoComponent t(COMPONENT_SCALE, pr.p.get());
   const std::string longName(80, 'x');
