@@ -215,7 +215,10 @@ void TComponentBase::renumberLinkPair(TLinkPairs& links, bool keepWhenCleared) {
 
 TPoint& TComponentBase::point(int i) { return pt[std::clamp(i, 0, POINT_COUNT - 1)]; }
 
-TPoint TComponentBase::rotatePoint(int x, int y) const {
+namespace {
+// Quarter turns of an offset; any other rotation gives the origin.
+template <class P, class T>
+P quarterTurns(int rot, T x, T y) {
   switch (rot) {
     case 0: return {x, y};
     case 1: return {-y, x};
@@ -224,16 +227,11 @@ TPoint TComponentBase::rotatePoint(int x, int y) const {
     default: return {0, 0};
   }
 }
+}  // namespace
 
-TPointD TComponentBase::rotatePointD(double x, double y) const {
-  switch (rot) {
-    case 0: return {x, y};
-    case 1: return {-y, x};
-    case 2: return {-x, -y};
-    case 3: return {y, -x};
-    default: return {0, 0};
-  }
-}
+TPoint TComponentBase::rotatePoint(int x, int y) const { return quarterTurns<TPoint>(rot, x, y); }
+
+TPointD TComponentBase::rotatePointD(double x, double y) const { return quarterTurns<TPointD>(rot, x, y); }
 
 TPoint TComponentBase::pointPos(int i) const {
   i = std::clamp(i, 0, POINT_COUNT - 1);
@@ -492,16 +490,7 @@ void TComponentBase::draw(TCanvas& cv, bool editMode) {
   }
 
   if (type >= COMP_RESISTOR && type <= COMP_CAPACITOR && nodes[1] == nodes[2]) {
-    for (int i = 1; i <= std::min(2, pinCount()); ++i) {
-      TPoint p = px(i);
-      cv.pen = TPen{clRed, psSolid, 4};
-      cv.ellipse(p.x - 8, p.y - 8, p.x + 9, p.y + 9);
-      cv.pen = TPen{clRed, psSolid, 2};
-      cv.moveTo(p.x - 7, p.y - 7);
-      cv.lineTo(p.x + 7, p.y + 7);
-      cv.moveTo(p.x - 7, p.y + 7);
-      cv.lineTo(p.x + 7, p.y - 7);
-    }
+    for (int i = 1; i <= std::min(2, pinCount()); ++i) drawFaultMark(cv, px(i));
   }
 
   textRect = {};
@@ -610,6 +599,16 @@ void TComponentBase::load(TextFile& f) {
     if (readBool(line, "optToImpedance", optToImpedance)) continue;
     if (readBools(line, "optToRadiator", std::span<bool>(optToRadiator, MAX_RADIATORS))) continue;
   }
+}
+
+void drawFaultMark(TCanvas& cv, TPoint p) {
+  cv.pen = TPen{clRed, psSolid, 4};
+  cv.ellipse(p.x - 8, p.y - 8, p.x + 9, p.y + 9);
+  cv.pen = TPen{clRed, psSolid, 2};
+  cv.moveTo(p.x - 7, p.y - 7);
+  cv.lineTo(p.x + 7, p.y + 7);
+  cv.moveTo(p.x - 7, p.y + 7);
+  cv.lineTo(p.x + 7, p.y - 7);
 }
 
 }  // namespace trevum

@@ -308,4 +308,7 @@ class TComponentBase {
 // A group member inside a box-system group drawn as a compact icon.
 bool inAdvWizardGroup(const TComponentBase* c, TGenFilter* project);
 
+// The red circled cross that marks a pin wired where it must not be.
+void drawFaultMark(TCanvas& cv, TPoint p);
+
 }  // namespace trevum

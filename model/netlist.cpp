@@ -291,13 +291,7 @@ void TCompNode::draw(TCanvas& cv, int scale) {
         if (!visible(s)) continue;
         const TPoint p = pos(s);
         if (passive && driven) {
-          cv.pen = TPen{clRed, psSolid, 4};
-          cv.ellipse(p.x - 8, p.y - 8, p.x + 9, p.y + 9);
-          cv.pen = TPen{clRed, psSolid, 2};
-          cv.moveTo(p.x - 7, p.y - 7);
-          cv.lineTo(p.x + 7, p.y + 7);
-          cv.moveTo(p.x - 7, p.y + 7);
-          cv.lineTo(p.x + 7, p.y - 7);
+          drawFaultMark(cv, p);
           roundRect(cv, p.x + 8, p.y - 15, p.x + 260, p.y + 2, 8);
           cv.font.color = clRed;
           cv.textAlign = TA_LEFT | TA_BOTTOM;
