@@ -116,7 +116,8 @@ bool TData::readLine(TextFile& f, double& frequency, double& magnitude, double& 
     field[j] = parseDouble(std::string_view(line).substr(k, end - k));
     k = end;
   }
-  frequency = field[0];
+  // A blank line has no first field: frequency 0, so it is no data.
+  frequency = line.find_first_not_of(" \t") == std::string::npos ? 0 : field[0];
   magnitude = field[1];
   phaseRad = field[2] * (1.0 / 180.0) * 3.14159265359;
   // "inf" and "nan" parse as numbers but are no data.

@@ -314,6 +314,8 @@ TEST_F(DataTest, BadFilesLoadWhatTheyCan) {
   };
   const Case cases[] = {
       {"garbage lines", "hello world\n\n\t\n# note\nabc 5 5\n500 3 0\njunk\n2000 3 0\n", 3, 0},
+      // Blank lines are no data: 500 Hz lies between the 200 and 800 Hz lines.
+      {"blank lines", "\n200 0 0\n\n \t\n800 6 0\n", 6 * std::log(2.5) / std::log(4.0), 0},
       {"missing phase", "500 3\n2000 3\n", 3, 0},
       {"single line", "500 6 45\n", 6, 45},
       {"no valid line", "frequency level phase\nx y z\n", 0, 0},
