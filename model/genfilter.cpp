@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/chain.h"
 #include "model/componentarray.h"
 #include "model/curve.h"
 #include "model/data.h"
@@ -480,14 +481,10 @@ void TGenFilter::clearComponents() {
   components->rebuild();
   const bool clearLinks = clearLinksOnDelete;
   clearLinksOnDelete = false;
-  while (c) {
-    TComponentBase* n = c->next;
-    c->next = nullptr;
-    driverSets->removeComponent(c);
-    c->prepareDelete();
-    delete c;
-    c = n;
-  }
+  deleteChain(c, [this](TComponentBase* m) {
+    driverSets->removeComponent(m);
+    m->prepareDelete();
+  });
   clearLinksOnDelete = clearLinks;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/chain.h"
 #include "model/comp.h"
 #include "model/componentarray.h"
 #include "model/driverset.h"
@@ -121,15 +122,11 @@ TComponentLList::~TComponentLList() {
   TComponentBase* c = members;
   members = nullptr;
   TGenFilter* p = group ? group->project : nullptr;
-  while (c) {
-    TComponentBase* n = c->next;
-    c->next = nullptr;
+  deleteChain(c, [p](TComponentBase* m) {
     // A driver set must never apply a driver that is gone.
-    if (p && p->driverSets) p->driverSets->removeComponent(c);
-    c->prepareDelete();
-    delete c;
-    c = n;
-  }
+    if (p && p->driverSets) p->driverSets->removeComponent(m);
+    m->prepareDelete();
+  });
 }
 
 void TComponentLList::append(TComponentBase* c) {
@@ -198,12 +195,7 @@ void TComponentGroup::deleteSettings() {
   TComponentLList* s = firstSetting;
   firstSetting = nullptr;
   activeSetting = nullptr;
-  while (s) {
-    TComponentLList* n = s->next;
-    s->next = nullptr;
-    delete s;
-    s = n;
-  }
+  deleteChain(s);
 }
 
 int TComponentGroup::countSettings() const {

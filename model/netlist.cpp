@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/chain.h"
 #include "model/componentarray.h"
 #include "model/componentbase.h"
 #include "model/gensettings.h"
@@ -72,15 +73,9 @@ struct TCompNode::Placement {
 };
 
 TSolderPoint::~TSolderPoint() {
-  // Iteratively: a long list must not recurse once per point.
   TSolderPoint* p = next;
   next = nullptr;
-  while (p) {
-    TSolderPoint* n = p->next;
-    p->next = nullptr;
-    delete p;
-    p = n;
-  }
+  deleteChain(p);
 }
 
 TCompNode::~TCompNode() { clear(); }
@@ -90,12 +85,7 @@ void TCompNode::clear() {
   points = nullptr;
   TCompNode* n = next;
   next = nullptr;
-  while (n) {
-    TCompNode* m = n->next;
-    n->next = nullptr;
-    delete n;
-    n = m;
-  }
+  deleteChain(n);
   nPoints = 0;
   nodeNum = 0;
 }
