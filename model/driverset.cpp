@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "model/chain.h"
 #include "model/componentarray.h"
 #include "model/componentbase.h"
 #include "model/grammar.h"
@@ -34,11 +35,8 @@ void TDriverSetItem::apply() {
 TDriverSetItems::TDriverSetItems(TComponentBase* first) : firstComponent(first) { collect(first); }
 
 TDriverSetItems::~TDriverSetItems() {
-  while (head) {
-    TDriverSetItem* n = head->next;
-    delete head;
-    head = n;
-  }
+  deleteChain(head);
+  head = nullptr;
   last = nullptr;
 }
 
@@ -99,11 +97,8 @@ TDriverSet::TDriverSet(TComponentArray* components) : components(components) {}
 TDriverSet::~TDriverSet() { clear(); }
 
 void TDriverSet::clear() {
-  while (first) {
-    TDriverSetItems* n = first->next;
-    delete first;
-    first = n;
-  }
+  deleteChain(first);
+  first = nullptr;
   current = nullptr;
   currentIndex = 0;
   count = 0;
