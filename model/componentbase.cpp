@@ -391,7 +391,10 @@ bool TComponentBase::dragTo(int x, int y) {
       double m = std::max(1.0, std::trunc(std::fabs(ly) + 0.5));
       ly = s * m;
     } else {
-      lx = roundedOffset(lx, maxOffset, 0);
+      // A pin held off the axis that would land on it stays on its side.
+      const bool onAxis = std::trunc(std::fabs(lx) + 0.5) == 0;
+      const double s = onAxis && minOffset > 0 ? (point(c).x > 0 ? 1.0 : -1.0) : (lx > 0 ? 1.0 : -1.0);
+      lx = s * std::fabs(roundedOffset(lx, maxOffset, minOffset));
     }
     TPoint off{toInt(std::trunc(lx)), toInt(std::trunc(ly))};
     TPoint& p = point(c);

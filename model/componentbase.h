@@ -242,6 +242,8 @@ class TComponentBase {
   TPoint leads[10][4]{};
   int leadCount[10]{};
   int maxOffset = 100;
+  // Least distance of a dragged pin from the local y axis (0: none).
+  int minOffset = 0;
   int scale;
   int nodes[9]{};
   bool inGroup = false;

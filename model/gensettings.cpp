@@ -662,7 +662,9 @@ void TGenSettings::readBlock(std::string& line, TextFile& f) {
     readBool(line, "infDist", infDist);
     readBool(line, "excessPhase", excessPhase);
     readDouble(line, "mDist", mDist);
-    readByte(line, "snapType", snapType);
+    // Only the three snapping modes: any other value would step values wildly.
+    int snap = snapType;
+    if (readIntIn(line, "snapType", snap, 0, 2)) snapType = std::uint8_t(snap);
     readBool(line, "showGroupBorders", showGroupBorders);
     readBool(line, "showNodeNum", showNodeNum);
     readBool(line, "showLegends", showLegends);

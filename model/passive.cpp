@@ -203,6 +203,7 @@ TPassiveComponent::TPassiveComponent(int t, int s, TGenFilter* p) : TComponentBa
   pt[ANCHOR_INDEX] = {-3, -1};
   nAnchors = hasValueRow() ? 2 : 1;
   maxOffset = hasValueRow() ? 40 : 100;
+  minOffset = type == COMP_WIRE ? 2 : 4;
 
   TMainFormBase* mf = mainForm();
   if (mf && mf->dFiltList) admittance = mf->dFiltList->getComplexArray();

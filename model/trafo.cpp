@@ -125,6 +125,7 @@ TTrafoBase<Data>::TTrafoBase(int t, int pins, int s, TGenFilter* p, const char* 
     : TComponentBase(t, pins, s, p), window_(window), leadLines_(leadLines) {
   nAnchors = 2;
   maxOffset = MAX_LEAD;
+  minOffset = MIN_LEAD;
   nickName = cformat("Trafo %d", num);
 }
 
@@ -162,22 +163,6 @@ void TTrafoBase<Data>::layout() {
 
 // The base drag, then a dragged pin stays at least MIN_LEAD units beside the
 // axis on the side it was on, so its lead never runs into the symbol.
-template <class Data>
-bool TTrafoBase<Data>::dragTo(int x, int y) {
-  const int sel = anySelected() ? selectedPoint() : 0;
-  const bool pin = sel >= 1 && sel <= std::clamp(nPins, 0, MAX_PINS);
-  const TPoint before = pin ? pt[sel] : TPoint{};
-  bool changed = TComponentBase::dragTo(x, y);
-  if (pin && std::abs(pt[sel].x) < MIN_LEAD) {
-    TPoint& p = pt[sel];
-    const int side = p.x != 0 ? (p.x > 0 ? 1 : -1) : (before.x > 0 ? 1 : -1);
-    p.x = side * MIN_LEAD;
-    layout();
-    changed = !(p == before);
-  }
-  return changed;
-}
-
 template <class Data>
 void TTrafoBase<Data>::draw(TCanvas& cv, bool editMode) {
   TComponentBase::draw(cv, editMode);

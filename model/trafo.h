@@ -37,7 +37,6 @@ class TTrafoBase : public TComponentBase {
   void storeValues(int i) override;
   void restoreValues(int i) override;
   void layout() override;
-  bool dragTo(int x, int y) override;
   void draw(TCanvas& c, bool editMode) override;
   bool leftClick(QObject* control, int x, int y) override;
   bool rightClick(QObject* control, int x, int y) override;

@@ -530,6 +530,18 @@ TEST_F(GenSettingsBlockTest, CountsAndIndexesOutOfRangeAreRefused) {
   }
 }
 
+TEST_F(GenSettingsBlockTest, SnapTypeOutsideTheThreeModesIsRefused) {
+  const struct {
+    const char* value;
+    int want;
+  } cases[] = {{"1", 1}, {"2", 2}, {"3", 0}, {"7", 0}, {"-1", 0}, {"258", 0}};
+  for (const auto& c : cases) {
+    TGenSettings s(&form);
+    loadText(s, std::string(" GenSettings\n {\n  snapType=") + c.value + "\n }\n");
+    EXPECT_EQ(int(s.snapType), c.want) << c.value;
+  }
+}
+
 TEST_F(GenSettingsBlockTest, BlockCutOffByTheEndOfTheFileKeepsWhatWasRead) {
   struct Case {
     const char* text;

@@ -72,6 +72,26 @@ TEST(Passive, FactoryMakesEachKindWithItsDefaults) {
   EXPECT_EQ(pr.add(COMP_CAPACITOR)->num, 2);
 }
 
+TEST(Passive, DraggedPinsKeepTheirLeadLimits) {
+  // Lead offsets: 4 .. 40 for R, L, C and impedance, 4 .. 100 for the switch, 2 .. 100 for the wire.
+  struct Case {
+    int code;
+    int gx;  // pin 2 dragged to this grid x at the origin's height (origin 20, 20)
+    int want;
+  } cases[] = {
+      {COMP_RESISTOR, 21, 4},  {COMP_RESISTOR, 20, 4},  {COMP_RESISTOR, 90, 40}, {COMP_CAPACITOR, 18, -4},
+      {COMP_SWITCH, 21, 4},    {COMP_SWITCH, 130, 100}, {COMP_WIRE, 21, 2},      {COMP_WIRE, 20, 2},
+      {COMP_WIRE, 27, 7},
+  };
+  for (auto& k : cases) {
+    Project pr;
+    TPassiveComponent* c = pr.add(k.code);
+    c->selected[2] = true;
+    c->dragTo(k.gx * 6, 20 * 6);
+    EXPECT_EQ(c->pt[2].x, k.want) << int(k.code) << " to " << k.gx;
+  }
+}
+
 TEST(Passive, DisplayUnits) {
   Project pr;
   TPassiveComponent* c = pr.add(COMP_RESISTOR);
