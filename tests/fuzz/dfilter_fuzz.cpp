@@ -35,10 +35,6 @@ constexpr int BLOCKS[8] = {1, 7, 64, 256, 512, 1000, 4096, 10240};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::setUp();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -41,10 +41,6 @@ std::unique_ptr<TGenFilter> readSettings(fuzz::Env& env, const std::string& text
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::setUp();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Env& env = fuzz::setUp();

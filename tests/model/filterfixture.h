@@ -18,6 +18,7 @@
 #include "model/globals.h"
 #include "model/mainformbase.h"
 #include "model/pool.h"
+#include "tests/model/gridfixture.h"
 
 namespace trevum::testing {
 
@@ -59,12 +60,7 @@ class FilterFixture : public ::testing::Test {
 
   // A logarithmic grid from lo to hi; the tables follow when they exist.
   void setGrid(double lo, double hi, int n) {
-    TGenSettings& s = *project->settings;
-    s.currentRange->fStep = 0;
-    s.currentRange->fLowW = lo;
-    s.currentRange->fHighW = hi;
-    s.currentRange->nPoint = n;
-    s.buildFrequencyGrid();
+    setLogGrid(*project->settings, lo, hi, n);
     if (emulator) emulator->updateFrequencyTables();
   }
 

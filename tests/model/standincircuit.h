@@ -20,6 +20,7 @@
 #include "model/pool.h"
 #include "model/solver.h"
 #include "platform/msgbox.h"
+#include "tests/model/gridfixture.h"
 
 namespace trevum::testing {
 
@@ -133,12 +134,7 @@ class StandInCircuit {
 
   // A logarithmic grid of n points from lo to hi.
   void setGrid(double lo, double hi, int n) {
-    TGenSettings& s = *project->settings;
-    s.currentRange->fStep = 0;
-    s.currentRange->fLowW = lo;
-    s.currentRange->fHighW = hi;
-    s.currentRange->nPoint = n;
-    s.buildFrequencyGrid();
+    setLogGrid(*project->settings, lo, hi, n);
   }
 
   TMainFormBase mf;
