@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "acoustics/register.h"
+#include "devices/register.h"
+#include "filters/register.h"
 #include "model/register.h"
 #include "platform/msgbox_ui.h"
 #include "platform/random.h"
@@ -11,6 +14,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Trevum");
   trevum::registerModelKinds();
+  trevum::registerAcousticKinds();
+  trevum::registerFilterKinds();
+  trevum::registerDeviceKinds();
   trevum::seedRandom(static_cast<unsigned>(std::time(nullptr)));
 
   // The main window is not built yet: show what this build holds.

@@ -412,4 +412,14 @@ void TOPComponent::stamp(TAdmittanceMatrix& m, int, int row) {
   m.add(m.rowOf(*this, 3), row, 1.0);
 }
 
+void registerActiveKinds() {
+  TKindTraits generator;
+  generator.lists = LIST_SOURCES | LIST_CURVE_OWNERS | LIST_GENERATORS | LIST_BLOCKS;
+  generator.pageOnlyBlock = true;
+  registerComponentKind(COMP_GENERATOR, makeGeneratorComponent, generator);
+  TKindTraits opAmp;
+  opAmp.lists = LIST_SOURCES | LIST_CURVE_OWNERS | LIST_BLOCKS;
+  registerComponentKind(COMP_OPAMP, makeOPComponent, opAmp);
+}
+
 }  // namespace trevum

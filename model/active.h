@@ -87,5 +87,6 @@ class TOPComponent : public TActiveComponent {
 // Factory entries for the codes 40 and 41.
 TComponentBase* makeGeneratorComponent(int code, TGenFilter* project);
 TComponentBase* makeOPComponent(int code, TGenFilter* project);
+void registerActiveKinds();
 
 }  // namespace trevum

@@ -14,23 +14,6 @@ namespace trevum {
 
 namespace {
 
-enum Plot : int {
-  SPL = 0,
-  SPL_PHASE = 1,
-  IMPEDANCE = 2,
-  VOLTAGE = 3,
-  CURRENT = 4,
-  TRANSFER = 5,
-  GROUP_DELAY = 6,
-  CONE_EXCURSION = 7,
-  AIR_SPEED = 8,
-  TIME_DOMAIN = 9,
-  OFF_AXIS_OVERLAY = 11,
-  POLAR = 13,
-  THROAT_IMPEDANCE = 14,
-  BOX_PRESSURE = 15,
-};
-
 // A full set keeps its 100 curves; the rest are not shown.
 void put(TCurves* set, TCurve* c) {
   if (set && c) set->add(c);
@@ -75,28 +58,28 @@ void TGenFilter::assignCurves() {
   }
   if (hi < 0) hi = N;
 
-  for (int k : {SPL, SPL_PHASE, IMPEDANCE, TRANSFER, GROUP_DELAY, CONE_EXCURSION, AIR_SPEED, OFF_AXIS_OVERLAY,
-                THROAT_IMPEDANCE, BOX_PRESSURE, VOLTAGE, CURRENT}) {
+  for (int k : {PLOT_SPL, PLOT_SPL_PHASE, PLOT_IMPEDANCE, PLOT_TRANSFER, PLOT_GROUP_DELAY, PLOT_CONE_EXCURSION, PLOT_AIR_SPEED, PLOT_OFF_AXIS_OVERLAY,
+                PLOT_THROAT_IMPEDANCE, PLOT_BOX_PRESSURE, PLOT_VOLTAGE, PLOT_CURRENT}) {
     P[k].xMin = fLow;
     P[k].xMax = fHigh;
   }
-  for (int k : {SPL, IMPEDANCE, TRANSFER})
+  for (int k : {PLOT_SPL, PLOT_IMPEDANCE, PLOT_TRANSFER})
     if (P[k].right) P[k].right->clear();
-  for (int k : {SPL, IMPEDANCE, TRANSFER, SPL_PHASE, GROUP_DELAY, CONE_EXCURSION, AIR_SPEED, OFF_AXIS_OVERLAY,
-                THROAT_IMPEDANCE, BOX_PRESSURE, VOLTAGE, CURRENT})
+  for (int k : {PLOT_SPL, PLOT_IMPEDANCE, PLOT_TRANSFER, PLOT_SPL_PHASE, PLOT_GROUP_DELAY, PLOT_CONE_EXCURSION, PLOT_AIR_SPEED, PLOT_OFF_AXIS_OVERLAY,
+                PLOT_THROAT_IMPEDANCE, PLOT_BOX_PRESSURE, PLOT_VOLTAGE, PLOT_CURRENT})
     if (P[k].left) P[k].left->clear();
 
-  s.polar.assignCurves(P[POLAR].left, P[POLAR].xValues);
+  s.polar.assignCurves(P[PLOT_POLAR].left, P[PLOT_POLAR].xValues);
 
   // Sound pressure.
   {
-    TCurves* L = P[SPL].left;
+    TCurves* L = P[PLOT_SPL].left;
     if (s.spl.showTotal) put(L, hMagCurve.get());
     if (s.spl.showReference) put(L, s.ref.curve.get());
     for (TComponentBase* c : store.radiators) {
       if (!c->showh[0]) continue;
       put(L, c->hCurveMag);
-      if (s.spl.showIndividual != 0 && c->type == COMP_DRIVER)
+      if (s.spl.showIndividual != 0)
         for (int u = 0; u < TCurves::MAX_CURVES; ++u) {
           TCurve* unit = c->graphCurve(TGraphCurve::unitSpl, u);
           if (!unit) break;
@@ -112,31 +95,31 @@ void TGenFilter::assignCurves() {
       }
       L->yMin = L->yMax - s.spl.range;
     }
-    if (s.spl.showPhase) put(P[SPL].right, hPhaseCurve.get());
-    setRange(P[SPL].right, -180, 180);
+    if (s.spl.showPhase) put(P[PLOT_SPL].right, hPhaseCurve.get());
+    setRange(P[PLOT_SPL].right, -180, 180);
   }
 
   // Phase of each radiator.
   for (TComponentBase* c : store.radiators)
-    if (c->showh[1]) put(P[SPL_PHASE].left, c->hCurvePhase);
-  setRange(P[SPL_PHASE].left, -180, 180);
+    if (c->showh[1]) put(P[PLOT_SPL_PHASE].left, c->hCurvePhase);
+  setRange(P[PLOT_SPL_PHASE].left, -180, 180);
 
   // Impedance.
   {
-    TCurves* L = P[IMPEDANCE].left;
+    TCurves* L = P[PLOT_IMPEDANCE].left;
     if (s.impedance.showTotal) put(L, zMagCurve.get());
     for (TComponentBase* c : store.curveOwners)
       if (c->showz) put(L, c->zCurveMag);
-    P[IMPEDANCE].logarithmic = s.impedance.useLogScale;
+    P[PLOT_IMPEDANCE].logarithmic = s.impedance.useLogScale;
     setRange(L, s.impedance.minZ, s.impedance.maxZ);
-    if (s.impedance.showPhase) put(P[IMPEDANCE].right, zPhaseCurve.get());
-    setRange(P[IMPEDANCE].right, -90, 90);
+    if (s.impedance.showPhase) put(P[PLOT_IMPEDANCE].right, zPhaseCurve.get());
+    setRange(P[PLOT_IMPEDANCE].right, -90, 90);
   }
 
   // Transfer function.
   {
-    TCurves* L = P[TRANSFER].left;
-    TCurves* R = P[TRANSFER].right;
+    TCurves* L = P[PLOT_TRANSFER].left;
+    TCurves* R = P[PLOT_TRANSFER].right;
     const bool phase = s.xfer.showPhase;
     if (tfShow) {
       put(L, tfMagCurve.get());
@@ -154,40 +137,28 @@ void TGenFilter::assignCurves() {
 
   // Group delay: a radiation component shows its source's curve.
   {
-    TCurves* L = P[GROUP_DELAY].left;
+    TCurves* L = P[PLOT_GROUP_DELAY].left;
     put(L, hGDelayCurve.get());
-    for (TComponentBase* c : store.radiators) {
-      if (c->type == COMP_RADIATION) {
-        TComponentBase* source = c->linkedComponent();
-        if (!source) continue;
-        const bool show = source->type == COMP_TS_DRIVER ? c->showh[2] : source->showh[2];
-        if (show) put(L, source->hCurveGDelay);
-      } else if (c->showh[2]) {
-        put(L, c->hCurveGDelay);
-      }
-    }
+    for (TComponentBase* c : store.radiators) put(L, c->shownGroupDelay());
     setRange(L, s.groupDelay.minGd, s.groupDelay.maxGd);
   }
 
   // Cone excursion.
-  for (TComponentBase* c : store.all)
-    if (c->type == COMP_TS_DRIVER || c->type == COMP_ABR || c->type == COMP_KLIPPEL)
-      put(P[CONE_EXCURSION].left, c->graphCurve(TGraphCurve::coneExcursion, 0));
-  autoRangeWithMargin(P[CONE_EXCURSION].left, lo, hi);
+  for (TComponentBase* c : store.all) put(P[PLOT_CONE_EXCURSION].left, c->graphCurve(TGraphCurve::coneExcursion, 0));
+  autoRangeWithMargin(P[PLOT_CONE_EXCURSION].left, lo, hi);
 
   // Air speed in the ports.
-  for (TComponentBase* c : store.all)
-    if (c->type == COMP_PORT) put(P[AIR_SPEED].left, c->graphCurve(TGraphCurve::airSpeed, 0));
-  autoRangeWithMargin(P[AIR_SPEED].left, lo, hi);
-  if (P[AIR_SPEED].left) P[AIR_SPEED].left->yMin = 0;
+  for (TComponentBase* c : store.all) put(P[PLOT_AIR_SPEED].left, c->graphCurve(TGraphCurve::airSpeed, 0));
+  autoRangeWithMargin(P[PLOT_AIR_SPEED].left, lo, hi);
+  if (P[PLOT_AIR_SPEED].left) P[PLOT_AIR_SPEED].left->yMin = 0;
 
   // Pressure in the boxes.
-  for (TComponentBase* c : store.boxes) put(P[BOX_PRESSURE].left, c->graphCurve(TGraphCurve::boxPressure, 0));
-  autoRangeLevels(P[BOX_PRESSURE].left, lo, hi, s.spl.headRoom, s.spl.range);
+  for (TComponentBase* c : store.boxes) put(P[PLOT_BOX_PRESSURE].left, c->graphCurve(TGraphCurve::boxPressure, 0));
+  autoRangeLevels(P[PLOT_BOX_PRESSURE].left, lo, hi, s.spl.headRoom, s.spl.range);
 
   // Off-axis overlays with their weighted sum.
   {
-    TCurves* L = P[OFF_AXIS_OVERLAY].left;
+    TCurves* L = P[PLOT_OFF_AXIS_OVERLAY].left;
     if (s.showPowerResponse) put(L, s.powerResponseCurve.get());
     if (s.showOffAxisOverlay)
       for (auto& o : s.overlays)
@@ -197,12 +168,11 @@ void TGenFilter::assignCurves() {
 
   // Throat impedance of the horns.
   for (TComponentBase* c : store.all)
-    if (c->type == COMP_HORN)
-      for (int k = 0; k < 2; ++k) put(P[THROAT_IMPEDANCE].left, c->graphCurve(TGraphCurve::throatImpedance, k));
-  autoRangeWithMargin(P[THROAT_IMPEDANCE].left, lo, hi);
+    for (int k = 0; k < 2; ++k) put(P[PLOT_THROAT_IMPEDANCE].left, c->graphCurve(TGraphCurve::throatImpedance, k));
+  autoRangeWithMargin(P[PLOT_THROAT_IMPEDANCE].left, lo, hi);
 
   // Voltage probes whose nodes exist.
-  if (TCurves* L = P[VOLTAGE].left) {
+  if (TCurves* L = P[PLOT_VOLTAGE].left) {
     for (auto& p : s.voltageProbes)
       if (p->show && p->valid) put(L, p->curve.get());
     L->autoRange(lo, hi);
@@ -211,7 +181,7 @@ void TGenFilter::assignCurves() {
   }
 
   // Source currents, named after their sources.
-  if (TCurves* L = P[CURRENT].left) {
+  if (TCurves* L = P[PLOT_CURRENT].left) {
     for (TComponentBase* c : store.sources) {
       if (!c->showi || !c->cCurve) continue;
       c->cCurve->name = c->nickName;
@@ -222,7 +192,7 @@ void TGenFilter::assignCurves() {
     L->yMin = 0;
   }
 
-  s.timeDomain.assignCurves(P[TIME_DOMAIN].left, P[TIME_DOMAIN].xMin, P[TIME_DOMAIN].xMax, P[TIME_DOMAIN].xValues);
+  s.timeDomain.assignCurves(P[PLOT_TIME_DOMAIN].left, P[PLOT_TIME_DOMAIN].xMin, P[PLOT_TIME_DOMAIN].xMax, P[PLOT_TIME_DOMAIN].xValues);
 }
 
 void TGenFilter::releasePlots() {

@@ -310,13 +310,21 @@ void TConnectorComponent::load(TextFile& f) {
 // ---- factory ----
 
 void registerBasicKinds() {
+  TKindTraits note;
+  note.netRole = TNetRole::note;
   registerComponentKind(
-      COMP_USER_NOTE, [](int, TGenFilter* p) -> TComponentBase* { return new TUserNoteComponent(COMPONENT_SCALE, p); });
-  registerComponentKind(COMP_GND,
-                        [](int, TGenFilter* p) -> TComponentBase* { return new TGNDComponent(COMPONENT_SCALE, p); });
-  registerComponentKind(COMP_CONNECTOR, [](int, TGenFilter* p) -> TComponentBase* {
-    return new TConnectorComponent(COMPONENT_SCALE, p);
-  });
+      COMP_USER_NOTE, [](int, TGenFilter* p) -> TComponentBase* { return new TUserNoteComponent(COMPONENT_SCALE, p); },
+      note);
+  TKindTraits ground;
+  ground.netRole = TNetRole::ground;
+  ground.pageOnlyBlock = true;
+  registerComponentKind(
+      COMP_GND, [](int, TGenFilter* p) -> TComponentBase* { return new TGNDComponent(COMPONENT_SCALE, p); }, ground);
+  TKindTraits connector;
+  connector.netRole = TNetRole::connector;
+  registerComponentKind(
+      COMP_CONNECTOR,
+      [](int, TGenFilter* p) -> TComponentBase* { return new TConnectorComponent(COMPONENT_SCALE, p); }, connector);
 }
 
 }  // namespace trevum

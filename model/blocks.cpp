@@ -482,7 +482,7 @@ void TDelayComponent::report() {
 void TDelayComponent::gridTexts(std::string& name, std::string& value, std::string& unit) const {
   name = cformat("D%d", num);
   value = cformat("%1.4e", current().delay);
-  unit = "s";
+  unit.assign(1, 's');  // GCC 12 warns falsely (-Wrestrict) on assigning a short literal here
 }
 
 void TDelayComponent::fillGrid(TStringGrid&, int& row) {
@@ -536,6 +536,20 @@ void TDelayComponent::stamp(TAdmittanceMatrix& m, int index, int) {
   const int in = m.rowOf(*this, 1), out = m.rowOf(*this, 2);
   m.set(out, in, -response[index]);
   m.set(out, out, 1.0);
+}
+
+void registerBlockKinds() {
+  registerComponentKind(COMP_SUM2, makeSum2Component);
+  registerComponentKind(COMP_SUM3, makeSum3Component);
+  TKindTraits delay;
+  delay.lists = LIST_DELAYS;
+  // Its compute is its response with the project's settings.
+  delay.computeCount = 1;
+  delay.equationOutput = true;
+  registerComponentKind(COMP_DELAY, makeDelayComponent, delay);
+  TKindTraits gain;
+  gain.lists = LIST_GAINS | LIST_CURVE_OWNERS | LIST_BLOCKS | LIST_SOURCES;
+  registerComponentKind(COMP_GAIN, makeGainComponent, gain);
 }
 
 }  // namespace trevum

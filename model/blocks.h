@@ -154,5 +154,6 @@ TComponentBase* makeSum2Component(int code, TGenFilter* project);
 TComponentBase* makeSum3Component(int code, TGenFilter* project);
 TComponentBase* makeDelayComponent(int code, TGenFilter* project);
 TComponentBase* makeGainComponent(int code, TGenFilter* project);
+void registerBlockKinds();
 
 }  // namespace trevum

@@ -18,8 +18,8 @@ constexpr int TABLE_CODES[] = {
     COMP_HORN,        COMP_KLIPPEL,   COMP_BAFFLE,     COMP_DSP_BIQUAD,
 };
 
-TComponentFactory& kindSlot(int code) {
-  static TComponentFactory table[256] = {};
+TComponentKind& kindSlot(int code) {
+  static TComponentKind table[256] = {};
   return table[code & 0xff];
 }
 
@@ -88,8 +88,7 @@ TComponentList& TComponentArray::list(int i) {
 void TComponentArray::rebuild() {
   for (int i = 0; i < 16; ++i) list(i).clear();
   createdSinceRebuild = 0;
-  driversSinceRebuild = 0;
-  tsDriversSinceRebuild = 0;
+  std::fill(std::begin(createdOfKind), std::end(createdOfKind), 0);
   if (head) head->registerIn(*this);
 }
 
@@ -97,71 +96,9 @@ void TComponentArray::registerComponent(TComponentBase* c) {
   // Every other list is a part of list 0, so a full list 0 keeps them all in bounds.
   if (!all.add(c)) return;
   if (!c->inGroup) topLevel.add(c);
-  switch (c->type) {
-    case COMP_RESISTOR:
-    case COMP_INDUCTOR:
-    case COMP_CAPACITOR:
-      rlc.add(c);
-      break;
-    case COMP_DRIVER:
-      measuredDrivers.add(c);
-      radiators.add(c);
-      drivers.add(c);
-      curveOwners.add(c);
-      break;
-    case COMP_GENERATOR:
-      sources.add(c);
-      curveOwners.add(c);
-      generators.add(c);
-      blocks.add(c);
-      break;
-    case COMP_OPAMP:
-      sources.add(c);
-      curveOwners.add(c);
-      blocks.add(c);
-      break;
-    case COMP_GS:
-      gsBlocks.add(c);
-      blocks.add(c);
-      break;
-    case COMP_DSP_BIQUAD:
-      biquads.add(c);
-      blocks.add(c);
-      break;
-    case COMP_DELAY:
-      delays.add(c);
-      break;
-    case COMP_GAIN:
-      gains.add(c);
-      curveOwners.add(c);
-      blocks.add(c);
-      sources.add(c);
-      break;
-    case COMP_BOX:
-      boxes.add(c);
-      break;
-    case COMP_KLIPPEL:
-      radiators.add(c);
-      curveOwners.add(c);
-      drivers.add(c);
-      break;
-    case COMP_TS_DRIVER:
-      curveOwners.add(c);
-      drivers.add(c);
-      break;
-    case COMP_BAFFLE:
-      baffles.add(c);
-      break;
-    case COMP_RADIATION: {
-      // A radiation component fed by a port, passive radiator or horn stands
-      // for that source in the radiator columns.
-      TComponentBase* linked = c->linkedComponent();
-      radiators.add(!linked || linked->type == COMP_TS_DRIVER ? c : linked);
-      break;
-    }
-    default:
-      break;
-  }
+  const unsigned lists = kindTraits(c->type).lists;
+  for (int i = 2; i < 16; ++i)
+    if (lists & (1u << i)) list(i).add(c);
 }
 
 void TComponentArray::clearSelection() {
@@ -190,14 +127,23 @@ void TComponentArray::append(TComponentBase* c) {
 
 // ---- factory ----
 
-TComponentFactory registerComponentKind(int code, TComponentFactory factory) {
-  if (!isComponentCode(code)) return nullptr;
-  TComponentFactory previous = kindSlot(code);
-  kindSlot(code) = factory;
+TComponentKind registerComponentKind(int code, const TComponentKind& kind) {
+  if (!isComponentCode(code)) return {};
+  TComponentKind previous = kindSlot(code);
+  kindSlot(code) = kind;
   return previous;
 }
 
-TComponentFactory componentKind(int code) { return isComponentCode(code) ? kindSlot(code) : nullptr; }
+TComponentKind registerComponentKind(int code, TComponentFactory factory, const TKindTraits& traits) {
+  return registerComponentKind(code, TComponentKind{factory, traits});
+}
+
+TComponentFactory componentKind(int code) { return isComponentCode(code) ? kindSlot(code).factory : nullptr; }
+
+const TKindTraits& kindTraits(int code) {
+  static const TKindTraits none;
+  return isComponentCode(code) ? kindSlot(code).traits : none;
+}
 
 TComponentBase* createComponent(int code, TGenFilter* project) {
   const int c = code & 0xff;
@@ -207,12 +153,9 @@ TComponentBase* createComponent(int code, TGenFilter* project) {
   // cannot pass the limits before its components are registered.
   if (store && store->all.count + store->createdSinceRebuild >= MAX_COMPONENTS)
     return refuse("Create component", "Max number of components reached");
-  if (store && c == COMP_DRIVER &&
-      countType(store->all, COMP_DRIVER) + store->driversSinceRebuild >= MAX_DRIVERS_PER_KIND)
-    return refuse("Create component", "Max number of Driver components reached");
-  if (store && c == COMP_TS_DRIVER &&
-      countType(store->all, COMP_TS_DRIVER) + store->tsDriversSinceRebuild >= MAX_DRIVERS_PER_KIND)
-    return refuse("Create component", "Max number of TSDriver components reached");
+  const TKindTraits& kind = kindTraits(c);
+  if (store && kind.maxPerProject > 0 && countType(store->all, c) + store->createdOfKind[c] >= kind.maxPerProject)
+    return refuse("Create component", kind.limitText ? kind.limitText : "Max number of components reached");
 
   TComponentFactory make = componentKind(c);
   TComponentBase* made = make ? make(c, project) : nullptr;
@@ -220,8 +163,7 @@ TComponentBase* createComponent(int code, TGenFilter* project) {
 
   if (store) {
     ++store->createdSinceRebuild;
-    if (c == COMP_DRIVER) ++store->driversSinceRebuild;
-    if (c == COMP_TS_DRIVER) ++store->tsDriversSinceRebuild;
+    ++store->createdOfKind[c];
   }
   return made;
 }

@@ -4,6 +4,7 @@
 // of the circuit's make-up. The lists are fixed arrays, so a rebuild only
 // rewrites counts and entries. Also the type codes and the factory.
 #include "model/componentbase.h"
+#include "model/kindtraits.h"
 
 namespace trevum {
 
@@ -45,7 +46,8 @@ enum : int {
   COMP_DSP_BIQUAD = 130,
 };
 
-// Measured-data drivers (26) and Thiele/Small drivers (80), each counted apart.
+// The limit of the measured-data drivers and of the Thiele/Small drivers,
+// each counted apart.
 constexpr int MAX_DRIVERS_PER_KIND = 50;
 // Screen pixels per grid unit, passed to every constructor.
 constexpr int COMPONENT_SCALE = 6;
@@ -114,8 +116,8 @@ class TComponentArray {
   // Components made by the factory for this store since the last rebuild,
   // so limits hold while a file is read before anything is registered.
   int createdSinceRebuild = 0;
-  int driversSinceRebuild = 0;    // code 26
-  int tsDriversSinceRebuild = 0;  // code 80
+  // The same by type code, for the kinds' own limits.
+  int createdOfKind[256] = {};
 };
 
 // Makes a new component of the low byte of `code` for the project, or shows
@@ -125,24 +127,33 @@ TComponentBase* createComponent(int code, TGenFilter* project);
 
 // The factory's table: each folder's registration function fills it.
 using TComponentFactory = TComponentBase* (*)(int code, TGenFilter* project);
-// Registers a kind for a code of the type table; answers the factory it
-// replaces (null when none). A code outside the table is not registered.
-TComponentFactory registerComponentKind(int code, TComponentFactory factory);
+// A kind's factory with its traits.
+struct TComponentKind {
+  TComponentFactory factory = nullptr;
+  TKindTraits traits;
+};
+// Registers a kind for a code of the type table; answers the entry it
+// replaces (no factory when none). A code outside the table is not registered.
+TComponentKind registerComponentKind(int code, TComponentFactory factory, const TKindTraits& traits = {});
+TComponentKind registerComponentKind(int code, const TComponentKind& kind);
 // The factory registered for code, null when none.
 TComponentFactory componentKind(int code);
 
 // Registers a stand-in kind for one test and puts the previous entry back.
+// Without traits the stand-in keeps those registered for its code.
 class TScopedComponentKind {
  public:
   TScopedComponentKind(int code, TComponentFactory factory)
-      : code_(code), previous_(registerComponentKind(code, factory)) {}
+      : TScopedComponentKind(code, factory, kindTraits(code)) {}
+  TScopedComponentKind(int code, TComponentFactory factory, const TKindTraits& traits)
+      : code_(code), previous_(registerComponentKind(code, factory, TKindTraits(traits))) {}
   ~TScopedComponentKind() { registerComponentKind(code_, previous_); }
   TScopedComponentKind(const TScopedComponentKind&) = delete;
   TScopedComponentKind& operator=(const TScopedComponentKind&) = delete;
 
  private:
   int code_;
-  TComponentFactory previous_;
+  TComponentKind previous_;
 };
 
 }  // namespace trevum

@@ -46,8 +46,6 @@ TComponentBase* chainHead(TGenFilter* p) {
   return s ? s->head : nullptr;
 }
 
-bool isRadiatingCode(int t) { return (t >= COMP_TS_DRIVER && t <= COMP_HORN && t != COMP_BOX_LOAD) || t == COMP_KLIPPEL; }
-
 // trunc(|v| + 0.5) with the sign of v > 0, at most `limit` (when limit >= 0), at least `least`.
 double roundedOffset(double v, int limit, int least) {
   double s = v > 0 ? 1.0 : -1.0;
@@ -70,7 +68,7 @@ int toInt(double v) {
 
 TComponentBase::TComponentBase(int t, int pinCount, int s, TGenFilter* p)
     : nPins(std::clamp(pinCount, 0, MAX_PINS)), scale(s), type(static_cast<unsigned char>(t & 0xff)), project(p) {
-  radiating = isRadiatingCode(type);
+  radiating = kindTraits(type).radiating;
   if (!project) return;
 
   readNum = 0;
@@ -140,13 +138,15 @@ void TComponentBase::createFont() {
 // ---- numbers ----
 
 void TComponentBase::highestNum(int t, int& m) {
-  bool family = t >= COMP_TS_DRIVER && t <= COMP_HORN;
+  const bool family = kindTraits(t).radiatingFamily;
   m = 0;
   TComponentArray* s = storeOf(project);
   if (!s) return;
   for (TComponentBase* c : s->all)
     if (c->num > m && (c->type == t || (family && c->radiating))) m = c->num;
 }
+
+const TKindTraits& TComponentBase::traits() const { return kindTraits(type); }
 
 void TComponentBase::setNum(int n) {
   int old = num;
@@ -282,10 +282,6 @@ void TComponentBase::extendRect(TRect& r, bool chain) {
     r.right = std::max(r.right, x + 2);
     r.bottom = std::max(r.bottom, y + 2);
   }
-  if (type == COMP_BAFFLE) {
-    r.right = std::max(r.right, x + 62);
-    r.bottom = std::max(r.bottom, y + 53);
-  }
   if (chain && next) next->extendRect(r, true);
 }
 
@@ -333,7 +329,7 @@ int TComponentBase::leadAt(int x, int y, int pg) {
 bool TComponentBase::anySelected() const {
   for (int i = 0; i <= pinCount(); ++i)
     if (selected[i]) return true;
-  if (type != COMP_WIRE)
+  if (traits().netRole != TNetRole::wire)
     for (int i = 0; i < anchorCount(); ++i)
       if (selected[ANCHOR_INDEX + i]) return true;
   return false;
@@ -409,7 +405,8 @@ bool TComponentBase::dragTo(int x, int y) {
 
 void TComponentBase::draw(TCanvas& cv, bool editMode) {
   if (page != currentPage()) return;
-  if (type >= COMP_BOX_LOAD && type <= COMP_ABR && !editMode && inAdvWizardGroup(this, project)) return;
+  const TKindTraits& kind = traits();
+  if (kind.hiddenInWizardGroup && !editMode && inAdvWizardGroup(this, project)) return;
   layout();
 
   const int s = scale;
@@ -426,7 +423,7 @@ void TComponentBase::draw(TCanvas& cv, bool editMode) {
   }
 
   const TPoint o = px(0);
-  if (type == COMP_WIRE) {
+  if (kind.netRole == TNetRole::wire) {
     if (rot != 0) {
       cv.moveTo(o.x, o.y - 1);
       cv.lineTo(o.x, o.y + 2);
@@ -436,14 +433,14 @@ void TComponentBase::draw(TCanvas& cv, bool editMode) {
     }
   }
 
-  if (type != COMP_GROUP && rot >= 0 && rot < 4 && bitmaps[rot]) {
+  if (!kind.group && rot >= 0 && rot < 4 && bitmaps[rot]) {
     const QImage& img = *bitmaps[rot];
     cv.drawImage(o.x - img.width() / 2, o.y - img.height() / 2, img);
   }
 
   for (int j = 0; j <= pinCount(); ++j) {
     cv.pen = selected[j] ? TPen{clRed, psSolid, 3} : TPen{j == 0 ? clBlack : clGray, psSolid, 1};
-    if (j == 0 && type == COMP_GROUP && !isAdvWizardGroup()) {
+    if (j == 0 && kind.group && !isAdvWizardGroup()) {
       TGenSettings* st = settings();
       if (selected[0] || (st && st->showGroupBorders)) {
         updateExtent();
@@ -474,7 +471,7 @@ void TComponentBase::draw(TCanvas& cv, bool editMode) {
       TPoint p = px(j);
       if (j > 0) {
         cv.ellipse(p.x - 5, p.y - 5, p.x + 6, p.y + 6);
-      } else if (type == COMP_GROUP) {
+      } else if (kind.group) {
         cv.pen.width = 5;
         cv.rectangle(p.x - 8, p.y - 8, p.x + 9, p.y + 9);
       } else {
@@ -483,16 +480,16 @@ void TComponentBase::draw(TCanvas& cv, bool editMode) {
     }
   }
 
-  if (editMode && type != COMP_WIRE) {
+  if (editMode && kind.netRole != TNetRole::wire) {
     for (int i = 0; i < anchorCount(); ++i) {
       int k = ANCHOR_INDEX + i;
-      cv.pen = selected[k] ? TPen{clRed, psSolid, 3} : TPen{clPurple, psSolid, type == COMP_GROUP ? 2 : 1};
+      cv.pen = selected[k] ? TPen{clRed, psSolid, 3} : TPen{clPurple, psSolid, kind.group ? 2 : 1};
       TPoint a = px(k);
       cv.ellipse(a.x - 4, a.y - 4, a.x + 5, a.y + 5);
     }
   }
 
-  if (type >= COMP_RESISTOR && type <= COMP_CAPACITOR && nodes[1] == nodes[2]) {
+  if ((kind.lists & LIST_RLC) && nodes[1] == nodes[2]) {
     for (int i = 1; i <= std::min(2, pinCount()); ++i) drawFaultMark(cv, px(i));
   }
 
@@ -541,12 +538,13 @@ void TComponentBase::save(TextFile& f) {
   f.line("  release=%d %d %d %d", release[0], release[1], release[2], release[3]);
   for (int i = 0; i <= pinCount(); ++i) f.line("  pt[%d]=%d %d", i, pt[i].x, pt[i].y);
   for (int i = 0; i < anchorCount(); ++i) f.line("  pt[T%d]=%d %d", i, pt[ANCHOR_INDEX + i].x, pt[ANCHOR_INDEX + i].y);
-  if (type == COMP_GROUP) {
+  const TKindTraits& kind = traits();
+  if (kind.group) {
     f.line("  page=%d", page);
     f.line("  optM=%d", int(optM));
     return;
   }
-  if (type == COMP_GND || type == COMP_GENERATOR) {
+  if (kind.pageOnlyBlock) {
     f.line("  page=%d", page);
     return;
   }

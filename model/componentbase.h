@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "model/kindtraits.h"
 #include "platform/canvas.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
@@ -181,6 +182,10 @@ class TComponentBase {
   // Links to `target`, none when null: `refNum` takes its number, and a
   // box-side kind also keeps the component itself (`refComponent`).
   virtual void setLink(TComponentBase* target) { refNum = target ? target->num : -1; }
+  // Whether this component's link points at c, or, while unresolved, names
+  // c's number (each linking kind knows which kinds it may point at); such
+  // components are unlinked when c is deleted.
+  virtual bool linksTo(const TComponentBase* c) const { return false; }
   // The editable parameters of a box-side kind in display order (`params`).
   virtual int paramListSize() const { return 0; }
   virtual TComp* paramAt(int i) const { return nullptr; }
@@ -196,6 +201,17 @@ class TComponentBase {
   // none there (an excursion curve while `showConeEx` is off, a unit beyond
   // the current setup's count).
   virtual TCurve* graphCurve(TGraphCurve graph, int k) const { return nullptr; }
+  // The group-delay curve the graph shows for this radiator, null when hidden
+  // (a radiation component shows its source's).
+  virtual TCurve* shownGroupDelay() const { return showh[2] ? hCurveGDelay : nullptr; }
+  // Computes the radiated response towards (phiX, phiY) at grid index `index`
+  // (every point when -1) for the totals, with the off-axis switch s, and
+  // answers whose complex response joins the sum (its `combineR` decides);
+  // null for kinds that add nothing.
+  virtual TComponentBase* radiateForTotals(double phiX, double phiY, int index, int s) { return nullptr; }
+  // Whether a component of a kind that takes the solution wants it now (a
+  // passive part only gathers power figures).
+  virtual bool wantsSolution() const { return true; }
 
   // ---- entry into the nodal solver ----
   // The pass in which the kind stamps; none for kinds that only connect.
@@ -211,8 +227,15 @@ class TComponentBase {
   // matrix's helpers take care of rows of pins on ground or outside the
   // sub-network.
   virtual void stamp(TAdmittanceMatrix& m, int index, int row) {}
+  // The fast path: a kind whose stamp is exactly addAdmittance(1, 2, y[index])
+  // with no extra unknowns answers its array y (MAX_POINTS values, stable
+  // while the solver is built); the solver then enters it straight into the
+  // matrix without calling stamp. Null: the solver calls stamp.
+  virtual const std::complex<double>* plainAdmittance() const { return nullptr; }
 
   // ---- non-virtual operations ----
+  // The facts registered with the kind's factory.
+  const TKindTraits& traits() const;
   // Takes number n; a registered component of the same type holding n takes the old number.
   void setNum(int n);
   void createFont();

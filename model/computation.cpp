@@ -12,7 +12,6 @@
 #include "model/globals.h"
 #include "model/mainformbase.h"
 #include "model/netlist.h"
-#include "model/passive.h"
 #include "model/solver.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
@@ -28,52 +27,6 @@ constexpr double TWO_PI = 6.28318530718;
 constexpr double FLOOR = 1e-32;
 
 cplx floored(cplx h) { return std::abs(h) < FLOOR ? cplx(FLOOR, 0.0) : h; }
-
-bool computedOnce(int type) {
-  switch (type) {
-    case COMP_SWITCH:
-    case COMP_RESISTOR:
-    case COMP_INDUCTOR:
-    case COMP_CAPACITOR:
-    case COMP_TRAFO:
-    case COMP_DRIVER:
-    case COMP_TRAFO3:
-    case COMP_GS:
-    case COMP_DCX2496:
-    case COMP_DRIVERACK_XO:
-    case COMP_DRIVERACK_EQ:
-    case COMP_XTA_XO:
-    case COMP_BOX:
-    case COMP_PORT:
-    case COMP_ABR:
-    case COMP_HORN:
-    case COMP_KLIPPEL:
-    case COMP_DSP_BIQUAD:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Kinds of the list of all components that take each solution; measured
-// drivers and blocks follow from their own lists.
-bool takesSolution(int type) {
-  switch (type) {
-    case COMP_RESISTOR:
-    case COMP_INDUCTOR:
-    case COMP_CAPACITOR:
-    case COMP_TS_DRIVER:
-    case COMP_PORT:
-    case COMP_BOX:
-    case COMP_ABR:
-    case COMP_HORN:
-    case COMP_RADIATION:
-    case COMP_KLIPPEL:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool inNodeRange(int node, int highest) { return node >= 0 && node <= highest; }
 
@@ -132,15 +85,7 @@ void TGenFilter::computeComponents() {
   if (store.all.count > 0) store.all[0]->resolveLinks(true);
   const cplx* jw = settings->jOmega;
   for (TComponentBase* c : store.all) {
-    if (computedOnce(c->type)) {
-      c->compute(jw);
-    } else if (c->type == COMP_TS_DRIVER) {
-      c->compute(jw);
-      c->compute(jw);
-    } else if (c->type == COMP_DELAY) {
-      // The delay block's compute is its computeResponse with the project's settings.
-      c->compute(jw);
-    }
+    for (int k = kindTraits(c->type).computeCount; k > 0; --k) c->compute(jw);
   }
 }
 
@@ -212,18 +157,15 @@ void TGenFilter::solveNetwork(int n) {
     takers.clear();
     if (result) {
       for (TComponentBase* c : store.all) {
-        if (!takesSolution(c->type) || !takes(c)) continue;
-        // A passive part takes the solution for the power figures alone.
-        if (dynamic_cast<const TPassiveComponent*>(c)) {
-          const TGenSettings* cs = c->settings();
-          if (!cs || !cs->power || !cs->power->enable) continue;
-        }
-        takers.push_back(c);
+        // Measured drivers and blocks follow, each once, from their lists.
+        const TKindTraits& t = c->traits();
+        if (t.takesSolution && !(t.lists & (LIST_MEASURED_DRIVERS | LIST_BLOCKS)) && takes(c) && c->wantsSolution())
+          takers.push_back(c);
       }
       for (TComponentBase* c : store.measuredDrivers)
         if (takes(c)) takers.push_back(c);
       for (TComponentBase* c : store.blocks)
-        if (takes(c)) takers.push_back(c);
+        if (!(c->traits().lists & LIST_MEASURED_DRIVERS) && takes(c)) takers.push_back(c);
     }
 
     if (matrices) matrices->beginSweep();
@@ -269,37 +211,9 @@ void TGenFilter::addRadiators(double a, double b, int index, int s, cplx* S) {
       S[0] += r[index];
     }
   };
-  for (TComponentBase* c : components->all) {
-    switch (c->type) {
-      case COMP_DRIVER:
-        c->setOffAxisSwitch(s);
-        c->computeOffAxis(a, b, index);
-        if (c->combineR) add(c);
-        c->setOffAxisSwitch(0);
-        break;
-      case COMP_RADIATION: {
-        const TComponentBase* source = c->linkedComponent();
-        if (!source) break;
-        c->setOffAxisSwitch(s);
-        c->computeOffAxis(a, b, index);
-        // A driver's radiation is the radiation component's own; a port's,
-        // passive radiator's or horn's stays the source's.
-        if (source->type == COMP_TS_DRIVER) {
-          if (c->combineR) add(c);
-        } else if (source->combineR) {
-          add(source);
-        }
-        c->setOffAxisSwitch(0);
-        break;
-      }
-      case COMP_KLIPPEL:
-        c->computeOffAxis(a, b, index);
-        if (c->combineR) add(c);
-        break;
-      default:
-        break;
-    }
-  }
+  for (TComponentBase* c : components->all)
+    if (const TComponentBase* r = c->radiateForTotals(a, b, index, s))
+      if (r->combineR) add(r);
 }
 
 void TGenFilter::computeTotals() {
@@ -419,7 +333,7 @@ void TGenFilter::computeTotals() {
     cplx y = 1e-9;
     bool shorted = false;
     for (const TComponentBase* c : owners) {
-      if (!c->combineZ || c->type == COMP_DRIVER || !c->zValues) continue;
+      if (!c->combineZ || kindTraits(c->type).notInImpedanceTotal || !c->zValues) continue;
       const cplx z = c->zValues[g];
       if (z == cplx())
         shorted = true;

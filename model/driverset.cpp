@@ -11,7 +11,7 @@
 namespace trevum {
 namespace {
 
-bool isSetDriver(const TComponentBase* c) { return c && (c->type == COMP_DRIVER || c->type == COMP_TS_DRIVER); }
+bool isSetDriver(const TComponentBase* c) { return c && c->traits().inDriverSets; }
 
 // nickName holds at most 50 characters.
 constexpr std::size_t SET_NAME_LENGTH = 50;

@@ -244,28 +244,11 @@ void TGenFilter::removeComponent(TComponentBase* c, bool destroy, bool& confirme
     int r = components->radiators.indexOf(c);
     if (r >= 0) components->removeRadiator(r);
 
-    // The kinds that link to c. Collected first: a port's link resolution
-    // rebuilds the lists.
-    std::vector<int> dependantTypes;
-    switch (c->type) {
-      case COMP_TS_DRIVER: dependantTypes = {COMP_BOX_LOAD, COMP_RADIATION}; break;
-      case COMP_BOX: dependantTypes = {COMP_PORT, COMP_ABR}; break;
-      case COMP_PORT:
-      case COMP_ABR:
-      case COMP_HORN: dependantTypes = {COMP_RADIATION}; break;
-      default: break;
-    }
+    // The components that link to c. Collected first: a port's link
+    // resolution rebuilds the lists.
     std::vector<TComponentBase*> dependants;
-    if (!dependantTypes.empty()) {
-      for (TComponentBase* d : components->all) {
-        if (d == c) continue;
-        bool kind = false;
-        for (int t : dependantTypes) kind = kind || d->type == t;
-        if (!kind) continue;
-        TComponentBase* linked = d->linkedComponent();
-        if (linked == c || (!linked && d->refNum == c->num)) dependants.push_back(d);
-      }
-    }
+    for (TComponentBase* d : components->all)
+      if (d != c && d->linksTo(c)) dependants.push_back(d);
     for (TComponentBase* d : dependants) {
       d->refNum = -1;
       d->resolveLinks(false);
@@ -430,6 +413,8 @@ bool skipComponentBlock(TextFile& f, int code, std::string& line) {
   int depth = 0;
   std::vector<int> groups;
   std::vector<int> lists;
+  // A group's block nests its settings' member blocks: the file format's
+  // layout, known here even when the group kind is refused.
   if ((code & 0xff) == COMP_GROUP) groups.push_back(0);
 
   while (f.readLine(line)) {

@@ -4,6 +4,12 @@
 // its texts and up to eight filter sets. A filter set is a stored variant of
 // the circuit: a TGenFilter of its own, flagged as a set, sharing the
 // settings of its project.
+//
+// Its members live in three files: genfilter.cpp (construction, paths,
+// editing the chain, rebuilding the network, drawing, saving and reading
+// projects and sets), computation.cpp (the components' own data, the nodal
+// solve with its hand-over, the radiators' sum and the totals) and
+// assigncurves.cpp (handing the curves to the graph window's plots).
 #include <array>
 #include <complex>
 #include <memory>

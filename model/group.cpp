@@ -51,7 +51,7 @@ void reportMissing(std::string_view name) {
   messageBox(cformat("Cannot find component %s", name), "Error", MB_OK | MB_ICONWARNING);
 }
 
-bool isRLC(const TComponentBase* c) { return c->type >= COMP_RESISTOR && c->type <= COMP_CAPACITOR; }
+bool isRLC(const TComponentBase* c) { return (c->traits().lists & LIST_RLC) != 0; }
 
 // Pin 1 or pin 2 of c lies on node n.
 bool onNode(const TComponentBase* c, int n) { return c && (c->nodes[1] == n || c->nodes[2] == n); }
@@ -235,7 +235,7 @@ bool TComponentGroup::isAdvWizardGroup() const { return isBoxSystem() && useAdvW
 bool TComponentGroup::holdsGroup() const {
   if (!activeSetting) return false;
   for (TComponentBase* c = activeSetting->members; c; c = c->next)
-    if (c->type == COMP_GROUP) return true;
+    if (c->traits().group) return true;
   return false;
 }
 
@@ -852,6 +852,12 @@ void TComponentGroup::load(TextFile& f) {
     index = countSettings() - 1;
     activeSetting = settingAt(index);
   }
+}
+
+void registerGroupKind() {
+  TKindTraits group;
+  group.group = true;
+  registerComponentKind(COMP_GROUP, makeComponentGroup, group);
 }
 
 }  // namespace trevum

@@ -147,5 +147,6 @@ class TComponentGroup : public TComponentBase {
 
 // Factory entry for code 1.
 TComponentBase* makeComponentGroup(int code, TGenFilter* project);
+void registerGroupKind();
 
 }  // namespace trevum

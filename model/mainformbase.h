@@ -34,6 +34,24 @@ enum : unsigned {
   UPDATE_MASK_ALL = 31,
 };
 
+// The plots of the graph window, by index into TMainFormBase::plots.
+enum TGraphPlot : int {
+  PLOT_SPL = 0,
+  PLOT_SPL_PHASE = 1,
+  PLOT_IMPEDANCE = 2,
+  PLOT_VOLTAGE = 3,
+  PLOT_CURRENT = 4,
+  PLOT_TRANSFER = 5,
+  PLOT_GROUP_DELAY = 6,
+  PLOT_CONE_EXCURSION = 7,
+  PLOT_AIR_SPEED = 8,
+  PLOT_TIME_DOMAIN = 9,
+  PLOT_OFF_AXIS_OVERLAY = 11,
+  PLOT_POLAR = 13,
+  PLOT_THROAT_IMPEDANCE = 14,
+  PLOT_BOX_PRESSURE = 15,
+};
+
 class TMainFormBase {
  public:
   TMainFormBase();

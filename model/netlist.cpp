@@ -18,18 +18,17 @@ namespace trevum {
 namespace {
 
 int pinsOf(const TComponentBase* c) { return std::clamp(c->nPins, 0, MAX_PINS); }
-bool isWire(const TComponentBase* c) { return c->type == COMP_WIRE && pinsOf(c) >= 2; }
+TNetRole roleOf(const TComponentBase* c) { return c->traits().netRole; }
+bool isWire(const TComponentBase* c) { return roleOf(c) == TNetRole::wire && pinsOf(c) >= 2; }
+bool isConnector(const TComponentBase* c) { return roleOf(c) == TNetRole::connector; }
+bool isNote(const TComponentBase* c) { return roleOf(c) == TNetRole::note; }
 // The far end of a wire's pin 1 or 2.
 int otherEnd(int pin) { return pin == 1 ? 2 : 1; }
 
-bool isPassiveKind(int t) {
-  return t == COMP_RESISTOR || t == COMP_INDUCTOR || t == COMP_CAPACITOR || t == COMP_TRAFO || t == COMP_DRIVER ||
-         t == COMP_TS_DRIVER;
-}
+bool isPassiveKind(int t) { return kindTraits(t).passive; }
 // Blocks whose output row the solver turns into an equation.
 bool isEquationOutput(const TSolderPoint* p) {
-  const int t = p->comp->type;
-  return p->pin == 2 && ((t >= COMP_GS && t <= COMP_XTA_XO) || t == COMP_DELAY);
+  return p->pin == 2 && p->comp->traits().equationOutput;
 }
 
 bool visible(const TSolderPoint* p) { return p->comp->page == p->comp->currentPage(); }
@@ -113,7 +112,7 @@ TCompNode* TCompNode::find(const TComponentBase* c, int pin) {
 
 bool TCompNode::hasGround() const {
   for (TSolderPoint* p = points; p; p = p->next)
-    if (p->comp->type == COMP_GND) return true;
+    if (roleOf(p->comp) == TNetRole::ground) return true;
   return false;
 }
 
@@ -137,7 +136,7 @@ void TCompNode::grow(TComponentBase* c, int pin, TComponentArray& store, TCompNo
     if (isWire(q)) grow(q, otherEnd(j), store, node, placed);
   };
   for (TComponentBase* q : store.all) {
-    if (q == c || q->type == COMP_USER_NOTE) continue;
+    if (q == c || isNote(q)) continue;
     const int n = pinsOf(q);
     for (int j = 1; j <= n; ++j) {
       if (placed.of(q, j)) continue;
@@ -184,11 +183,11 @@ void TCompNode::buildNetlist(TComponentArray& store) {
 
   // Connectors join by number, on any page.
   for (TComponentBase* c : store.all) {
-    if (c->type != COMP_CONNECTOR || pinsOf(c) < 1 || placed.of(c, 1)) continue;
+    if (!isConnector(c) || pinsOf(c) < 1 || placed.of(c, 1)) continue;
     TCompNode* same = nullptr;
     for (TCompNode* n = this; n && !same; n = n->next)
       for (TSolderPoint* p = n->points; p; p = p->next)
-        if (p->comp->type == COMP_CONNECTOR && p->comp->num == c->num) {
+        if (isConnector(p->comp) && p->comp->num == c->num) {
           same = n;
           break;
         }
@@ -203,9 +202,9 @@ void TCompNode::buildNetlist(TComponentArray& store) {
   // from the others of its number: join those nodes into the earlier one.
   auto sharesLabel = [](const TCompNode* a, const TCompNode* b) {
     for (TSolderPoint* p = a->points; p; p = p->next) {
-      if (p->comp->type != COMP_CONNECTOR) continue;
+      if (!isConnector(p->comp)) continue;
       for (TSolderPoint* q = b->points; q; q = q->next)
-        if (q->comp->type == COMP_CONNECTOR && q->comp->num == p->comp->num) return true;
+        if (isConnector(q->comp) && q->comp->num == p->comp->num) return true;
     }
     return false;
   };
@@ -238,7 +237,7 @@ void TCompNode::buildNetlist(TComponentArray& store) {
 
   // Every other pin: its node, or a node of its own when nothing touches it.
   for (TComponentBase* c : store.all) {
-    if (c->type == COMP_USER_NOTE || c->type == COMP_CONNECTOR || isWire(c)) continue;
+    if (isNote(c) || isConnector(c) || isWire(c)) continue;
     const int n = pinsOf(c);
     for (int k = 1; k <= n; ++k)
       if (!placed.of(c, k)) start(c, k);
@@ -263,7 +262,7 @@ void TCompNode::draw(TCanvas& cv, int scale) {
     if (!first) continue;
 
     if (!first->next) {
-      if (visible(first) && first->comp->type != COMP_USER_NOTE) {
+      if (visible(first) && !isNote(first->comp)) {
         const TPoint p = pos(first);
         cv.pen = TPen{clRed, psSolid, 2};
         cv.moveTo(p.x - 5, p.y - 5);

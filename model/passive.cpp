@@ -346,6 +346,15 @@ void TPassiveComponent::stamp(TAdmittanceMatrix& m, int index, int) {
   if (admittance) m.addAdmittance(*this, 1, 2, admittance[index]);
 }
 
+const std::complex<double>* TPassiveComponent::plainAdmittance() const {
+  return type == COMP_COMPLEX_Z || type == COMP_WIRE ? nullptr : admittance;
+}
+
+bool TPassiveComponent::wantsSolution() const {
+  const TGenSettings* s = settings();
+  return s && s->power && s->power->enable;
+}
+
 void TPassiveComponent::takeSolution(const std::complex<double>* s, int i) {
   TGenSettings* st = settings();
   if (!s || !st || !st->power || !st->power->enable || i < 0 || i >= MAX_POINTS) return;
@@ -777,6 +786,22 @@ void TPassiveComponent::load(TextFile& f) {
     if (TGenSettings* st = settings()) compute(st->jOmega);
   }
   if (type == COMP_COMPLEX_Z && d.file && d.file->data) d.file->data->load(std::string());
+}
+
+void registerPassiveKinds() {
+  TKindTraits rlc;
+  rlc.lists = LIST_RLC;
+  rlc.computeCount = 1;
+  rlc.takesSolution = true;
+  rlc.passive = true;
+  for (int code : {COMP_RESISTOR, COMP_INDUCTOR, COMP_CAPACITOR}) registerComponentKind(code, makePassiveComponent, rlc);
+  TKindTraits sw;
+  sw.computeCount = 1;
+  registerComponentKind(COMP_SWITCH, makePassiveComponent, sw);
+  TKindTraits wire;
+  wire.netRole = TNetRole::wire;
+  registerComponentKind(COMP_WIRE, makePassiveComponent, wire);
+  registerComponentKind(COMP_COMPLEX_Z, makePassiveComponent);
 }
 
 }  // namespace trevum

@@ -75,6 +75,11 @@ class TPassiveComponent : public TComponentBase {
   // pins: the computed one, or for the impedance from file its scaled data.
   TStampPass stampPass() const override;
   void stamp(TAdmittanceMatrix& m, int index, int row) override;
+  // R, L, C and switch: the computed admittance; the impedance from file
+  // stamps its scaled data.
+  const std::complex<double>* plainAdmittance() const override;
+  // Only the power figures need the solution.
+  bool wantsSolution() const override;
 
   // ---- value display and editing ----
   // Name ("R%d", "L%d", "C%d", "Z%d"), display multiplier and unit of a value
@@ -117,5 +122,7 @@ class TPassiveComponent : public TComponentBase {
 
 // Factory entry for the codes 5 and 20 to 24.
 TComponentBase* makePassiveComponent(int code, TGenFilter* project);
+// Switch, wire, resistor, inductor, capacitor and impedance from file.
+void registerPassiveKinds();
 
 }  // namespace trevum

@@ -12,7 +12,6 @@
 #include "model/componentbase.h"
 #include "model/globals.h"
 #include "model/netlist.h"
-#include "model/passive.h"
 #include "platform/random.h"
 
 namespace trevum {
@@ -265,15 +264,15 @@ void TAdmittanceMatrix::plan() {
       const int first = extras ? row + 1 : 0;
       row += extras;
       Planned e{c, nullptr, first, 0, 0};
-      if (pass == int(TStampPass::admittance) && extras == 0 && c->type != COMP_COMPLEX_Z) {
-        if (const auto* p = dynamic_cast<const TPassiveComponent*>(c)) {
+      if (pass == int(TStampPass::admittance) && extras == 0) {
+        if (const cplx* y = c->plainAdmittance()) {
           // What its stamp's addAdmittance(1, 2) would enter: nothing for a
           // part on one node.
           if (pinsOf(*c) < 2 || c->nodes[1] == c->nodes[2]) continue;
           e.a = nodeRow(rowOfNode, c->nodes[1]);
           e.b = nodeRow(rowOfNode, c->nodes[2]);
           if (e.a == e.b) continue;
-          e.passive = p;
+          e.admittance = y;
         }
       }
       plan_.push_back(e);
@@ -282,7 +281,7 @@ void TAdmittanceMatrix::plan() {
   }
 
   sparseDiagonals_ = true;
-  for (int k = 0; k < admittanceEnd_ && sparseDiagonals_; ++k) sparseDiagonals_ = plan_[std::size_t(k)].passive;
+  for (int k = 0; k < admittanceEnd_ && sparseDiagonals_; ++k) sparseDiagonals_ = plan_[std::size_t(k)].admittance != nullptr;
   if (!sparseDiagonals_) return;
   const int m = nNodes;
   const std::size_t m1 = std::size_t(m) + 1, w = std::size_t(nVariables) + 1;
@@ -329,10 +328,9 @@ void TAdmittanceMatrix::stampAll(int index) {
       diagonalsFormed_ = true;
     }
     const Planned& e = plan_[std::size_t(k)];
-    if (e.passive) {
-      const cplx* values = e.passive->admittance;
-      if (!values || !inGrid) continue;
-      const cplx v = values[index];
+    if (e.admittance) {
+      if (!inGrid) continue;
+      const cplx v = e.admittance[index];
       a[std::size_t(e.a) * w + std::size_t(e.b)] -= v;
       a[std::size_t(e.b) * w + std::size_t(e.a)] -= v;
       continue;

@@ -147,11 +147,11 @@ class TAdmittanceMatrix {
   };
   std::vector<Stamper> stampers_;
   // The stamps of one grid point in pass order. A plain two-pin admittance
-  // (passive) is entered straight from its array at rows a and b; the
+  // is entered straight from its array at rows a and b; the
   // others are asked through stamp with their first extra row.
   struct Planned {
     TComponentBase* comp;
-    const TPassiveComponent* passive;
+    const std::complex<double>* admittance;  // plain two-pin admittance, else null
     int first, a, b;
   };
   void plan();

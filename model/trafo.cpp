@@ -328,10 +328,16 @@ void TTrafo3Component::stamp(TAdmittanceMatrix& m, int, int row) {
 // ---- factory ----
 
 void registerTrafoKinds() {
-  registerComponentKind(COMP_TRAFO,
-                        [](int, TGenFilter* p) -> TComponentBase* { return new TTrafoComponent(COMPONENT_SCALE, p); });
-  registerComponentKind(COMP_TRAFO3,
-                        [](int, TGenFilter* p) -> TComponentBase* { return new TTrafo3Component(COMPONENT_SCALE, p); });
+  TKindTraits trafo;
+  trafo.computeCount = 1;
+  trafo.passive = true;
+  registerComponentKind(
+      COMP_TRAFO, [](int, TGenFilter* p) -> TComponentBase* { return new TTrafoComponent(COMPONENT_SCALE, p); }, trafo);
+  TKindTraits trafo3;
+  trafo3.computeCount = 1;
+  registerComponentKind(
+      COMP_TRAFO3, [](int, TGenFilter* p) -> TComponentBase* { return new TTrafo3Component(COMPONENT_SCALE, p); },
+      trafo3);
 }
 
 }  // namespace trevum

@@ -132,7 +132,9 @@ std::string formatInteger(const FmtArg& a, const Spec& sp) {
     if (sp.prec == 0 && mag == 0) digits.clear();
     if ((int)digits.size() < sp.prec) digits.insert(0, sp.prec - digits.size(), '0');
   }
-  std::string prefix;
+  // A view: GCC 12 sees a short std::string assigned in branches as
+  // maybe uninitialised.
+  std::string_view prefix;
   if (isSigned) {
     if (neg) prefix = "-";
     else if (sp.plus) prefix = "+";
@@ -143,11 +145,12 @@ std::string formatInteger(const FmtArg& a, const Spec& sp) {
     if (sp.conv == 'X') prefix = "0X";
     if (sp.conv == 'o' && digits[0] != '0') digits.insert(0, "0");
   }
-  int pad = sp.width - int(prefix.size() + digits.size());
-  if (pad <= 0) return prefix + digits;
-  if (sp.left) return prefix + digits + std::string(pad, ' ');
-  if (sp.zero && sp.prec < 0) return prefix + std::string(pad, '0') + digits;
-  return std::string(pad, ' ') + prefix + digits;
+  digits.insert(0, prefix);
+  int pad = sp.width - int(digits.size());
+  if (pad <= 0) return digits;
+  if (sp.left) return digits + std::string(pad, ' ');
+  if (sp.zero && sp.prec < 0) return digits.insert(prefix.size(), std::string(pad, '0'));
+  return std::string(pad, ' ') + digits;
 }
 
 std::string padText(std::string_view s, const Spec& sp) {

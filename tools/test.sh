@@ -7,7 +7,7 @@ bash tools/deps.sh
 
 jobs=$(nproc)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
-  -DTREVUM_SANITIZE=ON -DTREVUM_TESTS=ON
+  -DTREVUM_SANITIZE=ON -DTREVUM_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-asan -j "$jobs"
 
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"

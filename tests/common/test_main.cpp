@@ -3,9 +3,11 @@
 // folder, no audio, and the component kinds registered.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#if defined(TREVUM_TEST_APP_WIDGETS)
+#include <QApplication>
+#endif
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>

@@ -13,7 +13,7 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/grammar.h"
-#include "tests/model/componentfixture.h"
+#include "tests/common/componentfixture.h"
 
 using namespace trevum;
 using namespace trevum::testing;

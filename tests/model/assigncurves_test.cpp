@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "computationfixture.h"
+#include "tests/common/computationfixture.h"
 #include "model/curve.h"
 
 using namespace trevum;

@@ -9,7 +9,7 @@
 #include "model/genfilter.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
-#include "tests/model/componentfixture.h"
+#include "tests/common/componentfixture.h"
 
 using namespace trevum;
 using namespace trevum::testing;

@@ -20,7 +20,8 @@
 #include "model/globals.h"
 #include "model/passive.h"
 #include "model/solver.h"
-#include "tests/model/componentfixture.h"
+#include "tests/common/componentfixture.h"
+#include "tests/common/globalsguard.h"
 
 using namespace trevum;
 using namespace trevum::testing;
@@ -50,16 +51,6 @@ void expectNear(cplx a, cplx b, double tol, const std::string& what = "") {
   EXPECT_NEAR(a.real(), b.real(), tol) << what;
   EXPECT_NEAR(a.imag(), b.imag(), tol) << what;
 }
-
-// Keeps the program-wide point count of the other tests.
-struct PointsGuard {
-  int points = getNumPoints();
-  int step = getPointStep();
-  ~PointsGuard() {
-    setNumPoints(points);
-    setPointStep(step);
-  }
-};
 
 // A grid of exactly the given frequencies.
 void setFrequencies(TGenSettings& s, std::initializer_list<double> f) {
@@ -181,7 +172,7 @@ TEST(Blocks, DelayResponseGoesBackToThePool) {
 // Delay response
 
 TEST(Blocks, DelayResponseAgainstItsClosedForm) {
-  PointsGuard guard;
+  trevum::testing::GlobalsGuard guard;
   Project pr;
   auto* d = pr.add<TDelayComponent>(COMP_DELAY);
   TGenSettings& s = pr.settings();
@@ -399,7 +390,7 @@ TEST(Blocks, GainReport) {
 }
 
 TEST(Blocks, GridRowsStepTheValue) {
-  PointsGuard guard;
+  trevum::testing::GlobalsGuard guard;
   Project pr;
   auto* g = pr.add<TGainComponent>(COMP_GAIN);
   auto* d = pr.add<TDelayComponent>(COMP_DELAY);
@@ -773,7 +764,7 @@ struct Circuit {
 // A to F; the sum of C and F at E; G2 from E to H, loaded by 4 Ω. Then
 // V(H) = G2·(G1·e^(-jωτ) + G3) at every grid point, in any list order.
 TEST(Blocks, ActiveChainSolvesToTheProductOfItsParts) {
-  PointsGuard guard;
+  trevum::testing::GlobalsGuard guard;
   const cplx G1(2, 0.5), G2(0.7, -0.2), G3(-0.5, 0);
   const double tau = 2.5e-4;
   for (bool reversed : {false, true}) {
@@ -880,7 +871,7 @@ TEST(Blocks, SumInputsOnOneNodeCountEach) {
   ASSERT_TRUE(gen && g && s2 && s3);
   g->current().re.val = 0.25;
   c.pr.settings().currentRange->vIn = 2;
-  PointsGuard guard;
+  trevum::testing::GlobalsGuard guard;
   setLogGrid(c.pr.settings(), 100, 1000, 3);
   ASSERT_EQ(s2->nodes[2], gen->nodes[1]);
   ASSERT_EQ(s2->nodes[3], gen->nodes[1]);
@@ -912,7 +903,7 @@ TEST(Blocks, GainWithItsOutputOnGround) {
   r1->current().val = 1000;
   r2->current().val = 3000;
   g->current().re.val = 10;
-  PointsGuard guard;
+  trevum::testing::GlobalsGuard guard;
   setLogGrid(c.pr.settings(), 100, 1000, 3);
   ASSERT_EQ(g->nodes[2], 0);
   c.solve();

@@ -48,12 +48,6 @@ struct Project {
     store().append(c);
     return c;
   }
-  // A radiation component that stands in for `source` (none when null).
-  TStandIn* radiation(TComponentBase* source) {
-    TStandIn* c = add(COMP_RADIATION);
-    c->linked = source;
-    return c;
-  }
 };
 
 // Codes of every list a component of that code is registered in, besides 0 and 1.
@@ -101,7 +95,7 @@ TEST(ComponentArray, FactoryRefusesUnknownAndUnbuiltKinds) {
   EXPECT_EQ(pr.store().all.count, 0);
 
   // A code outside the table cannot be registered.
-  EXPECT_EQ(registerComponentKind(7, makeStandIn), nullptr);
+  EXPECT_EQ(registerComponentKind(7, makeStandIn).factory, nullptr);
   EXPECT_EQ(componentKind(7), nullptr);
 }
 
@@ -198,7 +192,7 @@ TEST(ComponentArray, RegistrationLists) {
       {COMP_KLIPPEL, {10, 11, 12}},
       {COMP_TS_DRIVER, {11, 12}},
       {COMP_BAFFLE, {13}},
-      {COMP_RADIATION, {10}},
+      {COMP_RADIATION, {}},  // its own rule puts it or its source in list 10
       {COMP_PORT, {}},
       {COMP_WIRE, {}},
       {COMP_GROUP, {}},
@@ -227,24 +221,6 @@ TEST(ComponentArray, RegistrationLists) {
   s.rebuild();
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(std::vector<TComponentBase*>(s.list(i).begin(), s.list(i).end()), before[i]) << i;
-}
-
-TEST(ComponentArray, RadiationComponentStandsInForItsSource) {
-  Project pr;
-  TStandIn* ts = pr.add(COMP_TS_DRIVER);
-  TStandIn* port = pr.add(COMP_PORT);
-  TStandIn* horn = pr.add(COMP_HORN);
-  TStandIn* onTs = pr.radiation(ts);
-  pr.radiation(port);
-  pr.radiation(horn);
-  TStandIn* unlinked = pr.radiation(nullptr);
-  pr.store().rebuild();
-  auto& r = pr.store().radiators;
-  ASSERT_EQ(r.count, 4);
-  EXPECT_EQ(r[0], onTs);
-  EXPECT_EQ(r[1], port);
-  EXPECT_EQ(r[2], horn);
-  EXPECT_EQ(r[3], unlinked);
 }
 
 TEST(ComponentArray, RemoveRadiator) {

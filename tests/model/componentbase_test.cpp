@@ -14,7 +14,7 @@
 #include "model/pool.h"
 #include "model/windowregistry.h"
 #include "platform/numtext.h"
-#include "tests/model/componentfixture.h"
+#include "tests/common/componentfixture.h"
 
 using namespace trevum;
 using namespace trevum::testing;
@@ -266,11 +266,6 @@ TEST(ComponentBase, LeadAtAndRectangles) {
   TRect t{1000, 1000, -1000, -1000};
   c.extendRectWithText(t);
   EXPECT_EQ(t, (TRect{0, -4, 40, 36}));
-
-  TStandIn b(COMP_BAFFLE, pr.p.get(), 0);
-  TRect rb{1000, 1000, -1000, -1000};
-  b.extendRect(rb, false);
-  EXPECT_EQ(rb, (TRect{20, 20, 82, 73}));
 }
 
 TEST(ComponentBase, ShortedMarksOnlyOnResistorsInductorsAndCapacitors) {

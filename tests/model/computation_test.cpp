@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "computationfixture.h"
-#include "placedcircuit.h"
+#include "tests/common/computationfixture.h"
+#include "tests/common/placedcircuit.h"
 #include "model/curve.h"
 #include "platform/numtext.h"
 #include "platform/textfile.h"

@@ -14,7 +14,7 @@
 #include "model/grammar.h"
 #include "platform/numtext.h"
 #include "platform/textfile.h"
-#include "tests/model/filterfixture.h"
+#include "tests/common/filterfixture.h"
 
 // Allocation counter for the audio-thread check: counts only on a thread
 // that asked for it.

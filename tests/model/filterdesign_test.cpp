@@ -7,7 +7,7 @@
 #include <complex>
 #include <vector>
 
-#include "tests/model/filterfixture.h"
+#include "tests/common/filterfixture.h"
 
 namespace trevum {
 namespace {

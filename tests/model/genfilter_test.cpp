@@ -17,6 +17,7 @@
 #include "model/mainformbase.h"
 #include "platform/canvas.h"
 #include "platform/msgbox.h"
+#include "tests/common/standinkinds.h"
 
 namespace trevum {
 namespace {
@@ -66,6 +67,7 @@ class LinkingComponent : public TComponentBase {
  public:
   LinkingComponent(int code, TGenFilter* p) : TComponentBase(code, 2, COMPONENT_SCALE, p) {}
   TComponentBase* linkedComponent() const override { return ref; }
+  bool linksTo(const TComponentBase* c) const override { return testing::standInLinksTo(this, c); }
   void resolveLinks(bool chain) override {
     ref = nullptr;
     if (refNum >= 0)

@@ -19,8 +19,8 @@
 #include "model/passive.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
-#include "tests/model/componentfixture.h"
-#include "tests/model/standincircuit.h"
+#include "tests/common/componentfixture.h"
+#include "tests/common/standincircuit.h"
 
 using namespace trevum;
 using namespace trevum::testing;

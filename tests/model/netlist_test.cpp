@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
-#include "standincircuit.h"
+#include "tests/common/standincircuit.h"
 
 using namespace trevum;
 using namespace trevum::testing;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "placedcircuit.h"
+#include "tests/common/placedcircuit.h"
 #include "platform/numtext.h"
 #include "platform/textfile.h"
 

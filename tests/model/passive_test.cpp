@@ -18,7 +18,7 @@
 #include "model/globals.h"
 #include "model/grammar.h"
 #include "platform/messages.h"
-#include "tests/model/componentfixture.h"
+#include "tests/common/componentfixture.h"
 
 using namespace trevum;
 using namespace trevum::testing;

@@ -22,7 +22,7 @@
 #include "platform/canvas.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
-#include "tests/model/componentfixture.h"
+#include "tests/common/componentfixture.h"
 
 namespace trevum {
 namespace {

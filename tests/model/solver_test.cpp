@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/random.h"
-#include "standincircuit.h"
+#include "tests/common/standincircuit.h"
 
 using namespace trevum;
 using namespace trevum::testing;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/data.h"
-#include "placedcircuit.h"
+#include "tests/common/placedcircuit.h"
 #include "platform/textfile.h"
 
 using namespace trevum;

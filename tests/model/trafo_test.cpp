@@ -12,7 +12,7 @@
 #include "model/genfilter.h"
 #include "model/grammar.h"
 #include "model/windowregistry.h"
-#include "tests/model/componentfixture.h"
+#include "tests/common/componentfixture.h"
 
 using namespace trevum;
 using namespace trevum::testing;

@@ -18,7 +18,7 @@
 #include "model/globals.h"
 #include "model/mainformbase.h"
 #include "model/pool.h"
-#include "tests/model/gridfixture.h"
+#include "tests/common/gridfixture.h"
 
 namespace trevum::testing {
 

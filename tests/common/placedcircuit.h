@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "componentfixture.h"
+#include "tests/common/componentfixture.h"
+#include "tests/common/globalsguard.h"
 #include "model/active.h"
 #include "model/globals.h"
 #include "model/netlist.h"
@@ -28,11 +29,7 @@ class PlacedCircuit {
  public:
   using cplx = std::complex<double>;
 
-  PlacedCircuit() : savedPoints_(getNumPoints()), savedStep_(getPointStep()) {}
-  ~PlacedCircuit() {
-    setNumPoints(savedPoints_);
-    setPointStep(savedStep_);
-  }
+  PlacedCircuit() = default;
   PlacedCircuit(const PlacedCircuit&) = delete;
   PlacedCircuit& operator=(const PlacedCircuit&) = delete;
 
@@ -251,8 +248,7 @@ class PlacedCircuit {
     tp.add(c);
   }
 
-  int savedPoints_;
-  int savedStep_;
+  GlobalsGuard globals_;
   std::vector<Tag> tags_;
   std::map<std::string, int> nodeOf_;
   std::map<std::string, std::vector<cplx>> volts_;

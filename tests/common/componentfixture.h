@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/standinkinds.h"
 #include "model/componentarray.h"
 #include "model/componentbase.h"
 #include "model/genfilter.h"
@@ -124,6 +125,8 @@ class TLinkStandIn : public TBlockStandIn {
     linked = t;
   }
   TComponentBase* linkedComponent() const override { return linked; }
+  bool linksTo(const TComponentBase* c) const override { return standInLinksTo(this, c); }
+  void registerIn(TComponentArray& store) override { standInRegisterIn(this, store); }
   void collectLinks(TLinkPairs& l) override {
     if (linking()) collectLinkPair(l);
     TComponentBase::collectLinks(l);

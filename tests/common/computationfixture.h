@@ -21,7 +21,9 @@
 #include "model/pool.h"
 #include "model/solver.h"
 #include "platform/msgbox.h"
-#include "standincircuit.h"
+#include "tests/common/globalsguard.h"
+#include "tests/common/standincircuit.h"
+#include "tests/common/standinkinds.h"
 
 namespace trevum::testing {
 
@@ -87,6 +89,11 @@ class StandIn : public TPart {
   // ---- links ----
   TComponentBase* source = nullptr;
   TComponentBase* linkedComponent() const override { return source; }
+  void registerIn(TComponentArray& store) override { standInRegisterIn(this, store); }
+  TComponentBase* radiateForTotals(double phiX, double phiY, int index, int s) override {
+    return standInRadiate(this, phiX, phiY, index, s);
+  }
+  TCurve* shownGroupDelay() const override { return standInGroupDelay(this); }
   std::vector<bool> resolves;  // the chain flag of each call
   void resolveLinks(bool chain) override { resolves.push_back(chain); }
 
@@ -111,20 +118,6 @@ class StandIn : public TPart {
 
  private:
   std::array<std::unique_ptr<TCurve>, 7> ownCurves;
-};
-
-// Globals that the tests change, put back afterwards.
-struct GlobalsGuard {
-  int points = getNumPoints();
-  int step = getPointStep();
-  bool quick = getQuickMode();
-  double blend = nonlinearBlend;
-  ~GlobalsGuard() {
-    setNumPoints(points);
-    setPointStep(step);
-    setQuickMode(quick);
-    nonlinearBlend = blend;
-  }
 };
 
 // A main window whose optimizer preset may ask for the phase target.

@@ -20,7 +20,7 @@
 #include "model/pool.h"
 #include "model/solver.h"
 #include "platform/msgbox.h"
-#include "tests/model/gridfixture.h"
+#include "tests/common/gridfixture.h"
 
 namespace trevum::testing {
 

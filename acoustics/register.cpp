@@ -1,0 +1,7 @@
+#include "acoustics/register.h"
+
+namespace trevum {
+
+void registerAcousticKinds() {}
+
+}  // namespace trevum

@@ -1,0 +1,7 @@
+#include "devices/register.h"
+
+namespace trevum {
+
+void registerDeviceKinds() {}
+
+}  // namespace trevum

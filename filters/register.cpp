@@ -1,0 +1,7 @@
+#include "filters/register.h"
+
+namespace trevum {
+
+void registerFilterKinds() {}
+
+}  // namespace trevum

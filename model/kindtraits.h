@@ -1,0 +1,74 @@
+#pragma once
+// What the store, the computation, the netlist and the project need to know
+// about a kind, registered with its factory in the kind's own file (like a
+// circuit simulator's device table). Nothing outside a kind's file tests its
+// type code to decide these facts.
+namespace trevum {
+
+// The store lists a kind joins besides `all` and `topLevel` (bit i is list i
+// of TComponentArray::list).
+enum TStoreList : unsigned {
+  LIST_RLC = 1u << 2,
+  LIST_BLOCKS = 1u << 3,
+  LIST_GENERATORS = 1u << 4,
+  LIST_MEASURED_DRIVERS = 1u << 5,
+  LIST_GS_BLOCKS = 1u << 6,
+  LIST_BIQUADS = 1u << 7,
+  LIST_GAINS = 1u << 8,
+  LIST_DELAYS = 1u << 9,
+  LIST_RADIATORS = 1u << 10,
+  LIST_CURVE_OWNERS = 1u << 11,
+  LIST_DRIVERS = 1u << 12,
+  LIST_BAFFLES = 1u << 13,
+  LIST_BOXES = 1u << 14,
+  LIST_SOURCES = 1u << 15,
+};
+
+// The part a kind plays in the netlist's topology.
+enum class TNetRole : unsigned char {
+  part,       // an ordinary part: its pins are nodes
+  ground,     // its pin is node 0
+  connector,  // joins every connector of the same number, across pages
+  wire,       // both ends are one node
+  note,       // not part of the circuit
+};
+
+struct TKindTraits {
+  // TStoreList bits.
+  unsigned lists = 0;
+  // compute() calls per grid before the solve (a driver that computes its
+  // hot impedance from its first result takes two).
+  int computeCount = 0;
+  // takeSolution() after every solve.
+  bool takesSolution = false;
+  // Counts as a passive load in the netlist checks (a driven node needs one).
+  bool passive = false;
+  // Pin 2 is an output the solver writes as an equation row.
+  bool equationOutput = false;
+  // Radiates sound: numbered in the radiating family, radiator flags, links.
+  bool radiating = false;
+  // Of the loudspeaker family (driver, box load, radiation, box, port,
+  // passive radiator, horn): numbered together with the radiating kinds.
+  bool radiatingFamily = false;
+  // Its impedance is shown but never joins the total impedance (a measured
+  // driver's is already in its circuit).
+  bool notInImpedanceTotal = false;
+  // Placed inside a box-system wizard group, drawn only in edit mode.
+  bool hiddenInWizardGroup = false;
+  TNetRole netRole = TNetRole::part;
+  // Holds members: drawn as a box, its common block keeps only page and optM.
+  bool group = false;
+  // Its common block keeps only the page (ground, generator).
+  bool pageOnlyBlock = false;
+  // Switched by the driver sets (measured and Thiele/Small drivers).
+  bool inDriverSets = false;
+  // Most of the kind per project (0: only the store's limit), with the
+  // warning text shown when reached.
+  int maxPerProject = 0;
+  const char* limitText = nullptr;
+};
+
+// The traits registered for code; a default record for unregistered codes.
+const TKindTraits& kindTraits(int code);
+
+}  // namespace trevum

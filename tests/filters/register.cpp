@@ -1,0 +1,7 @@
+#include "filters/register.h"
+#include "model/register.h"
+
+void registerTestKinds() {
+  trevum::registerModelKinds();
+  trevum::registerFilterKinds();
+}
