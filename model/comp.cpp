@@ -8,7 +8,11 @@
 
 namespace trevum {
 
-static std::string capped(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
+static std::string capped(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, n + 1));
+  cutText(r, n);
+  return r;
+}
 
 TComp::TComp(TComponentBase* owner, int stepMode, std::string_view name, double val, double min, double max,
              std::string_view fmt, std::string_view fmtSmall, std::string_view unit, double scale)

@@ -237,7 +237,7 @@ int TDPoZeFilt::snapCirc(int n) {
 void TDPoZeFilt::setCurveNames(std::string_view name) {
   auto named = [&](const char* fmt) {
     std::string s = cformat(fmt, std::string(name));
-    if (s.size() > 199) s.resize(199);
+    cutText(s, 199);
     return s;
   };
   targetMagCurve->name = named("%s, target");

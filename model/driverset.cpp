@@ -99,6 +99,7 @@ TDriverSet::~TDriverSet() { clear(); }
 void TDriverSet::clear() {
   deleteChain(first);
   first = nullptr;
+  last_ = nullptr;
   current = nullptr;
   currentIndex = 0;
   count = 0;
@@ -118,13 +119,11 @@ TDriverSetItems* TDriverSet::setAt(int i) const {
 
 void TDriverSet::addSet() {
   auto* s = new TDriverSetItems(chainHead());
-  if (!first) {
+  if (!first)
     first = s;
-  } else {
-    TDriverSetItems* t = first;
-    while (t->next) t = t->next;
-    t->next = s;
-  }
+  else
+    last_->next = s;
+  last_ = s;
   current = s;
   currentIndex = count;
   ++count;
@@ -132,19 +131,20 @@ void TDriverSet::addSet() {
 
 void TDriverSet::deleteCurrent() {
   if (count <= 1 || !current) return;
-  if (current == first) {
-    first = current->next;
-    delete current;
+  TDriverSetItems* removed = current;
+  if (removed == first) {
+    first = removed->next;
     current = first;
   } else {
     TDriverSetItems* prev = first;
-    while (prev && prev->next != current) prev = prev->next;
+    while (prev && prev->next != removed) prev = prev->next;
     if (!prev) return;  // current is not in the list
-    prev->next = current->next;
-    delete current;
+    prev->next = removed->next;
     current = prev;
     --currentIndex;
   }
+  if (last_ == removed) last_ = current;
+  delete removed;
   --count;
 }
 

@@ -95,6 +95,9 @@ class TDriverSet {
  private:
   void clear();
   TComponentBase* chainHead() const;
+
+  // The last set, so appending never walks the list.
+  TDriverSetItems* last_ = nullptr;
 };
 
 }  // namespace trevum

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/grammar.h"
 #include "platform/random.h"
 
 namespace trevum {
@@ -32,7 +33,8 @@ void setModifiedTarget(bool* flag) { modifiedTarget = flag ? flag : &dummyModifi
 void setModified() { *modifiedTarget = true; }
 
 void setPendingMessage(std::string_view text) {
-  pendingText.assign(text.substr(0, 99));
+  pendingText.assign(text.substr(0, 100));
+  cutText(pendingText, 99);
   pendingPresent = true;
 }
 

@@ -11,23 +11,13 @@ std::string_view skipBlanks(std::string_view s) {
   return s.substr(i);
 }
 
-// Tokens of the line: the first is the key itself. Cuts the line after the
-// first token, as reading it in place would.
-std::vector<std::string_view> takeTokens(std::string& line, std::string& store) {
-  store = line;
-  std::vector<std::string_view> tokens;
-  std::string_view s(store);
-  std::size_t i = 0, firstEnd = std::string::npos;
-  while (i < s.size()) {
-    while (i < s.size() && isSep(s[i])) ++i;
-    if (i >= s.size()) break;
-    std::size_t b = i;
-    while (i < s.size() && !isSep(s[i])) ++i;
-    tokens.push_back(s.substr(b, i - b));
-    if (firstEnd == std::string::npos) firstEnd = i;
-  }
-  if (firstEnd != std::string::npos) line.resize(firstEnd);
-  return tokens;
+// The next blank-separated token of s from i on, empty when none is left;
+// i moves past it.
+std::string_view nextToken(std::string_view s, std::size_t& i) {
+  while (i < s.size() && isSep(s[i])) ++i;
+  std::size_t b = i;
+  while (i < s.size() && !isSep(s[i])) ++i;
+  return s.substr(b, i - b);
 }
 
 }  // namespace
@@ -35,15 +25,8 @@ std::vector<std::string_view> takeTokens(std::string& line, std::string& store) 
 void splitValues(std::string_view line, std::vector<std::string_view>& values) {
   values.clear();
   std::size_t i = 0;
-  bool first = true;
-  while (i < line.size()) {
-    while (i < line.size() && isSep(line[i])) ++i;
-    if (i >= line.size()) break;
-    std::size_t b = i;
-    while (i < line.size() && !isSep(line[i])) ++i;
-    if (!first) values.push_back(line.substr(b, i - b));
-    first = false;
-  }
+  nextToken(line, i);  // the key
+  for (std::string_view t = nextToken(line, i); !t.empty(); t = nextToken(line, i)) values.push_back(t);
 }
 
 bool keyMatches(std::string_view line, std::string_view key) {
@@ -57,12 +40,20 @@ template <class T, class Conv>
 static bool readValues(std::string& line, std::string_view key, std::span<T> dest, int* count, Conv conv) {
   if (count) *count = 0;
   if (!keyMatches(line, key)) return false;
-  std::string store;
-  auto tokens = takeTokens(line, store);
+  // Values beyond the slots are never looked at, so a line of millions of
+  // numbers costs no more than the few that are kept.
+  std::string_view s(line);
+  std::size_t i = 0;
+  nextToken(s, i);
+  const std::size_t keyEnd = i;
   std::size_t n = 0;
-  for (std::size_t t = 1; t < tokens.size(); ++t) {
-    if (n < dest.size()) dest[n++] = conv(tokens[t]);
+  while (n < dest.size()) {
+    std::string_view t = nextToken(s, i);
+    if (t.empty()) break;
+    dest[n++] = conv(t);
   }
+  // The line keeps only its key, as reading it in place would.
+  line.resize(keyEnd);
   if (count) *count = int(n);
   return true;
 }
@@ -93,18 +84,36 @@ void writePen(TextFile& f, std::string_view key, const TPen& pen) {
   f.line("%s=%d %d %d", key, int(pen.color), pen.style, pen.width);
 }
 
+void cutText(std::string& text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return;
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  // Back over continuation bytes (10xxxxxx) to the lead byte of the character
+  // at the cut; when that character runs past the cut, it goes whole. Bytes
+  // that form no character are cut as bytes.
+  std::size_t k = maxBytes;
+  while (k > 0 && maxBytes - k < 3 && (byte(k) & 0xC0) == 0x80) --k;
+  const unsigned char lead = byte(k);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  text.resize(k < maxBytes && k + length > maxBytes ? k : maxBytes);
+}
+
 bool readText(std::string& line, TextFile& f, std::string_view key, std::string& dest, std::size_t maxChars) {
   if (!keyMatches(line, key)) return false;
   dest.clear();
+  // Beyond this the rest is dropped whatever follows: the cut below looks one
+  // byte past maxChars, and the last line break of the text is not kept.
+  const std::size_t keep = maxChars >= std::string::npos - 3 ? std::string::npos : maxChars + 3;
   std::string l;
   while (f.readLine(l)) {
     if (l.find(END_OF_STRING) != std::string::npos) break;
+    if (dest.size() >= keep) continue;
     dest += l;
     dest += "\r\n";
+    if (dest.size() > keep) dest.resize(keep);
   }
   if (dest.size() >= 2 && dest.compare(dest.size() - 2, 2, "\r\n") == 0) dest.resize(dest.size() - 2);
   if (dest.size() > maxChars) {
-    dest.resize(maxChars);
+    cutText(dest, maxChars);
     // A cut between the CR and LF of a line break leaves a CR no file line
     // can hold: written and read again, the text would lose it.
     if (!dest.empty() && dest.back() == '\r') dest.pop_back();
@@ -125,15 +134,8 @@ bool readDataBlock(std::string& line, TextFile& f, std::string_view key, std::sp
   while (f.readLine(line)) {
     if (line.find(END_OF_DATA) != std::string::npos) break;
     std::size_t i = 0;
-    std::string_view s(line);
-    while (i < s.size()) {
-      while (i < s.size() && isSep(s[i])) ++i;
-      if (i >= s.size()) break;
-      std::size_t b = i;
-      while (i < s.size() && !isSep(s[i])) ++i;
-      double v = parseDouble(s.substr(b, i - b));
-      if (n < dest.size()) dest[n++] = v;
-    }
+    for (std::string_view t = nextToken(line, i); !t.empty() && n < dest.size(); t = nextToken(line, i))
+      dest[n++] = parseDouble(t);
   }
   if (count) *count = int(n);
   return true;

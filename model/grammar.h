@@ -43,9 +43,12 @@ bool readPen(std::string& line, std::string_view key, TPen& pen);
 // "%s=%d %d %d": key (with its indentation), colour, style, width.
 void writePen(TextFile& f, std::string_view key, const TPen& pen);
 
+// Cuts text to at most maxBytes bytes, at the last whole UTF-8 character.
+void cutText(std::string& text, std::size_t maxBytes);
+
 // On a match, reads the following lines up to one containing END_OF_STRING
 // (or the end of the file) into dest, lines joined by CR LF. At most
-// maxChars characters are kept (the rest is read and dropped).
+// maxChars bytes are kept, cut as cutText does (the rest is read and dropped).
 bool readText(std::string& line, TextFile& f, std::string_view key, std::string& dest,
               std::size_t maxChars = std::string::npos);
 // Writes a text value after its key line: the text with LF turned into CR LF

@@ -194,6 +194,7 @@ TComponentBase* makeComponentGroup(int, TGenFilter* project) { return new TCompo
 void TComponentGroup::deleteSettings() {
   TComponentLList* s = firstSetting;
   firstSetting = nullptr;
+  lastSetting_ = nullptr;
   activeSetting = nullptr;
   deleteChain(s);
 }
@@ -223,11 +224,12 @@ void TComponentGroup::appendSetting(TComponentLList* s) {
   s->group = this;
   if (!firstSetting) {
     firstSetting = s;
-    return;
+  } else {
+    TComponentLList* last = lastSetting_ ? lastSetting_ : firstSetting;
+    while (last->next) last = last->next;
+    last->next = s;
   }
-  TComponentLList* last = firstSetting;
-  while (last->next) last = last->next;
-  last->next = s;
+  lastSetting_ = s;
 }
 
 bool TComponentGroup::isAdvWizardGroup() const { return isBoxSystem() && useAdvWizard; }
@@ -563,6 +565,7 @@ void TComponentGroup::deleteSetting() {
     index = positionOf(before);
   }
   removed->next = nullptr;
+  if (lastSetting_ == removed) lastSetting_ = nullptr;
   // The lists must not name the members while they are deleted.
   if (project) project->components->rebuild();
   delete removed;

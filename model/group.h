@@ -143,6 +143,9 @@ class TComponentGroup : public TComponentBase {
   bool registerAll_ = false;
   // The box-system type whose picture bitmaps[0] holds (0: none loaded).
   int bitmapType_ = 0;
+  // The last setting appended, so a long list is read in linear time; null
+  // when unknown (appendSetting then walks from the first).
+  TComponentLList* lastSetting_ = nullptr;
 };
 
 // Factory entry for code 1.

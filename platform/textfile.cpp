@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -45,22 +47,73 @@ std::unique_ptr<TextFile> TextFile::openRead(const std::string& path) {
   return f;
 }
 
+namespace {
+
+// The file a save replaces: symbolic links followed to the file they name,
+// which need not exist yet. Empty when the links loop or cannot be read.
+std::string saveTarget(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    char to[PATH_MAX];
+    ssize_t n = ::readlink(p.c_str(), to, sizeof to);
+    if (n <= 0 || n >= ssize_t(sizeof to)) return {};
+    std::string next(to, std::size_t(n));
+    // A relative link is relative to the folder that holds it.
+    std::size_t slash = p.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = p.substr(0, slash + 1) + next;
+    p = std::move(next);
+  }
+  return {};
+}
+
+// A file the user made read-only stays: refused where an ordinary open for
+// writing would be refused, and, so that a privileged user keeps it as well,
+// when it grants nobody write permission.
+bool mayReplace(const std::string& target, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return false;
+  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Past the file-size limit the kernel raises SIGXFSZ, which by default ends
+// the program in the middle of a save. Ignored, the write fails instead and
+// the save is refused like one onto a full disk. A handler installed by
+// someone else is left alone.
+void ignoreFileSizeSignal() {
+  struct sigaction old {};
+  if (::sigaction(SIGXFSZ, nullptr, &old) != 0) return;
+  if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+}  // namespace
+
 std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
   if (path.empty()) return nullptr;
+  ignoreFileSizeSignal();
   thread_local std::mt19937 rng{std::random_device{}()};
-  // A replaced file keeps its permissions.
+  std::string target = saveTarget(path);
+  if (target.empty()) return nullptr;
   struct stat st;
-  bool replaces = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  bool replaces = ::stat(target.c_str(), &st) == 0;
+  // Only a regular file is replaced; a folder, device or pipe never is.
+  if (replaces && (!S_ISREG(st.st_mode) || !mayReplace(target, st))) return nullptr;
   std::unique_ptr<TextFile> f(new TextFile);
   f->writing_ = true;
   f->path_ = path;
+  f->target_ = target;
   for (int attempt = 0; attempt < 8 && !f->fp_; ++attempt) {
-    f->tmpPath_ = path + ".tmp" + std::to_string(rng() % 1000000);
+    f->tmpPath_ = target + ".tmp" + std::to_string(rng() % 1000000);
     int fd = ::open(f->tmpPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       break;
     }
+    // A replaced file keeps its permissions.
     if (replaces) ::fchmod(fd, st.st_mode & 07777);
     f->fp_ = ::fdopen(fd, "wb");
     if (!f->fp_) {
@@ -126,24 +179,20 @@ bool TextFile::readLine(std::string& line) {
     memPos_ = nl == std::string::npos ? mem_.size() : nl + 1;
     return true;
   }
-  // Search only the new part after each fill, so a long line costs linear time.
-  std::size_t scan = bufPos_;
+  // What has no line end yet moves into the line before the next fill, so a
+  // long line is held once and read in linear time.
+  bool any = false;
   for (;;) {
-    std::size_t nl = buf_.find('\n', scan);
+    std::size_t nl = buf_.find('\n', bufPos_);
     if (nl != std::string::npos) {
       appendWithoutCr(line, buf_, bufPos_, nl);
       bufPos_ = nl + 1;
       return true;
     }
-    scan = buf_.size();
-    std::size_t before = bufPos_;
-    if (!fill()) {
-      if (bufPos_ >= buf_.size()) return false;
-      appendWithoutCr(line, buf_, bufPos_, buf_.size());
-      bufPos_ = buf_.size();
-      return true;
-    }
-    scan -= before - bufPos_;  // fill() dropped what was already consumed
+    if (bufPos_ < buf_.size()) any = true;
+    appendWithoutCr(line, buf_, bufPos_, buf_.size());
+    bufPos_ = buf_.size();
+    if (!fill()) return any;
   }
 }
 
@@ -184,7 +233,7 @@ bool TextFile::close() {
   if (!failed_ && ::fsync(fileno(fp_)) != 0) failed_ = true;
   if (std::fclose(fp_) != 0) failed_ = true;
   fp_ = nullptr;
-  if (!failed_ && std::rename(tmpPath_.c_str(), path_.c_str()) != 0) failed_ = true;
+  if (!failed_ && std::rename(tmpPath_.c_str(), target_.c_str()) != 0) failed_ = true;
   if (failed_) ::unlink(tmpPath_.c_str());
   return !failed_;
 }

@@ -2,7 +2,9 @@
 // The one text-file type behind every save and load.
 // Writing: every "\n" goes out as CR LF; a file on disk is written beside its
 // target and renamed over it only by a successful close(), so a failed save
-// never destroys the old file. Reading: whole lines of any length, CR dropped.
+// never destroys the old file. A symbolic link is followed, so the file it
+// names is replaced and the link stays. Reading: whole lines of any length,
+// CR dropped.
 // A memory variant serves copies that only pass data inside the program.
 #include <cstdio>
 #include <memory>
@@ -21,7 +23,8 @@ class TextFile {
 
   // Null when the path is not a regular file that can be read.
   static std::unique_ptr<TextFile> openRead(const std::string& path);
-  // Null when the temporary file beside `path` cannot be created.
+  // Null when the temporary file beside the target cannot be created, or when
+  // the target exists and is no regular file or is read-only.
   static std::unique_ptr<TextFile> openWrite(const std::string& path);
   static std::unique_ptr<TextFile> memoryReader(std::string content);
   static std::unique_ptr<TextFile> memoryWriter();
@@ -63,6 +66,7 @@ class TextFile {
   bool failed_ = false;
   bool closed_ = false;
   std::string path_;
+  std::string target_;  // path_ with its symbolic links followed (writer)
   std::string tmpPath_;
   std::string mem_;
   std::size_t memPos_ = 0;

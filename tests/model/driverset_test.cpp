@@ -145,6 +145,12 @@ TEST_F(DriverSetTest, DeletingSets) {
   EXPECT_EQ(sets().current, second);
   EXPECT_EQ(sets().currentIndex, 0);
   EXPECT_EQ(second->next, nullptr);
+
+  // A set added after the last was deleted follows the one left.
+  sets().addSet();
+  EXPECT_EQ(second->next, sets().current);
+  EXPECT_EQ(sets().setAt(1), sets().current);
+  EXPECT_EQ(sets().count, 2);
 }
 
 TEST_F(DriverSetTest, DeletedDriverLeavesEverySet) {
@@ -228,6 +234,7 @@ TEST_F(DriverSetTest, LoadTakesTheCountFromTheSetsReadAndClampsTheIndex) {
       {block(3, 0, {}), 1, 0},  // no set read: the project keeps one
       {" {\n  nItems=2\n  DriverSetItems\n  {\n   DriverSetItem\n   {\n    dIndex=2\n", 1, 0},  // file ends inside
       {"", 1, 0},
+      {block(3000, 2999, std::vector<std::vector<int>>(3000, {2})), 3000, 2999},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -238,6 +245,10 @@ TEST_F(DriverSetTest, LoadTakesTheCountFromTheSetsReadAndClampsTheIndex) {
     EXPECT_EQ(sets().current, sets().setAt(c.index));
     ASSERT_NE(sets().current, nullptr);
     sets().select(sets().currentIndex);
+    // The list read ends where a new set goes.
+    TDriverSetItems* last = sets().setAt(c.count - 1);
+    sets().addSet();
+    EXPECT_EQ(last->next, sets().current);
   }
 }
 

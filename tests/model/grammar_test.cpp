@@ -418,6 +418,38 @@ TEST(GrammarKeyLine, ReadTextKeepsAtMostItsCapacity) {
   }
 }
 
+// A cut never leaves part of a UTF-8 character; bytes that form no character
+// are cut as bytes.
+TEST(GrammarKeyLine, TextsAreCutAtTheLastWholeCharacter) {
+  const struct {
+    const char* text;
+    std::size_t limit;
+    const char* want;
+  } rows[] = {
+      {"abc", 5, "abc"},
+      {"aé", 2, "a"},  // two bytes
+      {"aé", 3, "aé"},
+      {"a€", 2, "a"},  // three bytes, cut after the first
+      {"a€", 3, "a"},  // and after the second
+      {"a😀z", 4, "a"},  // four bytes
+      {"a😀z", 5, "a😀"},
+      {"é", 0, ""},
+      {"a\xA9\xA9\xA9\xA9z", 3, "a\xA9\xA9"},  // stray continuation bytes
+      {"é\xA9z", 2, "é"},                       // a whole character, then a stray byte
+  };
+  for (const auto& r : rows) {
+    std::string text = r.text;
+    cutText(text, r.limit);
+    EXPECT_EQ(text, r.want) << r.text << " at " << r.limit;
+  }
+
+  // A text read from a file, cut inside its euro sign.
+  auto f = TextFile::memoryReader("ab€cd\r\n <##++--ENDOFSTRING--++##> \r\n");
+  std::string line = " note=", text;
+  EXPECT_TRUE(readText(line, *f, "note", text, 4));
+  EXPECT_EQ(text, "ab");
+}
+
 TEST(GrammarKeyLine, ReadDataBlockFillsAcrossLinesAndLeavesTheMarkerLine) {
   auto f = TextFile::memoryReader("1 2.5\t-3\r\n\r\n  4e1 x 6\r\n<##++--ENDOFDATA--++##>\r\nafter\r\n");
   std::array<double, 5> d{9, 9, 9, 9, 9};

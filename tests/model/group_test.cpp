@@ -177,7 +177,7 @@ TEST_F(GroupTest, StoredIndexThatNamesNoSetting) {
   };
   struct Case {
     int index, settings, active;
-  } cases[] = {{5, 2, 1}, {-1, 3, 2}, {0, 3, 0}, {2, 3, 2}, {3, 0, 0}, {0, 0, 0}};
+  } cases[] = {{5, 2, 1}, {-1, 3, 2}, {0, 3, 0}, {2, 3, 2}, {3, 0, 0}, {0, 0, 0}, {-1, 3000, 2999}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "index " << k.index << ", settings " << k.settings);
     TComponentGroup g(COMPONENT_SCALE, pr.p.get());
@@ -509,6 +509,14 @@ TEST_F(GroupTest, DeleteSetting) {
   EXPECT_EQ(g->firstSetting, g->activeSetting);
   EXPECT_EQ(g->activeSetting->nickName, "third");
   EXPECT_EQ(registered(), (std::vector<TComponentBase*>{third[0], third[1], g}));
+
+  // After the last setting is deleted, a new one follows the one left last.
+  setting(g, "fourth", {});
+  g->deleteSetting();
+  setting(g, "fifth", {});
+  EXPECT_EQ(g->settingAt(0)->nickName, "third");
+  EXPECT_EQ(g->settingAt(1)->nickName, "fifth");
+  EXPECT_EQ(g->settingAt(2), nullptr);
 }
 
 // ---- nested groups ----

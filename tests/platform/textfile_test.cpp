@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -200,46 +201,107 @@ TEST_F(TextFileTest, FailedCloseLeavesTheTargetAlone) {
   EXPECT_TRUE(w->failed());
   EXPECT_FALSE(fs::exists(at("gone")));
 
-  // The target is a folder with content: rename fails, the folder stays.
-  fs::create_directory(at("folder"));
-  put(at("folder/inner.txt"), "keep");
-  const auto before = entries();
-  w = TextFile::openWrite(at("folder"));
-  ASSERT_TRUE(w);
-  w->line("data");
-  EXPECT_FALSE(w->close());
-  EXPECT_EQ(slurp(at("folder/inner.txt")), "keep");
-  EXPECT_EQ(entries(), before);
-
   // No folder to write into: no writer at all.
   EXPECT_FALSE(TextFile::openWrite(at("missing/p.txt")));
   EXPECT_FALSE(TextFile::openWrite(""));
 }
 
-TEST_F(TextFileTest, WriteErrorKeepsTheOldFile) {
-  // A file size limit makes the writes fail part-way, like a full disk.
-  const std::string target = at("full.txt");
-  put(target, "old\r\n");
-  const auto before = entries();
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit lim = saved;
-  lim.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
-  bool closed = true;
-  {
-    auto w = TextFile::openWrite(target);
-    if (w) {
-      for (int i = 0; i < 2000; ++i) w->line("%d: %s", i, "some text to fill the file");
-      closed = w->close();
+TEST_F(TextFileTest, SaveTargets) {
+  // Each case prepares the folder and saves to `path`. A save through links
+  // replaces the file they name and the links stay; a refused save leaves the
+  // old file and no temporary file behind.
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    const char* path;
+    bool opens;
+    bool closes;
+    const char* holder;  // the file holding the text afterwards
+    const char* text;    // what it holds
+    std::vector<const char*> links;
+    bool sizeLimit = false;  // written past a file-size limit of 4096 bytes
+  };
+  auto link = [&](const char* to, const char* name) { ASSERT_EQ(::symlink(to, at(name).c_str()), 0) << name; };
+  const std::vector<Case> cases = {
+      {"plain file", [&] { put(at("plain.txt"), "old\r\n"); }, "plain.txt", true, true, "plain.txt", "new\r\n", {}},
+      {"through a link",
+       [&] {
+         put(at("real.txt"), "old\r\n");
+         link("real.txt", "link.txt");
+       },
+       "link.txt", true, true, "real.txt", "new\r\n", {"link.txt"}},
+      {"through a chain of relative links into another folder",
+       [&] {
+         fs::create_directory(at("sub"));
+         put(at("sub/deep.txt"), "old\r\n");
+         link("deep.txt", "sub/l1");
+         link("sub/l1", "l2");
+       },
+       "l2", true, true, "sub/deep.txt", "new\r\n", {"l2", "sub/l1"}},
+      {"through a link to a file not yet there", [&] { link("made.txt", "dangling"); }, "dangling", true, true,
+       "made.txt", "new\r\n", {"dangling"}},
+      {"links in a loop",
+       [&] {
+         link("loop2", "loop1");
+         link("loop1", "loop2");
+       },
+       "loop1", false, false, nullptr, nullptr, {"loop1", "loop2"}},
+      {"read-only file",
+       [&] {
+         put(at("ro.txt"), "old\r\n");
+         ASSERT_EQ(::chmod(at("ro.txt").c_str(), 0444), 0);
+       },
+       "ro.txt", false, false, "ro.txt", "old\r\n", {}},
+      {"link to a read-only file",
+       [&] {
+         put(at("ro2.txt"), "old\r\n");
+         ASSERT_EQ(::chmod(at("ro2.txt").c_str(), 0444), 0);
+         link("ro2.txt", "rolink");
+       },
+       "rolink", false, false, "ro2.txt", "old\r\n", {"rolink"}},
+      {"folder",
+       [&] {
+         fs::create_directory(at("folder"));
+         put(at("folder/inner.txt"), "old\r\n");
+       },
+       "folder", false, false, "folder/inner.txt", "old\r\n", {}},
+      {"past a file-size limit", [&] { put(at("full.txt"), "old\r\n"); }, "full.txt", true, false, "full.txt",
+       "old\r\n", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // The writer must cope with the signal's default action, which ends the program.
+    auto oldHandler = std::signal(SIGXFSZ, SIG_DFL);
+    if (c.sizeLimit) {
+      struct rlimit lim = saved;
+      lim.rlim_cur = 4096;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
     }
+    bool closed = false;
+    auto w = TextFile::openWrite(at(c.path));
+    EXPECT_EQ(bool(w), c.opens);
+    if (w) {
+      w->line("new");
+      for (int i = 0; c.sizeLimit && i < 2000; ++i) w->line("%d: %s", i, "some text to fill the file");
+      closed = w->close();
+      w.reset();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(closed, c.closes);
+    if (c.holder) {
+      EXPECT_EQ(slurp(at(c.holder)), c.text);
+    }
+    for (const char* l : c.links) EXPECT_TRUE(fs::is_symlink(at(l))) << l;
+    for (auto& e : fs::recursive_directory_iterator(dir()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   }
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(closed);
-  EXPECT_EQ(slurp(target), "old\r\n");
-  EXPECT_EQ(entries(), before);
+  struct stat st;
+  ASSERT_EQ(::stat(at("ro.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST_F(TextFileTest, OpenReadRefusesWhatIsNotARegularFile) {
