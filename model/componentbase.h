@@ -196,6 +196,9 @@ class TComponentBase {
   // none there (an excursion curve while `showConeEx` is off, a unit beyond
   // the current setup's count).
   virtual TCurve* graphCurve(TGraphCurve graph, int k) const { return nullptr; }
+  // The driver-path filter the live emulator runs for this component (the
+  // driver kinds' `dFilt`); none by default.
+  virtual TDPoZeFilt* driverFilter() const { return nullptr; }
 
   // ---- entry into the nodal solver ----
   // The pass in which the kind stamps; none for kinds that only connect.
