@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/audiothread.h"
+
 namespace trevum {
 
 TextFile::~TextFile() {
@@ -21,6 +23,7 @@ TextFile::~TextFile() {
 }
 
 std::unique_ptr<TextFile> TextFile::openRead(const std::string& path) {
+  TAudioThreadMark::note(TAudioBreach::fileAccess);
   if (path.empty()) return nullptr;
   // Only regular files: a FIFO or device named in a project must not hang us.
   // Opened without blocking and checked on the descriptor, so nothing can be
@@ -46,6 +49,7 @@ std::unique_ptr<TextFile> TextFile::openRead(const std::string& path) {
 }
 
 std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
+  TAudioThreadMark::note(TAudioBreach::fileAccess);
   if (path.empty()) return nullptr;
   thread_local std::mt19937 rng{std::random_device{}()};
   // A replaced file keeps its permissions.
@@ -116,6 +120,7 @@ void appendWithoutCr(std::string& line, const std::string& text, std::size_t fro
 }  // namespace
 
 bool TextFile::readLine(std::string& line) {
+  TAudioThreadMark::note(TAudioBreach::fileAccess);
   line.clear();
   if (writing_) return false;
   if (memory_) {
@@ -157,6 +162,7 @@ bool TextFile::atEnd() {
 }
 
 void TextFile::write(std::string_view text) {
+  TAudioThreadMark::note(TAudioBreach::fileAccess);
   if (!writing_ || closed_) return;
   std::string out;
   out.reserve(text.size() + 8);
