@@ -1,6 +1,7 @@
 #include "audio/emulatorconvolver.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "model/fft.h"
 
@@ -29,7 +30,9 @@ TConvLayout TConvLayout::make(int hop, int taps) {
 }
 
 std::unique_ptr<TConvKernel> TConvKernel::make(const TConvLayout& layout, const double* taps, int n, TFFT& fft) {
+  static std::atomic<std::uint64_t> made{0};
   auto k = std::make_unique<TConvKernel>();
+  k->id = ++made;
   k->layout = layout;
   std::vector<cplx> in, out;
   for (int s = 0; s < layout.nSegments; ++s) {
@@ -79,6 +82,7 @@ void TConvInput::push(const cplx* u, TFFT& fft) {
 
 TConvRunner::TConvRunner(const TConvLayout& layout, int slot)
     : slot(slot), heldL(std::max(layout.hop, 1)), heldR(std::max(layout.hop, 1)) {
+  std::fill(computed, computed + TConvLayout::MAX_SEGMENTS, -1LL);
   for (int s = 1; s < layout.nSegments; ++s) pending[s].assign(2 * layout.seg[s].size, cplx(0, 0));
 }
 
@@ -128,9 +132,14 @@ void TConvRunner::hop(TConvInput& in, const TConvKernel& k, TFFT& fft, double* o
       continue;
     }
     // Hop `stage` of the chunk after J: the path's turn to work on J comes
-    // once, while chunk J − 1 (ready since) is handed out.
+    // once, while chunk J − 1 (ready since) is handed out. A chunk worked
+    // with a kernel since replaced is worked again at once, so a new kernel
+    // is heard whole after one chunk of the largest partition.
     const int stage = static_cast<int>((h + 1) % r);
-    if (J >= 0 && stage == (slot + 1) % r) {
+    const bool due = stage == (slot + 1) % r || (computed[s] == J && computedWith[s] != k.id);
+    if (J >= 0 && due) {
+      computed[s] = J;
+      computedWith[s] = k.id;
       cplx* dst = pending[s].data() + (J & 1) * q;
       if (k.count[s] > 0) {
         accumulate(in, k, s, J);

@@ -5,6 +5,7 @@
 // 2·size − hop, so the work of one of its chunks can be spread over the hops
 // of the next chunk. The input's spectra are made once and serve every path.
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct TConvLayout {
 
 // The partition spectra of one tap set (read-only once made).
 struct TConvKernel {
+  std::uint64_t id = 0;  // unique per kernel made
   TConvLayout layout;
   int count[TConvLayout::MAX_SEGMENTS] = {};  // partitions used, up to the layout's
   // Per segment, count × (Q + 1) bins: the lower half of each partition's
@@ -92,6 +94,9 @@ class TConvRunner {
   const int slot;
   std::vector<std::complex<double>> pending[TConvLayout::MAX_SEGMENTS];  // two chunks of output, 2Q
   std::vector<double> heldL, heldR;  // the hop handed out while gathering
+  // Per segment the last chunk worked on and the kernel it was worked with.
+  long long computed[TConvLayout::MAX_SEGMENTS];
+  std::uint64_t computedWith[TConvLayout::MAX_SEGMENTS] = {};
 
  private:
   // spectrum = Σ_k H_k·X_(J−k) over the kernel's partitions of segment s.

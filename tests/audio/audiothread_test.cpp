@@ -42,6 +42,9 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { hookedFree(p);
 namespace trevum::testing {
 namespace {
 
+// Keeps a new/delete pair from being folded away.
+void* volatile sink = nullptr;
+
 struct Counts {
   long allocation = TAudioThreadMark::count(TAudioBreach::allocation);
   long lockWait = TAudioThreadMark::count(TAudioBreach::lockWait);
@@ -55,7 +58,8 @@ TEST(AudioThreadMark, CountsWhatAMarkedThreadMustNotDo) {
   const Counts before;
   {
     // Unmarked: nothing counts.
-    delete new int(1);
+    sink = new int(1);
+    delete static_cast<int*>(sink);
     lock.enter();
     lock.leave();
     file->readLine(line);
@@ -69,8 +73,8 @@ TEST(AudioThreadMark, CountsWhatAMarkedThreadMustNotDo) {
     {
       TAudioThreadMark inner;  // marks nest
     }
-    int* p = new int(2);
-    delete p;
+    sink = new int(2);
+    delete static_cast<int*>(sink);
     lock.enter();
     lock.leave();
     EXPECT_TRUE(lock.tryEnter());  // trying never waits

@@ -128,6 +128,50 @@ TEST_F(EmulatorPaths, TheFirEqualsTheFiltersOwnRunAndADirectConvolution) {
   }
 }
 
+TEST_F(EmulatorPaths, ARedesignIsHeardWholeAfterOneChunkOfTheLargestPartition) {
+  struct Case {
+    int taps;
+    int largest;  // the largest partition holding taps
+  };
+  for (const Case c : {Case{8192, 2048}, Case{65536, 8192}}) {
+    SCOPED_TRACE(c.taps);
+    freshProject();
+    TStandInDriver& d = addLowPass(1, 2, 1000, 1);
+    d.dFilt->N_CIRC = c.taps;
+    engine->io->padsio.bufSize = 512;
+    std::vector<double> taps[2];
+    auto design = [&](int which) {
+      lowPass(d, which == 0 ? 1000 : 6000);
+      engine->designFilters();
+      taps[which].resize(c.taps);
+      for (int k = 0; k < c.taps; ++k) taps[which][k] = form.fftx[3][k].real() / (2.0 * c.taps);
+    };
+    design(0);
+    // The switch falls inside the chunks of every partition size.
+    const int n = 512, before = 3 * c.largest / n + 2, total = 65536;
+    const std::vector<double> x = noise(total, 17);
+    std::vector<double> y(total);
+    for (int b = 0; b * n < total; ++b) {
+      if (b == before) design(1);
+      block(x.data() + b * n, x.data() + b * n, n);
+      std::copy(channel(1), channel(1) + n, y.begin() + b * n);
+    }
+    const std::vector<double> a = convolve(taps[0], x, 1.0, 0), b = convolve(taps[1], x, 1.0, 0);
+    const double tol = 1e-9 * std::max(peak(a), peak(b));
+    const int switchAt = before * n, settled = switchAt + c.largest;
+    for (int i = 0; i < switchAt; ++i) ASSERT_NEAR(y[i], a[i], tol) << i;
+    for (int i = settled; i < total; ++i) ASSERT_NEAR(y[i], b[i], tol) << i;
+    // In between the old design fades out: neither alone.
+    double offA = 0, offB = 0;
+    for (int i = switchAt; i < settled; ++i) {
+      offA = std::max(offA, std::fabs(y[i] - a[i]));
+      offB = std::max(offB, std::fabs(y[i] - b[i]));
+    }
+    EXPECT_GT(offA, tol);
+    EXPECT_GT(offB, tol);
+  }
+}
+
 TEST_F(EmulatorPaths, TheIirEqualsTheFiltersOwnRun) {
   TStandInDriver& d = addDriver(1, 2);
   for (int i = 0; i < getNumPoints(); ++i) {

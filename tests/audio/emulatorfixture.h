@@ -47,14 +47,16 @@ class EmulatorFixture : public FilterFixture {
     FilterFixture::TearDown();
   }
 
-  // A new empty current project on the fixture's grid; the old one stays
-  // alive till the end of the test.
+  // A new empty current project on the fixture's grid, switched to as the
+  // main window does; the old one stays alive till the end of the test.
   void freshProject() {
+    engine->pause();
     spent.push_back(std::move(project));
     project = std::make_unique<TGenFilter>(&form, false);
     form.currentProject = project.get();
     setGrid(10, 22050, 200);
     engine->updateFrequencyTables();
+    engine->resume();
   }
 
   // A driver of the stand-in kind appended to the project.

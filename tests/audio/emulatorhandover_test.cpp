@@ -70,25 +70,29 @@ TEST_F(EmulatorHandOver, BlocksRunOneWholeStateWhileTheInterfaceChangesIt) {
   const std::vector<double> x = noise(BLOCKS * N, 11);
   std::vector<double> out(BLOCKS * N), iirOut(BLOCKS * N);
   std::vector<std::uint64_t> used(BLOCKS);
-  std::atomic<int> done{0};
+  // The audio thread runs ahead of the interface by at most a few steps
+  // of PACE blocks, so every step lands among running blocks on any machine.
+  constexpr int PACE = 10, STEPS = 20;
+  std::atomic<int> done{0}, steps{0};
+  std::atomic<bool> interfaceDone{false};
   std::thread audio([&] {
     for (int b = 0; b < BLOCKS; ++b) {
+      while (!interfaceDone && b >= PACE * (steps + 2)) std::this_thread::sleep_for(std::chrono::microseconds(100));
       block(x.data() + b * N, x.data() + b * N, N);
       used[b] = engine->lastBlockState();
       std::copy(channel(1), channel(1) + N, out.begin() + b * N);
       // The IIR path is on channel 3 or, remapped, on 5.
       for (int i = 0; i < N; ++i) iirOut[b * N + i] = channel(3)[i] + channel(5)[i];
       done = b + 1;
-      std::this_thread::sleep_for(std::chrono::microseconds(1500));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   });
 
   auto waitFor = [&](int blocks) {
-    const int target = std::min(done.load() + blocks, BLOCKS);
-    while (done.load() < target) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (done.load() < std::min(blocks, BLOCKS)) std::this_thread::sleep_for(std::chrono::microseconds(100));
   };
-  for (int step = 0; done.load() < BLOCKS - 30; ++step) {
-    waitFor(12);
+  for (int step = 0; step < STEPS; ++step) {
+    waitFor(PACE * step + PACE / 2);
     switch (step % 6) {
       case 0:  // the other design
         design = 3 - design;
@@ -110,6 +114,7 @@ TEST_F(EmulatorHandOver, BlocksRunOneWholeStateWhileTheInterfaceChangesIt) {
       case 4:  // a project change between pause and resume
         engine->pause();
         note(0, generation);
+        waitFor(done + 2);
         iir.dFilt->active = true;
         ++generation;
         engine->resume();
@@ -119,6 +124,7 @@ TEST_F(EmulatorHandOver, BlocksRunOneWholeStateWhileTheInterfaceChangesIt) {
         break;
     }
     note(design, generation);
+    ++steps;
   }
   // The project closes between a pause and a resume.
   engine->pause();
@@ -127,12 +133,13 @@ TEST_F(EmulatorHandOver, BlocksRunOneWholeStateWhileTheInterfaceChangesIt) {
   form.currentProject = nullptr;
   engine->resume();
   note(0, ++generation);
+  interfaceDone = true;
   audio.join();
 
   // A block matches its design's convolution of the input of its generation
-  // once the blocks of two chunks of the largest partition in use (2048
-  // taps) before it ran the same design.
-  constexpr int SETTLE = 2 * 2048 / N + 1;
+  // once the blocks of one chunk of the largest partition in use (2048 taps)
+  // before it ran the same design.
+  constexpr int SETTLE = 2048 / N;
   std::map<std::pair<int, int>, std::vector<double>> refs;
   std::map<int, int> generationStart;
   int exact = 0, silent = 0, switched = 0;
