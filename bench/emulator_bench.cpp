@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -75,6 +77,12 @@ struct Engine : FilterForm {
   }
 };
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + 1e-9 * t.tv_nsec;
+}
+
 // Writes over twice the last-level cache.
 struct CacheFlush {
   std::vector<char> junk;
@@ -92,7 +100,8 @@ struct CacheFlush {
 // One block of range(2) frames at range(1) Hz over range(0) paths of
 // range(3) taps (0: IIR of order 30); range(4) 1 with cold caches. The
 // counters give the share of one core the block takes of its real time, as
-// mean and 99.9th percentile.
+// mean and 99.9th percentile, by wall time (load_) and by the thread's
+// processor time (cpu_).
 void BM_EmulatorBlock(benchmark::State& state) {
   const int paths = static_cast<int>(state.range(0)), fs = static_cast<int>(state.range(1));
   const int frames = static_cast<int>(state.range(2)), taps = static_cast<int>(state.range(3));
@@ -100,22 +109,30 @@ void BM_EmulatorBlock(benchmark::State& state) {
   Engine e(paths, taps, fs, frames);
   e.engine->designFilters();
   CacheFlush flush;
-  std::vector<double> seconds;
+  // Wall time, and the thread's own processor time, which a busy machine's
+  // preemptions leave out.
+  std::vector<double> wall, cpu;
   for (auto _ : state) {
     if (cold) flush();
+    const double c0 = threadSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     e.engine->processBlock();
     const auto t1 = std::chrono::steady_clock::now();
-    const double s = std::chrono::duration<double>(t1 - t0).count();
-    state.SetIterationTime(s);
-    seconds.push_back(s);
+    cpu.push_back(threadSeconds() - c0);
+    wall.push_back(std::chrono::duration<double>(t1 - t0).count());
+    state.SetIterationTime(wall.back());
   }
-  std::sort(seconds.begin(), seconds.end());
   const double period = static_cast<double>(frames) / fs;
-  double sum = 0;
-  for (double s : seconds) sum += s;
-  state.counters["load_mean"] = sum / seconds.size() / period;
-  state.counters["load_p999"] = seconds[std::min(seconds.size() - 1, seconds.size() * 999 / 1000)] / period;
+  auto share = [&](std::vector<double>& t, const std::string& name) {
+    std::sort(t.begin(), t.end());
+    double sum = 0;
+    for (double s : t) sum += s;
+    state.counters[name + "_mean"] = sum / t.size() / period;
+    state.counters[name + "_p99"] = t[std::min(t.size() - 1, t.size() * 99 / 100)] / period;
+    state.counters[name + "_p999"] = t[std::min(t.size() - 1, t.size() * 999 / 1000)] / period;
+  };
+  share(wall, "load");
+  share(cpu, "cpu");
 }
 BENCHMARK(BM_EmulatorBlock)
     ->Args({10, 96000, 512, 65536, 0})
