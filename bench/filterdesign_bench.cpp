@@ -14,38 +14,21 @@
 #include "model/mainformbase.h"
 #include "model/pool.h"
 
+#include "bench/filterform.h"
+
 namespace {
 
 using cplx = std::complex<double>;
 
 // A main window with what the driver-path filter reaches, a project on a
 // 500-point grid and one path whose response is a band-pass.
-struct Setup {
-  trevum::TMainFormBase form;
-  trevum::TFFT fft;
-  std::unique_ptr<trevum::TDPoZeFiltList> pool;
-  std::vector<std::unique_ptr<cplx[]>> buffers;
-  std::unique_ptr<trevum::TGenFilter> project;
+struct Setup : FilterForm {
   std::unique_ptr<trevum::TEmulatorServices> emulator;
   std::unique_ptr<trevum::TComponentBase> owner;
   std::vector<cplx> response, prot;
 
-  Setup() {
-    form.fft = &fft;
-    pool = std::make_unique<trevum::TDPoZeFiltList>(&form);
-    form.dFiltList = pool.get();
-    for (int i = 0; i < 7; ++i) {
-      buffers.push_back(std::make_unique<cplx[]>(trevum::FFT_MAX_SIZE));
-      form.fftx[i] = buffers.back().get();
-    }
-    project = std::make_unique<trevum::TGenFilter>(&form, false);
-    form.currentProject = project.get();
+  Setup() : FilterForm(22050) {
     trevum::TGenSettings& s = *project->settings;
-    s.currentRange->fStep = 0;
-    s.currentRange->fLowW = 10;
-    s.currentRange->fHighW = 22050;
-    s.currentRange->nPoint = 500;
-    s.buildFrequencyGrid();
     emulator = std::make_unique<trevum::TEmulatorServices>(&form);
     form.emulator = emulator.get();
     emulator->io->waveAccess = 1;

@@ -212,6 +212,9 @@ class TComponentBase {
   // Whether a component of a kind that takes the solution wants it now (a
   // passive part only gathers power figures).
   virtual bool wantsSolution() const { return true; }
+  // The driver-path filter the live emulator runs for this component (the
+  // driver kinds' `dFilt`); none by default.
+  virtual TDPoZeFilt* driverFilter() const { return nullptr; }
 
   // ---- entry into the nodal solver ----
   // The pass in which the kind stamps; none for kinds that only connect.

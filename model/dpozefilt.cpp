@@ -224,6 +224,8 @@ void TDPoZeFilt::setDefaults() {
   filterType = 1;
   active = true;
   mapL = mapR = 0;
+  clearDesignCache();
+  ++designSerial;
 }
 
 int TDPoZeFilt::snapCirc(int n) {
@@ -281,21 +283,23 @@ void TDPoZeFilt::resetState() {
   clearFirState();
 }
 
-void TDPoZeFilt::outputDelay(double* outL, double* outR, int n, int d) {
+void runDelayRing(double* line, double* out, int n, int d, int pos) {
   // A ring of LINE_SIZE samples: any block length with d < LINE_SIZE.
-  auto run = [&](double* line, double* out) {
-    int w = delayPos_;
-    int r = w - d;
-    if (r < 0) r += LINE_SIZE;
-    for (int i = 0; i < n; ++i) {
-      line[w] = out[i];
-      out[i] = line[r];
-      if (++w == LINE_SIZE) w = 0;
-      if (++r == LINE_SIZE) r = 0;
-    }
-  };
-  if (mapL) run(delayLineL.get(), outL);
-  if (mapR) run(delayLineR.get(), outR);
+  constexpr int SIZE = TDPoZeFilt::LINE_SIZE;
+  int w = pos;
+  int r = w - d;
+  if (r < 0) r += SIZE;
+  for (int i = 0; i < n; ++i) {
+    line[w] = out[i];
+    out[i] = line[r];
+    if (++w == SIZE) w = 0;
+    if (++r == SIZE) r = 0;
+  }
+}
+
+void TDPoZeFilt::outputDelay(double* outL, double* outR, int n, int d) {
+  if (mapL) runDelayRing(delayLineL.get(), outL, n, d, delayPos_);
+  if (mapR) runDelayRing(delayLineR.get(), outR, n, d, delayPos_);
   delayPos_ = static_cast<int>((delayPos_ + static_cast<long long>(n)) % LINE_SIZE);
 }
 
@@ -477,6 +481,8 @@ bool TDPoZeFilt::load(std::string& line, TextFile& f) {
   firPartition = -1;
   firLength = 0;
   if (filterType == 0) rebuildChains(N_IIR);
+  clearDesignCache();
+  ++designSerial;
   return true;
 }
 

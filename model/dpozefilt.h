@@ -16,6 +16,7 @@ namespace trevum {
 class TComponentBase;
 class TCurve;
 class TDPoZeFiltList;
+class TEmulatorInOut;
 class TEmulatorServices;
 class TFFT;
 class TMainFormBase;
@@ -36,6 +37,15 @@ struct TSectionChain {
   TFiltSection sections[MAX_SECTIONS];
 };
 
+// The FIR's partition length for the back end's block size: a power of two
+// of at least twice the block, within what the hop buffers and a FIR of
+// firLength (twice its taps) hold.
+int partitionLength(const TEmulatorInOut& io, int firLength);
+
+// Delays n samples of `out` by d (< TDPoZeFilt::LINE_SIZE) through a ring of
+// TDPoZeFilt::LINE_SIZE samples, written from position pos.
+void runDelayRing(double* line, double* out, int n, int d, int pos);
+
 // Section operations.
 void sectionFromRealRoot(TFiltSection& s, double x);
 // The pair r and conj(r).
@@ -52,6 +62,22 @@ void buildChain(TSectionChain& c, const std::complex<double>* roots, int n);
 void runDenominatorChain(TSectionChain& c, const double* inL, double* outL, const double* inR, double* outR, int n);
 // (1 + c0 z^-1 + c1 z^-2) per section in place, then the gain (skipped when exactly 1).
 void runNumeratorChain(TSectionChain& c, double* l, double* r, int n, double gain);
+
+// What the last full design was made from. A design whose inputs all match
+// it skips its work; a cleared rate (0) forces the next design to run.
+struct TDesignCache {
+  int fs = 0;
+  int nPoints = 0;
+  int filterType = -1;
+  int order = 0;  // the IIR order, or the FIR's partition length
+  int circ = 0;
+  int options = 0;  // useIter, useAmpW, useDS as bits
+  int causalMargin = 0;
+  double exDelComp = 0;
+  std::uint64_t targetSum = 0;  // checksums of the target response and of the grid
+  std::uint64_t gridSum = 0;
+  bool operator==(const TDesignCache&) const = default;
+};
 
 class TDPoZeFilt {
  public:
@@ -86,8 +112,10 @@ class TDPoZeFilt {
   // Reads the block when line holds "DFilter"; false (nothing read) otherwise.
   bool load(std::string& line, TextFile& f);
 
-  // Designs the filter for sample rate fs from the owner's path response.
+  // Designs the filter for sample rate fs from the owner's path response;
+  // nothing happens when the inputs match the last design's.
   void design(int fs);
+  void clearDesignCache() { designCache.fs = 0; }
 
   // N_CIRC as the FIR can take it: a power of two from MIN_CIRC to MAX_CIRC.
   static int snapCirc(int n);
@@ -153,6 +181,10 @@ class TDPoZeFilt {
   // FIR the partitions hold (-1 and 0 until a FIR design).
   int firPartition = -1;
   int firLength = 0;
+  TDesignCache designCache;
+  // Changes whenever the coefficients or partitions may have changed: a full
+  // design, a load, new defaults. The emulator engine takes its copies anew then.
+  int designSerial = 0;
 
  private:
   TMainFormBase* form() const;

@@ -7,6 +7,18 @@
 
 namespace trevum {
 
+TEmulatorInOut::TEmulatorInOut()
+    : ownL(std::make_unique<double[]>(MAX_BLOCK)), ownR(std::make_unique<double[]>(MAX_BLOCK)) {
+  inL = ownL.get();
+  inR = ownR.get();
+}
+
+int TEmulatorInOut::blockSize() const {
+  if (waveAccess == 0) return mmeio.bufSize;
+  if (waveAccess == 2) return paasio.bufSize;
+  return padsio.bufSize;
+}
+
 TEmulatorServices::TEmulatorServices(TMainFormBase* mainForm)
     : mainForm(mainForm), io(std::make_unique<TEmulatorInOut>()) {
   updateFrequencyTables();

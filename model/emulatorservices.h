@@ -2,6 +2,7 @@
 // What the driver-path filters read of the live emulator: its audio settings
 // (back end, rates, gain, causal margin, block sizes) and the per-frequency
 // tables their IIR fit runs on. The audio engine builds on this.
+#include <atomic>
 #include <complex>
 #include <cstdint>
 #include <memory>
@@ -12,25 +13,46 @@ namespace trevum {
 
 class TMainFormBase;
 
+// What the audio thread reads while the user-interface thread may write it
+// (block sizes, gain, causal margin, sample format) is atomic.
 class TEmulatorInOut {
  public:
+  static constexpr int MAX_BLOCK = 8192;  // frames
+
+  struct TMMEIO {
+    std::atomic<int> bufSize{8192};  // frames per block
+  };
   struct TPADSIO {
-    int bufSize = 512;  // frames per block
+    std::atomic<int> bufSize{512};
   };
   struct TPAASIO {
-    int bufSize = 512;
+    std::atomic<int> bufSize{512};
   };
+
+  TEmulatorInOut();
+  TEmulatorInOut(const TEmulatorInOut&) = delete;
+  TEmulatorInOut& operator=(const TEmulatorInOut&) = delete;
 
   std::uint8_t waveAccess = 1;  // 0 wave interface, 1 DirectSound, 2 ASIO
   int fs_ = 44100;              // device and calibration input
   int wavFs = 44100;            // the open WAV file
-  double gain = 1.0;            // linear input gain of every driver filter
+  std::atomic<double> gain{1.0};  // linear input gain of every driver filter
   std::uint8_t emulatorInput = 1;  // 0 WAV file, 1 sound-card input, 2 calibration
-  int fftCausalMargin = 512;    // samples
+  std::atomic<int> fftCausalMargin{512};  // samples
+  // 0 16-bit, 1 24-bit, 2 32-bit integer, 3 32-bit float.
+  std::atomic<std::uint8_t> sampleFormat{2};
+  TMMEIO mmeio;
   TPADSIO padsio;
   TPAASIO paasio;
+  // The input of the current block: the own arrays, or a back end's.
+  double* inL = nullptr;
+  double* inR = nullptr;
+  std::unique_ptr<double[]> ownL;  // MAX_BLOCK frames each
+  std::unique_ptr<double[]> ownR;
 
   int sampleRate() const { return emulatorInput == 0 ? wavFs : fs_; }
+  // Frames per block of the selected back end.
+  int blockSize() const;
 };
 
 class TEmulatorServices {

@@ -274,10 +274,6 @@ double stabiliseDenominator(double* a, int n, double radius) {
 
 // ---- the design ----
 
-namespace {
-
-// The FIR's partition length for the back end's block size: a power of two
-// of at least twice the block, within what the hop buffers and the FIR hold.
 int partitionLength(const TEmulatorInOut& io, int firLength) {
   // The largest power of two whose hop fits the hop buffers.
   constexpr int MAX_P = 16384;
@@ -290,6 +286,16 @@ int partitionLength(const TEmulatorInOut& io, int firLength) {
   while (q < p && q < MAX_P) q *= 2;
   while (q > firLength) q /= 2;
   return q;
+}
+
+namespace {
+
+// FNV-1a over the bytes of an array.
+std::uint64_t checksum(const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
 }
 
 // Down-sampled root to the full rate through the bilinear map.
@@ -370,13 +376,27 @@ void TDPoZeFilt::design(int fs) {
   } else if (N_IIR > MAX_ORDER || N_IIR < 1) {
     N_IIR = 4;
   }
+  // A value read from a file that no delay can mean is taken as none.
+  if (!std::isfinite(exDelComp)) exDelComp = 0;
+
+  const TDesignCache inputs{fs,
+                            nPoints,
+                            filterType != 0 ? 1 : 0,
+                            N_IIR,
+                            N_CIRC,
+                            int(useIter) | int(useAmpW) << 1 | int(useDS) << 2,
+                            mf->emulator->io->fftCausalMargin,
+                            exDelComp,
+                            checksum(T.data(), sizeof(cplx) * nPoints),
+                            checksum(st->freq, sizeof(double) * nPoints)};
+  // Unchanged inputs design nothing (a FIR only while its partitions stand).
+  if (inputs == designCache && (filterType == 0 || firPartition >= 2)) return;
+
   for (int i = 0; i < nPoints; ++i) {
     targetMag[i] = levelDb(std::abs(T[i]));
     targetPhase[i] = phaseDeg(T[i].real(), T[i].imag());
     delayFactors[i] = {1.0, 0.0};
   }
-  // A value read from a file that no delay can mean is taken as none.
-  if (!std::isfinite(exDelComp)) exDelComp = 0;
   if (exDelComp > 0) {
     for (int i = 0; i < nPoints; ++i) {
       const double a = std::fmod(TWO_PI * exDelComp * st->freq[i], TWO_PI);
@@ -388,6 +408,8 @@ void TDPoZeFilt::design(int fs) {
     designFir(fs, T.data(), nPoints);
   else
     designIir(fs, T.data(), nPoints);
+  designCache = inputs;
+  ++designSerial;
 }
 
 void TDPoZeFilt::designFir(int fs, const cplx* T, int nPoints) {

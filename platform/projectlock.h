@@ -3,11 +3,16 @@
 // operations; audio callbacks only try it and output silence when it is busy.
 #include <mutex>
 
+#include "platform/audiothread.h"
+
 namespace trevum {
 
 class ProjectLock {
  public:
-  void enter() { m_.lock(); }
+  void enter() {
+    TAudioThreadMark::note(TAudioBreach::lockWait);
+    m_.lock();
+  }
   bool tryEnter() { return m_.try_lock(); }
   void leave() { m_.unlock(); }
   // BasicLockable, so std::lock_guard and std::unique_lock work.

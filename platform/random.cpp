@@ -11,9 +11,9 @@ void seedRandom(std::uint32_t seed) { state.store(seed, std::memory_order_relaxe
 
 int random15() {
   std::uint32_t x = state.load(std::memory_order_relaxed);
-  x = x * 214013u + 2531011u;
+  x = randomStep(x);
   state.store(x, std::memory_order_relaxed);
-  return int((x >> 16) & 0x7fff);
+  return randomValue(x);
 }
 
 }  // namespace trevum

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/audiothread.h"
+
 namespace trevum {
 
 TextFile::~TextFile() {
@@ -23,6 +25,7 @@ TextFile::~TextFile() {
 }
 
 std::unique_ptr<TextFile> TextFile::openRead(const std::string& path) {
+  TAudioThreadMark::note(TAudioBreach::fileAccess);
   if (path.empty()) return nullptr;
   // Only regular files: a FIFO or device named in a project must not hang us.
   // Opened without blocking and checked on the descriptor, so nothing can be
@@ -93,6 +96,7 @@ void ignoreFileSizeSignal() {
 }  // namespace
 
 std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
+  TAudioThreadMark::note(TAudioBreach::fileAccess);
   if (path.empty()) return nullptr;
   ignoreFileSizeSignal();
   thread_local std::mt19937 rng{std::random_device{}()};
@@ -169,6 +173,7 @@ void appendWithoutCr(std::string& line, const std::string& text, std::size_t fro
 }  // namespace
 
 bool TextFile::readLine(std::string& line) {
+  TAudioThreadMark::note(TAudioBreach::fileAccess);
   line.clear();
   if (writing_) return false;
   if (memory_) {
@@ -206,6 +211,7 @@ bool TextFile::atEnd() {
 }
 
 void TextFile::write(std::string_view text) {
+  TAudioThreadMark::note(TAudioBreach::fileAccess);
   if (!writing_ || closed_) return;
   std::string out;
   out.reserve(text.size() + 8);

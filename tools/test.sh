@@ -15,3 +15,11 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+# The audio engine's threads under ThreadSanitizer: only the audio tests are
+# built, and only those of the audio thread and its hand-over.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+  -DTREVUM_TSAN=ON -DTREVUM_TESTS=ON
+cmake --build build-tsan -j "$jobs" --target audio_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -R 'HandOver|AudioThread'

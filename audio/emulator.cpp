@@ -1,0 +1,285 @@
+#include "audio/emulator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "audio/emulatorconvolver.h"
+#include "audio/emulatorpaths.h"
+#include "model/componentarray.h"
+#include "model/dpozefilt.h"
+#include "model/genfilter.h"
+#include "model/mainformbase.h"
+#include "platform/audiothread.h"
+
+namespace trevum {
+
+std::atomic<TEmulator*> activeEmulator{nullptr};
+std::atomic<std::uint8_t> muteOutputBlock{0};
+
+namespace {
+// How long pause waits for a block to leave the old state.
+constexpr int PAUSE_WAIT_MS = 2000;
+
+int checkedMap(int m) { return m >= 1 && m <= TEmulator::MAPPED_CHANNELS ? m : 0; }
+}  // namespace
+
+TEmulator::TEmulator(TMainFormBase* mainForm)
+    : TEmulatorServices(mainForm),
+      output(std::make_unique<TEmulatorOutput>()),
+      outL(std::make_unique<double[]>(MAX_BLOCK)),
+      outR(std::make_unique<double[]>(MAX_BLOCK)),
+      packed_(std::make_unique<std::complex<double>[]>(TConvLayout::MAX_SIZE)) {
+  copies_.reserve(MAX_DRIVERS);
+  if (mainForm && !mainForm->emulator) mainForm->emulator = this;
+  activeEmulator.store(this);
+}
+
+TEmulator::~TEmulator() {
+  TEmulator* self = this;
+  activeEmulator.compare_exchange_strong(self, nullptr);
+  // The back ends stop their stream before this; a block still running
+  // keeps what it reads until it has left.
+  pause();
+  if (!reclaim()) {
+    // An audio thread that never came back: leave its state rather than free it under it.
+    for (TRetired& r : retired_) static_cast<void>(r.state.release());
+  }
+  if (mainForm && mainForm->emulator == this) mainForm->emulator = nullptr;
+}
+
+// ---- the driver list and the copies (user-interface thread) ----
+
+void TEmulator::listDrivers() {
+  nDrivers = 0;
+  TGenFilter* p = mainForm ? mainForm->currentProject : nullptr;
+  if (!p || !p->components) return;
+  for (TComponentBase* c : p->components->all) {
+    if (nDrivers == MAX_DRIVERS) break;
+    if (c && c->driverFilter()) drivers[nDrivers++] = c;
+  }
+}
+
+void TEmulator::collectDrivers() {
+  listDrivers();
+  publishDrivers();
+}
+
+TEmulator::TPathCopy& TEmulator::copyOf(const TDPoZeFilt* f) {
+  for (TPathCopy& c : copies_)
+    if (c.filter == f) return c;
+  copies_.push_back({});
+  copies_.back().filter = f;
+  return copies_.back();
+}
+
+void TEmulator::designFilters() {
+  listDrivers();
+  const int fs = io->sampleRate();
+  for (int i = 0; i < nDrivers; ++i) {
+    TDPoZeFilt* f = drivers[i]->driverFilter();
+    TPathCopy& c = copyOf(f);
+    const int before = f->designSerial;
+    f->design(fs);
+    // A FIR whose design was skipped while the engine lacks its taps is designed again.
+    if (f->filterType != 0 && f->designSerial == before && c.tapsSerial != before) {
+      f->clearDesignCache();
+      f->design(fs);
+    }
+    if (f->designSerial == before || f->filterType == 0 || f->firPartition < 2 || !mainForm || !mainForm->fftx[3])
+      continue;
+    // The design leaves its taps in the shared impulse buffer, which the next
+    // design overwrites: take them now, with the transforms' scale.
+    const int length = f->firLength, n = length / 2;
+    c.taps.resize(n);
+    for (int k = 0; k < n; ++k) c.taps[k] = mainForm->fftx[3][k].real() / length;
+    c.tapsSerial = f->designSerial;
+  }
+  publishDrivers();
+}
+
+int TEmulator::freeSlot() const {
+  for (int s = 0;; ++s) {
+    bool used = false;
+    for (const TPathCopy& c : copies_) used = used || (c.fir && c.fir->slot == s);
+    if (!used) return s;
+  }
+}
+
+void TEmulator::publishDrivers() {
+  if (paused_) return;
+  auto s = std::make_unique<TEmulatorState>();
+  s->fft = mainForm ? mainForm->fft : nullptr;
+
+  // Copies of filters that left the list go with the next reclaim.
+  std::erase_if(copies_, [&](const TPathCopy& c) {
+    for (int i = 0; i < nDrivers; ++i)
+      if (drivers[i]->driverFilter() == c.filter) return false;
+    return true;
+  });
+  // The first partitions are as long as the back end's block.
+  const int hop = partitionLength(*io, 2 * TDPoZeFilt::MAX_CIRC) / 2;
+  if (!input_ || input_->layout.hop != hop) {
+    input_ = std::make_shared<TConvInput>(TConvLayout::make(hop, TDPoZeFilt::MAX_CIRC));
+    for (TPathCopy& c : copies_) c.fir.reset();
+  }
+
+  bool anyFir = false;
+  for (int i = 0; i < nDrivers; ++i) {
+    const TDPoZeFilt* f = drivers[i]->driverFilter();
+    TPathCopy& c = copyOf(f);
+    TEmulatorRoute r;
+    r.mapL = checkedMap(f->mapL);
+    r.mapR = checkedMap(f->mapR);
+    const bool runs = f->active && (r.mapL || r.mapR);
+    if (f->filterType == 0) {
+      c.fir.reset();
+      c.kernel.reset();
+      // A new design starts from cleared sections; a path left out keeps its state.
+      if (!c.iir || c.iirSerial != f->designSerial) {
+        c.iir = std::make_shared<TEmulatorIir>(*f);
+        c.iirSerial = f->designSerial;
+      }
+      if (!runs) continue;
+      r.iir = c.iir.get();
+      s->keep.push_back(c.iir);
+    } else {
+      c.iir.reset();
+      if (c.tapsSerial != f->designSerial) c.taps.clear();
+      if (c.taps.empty()) {
+        c.kernel.reset();
+      } else if (s->fft && (!c.kernel || c.kernelSerial != c.tapsSerial || !(c.kernel->layout == input_->layout))) {
+        c.kernel = TConvKernel::make(input_->layout, c.taps.data(), static_cast<int>(c.taps.size()), *s->fft);
+        c.kernelSerial = c.tapsSerial;
+      }
+      // A new kernel runs on the path's running state: the input history
+      // stays and the later partitions finish what they began.
+      if (!runs || !c.kernel) {
+        c.fir.reset();
+        continue;
+      }
+      if (!c.fir) c.fir = std::make_shared<TConvRunner>(input_->layout, freeSlot());
+      r.fir = c.fir.get();
+      r.kernel = c.kernel.get();
+      s->keep.push_back(c.fir);
+      s->keep.push_back(c.kernel);
+      anyFir = true;
+    }
+    s->routes.push_back(r);
+  }
+  if (anyFir) {
+    s->input = input_.get();
+    s->keep.push_back(input_);
+  }
+  publish(std::move(s));
+}
+
+// ---- hand-over ----
+
+void TEmulator::publish(std::unique_ptr<TEmulatorState> s) {
+  s->serial = ++serial_;
+  state_.exchange(s.get());
+  // Read after the exchange: a block that may hold the old state has raised
+  // the epoch to this odd value before it loaded the state.
+  const std::uint64_t e = blockEpoch_.load();
+  if (published_) retired_.push_back({std::move(published_), e});
+  published_ = std::move(s);
+  reclaim();
+}
+
+bool TEmulator::reclaim() {
+  const std::uint64_t now = blockEpoch_.load();
+  std::erase_if(retired_, [&](const TRetired& r) { return (r.epoch & 1) == 0 || now != r.epoch; });
+  return retired_.empty();
+}
+
+void TEmulator::pause() {
+  paused_ = true;
+  publish(std::make_unique<TEmulatorState>());
+  // Bounded: a stalled audio thread keeps the old state alive, never freed under it.
+  for (int i = 0; i < PAUSE_WAIT_MS && !reclaim(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TEmulator::resume() {
+  paused_ = false;
+  // The project may have changed: the paths start from cleared running state.
+  for (TPathCopy& c : copies_) {
+    c.iir.reset();
+    c.fir.reset();
+  }
+  input_.reset();
+  collectDrivers();
+}
+
+// ---- one block (audio thread) ----
+
+void TEmulator::route(const TEmulatorRoute& r, const double* l, const double* rr, int at, int n) {
+  if (r.mapL) addBlock(output->ch[r.mapL - 1].samples.get() + at, l, n);
+  if (r.mapR) addBlock(output->ch[r.mapR - 1].samples.get() + at, rr, n);
+}
+
+void TEmulator::runFir(const TEmulatorState& st, const double* inL, const double* inR, int n, double g) {
+  TConvInput& in = *st.input;
+  TFFT& fft = *st.fft;
+  const int b = in.layout.hop;
+  if (b < 1) return;
+  if (!in.gathering && n % b != 0) {
+    in.gathering = true;
+    in.gathered = 0;
+  }
+  if (!in.gathering) {
+    for (int a = 0; a < n; a += b) {
+      for (int i = 0; i < b; ++i) packed_[i] = {g * inL[a + i], g * inR[a + i]};
+      in.push(packed_.get(), fft);
+      for (const TEmulatorRoute& r : st.routes) {
+        if (!r.fir) continue;
+        r.fir->hop(in, *r.kernel, fft, outL.get(), outR.get());
+        route(r, outL.get(), outR.get(), a, b);
+      }
+    }
+    return;
+  }
+  int i = 0;
+  while (i < n) {
+    const int chunk = std::min(b - in.gathered, n - i);
+    for (int k = 0; k < chunk; ++k) in.gather[in.gathered + k] = {g * inL[i + k], g * inR[i + k]};
+    for (const TEmulatorRoute& r : st.routes)
+      if (r.fir) route(r, r.fir->heldL.data() + in.gathered, r.fir->heldR.data() + in.gathered, i, chunk);
+    in.gathered += chunk;
+    i += chunk;
+    if (in.gathered < b) continue;
+    in.push(in.gather.data(), fft);
+    for (const TEmulatorRoute& r : st.routes)
+      if (r.fir) r.fir->hop(in, *r.kernel, fft, r.fir->heldL.data(), r.fir->heldR.data());
+    in.gathered = 0;
+  }
+}
+
+void TEmulator::processBlock() {
+  TAudioThreadMark mark;
+  blockEpoch_.fetch_add(1);
+  const TEmulatorState* st = state_.load();
+  const int n = std::clamp(io->blockSize(), 0, MAX_BLOCK);
+  // One whole block per setting, whenever in a block it was set.
+  const bool mute = muteOutputBlock.exchange(0) != 0;
+  const double g = io->gain.load(std::memory_order_relaxed);
+  const int margin = io->fftCausalMargin.load(std::memory_order_relaxed);
+  const int format = io->sampleFormat.load(std::memory_order_relaxed);
+  const double* inL = io->inL;
+  const double* inR = io->inR;
+
+  for (TEmulatorOutputCh& c : output->ch) c.clear(n);
+  if (st && inL && inR) {
+    if (st->input && st->fft) runFir(*st, inL, inR, n, g);
+    for (const TEmulatorRoute& r : st->routes) {
+      if (!r.iir) continue;
+      r.iir->run(inL, inR, outL.get(), outR.get(), n, g, margin, r.mapL != 0, r.mapR != 0);
+      route(r, outL.get(), outR.get(), 0, n);
+    }
+    lastBlockState_.store(st->serial, std::memory_order_release);
+  }
+  for (TEmulatorOutputCh& c : output->ch) c.finish(n, format, mute, dither_);
+  blockEpoch_.fetch_add(1);
+}
+
+}  // namespace trevum
