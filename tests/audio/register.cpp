@@ -1,0 +1,3 @@
+#include "model/register.h"
+
+void registerTestKinds() { trevum::registerModelKinds(); }
