@@ -12,25 +12,20 @@ namespace trevum {
 namespace {
 constexpr double RAD_TO_DEG = 57.29577951307855;
 constexpr double PI = 3.14159265359;
-// Half-widths of the smoothing list entries 1..6, in octaves.
-constexpr double SMOOTH_WIDTHS[7] = {0, 1.0 / 48, 1.0 / 24, 1.0 / 12, 1.0 / 6, 1.0 / 4, 1.0 / 2};
+}  // namespace
 
-int smoothingHalfWidth(const double* freq, double width) {
-  return int(width / (freq[1] / freq[0] - 1) + 0.5);
-}
+const double SMOOTH_OCTAVES[7] = {0, 1.0 / 48, 1.0 / 24, 1.0 / 12, 1.0 / 6, 1.0 / 4, 1.0 / 2};
 
-// Mean phase over lo..hi around k, each neighbour unwrapped against the one
-// before it on the walk away from k; the result in -180..180.
-double meanPhase(const double* ph, int k, int lo, int hi) {
+int smoothingPoints(const double* freq, double octaves) { return int(octaves / (freq[1] / freq[0] - 1) + 0.5); }
+
+double smoothedPhase(const double* ph, int k, int lo, int hi) {
   double sum = ph[k];
   int count = 1;
   int turns = 0;
   for (int j = k + 1; j <= hi; ++j, ++count) {
-    if (j > k + 1 || j - 1 == k) {
-      const double d = ph[j] - ph[j - 1];
-      if (d > 180) --turns;
-      else if (d < -180) ++turns;
-    }
+    const double d = ph[j] - ph[j - 1];
+    if (d > 180) --turns;
+    else if (d < -180) ++turns;
     sum += ph[j] + 360.0 * turns;
   }
   turns = 0;
@@ -40,11 +35,10 @@ double meanPhase(const double* ph, int k, int lo, int hi) {
     else if (d < -180) ++turns;
     sum += ph[j] + 360.0 * turns;
   }
-  double mean = sum / count;
-  mean -= 360.0 * std::floor((mean + 180.0) / 360.0);
-  return mean;
+  // Point 0 lies outside every window but its own: divide by what was summed.
+  const double mean = sum / count;
+  return mean - 360.0 * std::floor((mean + 180.0) / 360.0);
 }
-}  // namespace
 
 TMeasureEngine::TMeasureEngine(TFFT& fft, ProjectLock& lock, std::string folder)
     : capture(2 * CAPTURE_FRAMES),
@@ -189,7 +183,7 @@ void TMeasureEngine::processCapture() {
       for (int k = L / 2; k < L; ++k) dc += h[k];
       dc /= L - L / 2;
       for (int k = 0; k < L; ++k) h[k] -= dc;
-      std::fill(h + L, h + SPECTRUM_SIZE, 0.0);
+      if (L < SPECTRUM_SIZE) std::fill(h + L, h + SPECTRUM_SIZE, 0.0);
     }
     const double* hq = impulse[s.twoChannel ? 1 : 0].data();
     int p = 0;
@@ -345,7 +339,7 @@ void TMeasureEngine::computeSplCurves(bool apply) {
   if (apply && graphs == 2) applyMerge(s, merge, v);
   else if (apply) std::copy(v[0], v[0] + MEAS_POINTS, s.response);
 
-  const int w = s.smoothing > 0 && s.smoothing < 7 ? smoothingHalfWidth(s.freq, SMOOTH_WIDTHS[s.smoothing]) : 0;
+  const int w = s.smoothing > 0 && s.smoothing < 7 ? smoothingPoints(s.freq, SMOOTH_OCTAVES[s.smoothing]) : 0;
   for (int g = 0; g < graphs; ++g) {
     double* db = splDb[g];
     double* ph = splPhase[g];
@@ -366,7 +360,7 @@ void TMeasureEngine::computeSplCurves(bool apply) {
         double sum = 0;
         for (int j = lo; j <= hi; ++j) sum += oldDb[j];
         db[k] = sum / (hi - lo + 1);
-        ph[k] = meanPhase(oldPh, k, lo, hi);
+        ph[k] = smoothedPhase(oldPh, k, lo, hi);
       }
     }
     for (int i = 0; i < MEAS_POINTS; ++i)
@@ -397,7 +391,7 @@ void TMeasureEngine::computeImpedanceCurves(bool apply) {
   if (apply && graphs == 2) applyMerge(s, merge, v);
   else if (apply) std::copy(v[0], v[0] + MEAS_POINTS, s.response);
 
-  const int w = s.zSmooth ? smoothingHalfWidth(s.freq, 0.5 / 24) : 0;
+  const int w = s.zSmooth ? smoothingPoints(s.freq, 0.5 / 24) : 0;
   for (int g = 0; g < graphs; ++g) {
     for (int i = 0; i < MEAS_POINTS; ++i) {
       zMag[g][i] = std::abs(v[g][i]);

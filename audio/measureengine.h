@@ -34,6 +34,14 @@ constexpr int MIC_NAME_SIZE = 260;
 // Host APIs of the access list: 0 "DSound" (ALSA here), 1 "ASIO" (JACK here).
 enum : std::int32_t { HOST_ALSA = 0, HOST_JACK = 1 };
 
+// Half-widths in octaves of the smoothing list entries 0 (none) to 6.
+extern const double SMOOTH_OCTAVES[7];
+// Points each side of a smoothing window of that half-width on a logarithmic grid.
+int smoothingPoints(const double* freq, double octaves);
+// Mean phase (degrees) over lo..hi around k, each value unwrapped against its
+// neighbour on the walk away from k; the result in -180..180.
+double smoothedPhase(const double* phase, int k, int lo, int hi);
+
 class TMeasureEngine {
  public:
   // Everything the tool keeps between runs lives in `folder` (with a trailing
