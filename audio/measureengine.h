@@ -17,6 +17,7 @@ namespace trevum {
 
 class TFFT;
 class ProjectLock;
+class TextFile;
 
 constexpr int CAPTURE_LIMIT = 132000;
 // The longest capture (CAPTURE_LIMIT) with room for one period and its tail,
@@ -164,6 +165,7 @@ class TMeasureEngine {
   void micDataImportClick();
   // Reads the microphone file into mic[]; true on success.
   bool importMicFile(const std::string& path);
+  bool importMicFile(TextFile& file);
   void exportMeasClick();
   // The frequency graph as shown (less 4 pixels each way) onto the clipboard.
   void copyFToClipClick(const QImage& graph);

@@ -288,11 +288,14 @@ cplx micValue(double db, double phase) { return std::pow(10.0, db / 20) * std::e
 
 bool TMeasureEngine::importMicFile(const std::string& path) {
   auto file = TextFile::openRead(path);
-  if (!file) return false;
+  return file && importMicFile(*file);
+}
+
+bool TMeasureEngine::importMicFile(TextFile& file) {
   constexpr double pi = 3.14159265359;
   MicLine cur, prev;
   do {
-    if (readMicLine(*file, cur)) return false;
+    if (readMicLine(file, cur)) return false;
   } while (cur.f == 0);
 
   const double* freq = settings.freq;
@@ -305,7 +308,7 @@ bool TMeasureEngine::importMicFile(const std::string& path) {
     bool ended = false;
     if (cur.f <= x) {
       prev = cur;
-      while (!(ended = readMicLine(*file, cur)) && cur.f <= x) {
+      while (!(ended = readMicLine(file, cur)) && cur.f <= x) {
       }
       if (ended) break;
       while (cur.phase - prev.phase > pi) cur.phase -= 2 * pi;
