@@ -122,10 +122,7 @@ void TMeasureEngine::onToolCommand(int code) {
       redraw();
       break;
     case 5:
-      settings.setSampleRateIndex(0);
-      measurementDone = false;
-      showCalibration(false);
-      redraw();
+      sRateChange(0);
       break;
     case TOOL_CAPTURE_DONE:
       captureRunning.store(false, std::memory_order_release);
@@ -437,6 +434,42 @@ void TMeasureEngine::recallSlot(int n) {
   curvesShown = true;
   updateControls();
   redraw();
+}
+
+void TMeasureEngine::sRateChange(int index) {
+  settings.setSampleRateIndex(index);
+  measurementDone = false;
+  rateChanged();
+  if (micLoaded) {
+    // The correction follows the new grid silently, from the same file.
+    micAskFile = false;
+    micDataImportClick();
+    micAskFile = true;
+  }
+  showCalibration(false);
+  redraw();
+}
+
+void TMeasureEngine::nMLSChange(int index) {
+  settings.setSequenceIndex(index);
+  prepareSequence();
+  showCalibration(false);
+  redraw();
+}
+
+void TMeasureEngine::ioAccessChange(std::int32_t host) {
+  hostApi = host == HOST_JACK ? HOST_JACK : HOST_ALSA;
+  inputChoice = outputChoice = 0;
+  if (hostApi == HOST_ALSA) {
+    inputChannel1 = 0;
+    inputChannel2 = 1;
+  }
+  listDevices();
+}
+
+void TMeasureEngine::inDevChange(int choice) {
+  inputChoice = choice;
+  setCaptureMargin(INITIAL_CAPTURE_MARGIN);
 }
 
 }  // namespace trevum

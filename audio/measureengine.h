@@ -148,6 +148,11 @@ class TMeasureEngine {
   void updateMergeFactors();
   void storeSlot(int n);
   void recallSlot(int n);
+  // Settings changes that reach beyond one field.
+  void sRateChange(int index);
+  void nMLSChange(int index);
+  void ioAccessChange(std::int32_t host);
+  void inDevChange(int choice);
 
   // ---- files (measurefiles.cpp) ----
   std::string filePath(const char* name) const { return folder_ + name; }
@@ -174,7 +179,11 @@ class TMeasureEngine {
   // ---- hooks of the window; headless they do nothing ----
   virtual void enableControls(bool on) {}
   virtual void updateControls() {}
+  // The window's redraw also clears soundcardCalCapture once the stored
+  // calibration is shown.
   virtual void redraw() {}
+  // The rate edits and their display scales follow a new sample rate.
+  virtual void rateChanged() {}
   virtual void drawLevelMeters() {}
   virtual void drawLevelTrace() {}
   virtual void setStartCaption(const char* caption) {}

@@ -179,6 +179,68 @@ TEST_F(Measure, SlotsStoreOnlyAfterMeasurementAndRecallKeepsHasResult) {
   EXPECT_TRUE(tool->curvesShown);
 }
 
+TEST_F(Measure, CustomRateAndSequenceChanges) {
+  TMeasSettings& s = tool->settings;
+  tool->measurementDone = true;
+  s.sampleRate = 12000;
+  s.captureMargin = 900;
+  tool->onToolCommand(5);
+  EXPECT_EQ(s.sampleRateIndex, 0);
+  EXPECT_EQ(s.sampleRate, 12000);
+  EXPECT_EQ(s.captureMargin, 65536);
+  EXPECT_FALSE(tool->measurementDone);
+  // The calibration view without the offset: an uncalibrated table reads 0 dB.
+  EXPECT_NEAR(tool->calDb[1][300], 0, 1e-12);
+
+  tool->nMLSChange(4);
+  EXPECT_EQ(s.sequenceLength, 65536);
+  EXPECT_EQ(tool->sequence.order, 16);
+}
+
+TEST_F(Measure, ExchangeBlocksPlayCaptureAndEnd) {
+  TMeasSettings& s = tool->settings;
+  const int n = 512;
+  std::vector<std::int16_t> in(4 * n), out(2 * n, 7);
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 4; ++c) in[4 * i + c] = std::int16_t(100 * c + i % 50);
+  tool->inputChannelCount = 4;
+  tool->inputChannel1 = 15;  // beyond the device: its last channel
+  tool->inputChannel2 = 1;
+  tool->preRollFrames = int(0.2 * s.sampleRate);
+  tool->captureRunning = true;
+  int blocks = 0, silent = -1;
+  while (tool->captureRunning) {
+    tool->exchangeBlock(in.data(), out.data(), n);
+    if (silent < 0 && out[0] != 0) silent = blocks;
+    ++blocks;
+    ASSERT_LT(blocks, 1000);
+  }
+  // 8820 frames of pre-roll take 18 blocks; 73728 frames are captured in
+  // 144 more; the next block ends the capture.
+  EXPECT_EQ(silent, 18);
+  EXPECT_EQ(blocks, 18 + 144 + 1);
+  EXPECT_EQ(tool->position, 145 * n);
+  EXPECT_EQ(tool->captureSample(0, 0), 300);
+  EXPECT_EQ(tool->captureSample(1, 73727), 100 + 73727 % 512 % 50);
+  EXPECT_EQ(tool->captureSample(0, 73728), 0);
+  EXPECT_EQ(tool->captureSample(0, -1), 0);
+  EXPECT_EQ(tool->captureSample(0, 1L << 40), 0);
+
+  // The excitation is played from the first block after the pre-roll.
+  tool->position = 0;
+  tool->preRollFrames = 0;
+  tool->captureRunning = true;
+  tool->exchangeBlock(in.data(), out.data(), n);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(out[2 * i], tool->sequence.excitation[i]);
+    ASSERT_EQ(out[2 * i + 1], tool->sequence.excitation[i]);
+  }
+  // Past the period and its tail the output is silent.
+  tool->position = s.sequenceLength + MLS_TAIL;
+  tool->exchangeBlock(in.data(), out.data(), n);
+  for (int i = 0; i < 2 * n; ++i) ASSERT_EQ(out[i], 0);
+}
+
 // ---- capture processing on built captures ----
 
 struct LowpassReference {

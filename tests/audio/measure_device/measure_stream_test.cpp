@@ -230,6 +230,20 @@ TEST_F(MeasureStream, AlsaCaptureFileDeconvolvesToItsTaps) {
   EXPECT_NEAR(tool->impulse[0][p0 + 20], 0, tol);
 }
 
+TEST_F(MeasureStream, AccessMethodResetsDevicesAndChannels) {
+  tool->inputChoice = 3;
+  tool->inputChannel1 = 4;
+  tool->ioAccessChange(HOST_JACK);
+  EXPECT_EQ(tool->inputChoice, 0);
+  EXPECT_EQ(tool->inputChannel1.load(), 4);
+  EXPECT_FALSE(tool->inputNames.empty());
+  EXPECT_TRUE(tool->outputNames.empty());  // one device serves both ways
+  tool->ioAccessChange(HOST_ALSA);
+  EXPECT_EQ(tool->inputChannel1.load(), 0);
+  EXPECT_EQ(tool->inputChannel2.load(), 1);
+  EXPECT_FALSE(tool->outputNames.empty());
+}
+
 TEST_F(MeasureStream, FailingOpenShowsTheLibraryError) {
   tool->hostApi = HOST_ALSA;
   tool->listDevices();
