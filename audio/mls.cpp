@@ -1,6 +1,7 @@
 #include "audio/mls.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace trevum {
@@ -35,13 +36,25 @@ int generateMls(int order, std::uint32_t* bits, std::int16_t* levels) {
 }
 
 void fastHadamardTransform(double* data, int n) {
-  for (int h = 1; h < n; h *= 2)
-    for (int s = 0; s < n; s += 2 * h)
-      for (int i = 0; i < h; ++i) {
-        const double a = data[s + i], c = data[s + i + h];
-        data[s + i] = a + c;
-        data[s + i + h] = a - c;
+  // Two butterfly stages per pass over the data (the stages commute), then
+  // one more when the number of stages is odd.
+  int h = 1;
+  for (; 4 * h <= n; h *= 4)
+    for (int s = 0; s < n; s += 4 * h)
+      for (int i = s; i < s + h; ++i) {
+        const double a = data[i], b = data[i + h], c = data[i + 2 * h], d = data[i + 3 * h];
+        const double ab = a + b, amb = a - b, cd = c + d, cmd = c - d;
+        data[i] = ab + cd;
+        data[i + h] = amb + cmd;
+        data[i + 2 * h] = ab - cd;
+        data[i + 3 * h] = amb - cmd;
       }
+  if (2 * h <= n)
+    for (int i = 0; i < h; ++i) {
+      const double a = data[i], c = data[i + h];
+      data[i] = a + c;
+      data[i + h] = a - c;
+    }
 }
 
 TMlsSequence::TMlsSequence()
@@ -58,31 +71,29 @@ bool TMlsSequence::prepare(int n) {
   const int m = generateMls(n, bits.data(), levels.data());
   std::fill(p1.begin(), p1.end(), 0);
   std::fill(p2.begin(), p2.end(), 0);
-  // Indexes here stay within -(m - 1)..m - 1, so one wrap suffices.
-  auto at = [&](int j) { return bit(j < 0 ? j + m : j); };
+  // Input permutation: the n bits ending at j read as a number, newest bit
+  // highest; each entry shifts the one before by one bit.
+  std::int32_t v = 0;
+  for (int i = 0; i < n; ++i)
+    if (bit(i == 0 ? 0 : m - i)) v |= 1 << (n - 1 - i);
+  p1[0] = v;
+  for (int j = 1; j < m; ++j) p1[j] = (p1[j - 1] >> 1) | (std::int32_t(bit(j)) << (n - 1));
 
-  // Input permutation: the n bits ending at j read as a number, newest bit highest.
-  for (int j = 0; j < m; ++j) {
-    std::int32_t v = 0;
-    for (int i = 0; i < n; ++i)
-      if (at(j - i)) v |= 1 << (n - 1 - i);
-    p1[j] = v;
-  }
-
-  // Output permutation: from each window holding a single one, the column it names.
+  // Output permutation: a window holding a single one (P1 a power of two)
+  // names a column; every l with a one at i - l gets that column's bit.
   const std::uint32_t full = (1u << n) - 1;
   std::uint32_t found = 0;
   for (int i = 0; i < m && found != full; ++i) {
-    int count = 0, k1 = 0;
-    for (int k = 0; k < n; ++k)
-      if (at(i - k)) {
-        ++count;
-        k1 = k;
-      }
-    if (count != 1 || (found >> k1) & 1u) continue;
-    for (int l = 0; l < m; ++l)
-      if (at(i - l)) p2[l] |= 1 << (n - 1 - k1);
-    found |= 1u << k1;
+    const std::uint32_t w = std::uint32_t(p1[i]);
+    if (w == 0 || (w & (w - 1)) != 0) continue;
+    const int k = n - 1 - std::countr_zero(w);
+    if ((found >> k) & 1u) continue;
+    const std::int32_t mask = 1 << (n - 1 - k);
+    for (int l = 0; l <= i; ++l)
+      if (bit(i - l)) p2[l] |= mask;
+    for (int l = i + 1; l < m; ++l)
+      if (bit(i - l + m)) p2[l] |= mask;
+    found |= 1u << k;
   }
 
   std::fill(excitation.begin(), excitation.end(), std::int16_t(0));

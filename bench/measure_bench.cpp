@@ -38,7 +38,9 @@ void BM_MeasureDeconvolve(benchmark::State& state) {
   seq.prepare(16);
   std::vector<double> data(seq.levels.begin(), seq.levels.end()), work(data.size());
   for (auto _ : state) {
+    state.PauseTiming();
     work = data;
+    state.ResumeTiming();
     double peak = 0;
     seq.deconvolve(peak, work.data(), true);
     benchmark::DoNotOptimize(peak);

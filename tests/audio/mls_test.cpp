@@ -70,6 +70,18 @@ TEST(Mls, KnownWordsAndInputPermutation) {
   EXPECT_FALSE(s.prepare(17));
 }
 
+TEST(Mls, HadamardTransformMatchesTheMatrix) {
+  for (int n = 1; n <= 64; n *= 2) {
+    std::vector<double> x(n), y(n, 0.0);
+    for (int i = 0; i < n; ++i) x[i] = std::sin(1.7 * i + 0.3) * (i + 1);
+    // Sylvester's matrix: entry (i, j) is (-1)^popcount(i & j).
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) y[i] += (__builtin_popcount(i & j) % 2 ? -1 : 1) * x[j];
+    fastHadamardTransform(x.data(), n);
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(x[i], y[i], 1e-9) << n << " " << i;
+  }
+}
+
 // The captured period of a circular system h (taps at delays) driven by the levels.
 std::vector<double> through(const TMlsSequence& s, const std::vector<std::pair<int, double>>& taps) {
   const int m = (1 << s.order) - 1;
