@@ -224,6 +224,8 @@ void TMeasureEngine::readCalibration(const std::string& bytes) {
   const int flagCount = version <= 93 ? OLD_CAL_FLAGS : CAL_FLAGS;
   // Everything the version holds is read before anything is replaced, so a
   // short file changes nothing.
+  const std::size_t need = std::size_t(values) * 16 + flagCount + (version >= 93 ? MEAS_POINTS * 16 : 0);
+  if (bytes.size() - r.pos < need) return;
   std::vector<cplx> table(values);
   std::vector<char> flags(flagCount);
   cplx micRead[MEAS_POINTS];
