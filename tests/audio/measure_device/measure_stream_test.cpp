@@ -85,6 +85,10 @@ class MeasureStream : public ::testing::Test {
     return true;
   }
 
+  // A second of silence before the excitation, so the test's port
+  // connections are in place even on a busy machine.
+  void holdPreRoll() { tool->preRollFrames = tool->settings.sampleRate; }
+
   // Index and value of the largest magnitude of a channel's impulse response.
   std::pair<int, double> peakOf(int c) const {
     int p = 0;
@@ -135,6 +139,7 @@ TEST_F(MeasureStream, JackLoopbackReadsFullScaleOnBothChannels) {
   tool->inputChannel2 = 15;
   tool->startClick();
   ASSERT_TRUE(tool->streamOpen());
+  holdPreRoll();
   // The device has 24 inputs; 16 are opened and the 16th is channel 2.
   EXPECT_EQ(tool->inputChannelCount, 16);
   ASSERT_TRUE(patch.connect(1, 1));
@@ -160,6 +165,7 @@ TEST_F(MeasureStream, JackCyclicCapturesSkipThePreRollUntilStopped) {
   tool->cbCycleClick(true);
   tool->startClick();
   ASSERT_TRUE(tool->cyclicRunning);
+  holdPreRoll();
   ASSERT_TRUE(patch.connect(1, 1));
   ASSERT_TRUE(runUntil(1));
   // The next capture follows at once on the open stream.
