@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev locales xvfb xauth
   clang libclang-rt-14-dev
   libbenchmark-dev
+  jackd2
 )
 
 missing=()

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Starts or stops the private dummy JACK server of the device tests:
+#   jackfixture.sh start|stop NAME PIDFILE
+# 48 kHz, 512 frames per period, 24 capture and 2 playback ports, no sound card.
+set -u
+cmd=$1 name=$2 pidfile=$3
+export JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+stop() {
+  if [ -f "$pidfile" ]; then
+    kill "$(cat "$pidfile")" 2>/dev/null
+    rm -f "$pidfile"
+  fi
+}
+case $cmd in
+  start)
+    stop
+    setsid jackd --no-realtime -n "$name" -d dummy -r 48000 -p 512 -C 24 -P 2 >"$pidfile.log" 2>&1 </dev/null &
+    echo $! >"$pidfile"
+    for _ in $(seq 100); do
+      JACK_DEFAULT_SERVER=$name jack_lsp >/dev/null 2>&1 && exit 0
+      sleep 0.1
+    done
+    cat "$pidfile.log"
+    exit 1
+    ;;
+  stop)
+    stop
+    ;;
+esac
