@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "audio/measureengine.h"
+#include "platform/audiothread.h"
 #include "platform/msgbox.h"
 #include "platform/projectlock.h"
 
@@ -45,6 +46,7 @@ PaDeviceIndex deviceOf(PaHostApiIndex api, const std::vector<std::string>& names
 
 int measureStreamCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                           PaStreamCallbackFlags, void* user) {
+  TAudioThreadMark mark;
   auto* tool = static_cast<TMeasureEngine*>(user);
   const bool exchanged = tool->callbackBlock(input, output, frames);
   if (!exchanged && output) std::memset(output, 0, frames * 2 * sizeof(std::int16_t));

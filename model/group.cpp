@@ -512,7 +512,7 @@ void TComponentGroup::cloneSetting() {
     copy = new TComponentLList(this);
     appendSetting(copy);
     std::string nick = cformat("Clone - %s", source->nickName);
-    if (nick.size() > TComponentLList::NICKNAME_CHARS) nick.resize(TComponentLList::NICKNAME_CHARS);
+    cutText(nick, TComponentLList::NICKNAME_CHARS);
 
     auto in = TextFile::memoryReader(out->contents());
     std::string line;

@@ -10,7 +10,7 @@
 
 #include "audio/emulator.h"
 #include "model/componentarray.h"
-#include "tests/model/filterfixture.h"
+#include "tests/common/filterfixture.h"
 
 namespace trevum::testing {
 

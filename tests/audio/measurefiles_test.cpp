@@ -229,8 +229,9 @@ TEST_F(MeasureFiles, MicrophoneImport) {
     const double wantDb = std::string(c.name) == "two columns" ? 3 : (1 - t) * -2 + t * 4;
     EXPECT_NEAR(20 * std::log10(std::abs(tool->mic[k])), wantDb, 1e-9);
     EXPECT_NEAR(20 * std::log10(std::abs(tool->mic[0])), std::string(c.name) == "two columns" ? 3 : 1, 1e-9);
-    if (std::string(c.name) == "two columns")
+    if (std::string(c.name) == "two columns") {
       for (int i = 0; i < MEAS_POINTS; ++i) ASSERT_NEAR(std::arg(tool->mic[i]), 0, 1e-12);
+    }
   }
   // Ending at 10 kHz: the points above repeat the last one below it.
   writeBytes(path("mic.txt"), "20 0 0\n1000 1 0\n10000 2 0\n");

@@ -6,6 +6,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
+#include <complex>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include "model/grammar.h"
 #include "model/mainformbase.h"
 #include "model/pool.h"
+#include "model/solver.h"
 #include "model/windowregistry.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
@@ -82,6 +86,42 @@ struct TestProject {
     T* t = make<T>(code).release();
     if (t) add(static_cast<TComponentBase*>(t));
     return t;
+  }
+};
+
+// Components placed at their origin with the given rotation and pin offsets,
+// built in any order and solved as the main window does it.
+template <class Form = TMainFormBase>
+struct OriginCircuit {
+  using cplx = std::complex<double>;
+  TestProject<Form> pr;
+  std::vector<std::function<void()>> steps;
+
+  template <class T>
+  void place(T*& slot, int code, TPoint origin, int rot, std::initializer_list<TPoint> pins) {
+    steps.push_back([this, &slot, code, origin, rot, pins = std::vector<TPoint>(pins)] {
+      slot = pr.template make<T>(code).release();
+      slot->pt[0] = origin;
+      slot->rot = rot;
+      int i = 1;
+      for (TPoint p : pins) slot->pt[i++] = p;
+      pr.store().append(slot);
+    });
+  }
+  void build(bool reversed) {
+    if (reversed) std::reverse(steps.begin(), steps.end());
+    for (auto& s : steps) s();
+    pr.p->rebuildNetwork();
+    pr.p->editMode = false;
+  }
+  void solve() {
+    pr.p->computeComponents();
+    pr.p->solveNetwork(0);
+  }
+  cplx v(const TComponentBase* c, int pin) const {
+    const auto& r = pr.p->matrices->result;
+    const int k = c->nodes[pin];
+    return k >= 0 && std::size_t(k) < r.size() ? r[k] : cplx(NAN, NAN);
   }
 };
 

@@ -722,43 +722,6 @@ TEST(Blocks, BlocksCutOffAnywhereLoadWithoutHarm) {
 // ---------------------------------------------------------------------------
 // In the solved network
 
-namespace {
-
-// Components placed at their origin with the given rotation and pin offsets,
-// in a project that is computed and solved as the main window does it.
-struct Circuit {
-  Project pr;
-  std::vector<std::function<void()>> steps;
-
-  template <class T>
-  void place(T*& slot, int code, TPoint origin, int rot, std::initializer_list<TPoint> pins) {
-    steps.push_back([this, &slot, code, origin, rot, pins = std::vector<TPoint>(pins)] {
-      slot = pr.make<T>(code).release();
-      slot->pt[0] = origin;
-      slot->rot = rot;
-      int i = 1;
-      for (TPoint p : pins) slot->pt[i++] = p;
-      pr.store().append(slot);
-    });
-  }
-  void build(bool reversed) {
-    if (reversed) std::reverse(steps.begin(), steps.end());
-    for (auto& s : steps) s();
-    pr.p->rebuildNetwork();
-    pr.p->editMode = false;
-  }
-  void solve() {
-    pr.p->computeComponents();
-    pr.p->solveNetwork(0);
-  }
-  cplx v(const TComponentBase* c, int pin) const {
-    const auto& r = pr.p->matrices->result;
-    const int k = c->nodes[pin];
-    return k >= 0 && std::size_t(k) < r.size() ? r[k] : cplx(NAN, NAN);
-  }
-};
-
-}  // namespace
 
 // Generator at A; G1 from A to B, loaded by 8 Ω; delay from B to C; G3 from
 // A to F; the sum of C and F at E; G2 from E to H, loaded by 4 Ω. Then
@@ -769,7 +732,7 @@ TEST(Blocks, ActiveChainSolvesToTheProductOfItsParts) {
   const double tau = 2.5e-4;
   for (bool reversed : {false, true}) {
     SCOPED_TRACE(reversed ? "reversed" : "in order");
-    Circuit c;
+    OriginCircuit<RecordingMainForm> c;
     TGeneratorComponent* gen = nullptr;
     TGainComponent *g1 = nullptr, *g2 = nullptr, *g3 = nullptr;
     TDelayComponent* d = nullptr;
@@ -858,7 +821,7 @@ TEST(Blocks, ActiveChainSolvesToTheProductOfItsParts) {
 // A sum whose inputs share a node counts each of them, and the sum of three
 // adds the third.
 TEST(Blocks, SumInputsOnOneNodeCountEach) {
-  Circuit c;
+  OriginCircuit<RecordingMainForm> c;
   TGeneratorComponent* gen = nullptr;
   TGainComponent* g = nullptr;
   TSum2Component* s2 = nullptr;
@@ -887,7 +850,7 @@ TEST(Blocks, SumInputsOnOneNodeCountEach) {
 // A gain whose output is wired to ground neither forces its input to 0 nor
 // makes the system singular; it reads as an open output.
 TEST(Blocks, GainWithItsOutputOnGround) {
-  Circuit c;
+  OriginCircuit<RecordingMainForm> c;
   TGeneratorComponent* gen = nullptr;
   TPassiveComponent *r1 = nullptr, *r2 = nullptr;
   TGNDComponent *gnd1 = nullptr, *gnd2 = nullptr;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audiothread.h"
 #include "audio/measureengine.h"
 #include "model/fft.h"
 #include "platform/projectlock.h"
@@ -137,6 +138,8 @@ TEST_F(MeasureStream, JackLoopbackReadsFullScaleOnBothChannels) {
   s.setSampleRateIndex(7);
   s.setTwoChannel(true);
   tool->inputChannel2 = 15;
+  const long waits = TAudioThreadMark::count(TAudioBreach::lockWait);
+  const long files = TAudioThreadMark::count(TAudioBreach::fileAccess);
   tool->startClick();
   ASSERT_TRUE(tool->streamOpen());
   holdPreRoll();
@@ -154,6 +157,9 @@ TEST_F(MeasureStream, JackLoopbackReadsFullScaleOnBothChannels) {
   EXPECT_GE(v0, 0.9999 * LOOP_PEAK);
   EXPECT_GE(v1, 0.9999 * LOOP_PEAK);
   EXPECT_LE(v0, 1.0001 * LOOP_PEAK);
+  // The callback never waited for the lock nor touched a file.
+  EXPECT_EQ(TAudioThreadMark::count(TAudioBreach::lockWait), waits);
+  EXPECT_EQ(TAudioThreadMark::count(TAudioBreach::fileAccess), files);
 }
 
 TEST_F(MeasureStream, JackCyclicCapturesSkipThePreRollUntilStopped) {
