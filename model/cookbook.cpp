@@ -1,0 +1,64 @@
+#include "model/cookbook.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/globals.h"
+
+namespace trevum {
+
+TStageTrig stageTrig(double w0, bool single) {
+  TStageTrig t{std::sin(w0), std::cos(w0)};
+  if (single) {
+    t.s = float(t.s);
+    t.c = float(t.c);
+  }
+  return t;
+}
+
+TBiquad cookbookLowPass(double c, double alpha) {
+  return {(1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha};
+}
+
+TBiquad cookbookHighPass(double c, double alpha) {
+  return {(1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha};
+}
+
+TBiquad cookbookPeaking(double c, double alpha, double A) {
+  return {1 + alpha * A, -2 * c, 1 - alpha * A, 1 + alpha / A, -2 * c, 1 - alpha / A};
+}
+
+TBiquad cookbookLowShelf(double s, double c, double A, double beta) {
+  return {A * ((A + 1) - (A - 1) * c + beta * s), 2 * A * ((A - 1) - (A + 1) * c),
+          A * ((A + 1) - (A - 1) * c - beta * s), (A + 1) + (A - 1) * c + beta * s,
+          -2 * ((A - 1) + (A + 1) * c),           (A + 1) + (A - 1) * c - beta * s};
+}
+
+TBiquad cookbookHighShelf(double s, double c, double A, double beta) {
+  return {A * ((A + 1) + (A - 1) * c + beta * s), -2 * A * ((A - 1) + (A + 1) * c),
+          A * ((A + 1) + (A - 1) * c - beta * s), (A + 1) - (A - 1) * c + beta * s,
+          2 * ((A - 1) - (A + 1) * c),            (A + 1) - (A - 1) * c - beta * s};
+}
+
+double shelfBeta(double A, double S) {
+  return std::sqrt(A) * std::sqrt(std::max(0.0, (A + 1 / A) * (1 / S - 1) + 2));
+}
+
+TBiquad firstOrderLowPass(double g) { return {1, 1, 0, 1 + g, 1 - g, 0}; }
+TBiquad firstOrderHighPass(double g) { return {g, -g, 0, 1 + g, 1 - g, 0}; }
+
+void evaluateStages(std::complex<double>* response, const std::complex<double>* jOmega, double fs,
+                    std::span<const TBiquad> stages) {
+  const int n = std::min(getNumPoints(), MAX_POINTS), h = std::max(1, getPointStep());
+  for (int i = 0; i < n; i += h) {
+    std::complex<double> r(1.0, 0.0);
+    if (!stages.empty()) {
+      const double phi = jOmega[i].imag() / fs;
+      const std::complex<double> zInv(std::cos(phi), -std::sin(phi));
+      for (const TBiquad& b : stages) r *= b.at(zInv);
+    }
+    response[i] = r;
+  }
+}
+
+}  // namespace trevum
