@@ -71,7 +71,6 @@ TDriveRackBlock::TDriveRackBlock(int t, int s, TGenFilter* p, const char* window
   rot = 0;
   minOffset = 10;
   maxOffset = 40;
-  for (int i = 0; i < MAX_POINTS; ++i) total.H[i] = part_.H[i] = 1.0;
   gCurveMag = blockCurve(total.mag, "Mag", 2);
   gCurvePhase = blockCurve(total.phase, "Phase", 1);
 }
