@@ -10,14 +10,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   trevum::fuzz::Env& env = trevum::fuzz::setUp();
-  static const bool registered = [] {
+  // One project for every input: the blocks are never added to it, and
+  // making a project costs more than reading a block.
+  static trevum::TGenFilter* project = [&env] {
     trevum::registerDeviceKinds();
-    return true;
+    return new trevum::TGenFilter(&env.form, false);
   }();
-  (void)registered;
-  trevum::TGenFilter project(&env.form, false);
-  env.form.currentProject = &project;
-  if (!trevum::fuzz::runDriveRackInput(project, data, size)) {
+  env.form.currentProject = project;
+  if (!trevum::fuzz::runDriveRackInput(*project, data, size)) {
     std::fprintf(stderr, "the block written does not read back to itself\n");
     std::abort();
   }
