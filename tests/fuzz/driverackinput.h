@@ -34,6 +34,8 @@ inline std::string savedBlock(TComponentBase& c) {
 // False when the block written does not read back to the same kind part.
 inline bool runDriveRackInput(TGenFilter& project, const std::uint8_t* data, std::size_t size) {
   if (size == 0) return true;
+  // The factory counts what it made since the last rebuild; none stays here.
+  project.components->rebuild();
   const int code = data[0] % 2 == 0 ? COMP_DRIVERACK_XO : COMP_DRIVERACK_EQ;
   std::unique_ptr<TComponentBase> c(createComponent(code, &project));
   if (!c) return true;
