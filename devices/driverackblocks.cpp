@@ -465,4 +465,15 @@ void TDriveRackEQComponent::loadParts(std::string& line, TextFile& f) {
   }
 }
 
+// ---------------------------------------------------------------------------
+
+void registerDriveRackKinds() {
+  TKindTraits t;
+  // In no list of a kind; computed once per grid; its output is an equation row.
+  t.computeCount = 1;
+  t.equationOutput = true;
+  registerComponentKind(COMP_DRIVERACK_XO, makeDriveRackXOComponent, t);
+  registerComponentKind(COMP_DRIVERACK_EQ, makeDriveRackEQComponent, t);
+}
+
 }  // namespace trevum

@@ -168,5 +168,7 @@ class TDriveRackEQComponent : public TDriveRackBlock {
 // Factory entries for the codes 44 and 45.
 TComponentBase* makeDriveRackXOComponent(int code, TGenFilter* project);
 TComponentBase* makeDriveRackEQComponent(int code, TGenFilter* project);
+// Registers both kinds with their traits.
+void registerDriveRackKinds();
 
 }  // namespace trevum

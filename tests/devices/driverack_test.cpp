@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "devices/driverack.h"
-#include "devices/devicefixture.h"
 #include "model/globals.h"
 #include "platform/numtext.h"
 #include "platform/textfile.h"
+#include "tests/common/globalsguard.h"
 
 namespace trevum {
 namespace {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "devices/devicefixture.h"
 #include "model/active.h"
 #include "model/basiccomponents.h"
 #include "model/componentarray.h"
@@ -21,8 +20,9 @@
 #include "model/passive.h"
 #include "model/solver.h"
 #include "platform/numtext.h"
-#include "tests/model/componentfixture.h"
-#include "tests/model/gridfixture.h"
+#include "tests/common/componentfixture.h"
+#include "tests/common/globalsguard.h"
+#include "tests/common/gridfixture.h"
 
 namespace trevum {
 namespace {
@@ -102,6 +102,22 @@ TEST(DriveRackBlocks, MadeByTheFactoryWithTheirGeometry) {
   for (int k = 0; k < 31; ++k) EXPECT_EQ(eq->geq[k]->current().Q.val, 10) << k;
   EXPECT_EQ(eq->geq[0]->current().freq.val, 20);
   EXPECT_EQ(eq->geq[30]->current().freq.val, 20000);
+}
+
+// In no list of a kind, computed once per grid, the output an equation row.
+TEST(DriveRackBlocks, TraitsAndStoreLists) {
+  for (int code : {COMP_DRIVERACK_XO, COMP_DRIVERACK_EQ}) {
+    const TKindTraits& t = kindTraits(code);
+    EXPECT_EQ(t.lists, 0u);
+    EXPECT_EQ(t.computeCount, 1);
+    EXPECT_TRUE(t.equationOutput);
+    EXPECT_FALSE(t.takesSolution || t.passive || t.radiating);
+    Project pr;
+    ASSERT_TRUE(pr.add<TDriveRackBlock>(code));
+    EXPECT_EQ(pr.store().all.count, 1);
+    EXPECT_EQ(pr.store().topLevel.count, 1);
+    for (int i = 2; i < 16; ++i) EXPECT_EQ(pr.store().list(i).count, 0) << code << " list " << i;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/fuzz/driverackinput.h"
-#include "tests/model/componentfixture.h"
+#include "tests/common/componentfixture.h"
 
 namespace trevum {
 namespace {
