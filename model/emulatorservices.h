@@ -6,12 +6,14 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "model/globals.h"
 
 namespace trevum {
 
 class TMainFormBase;
+class TextFile;
 
 // What the audio thread reads while the user-interface thread may write it
 // (block sizes, gain, causal margin, sample format) is atomic.
@@ -19,14 +21,32 @@ class TEmulatorInOut {
  public:
   static constexpr int MAX_BLOCK = 8192;  // frames
 
+  static constexpr int LOGICAL_CHANNELS = 10;
+
+  // The stored settings of the three back ends (the streams themselves live
+  // with the audio tools). outPhyCh: speaker position − 1 per logical
+  // channel, −1 unmapped.
   struct TMMEIO {
+    int inDeviceNum = 0;
+    int outDeviceNum = 0;
     std::atomic<int> bufSize{8192};  // frames per block
+    int nBufs = 5;                   // buffers in flight per direction
+    int outPhyCh[LOGICAL_CHANNELS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   };
   struct TPADSIO {
+    int inDeviceNum = 0;
+    int outDeviceNum = 0;
     std::atomic<int> bufSize{512};
+    double minLatency = 500;  // ms
+    int outPhyCh[LOGICAL_CHANNELS] = {0, 1, -1, -1, -1, -1, -1, -1, -1, -1};
   };
   struct TPAASIO {
+    int inDeviceNum = 0;
+    int outDeviceNum = 0;
     std::atomic<int> bufSize{512};
+    double minLatency = 500;  // ms, stored only
+    int inputPair = 0;        // 0 = inputs 1 and 2 … 14 = inputs 29 and 30
+    int outPhyCh[LOGICAL_CHANNELS] = {0, 1, -1, -1, -1, -1, -1, -1, -1, -1};
   };
 
   TEmulatorInOut();
@@ -41,6 +61,14 @@ class TEmulatorInOut {
   std::atomic<int> fftCausalMargin{512};  // samples
   // 0 16-bit, 1 24-bit, 2 32-bit integer, 3 32-bit float.
   std::atomic<std::uint8_t> sampleFormat{2};
+  std::string fileName = "*.wav";  // at most 302 characters
+  int release[4] = {0, 0, 0, 0};
+  // Play interval and reader position in seconds; the window edits the
+  // interval while a stream runs.
+  std::atomic<double> intervalStart{0.0};
+  std::atomic<double> intervalEnd{10.0};
+  std::atomic<double> playPosition{0.0};
+  double wavDuration = 10;
   TMMEIO mmeio;
   TPADSIO padsio;
   TPAASIO paasio;
@@ -53,6 +81,11 @@ class TEmulatorInOut {
   int sampleRate() const { return emulatorInput == 0 ? wavFs : fs_; }
   // Frames per block of the selected back end.
   int blockSize() const;
+
+  // The "EmulatorIOSettings" block. load runs after the keyword line and up
+  // to the line beginning with "}"; a value out of range keeps its default.
+  void save(TextFile& f);
+  void load(TextFile& f);
 };
 
 class TEmulatorServices {
