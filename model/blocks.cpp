@@ -532,10 +532,7 @@ void TDelayComponent::load(TextFile& f) {
 
 void TDelayComponent::stamp(TAdmittanceMatrix& m, int index, int) {
   if (index < 0 || index >= MAX_POINTS) return;
-  m.addInputConductance(*this, 1);
-  const int in = m.rowOf(*this, 1), out = m.rowOf(*this, 2);
-  m.set(out, in, -response[index]);
-  m.set(out, out, 1.0);
+  m.stampTransfer(*this, response[index]);
 }
 
 void registerBlockKinds() {
