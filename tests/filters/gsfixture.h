@@ -18,11 +18,18 @@ namespace trevum::testing {
 
 using cplx = std::complex<double>;
 
+// Records what the block asks of the main window; the optimizer window
+// shows while `optimizing` is set.
+struct GsMainForm : RecordingMainForm {
+  bool optimizing = false;
+  bool optimizerVisible() const override { return optimizing; }
+};
+
 struct GsFixture : ::testing::Test {
   int points = getNumPoints();
   int step = getPointStep();
   bool quick = getQuickMode();
-  TestProject<RecordingMainForm> project;
+  TestProject<GsMainForm> project;
   TGsComponent* block = nullptr;
 
   GsFixture() {
@@ -30,6 +37,7 @@ struct GsFixture : ::testing::Test {
     block = project.add<TGsComponent>(COMP_GS);
   }
   TGenSettings& settings() { return project.settings(); }
+  GsMainForm& form() { return project.mf; }
   void setType(int t) {
     block->current().gsType = static_cast<signed char>(t);
     block->selectSection();
