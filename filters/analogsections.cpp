@@ -65,20 +65,20 @@ TComp* LpHp::paramOf(int p) {
 void LpHp::compute() {
   const TCData& d = current();
   const int n = order(), pairs = n / 2;
-  double w[4], q[4];
+  // Reciprocals once, so the loop over the grid multiplies.
+  double iw[4], iq[4];
   for (int k = 0; k < 4; ++k) {
-    w[k] = d.fc[k]->val * TWO_PI;
-    q[k] = d.Q[k]->val;
+    iw[k] = 1.0 / (d.fc[k]->val * TWO_PI);
+    iq[k] = 1.0 / d.Q[k]->val;
   }
   fill(*owner, grid(), [&](int, cplx s) {
     cplx h = 1.0;
     for (int k = 0; k < pairs; ++k) {
-      const cplx x = s / w[k], x2 = x * x;
-      const cplx den = x / q[k] + x2 + 1.0;
-      h = complexDivide(highPass ? h * x2 : h, den);
+      const cplx x = s * iw[k], x2 = x * x;
+      h = complexDivide(highPass ? h * x2 : h, x * iq[k] + x2 + 1.0);
     }
     if (n % 2) {
-      const cplx x = s / w[pairs];
+      const cplx x = s * iw[pairs];
       h = complexDivide(highPass ? h * x : h, x + 1.0);
     }
     return h;
