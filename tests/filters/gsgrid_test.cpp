@@ -206,8 +206,10 @@ TEST_F(GsGrid, DoubleAndRightClicksAskForTheirPopups) {
     EXPECT_EQ(r.at, (TPoint{50, 60}));
     // Only the gain's edits are limited.
     EXPECT_EQ(r.lowLimit < r.highLimit, c.row == 0);
-    if (c.row == 0) EXPECT_EQ(r.lowLimit, 1e-10);
-    if (c.row == 0) EXPECT_EQ(r.highLimit, 1e10);
+    if (c.row == 0) {
+      EXPECT_EQ(r.lowLimit, 1e-10);
+      EXPECT_EQ(r.highLimit, 1e10);
+    }
   }
   // Ratios: the frequency popup edits fc / fcMult in either mode.
   setType(0);
