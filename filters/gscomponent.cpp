@@ -305,6 +305,13 @@ void TGsComponent::load(TextFile& f) {
   }
 }
 
-void registerGsKind() { registerComponentKind(COMP_GS, makeGsComponent); }
+void registerGsKind() {
+  TKindTraits t;
+  t.lists = LIST_BLOCKS | LIST_GS_BLOCKS;
+  // One compute fills the response the solver reads at every grid point.
+  t.computeCount = 1;
+  t.equationOutput = true;
+  registerComponentKind(COMP_GS, makeGsComponent, t);
+}
 
 }  // namespace trevum

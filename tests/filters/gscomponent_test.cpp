@@ -153,17 +153,16 @@ TEST_F(GsBlock, ANewBlockIsALowPassNamedByItsNumberInItsStoreLists) {
   EXPECT_EQ(block->current().gsType, 0);
   EXPECT_FALSE(block->lpHp().highPass);
   EXPECT_EQ(block->lpHp().current().N, 3);
+  const TKindTraits& t = kindTraits(COMP_GS);
+  EXPECT_EQ(t.lists, unsigned(LIST_BLOCKS | LIST_GS_BLOCKS));
+  EXPECT_EQ(t.computeCount, 1);
+  EXPECT_TRUE(t.equationOutput);
+  EXPECT_FALSE(t.takesSolution || t.passive || t.radiating);
   TComponentArray& s = project.store();
-  auto holds = [&](const TComponentList& l) {
-    for (TComponentBase* c : l)
-      if (c == block) return true;
-    return false;
-  };
-  EXPECT_TRUE(holds(s.gsBlocks));
-  EXPECT_TRUE(holds(s.blocks));
-  for (const TComponentList* l : {&s.rlc, &s.generators, &s.measuredDrivers, &s.biquads, &s.gains, &s.delays,
-                                  &s.radiators, &s.curveOwners, &s.drivers, &s.baffles, &s.boxes, &s.sources})
-    EXPECT_FALSE(holds(*l));
+  for (int i = 0; i < 16; ++i) {
+    const bool member = s.list(i).indexOf(block) >= 0;
+    EXPECT_EQ(member, i < 2 || (t.lists & (1u << i)) != 0) << "list " << i;
+  }
 }
 
 TEST_F(GsBlock, AClickOnTheFrameOfTheCurrentPageOpensTheWindow) {

@@ -26,9 +26,7 @@ struct GsMainForm : RecordingMainForm {
 };
 
 struct GsFixture : ::testing::Test {
-  int points = getNumPoints();
-  int step = getPointStep();
-  bool quick = getQuickMode();
+  GlobalsGuard globals;
   TestProject<GsMainForm> project;
   TGsComponent* block = nullptr;
 
