@@ -10,7 +10,6 @@
 #include <string>
 
 #include "filters/gscomponent.h"
-#include "filters/register.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -73,8 +72,6 @@ void exercise(TGsComponent& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Env& env = fuzz::setUp();
-  static const bool registered = (registerFilterKinds(), true);
-  (void)registered;
   auto p = std::make_unique<TGenFilter>(&env.form, false);
   env.form.currentProject = p.get();
   TGenSettings& s = *p->settings;
