@@ -17,6 +17,8 @@
 #include "model/netlist.h"
 #include "model/passive.h"
 #include "model/pool.h"
+#include "devices/register.h"
+#include "filters/register.h"
 #include "model/register.h"
 #include "model/solver.h"
 
@@ -42,7 +44,7 @@ class Schematic {
  public:
   Schematic() {
     ensureApplication();
-    static const bool registered = (registerModelKinds(), true);
+    static const bool registered = (registerModelKinds(), registerFilterKinds(), registerDeviceKinds(), true);
     (void)registered;
     mf.fft = &fftPlans();
     mf.dFiltList = &pool;

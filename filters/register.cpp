@@ -1,7 +1,9 @@
 #include "filters/register.h"
 
+#include "filters/gscomponent.h"
+
 namespace trevum {
 
-void registerFilterKinds() {}
+void registerFilterKinds() { registerGsKind(); }
 
 }  // namespace trevum

@@ -161,7 +161,7 @@ void TValueBlock<Base, Data>::rotate() {
 }
 
 template <class Base, class Data>
-bool TValueBlock<Base, Data>::gridDblClick(int row, int x, int y) {
+bool TValueBlock<Base, Data>::gridDblClick(int row, int x, int y, QObject*, bool) {
   if (row < 0 || row != this->gridRow) return false;
   if (TMainFormBase* mf = this->mainForm()) mf->openValuePopup(this, nullptr, {x, y});
   return true;
@@ -250,13 +250,13 @@ void TGainComponent::gridTexts(std::string& name, std::string& value, std::strin
   unit.clear();
 }
 
-void TGainComponent::fillGrid(TStringGrid&, int& row) {
+void TGainComponent::fillGrid(TStringGrid&, int& row, bool, TGridBox*) {
   // The grid window writes gridTexts() into this row.
   gridRow = row;
   ++row;
 }
 
-bool TGainComponent::gridKeyDown(int row, int key) {
+bool TGainComponent::gridKeyDown(int row, int key, bool) {
   if (row < 0 || row != gridRow || (key != VK_LEFT && key != VK_RIGHT)) return false;
   double small, large;
   double& re = current().re.val;
@@ -485,7 +485,7 @@ void TDelayComponent::gridTexts(std::string& name, std::string& value, std::stri
   unit.assign(1, 's');  // GCC 12 warns falsely (-Wrestrict) on assigning a short literal here
 }
 
-void TDelayComponent::fillGrid(TStringGrid&, int& row) {
+void TDelayComponent::fillGrid(TStringGrid&, int& row, bool, TGridBox*) {
   // A delay of one sample period has nothing to edit.
   if (current().useGlobalFs) {
     gridRow = -1;
@@ -496,7 +496,7 @@ void TDelayComponent::fillGrid(TStringGrid&, int& row) {
   ++row;
 }
 
-bool TDelayComponent::gridKeyDown(int row, int key) {
+bool TDelayComponent::gridKeyDown(int row, int key, bool) {
   if (row < 0 || row != gridRow || (key != VK_LEFT && key != VK_RIGHT)) return false;
   double small, large;
   double& d = current().delay;
@@ -532,10 +532,7 @@ void TDelayComponent::load(TextFile& f) {
 
 void TDelayComponent::stamp(TAdmittanceMatrix& m, int index, int) {
   if (index < 0 || index >= MAX_POINTS) return;
-  m.addInputConductance(*this, 1);
-  const int in = m.rowOf(*this, 1), out = m.rowOf(*this, 2);
-  m.set(out, in, -response[index]);
-  m.set(out, out, 1.0);
+  m.stampTransfer(*this, response[index]);
 }
 
 void registerBlockKinds() {

@@ -25,7 +25,7 @@ class TValueBlock : public Base {
 
   void layout() override;
   void rotate() override;
-  bool gridDblClick(int row, int x, int y) override;
+  bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) override;
 
   TCData& current() { return *cdata[0]; }
   const TCData& current() const { return *cdata[0]; }
@@ -66,8 +66,8 @@ class TGainComponent : public TValueBlock<TActiveComponent, TGainData> {
   bool leftClick(QObject* control, int x, int y) override;
   bool rightClick(QObject* control, int x, int y) override;
   void report() override;
-  void fillGrid(TStringGrid& grid, int& row) override;
-  bool gridKeyDown(int row, int key) override;
+  void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) override;
+  bool gridKeyDown(int row, int key, bool listMode) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void takeSolution(const std::complex<double>* solution, int index) override;
@@ -124,8 +124,8 @@ class TDelayComponent : public TValueBlock<TComponentBase, TDelayData> {
   bool leftClick(QObject* control, int x, int y) override;
   bool rightClick(QObject* control, int x, int y) override;
   void report() override;
-  void fillGrid(TStringGrid& grid, int& row) override;
-  bool gridKeyDown(int row, int key) override;
+  void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) override;
+  bool gridKeyDown(int row, int key, bool listMode) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   // The project's component computation: computeResponse with the project's settings.

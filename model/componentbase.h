@@ -25,7 +25,8 @@ class TGenSettings;
 class TComponentArray;
 class TCurve;
 class TDPoZeFilt;
-class TStringGrid;  // the parameter grid of the group and wizard windows
+class TStringGrid;  // the parameter grid of the block, group and wizard windows
+struct TGridBox;   // an optimise box beside a grid row
 class TAdmittanceMatrix;
 class TComp;
 
@@ -162,9 +163,17 @@ class TComponentBase {
   virtual bool shiftRightClick(QObject* control, int x, int y) { return false; }  // 37
   virtual void setPage(int p) { page = p; }                                // 38
   virtual void report() {}                                                 // 39
-  virtual void fillGrid(TStringGrid& grid, int& row) {}                    // 40
-  virtual bool gridKeyDown(int row, int key) { return false; }             // 41
-  virtual bool gridDblClick(int row, int x, int y) { return false; }       // 42
+  // Parameter grids. List mode: a window listing many components in one
+  // grid (group editor) passes the component's first row; otherwise the
+  // component's own window passes its rows and the GRID_BOXES optimise boxes
+  // (null when it keeps none). `row` ends at the first row after the
+  // component's rows.
+  virtual void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) {}  // 40
+  // VK_LEFT steps the row's parameter down, VK_RIGHT up; true when handled.
+  virtual bool gridKeyDown(int row, int key, bool listMode) { return false; }             // 41
+  // The value popup for the row's parameter at screen (x, y), owned by
+  // `owner` (null: the main window); true when one was asked for.
+  virtual bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) { return false; }  // 42
   virtual void save(TextFile& f);                                          // 43
   virtual void load(TextFile& f);                                          // 44
   virtual void compute(const std::complex<double>* jOmega) {}              // 45

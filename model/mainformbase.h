@@ -10,6 +10,7 @@
 #include "model/curve.h"
 #include "model/rectd.h"
 #include "platform/canvas.h"
+#include "platform/messages.h"
 
 class QObject;
 
@@ -21,6 +22,30 @@ class TFFT;
 class TGenSettings;
 class TEmulatorServices;
 class TComponentBase;
+class TComp;
+
+// A popup for one parameter, as a parameter grid's double click (the value
+// popup TCompDialog) or right click (value and optimizer bounds, TCompD)
+// asks for it.
+struct TParamPopup {
+  enum EKind { VALUE, BOUNDS };
+  EKind kind = VALUE;
+  TComp* param = nullptr;
+  QObject* owner = nullptr;  // null: the main window
+  HWND notifyWindow;         // told of changes in place of the main window, when set
+  TPoint at;                 // screen pixels
+  // The value popup's edit mode (0 additive, 1 multiplicative) and steps.
+  int mode = 0;
+  double largeStep = 0;
+  double smallStep = 0;
+  // A print format and display scale the value popup shows in place of the
+  // parameter's own (empty and 0: its own).
+  std::string format;
+  double displayScale = 0;
+  // Limits of the bounds popup's three edits; none when lowLimit > highLimit.
+  double lowLimit = 1;
+  double highLimit = 0;
+};
 
 // Update bits that components and their windows post to the main window with
 // WM_VALUE_CHANGED.
@@ -152,6 +177,10 @@ class TMainFormBase {
   virtual void openNoteEditor(QObject* control, std::vector<std::string>& lines, const TRect& rect) {}
   // Appends one line to the component report box.
   virtual void reportLine(const std::string& line) {}
+  // Opens a parameter popup; until a window does, the request is kept in
+  // paramPopups, so tests can see it.
+  virtual void openParamPopup(const TParamPopup& popup) { paramPopups.push_back(popup); }
+  std::vector<TParamPopup> paramPopups;
 };
 
 }  // namespace trevum

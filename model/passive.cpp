@@ -495,14 +495,14 @@ void TPassiveComponent::gridTexts(std::string& name, std::string& value, std::st
   value = cformat("%2.3f", current().val * mult);
 }
 
-void TPassiveComponent::fillGrid(TStringGrid&, int& row) {
+void TPassiveComponent::fillGrid(TStringGrid&, int& row, bool, TGridBox*) {
   if (!hasValueRow()) return;
   // The grid window writes gridTexts() into this row.
   gridRow = row;
   ++row;
 }
 
-bool TPassiveComponent::gridKeyDown(int row, int key) {
+bool TPassiveComponent::gridKeyDown(int row, int key, bool) {
   if (!hasValueRow() || row != gridRow || (key != VK_LEFT && key != VK_RIGHT)) return false;
   double small, large;
   editSteps(small, large);
@@ -517,7 +517,7 @@ bool TPassiveComponent::gridKeyDown(int row, int key) {
   return true;
 }
 
-bool TPassiveComponent::gridDblClick(int row, int x, int y) {
+bool TPassiveComponent::gridDblClick(int row, int x, int y, QObject*, bool) {
   if (!hasValueRow() || row != gridRow) return false;
   if (TMainFormBase* mf = mainForm()) mf->openValuePopup(this, nullptr, {x, y});
   if (project) project->modified = true;

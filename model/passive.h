@@ -64,9 +64,9 @@ class TPassiveComponent : public TComponentBase {
   bool leftClick(QObject* control, int x, int y) override;
   bool rightClick(QObject* control, int x, int y) override;
   void report() override;
-  void fillGrid(TStringGrid& grid, int& row) override;
-  bool gridKeyDown(int row, int key) override;
-  bool gridDblClick(int row, int x, int y) override;
+  void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) override;
+  bool gridKeyDown(int row, int key, bool listMode) override;
+  bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void compute(const std::complex<double>* jOmega) override;

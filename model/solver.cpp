@@ -169,6 +169,13 @@ void TAdmittanceMatrix::addInputConductance(const TComponentBase& c, int pin) {
   at(r, r) += 1e-9;
 }
 
+void TAdmittanceMatrix::stampTransfer(const TComponentBase& c, std::complex<double> h) {
+  addInputConductance(c, 1);
+  const int in = rowOf(c, 1), out = rowOf(c, 2);
+  set(out, in, -h);
+  set(out, out, 1.0);
+}
+
 void TAdmittanceMatrix::moveRow(int from, int to) {
   if (from < 0 || from > nVariables || to < 0 || to > nVariables || from == to) return;
   for (int c = 0; c < to; ++c) {

@@ -111,6 +111,9 @@ class TAdmittanceMatrix {
   void addAdmittance(const TComponentBase& c, int pinA, int pinB, std::complex<double> y);
   // A 1 nS path from the pin to ground.
   void addInputConductance(const TComponentBase& c, int pin);
+  // A signal block's output equation V(pin 2) = h·V(pin 1) in pin 2's row,
+  // after the input conductance at pin 1.
+  void stampTransfer(const TComponentBase& c, std::complex<double> h);
   // Moves row `from` into row `to` over columns 0 .. to - 1, leaving zeros behind.
   void moveRow(int from, int to);
 

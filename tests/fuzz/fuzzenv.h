@@ -18,6 +18,8 @@
 #include "model/globals.h"
 #include "model/mainformbase.h"
 #include "model/pool.h"
+#include "devices/register.h"
+#include "filters/register.h"
 #include "model/register.h"
 #include "platform/msgbox.h"
 
@@ -91,6 +93,8 @@ inline Env& setUp() {
       return answerNo() && (box.flags & 0xf) == MB_YESNO ? IDNO : defaultAnswer(box.flags);
     });
     registerModelKinds();
+    registerFilterKinds();
+    registerDeviceKinds();
     // Response files an input may name ("reference.txt", "power.txt",
     // "response.txt"), so that reading them on the input's grid is reached.
     for (const char* file : {"reference.txt", "power.txt", "response.txt"}) {

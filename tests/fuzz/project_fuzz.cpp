@@ -60,7 +60,7 @@ void addEveryKind(TGenFilter& p) {
   static const int codes[] = {COMP_GROUP,    COMP_USER_NOTE, COMP_GND,   COMP_CONNECTOR, COMP_SWITCH,
                               COMP_WIRE,     COMP_RESISTOR,  COMP_INDUCTOR, COMP_CAPACITOR, COMP_COMPLEX_Z,
                               COMP_TRAFO,    COMP_TRAFO3,    COMP_GENERATOR, COMP_OPAMP,  COMP_SUM2,
-                              COMP_SUM3,     COMP_DELAY,     COMP_GAIN};
+                              COMP_SUM3,     COMP_DELAY,     COMP_GAIN,      COMP_GS};
   for (int code : codes) {
     TComponentBase* c = createComponent(code, &p);
     if (!c) continue;

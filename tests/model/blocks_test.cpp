@@ -20,6 +20,7 @@
 #include "model/globals.h"
 #include "model/passive.h"
 #include "model/solver.h"
+#include "model/stringgrid.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 
@@ -38,10 +39,10 @@ using Project = TestProject<RecordingMainForm>;
 
 constexpr double PI = 3.141592653589793;
 
-// The grid windows are not built here: the blocks only number their rows.
+// The blocks only number their list rows.
 TStringGrid& anyGrid() {
-  static long long storage;
-  return *reinterpret_cast<TStringGrid*>(&storage);
+  static TStringGrid grid;
+  return grid;
 }
 
 // e^(-j·2π·f·τ), the transfer value of a pure delay.
@@ -358,11 +359,11 @@ TEST(Blocks, DelayOfTheSettingsRate) {
   // No grid row: the block keeps its place out of the grid.
   int row = 5;
   d->gridRow = 2;
-  d->fillGrid(anyGrid(), row);
+  d->fillGrid(anyGrid(), row, true, nullptr);
   EXPECT_EQ(row, 5);
   EXPECT_EQ(d->gridRow, -1);
-  EXPECT_FALSE(d->gridKeyDown(-1, TDelayComponent::VK_RIGHT));
-  EXPECT_FALSE(d->gridDblClick(-1, 1, 1));
+  EXPECT_FALSE(d->gridKeyDown(-1, TDelayComponent::VK_RIGHT, true));
+  EXPECT_FALSE(d->gridDblClick(-1, 1, 1, nullptr, true));
   EXPECT_EQ(d->current().delay, 1e-4);
 
   // A rate of 0 read from a file shows and reports no delay.
@@ -396,8 +397,8 @@ TEST(Blocks, GridRowsStepTheValue) {
   auto* d = pr.add<TDelayComponent>(COMP_DELAY);
   d->num = 4;
   int row = 3;
-  g->fillGrid(anyGrid(), row);
-  d->fillGrid(anyGrid(), row);
+  g->fillGrid(anyGrid(), row, true, nullptr);
+  d->fillGrid(anyGrid(), row, true, nullptr);
   EXPECT_EQ(g->gridRow, 3);
   EXPECT_EQ(d->gridRow, 4);
   EXPECT_EQ(row, 5);
@@ -419,34 +420,34 @@ TEST(Blocks, GridRowsStepTheValue) {
   };
   for (const Step& k : steps) {
     g->current().re.val = k.from;
-    EXPECT_TRUE(g->gridKeyDown(3, k.key));
+    EXPECT_TRUE(g->gridKeyDown(3, k.key, true));
     EXPECT_DOUBLE_EQ(g->current().re.val, k.to) << k.from;
   }
   // Other rows and keys are not the block's.
   g->current().re.val = 1;
-  EXPECT_FALSE(g->gridKeyDown(4, TGainComponent::VK_RIGHT));
-  EXPECT_FALSE(g->gridKeyDown(3, 0x26));
+  EXPECT_FALSE(g->gridKeyDown(4, TGainComponent::VK_RIGHT, true));
+  EXPECT_FALSE(g->gridKeyDown(3, 0x26, true));
   EXPECT_EQ(g->current().re.val, 1);
   // No clamping at the parameter's bounds.
   g->current().re.val = 1e32;
-  EXPECT_TRUE(g->gridKeyDown(3, TGainComponent::VK_RIGHT));
+  EXPECT_TRUE(g->gridKeyDown(3, TGainComponent::VK_RIGHT, true));
   EXPECT_GT(g->current().re.val, 1e32);
 
   // The delay's step recomputes its response.
   setFrequencies(pr.settings(), {2500});
   d->computeResponse(pr.settings());
-  EXPECT_TRUE(d->gridKeyDown(4, TDelayComponent::VK_RIGHT));
+  EXPECT_TRUE(d->gridKeyDown(4, TDelayComponent::VK_RIGHT, true));
   EXPECT_DOUBLE_EQ(d->current().delay, 1.01e-4);
   expectNear(d->response[0], delayed(2500, 1.01e-4), 1e-12);
   EXPECT_DOUBLE_EQ(d->current().fs, 1 / 1.01e-4);
-  EXPECT_TRUE(d->gridKeyDown(4, TDelayComponent::VK_LEFT));
+  EXPECT_TRUE(d->gridKeyDown(4, TDelayComponent::VK_LEFT, true));
   EXPECT_DOUBLE_EQ(d->current().delay, 1e-4);
-  EXPECT_FALSE(d->gridKeyDown(3, TDelayComponent::VK_LEFT));
+  EXPECT_FALSE(d->gridKeyDown(3, TDelayComponent::VK_LEFT, true));
 
   // A double click on the row opens the value popup at the screen position.
-  EXPECT_FALSE(g->gridDblClick(4, 10, 20));
-  EXPECT_TRUE(g->gridDblClick(3, 10, 20));
-  EXPECT_TRUE(d->gridDblClick(4, 30, 40));
+  EXPECT_FALSE(g->gridDblClick(4, 10, 20, nullptr, true));
+  EXPECT_TRUE(g->gridDblClick(3, 10, 20, nullptr, true));
+  EXPECT_TRUE(d->gridDblClick(4, 30, 40, nullptr, true));
   ASSERT_EQ(pr.mf.popups.size(), 2u);
   EXPECT_EQ(pr.mf.popups[0].component, g);
   EXPECT_EQ(pr.mf.popups[0].control, nullptr);

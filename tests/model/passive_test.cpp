@@ -183,16 +183,16 @@ TEST(Passive, EditStepsAndSeriesSnapping) {
   for (const auto& k : keys) {
     pr.settings().snapType = std::uint8_t(k.snap);
     r->current().val = k.val;
-    EXPECT_TRUE(r->gridKeyDown(4, k.key));
+    EXPECT_TRUE(r->gridKeyDown(4, k.key, true));
     EXPECT_NEAR(r->current().val, k.result, 1e-12) << k.val;
   }
   // Only its own row and the two arrow keys; no limit is applied.
   pr.settings().snapType = 1;
   r->current().val = 1e8;
-  EXPECT_FALSE(r->gridKeyDown(5, TPassiveComponent::VK_RIGHT));
-  EXPECT_FALSE(r->gridKeyDown(4, 0x26));
+  EXPECT_FALSE(r->gridKeyDown(5, TPassiveComponent::VK_RIGHT, true));
+  EXPECT_FALSE(r->gridKeyDown(4, 0x26, true));
   EXPECT_EQ(r->current().val, 1e8);
-  EXPECT_TRUE(r->gridKeyDown(4, TPassiveComponent::VK_RIGHT));
+  EXPECT_TRUE(r->gridKeyDown(4, TPassiveComponent::VK_RIGHT, true));
   EXPECT_NEAR(r->current().val, 1.2e8, 1e-4);
 
   // Direct snapping, ties going up.
@@ -552,8 +552,8 @@ TEST(Passive, ClicksOpenTheirWindowsAndFlipTheSwitch) {
   r->gridRow = 2;
   pr.mf.popups.clear();
   pr.p->modified = false;
-  EXPECT_FALSE(r->gridDblClick(1, 300, 400));
-  EXPECT_TRUE(r->gridDblClick(2, 300, 400));
+  EXPECT_FALSE(r->gridDblClick(1, 300, 400, nullptr, true));
+  EXPECT_TRUE(r->gridDblClick(2, 300, 400, nullptr, true));
   ASSERT_EQ(pr.mf.popups.size(), 1u);
   EXPECT_EQ(pr.mf.popups[0].at, (TPoint{300, 400}));
   EXPECT_EQ(pr.mf.popups[0].control, nullptr);

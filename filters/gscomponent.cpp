@@ -1,0 +1,317 @@
+#include "filters/gscomponent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "filters/analogsections.h"
+#include "model/componentarray.h"
+#include "model/curve.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/globals.h"
+#include "model/grammar.h"
+#include "model/mainformbase.h"
+#include "model/pool.h"
+#include "model/solver.h"
+#include "model/windowregistry.h"
+#include "platform/numtext.h"
+
+namespace trevum {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+constexpr const char* TYPE_NAMES[GS_TYPE_COUNT + 5] = {
+    "LP filter",
+    "HP filter",
+    "Peak/Notch",
+    "1st order Treble boost",
+    "1st order Bass boost",
+    "2nd order HP/LP eq",
+    "1st order allpass",
+    "B(s)/A(s) Matlab analog directform",
+    "B(z)/A(z) Matlab digital directform",
+    "Transfer function from .txt file",
+    "Digital Pole-Zero",
+    "Digital Bi-Quad",
+    "Digital FIR",
+    "Bartlett",
+    "Hamming",
+    "Blackman",
+    "Blackman-Harris 67dB",
+    "Blackman-Harris 92dB",
+};
+
+// The section that serves each type.
+constexpr TGsComponent::ESection SECTION_OF_TYPE[GS_TYPE_COUNT] = {
+    TGsComponent::SEC_LPHP,       TGsComponent::SEC_LPHP,           TGsComponent::SEC_PEAKNOTCH,
+    TGsComponent::SEC_BOOST,      TGsComponent::SEC_BOOST,          TGsComponent::SEC_HPLPEQ,
+    TGsComponent::SEC_ALLPASS1,   TGsComponent::SEC_BAMATLAB,       TGsComponent::SEC_BAMATLAB,
+    TGsComponent::SEC_TFUNC_IMPORTED, TGsComponent::SEC_POLEZERO_D, TGsComponent::SEC_BIQUAD_D,
+    TGsComponent::SEC_FIR,
+};
+
+// Types whose symbol shows no gain line.
+bool drawsGain(int t) { return t != 7 && t != 8 && t != 9 && t != 12; }
+
+// Half the frame in grid units.
+constexpr int FRAME_W = 6, FRAME_H = 5;
+
+}  // namespace
+
+std::string gsTypeName(int i) {
+  return i >= 1 && i <= GS_TYPE_COUNT + 5 ? std::string(TYPE_NAMES[i - 1]) : std::string();
+}
+
+TGsComponent::TCData::TCData(TComponentBase* owner) : gain(owner, 4, "gain", 1.0, 1e-10, 1e10, "%1.2f", "", "dB", 1) {}
+
+void TGsComponent::TCData::copyFrom(const TCData& d) {
+  gain.val = d.gain.val;
+  gsType = d.gsType;
+  bypass = d.bypass;
+}
+
+TGsComponent::TGsComponent(int s, TGenFilter* p) : TActiveComponent(COMP_GS, 2, s, p) {
+  TMainFormBase* mf = mainForm();
+  if (mf && mf->dFiltList) {
+    response = mf->dFiltList->getComplexArray();
+    magDb = mf->dFiltList->getRealArray();
+    phaseDeg = mf->dFiltList->getRealArray();
+  } else {
+    ownResponse_ = std::make_unique<cplx[]>(MAX_POINTS);
+    ownLevels_ = std::make_unique<double[]>(2 * MAX_POINTS);
+    response = ownResponse_.get();
+    magDb = ownLevels_.get();
+    phaseDeg = magDb + MAX_POINTS;
+  }
+  // A pooled array holds what its last user left.
+  std::fill(response, response + MAX_POINTS, cplx(0.0, 0.0));
+  std::fill(magDb, magDb + MAX_POINTS, 0.0);
+  std::fill(phaseDeg, phaseDeg + MAX_POINTS, 0.0);
+
+  pt[1] = {-10, 0};
+  pt[2] = {10, 0};
+  nAnchors = 2;
+  pt[ANCHOR_INDEX] = {-6, -5};
+  pt[ANCHOR_INDEX + 1] = {-6, 5};
+  minOffset = 10;
+  maxOffset = 40;
+  data[0] = std::make_unique<TCData>(this);
+  data[1] = std::make_unique<TCData>(this);
+  nickName = cformat("TF %d", num);
+
+  auto lphp = std::make_unique<LpHp>(this);
+  lphp->highPass = false;
+  sections[SEC_LPHP] = std::move(lphp);
+  sections[SEC_PEAKNOTCH] = std::make_unique<PeakNotch>(this);
+  sections[SEC_BOOST] = std::make_unique<Boost>(this);
+  sections[SEC_HPLPEQ] = std::make_unique<HpLpEQ>(this);
+  sections[SEC_ALLPASS1] = std::make_unique<Allpass1>(this);
+  for (int k = SEC_BAMATLAB; k < SECTION_COUNT; ++k) sections[k] = std::make_unique<GsFlatSection>(this);
+  section = sections[SEC_LPHP].get();
+
+  magCurve = new TCurve();
+  magCurve->values = magDb;
+  magCurve->name = "Total SPL, mag";
+  magCurve->pen = TPen{clBlue, psSolid, 2};
+  phaseCurve = new TCurve();
+  phaseCurve->values = phaseDeg;
+  phaseCurve->name = "Total SPL, phase";
+  phaseCurve->pen = TPen{clRed, psDot, 1};
+
+  selectSection();
+  updateCurveNames();
+  layout();
+}
+
+TGsComponent::~TGsComponent() {
+  delete magCurve;
+  delete phaseCurve;
+  magCurve = phaseCurve = nullptr;
+  TMainFormBase* mf = mainForm();
+  if (!ownResponse_ && mf && mf->dFiltList) {
+    mf->dFiltList->releaseComplexArray(response);
+    mf->dFiltList->releaseRealArray(magDb);
+    mf->dFiltList->releaseRealArray(phaseDeg);
+  }
+}
+
+TComponentBase* makeGsComponent(int, TGenFilter* project) { return new TGsComponent(COMPONENT_SCALE, project); }
+
+LpHp& TGsComponent::lpHp() { return static_cast<LpHp&>(*sections[SEC_LPHP]); }
+PeakNotch& TGsComponent::peakNotch() { return static_cast<PeakNotch&>(*sections[SEC_PEAKNOTCH]); }
+Boost& TGsComponent::boost() { return static_cast<Boost&>(*sections[SEC_BOOST]); }
+HpLpEQ& TGsComponent::hpLpEQ() { return static_cast<HpLpEQ&>(*sections[SEC_HPLPEQ]); }
+Allpass1& TGsComponent::allpass1() { return static_cast<Allpass1&>(*sections[SEC_ALLPASS1]); }
+
+void TGsComponent::selectSection() {
+  const int t = current().gsType;
+  if (t < 0 || t >= GS_TYPE_COUNT) return;
+  section = sections[SECTION_OF_TYPE[t]].get();
+  if (t == 0 || t == 1) lpHp().highPass = t == 1;
+  if (t == 3 || t == 4) boost().treble = t == 3;
+}
+
+// ---- values ----
+
+void TGsComponent::storeValues(int i) {
+  if (i < 0 || i > 1) return;
+  for (auto& sec : sections) sec->storeValues(i);
+  data[i]->copyFrom(current());
+}
+
+void TGsComponent::restoreValues(int i) {
+  if (i < 0 || i > 1) return;
+  for (auto& sec : sections) sec->restoreValues(i);
+  current().copyFrom(*data[i]);
+  selectSection();
+}
+
+// ---- response ----
+
+void TGsComponent::computeResponse() {
+  const int n = std::min(getNumPoints(), MAX_POINTS), step = getPointStep();
+  if (current().bypass) {
+    // Every index, whatever the stride: a bypassed block passes its input.
+    std::fill(response, response + n, cplx(1.0, 0.0));
+  } else {
+    section->compute();
+  }
+  if (getQuickMode()) return;
+  for (int i = 0; i < n; i += step) {
+    const double re = response[i].real(), im = response[i].imag();
+    magDb[i] = 20.0 * std::log10(std::sqrt(re * re + im * im) + 1e-32);
+    phaseDeg[i] = trevum::phaseDeg(re, im);
+  }
+}
+
+void TGsComponent::compute(const std::complex<double>*) { computeResponse(); }
+
+void TGsComponent::stamp(TAdmittanceMatrix& m, int index, int) {
+  if (index < 0 || index >= MAX_POINTS) return;
+  m.stampTransfer(*this, response[index]);
+}
+
+// ---- grid ----
+
+void TGsComponent::fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) {
+  section->fillGrid(grid, row, listMode, boxes);
+}
+
+bool TGsComponent::gridKeyDown(int row, int key, bool listMode) { return section->gridKeyDown(row, key, listMode); }
+
+bool TGsComponent::gridDblClick(int row, int x, int y, QObject* owner, bool listMode) {
+  return section->gridDblClick(row, x, y, owner, listMode);
+}
+
+// ---- schematic ----
+
+void TGsComponent::layout() {
+  TComponentBase::layout();
+  const TPoint o = pt[0];
+  bounds = {(o.x - FRAME_W) * scale, (o.y - FRAME_H) * scale, (o.x + FRAME_W) * scale, (o.y + FRAME_H) * scale};
+}
+
+void TGsComponent::draw(TCanvas& c, bool editMode) {
+  TComponentBase::draw(c, editMode);
+  if (page != currentPage()) return;
+  const int s = scale;
+  const TPoint o = pt[0];
+
+  // The frame hides the leads under it; the origin's mark goes on top again.
+  c.pen = TPen{editMode ? clBlack : rgb(192, 192, 192), psSolid, 1};
+  c.rectangle((o.x - FRAME_W) * s, (o.y - FRAME_H) * s, (o.x + FRAME_W) * s, (o.y + FRAME_H) * s);
+  c.pen = selected[0] ? TPen{clRed, psSolid, 3} : TPen{clBlack, psSolid, 1};
+  if (editMode && !inGroup)
+    c.polyline({{o.x * s - 6, o.y * s - 6}, {o.x * s + 6, o.y * s - 6}, {o.x * s + 6, o.y * s + 6},
+                {o.x * s - 6, o.y * s + 6}, {o.x * s - 6, o.y * s - 6}});
+
+  saveFont = c.font;
+  c.font = labelFont;
+  const unsigned align = c.textAlign;
+  const TPoint a1 = pointPos(ANCHOR_INDEX), a2 = pointPos(ANCHOR_INDEX + 1);
+  c.textAlign = TA_LEFT | TA_BOTTOM;
+  c.textOut(a1.x * s, a1.y * s, nickName);
+  c.textAlign = TA_LEFT | TA_TOP;
+  TPoint pos{a2.x * s, a2.y * s};
+  if (current().bypass) {
+    c.textOut(pos.x, pos.y, "Bypassed");
+    pos.y += 14;
+  }
+  const TComp& g = current().gain;
+  if (drawsGain(current().gsType))
+    drawValueLine(c, pos, "gain", cformat(g.printFormat(0), levelDb(g.val)), "dB", g.opt && isOptimizing());
+  section->draw(c, pos);
+  textRect.right = pos.x + 100;
+  textRect.bottom = pos.y;
+  c.textAlign = align;
+  c.font = saveFont;
+  c.pen = TPen{clBlack, psSolid, 1};
+}
+
+bool TGsComponent::leftClick(QObject* control, int x, int y) {
+  if (!contains(x, y) || page != currentPage()) return false;
+  openWindowFor(*this, "TGsConfig", control, {x, y});
+  return true;
+}
+
+bool TGsComponent::rightClick(QObject* control, int x, int y) { return leftClick(control, x, y); }
+
+void TGsComponent::report() {
+  TMainFormBase* mf = mainForm();
+  if (!mf) return;
+  mf->reportLine(nickName);
+  mf->reportLine(" " + gsTypeName(current().gsType + 1) + section->subTitle());
+  if (current().bypass) mf->reportLine(" Bypassed");
+  section->report();
+}
+
+// ---- file block ----
+
+void TGsComponent::save(TextFile& f) {
+  TActiveComponent::save(f);
+  f.line("   {");
+  f.line("    gsType=");
+  f.line("%s", gsTypeName(current().gsType + 1));
+  f.line("    %s ", END_OF_STRING);
+  f.line("    bypass=%d", int(current().bypass));
+  current().gain.save(f, "    ");
+  section->save(f);
+  f.line("   }");
+  f.line("  }");
+  f.line(" }");
+}
+
+void TGsComponent::load(TextFile& f) {
+  TActiveComponent::load(f);
+  TCData& d = current();
+  std::string line, text;
+  while (f.readLine(line) && !isBlockEnd(line, " }")) {
+    if (readText(line, f, "gsType", text, 200)) {
+      // The first name that holds the text; none keeps the type.
+      for (int t = 0; t < GS_TYPE_COUNT; ++t) {
+        if (std::string_view(TYPE_NAMES[t]).find(text) != std::string_view::npos) {
+          d.gsType = static_cast<signed char>(t);
+          selectSection();
+          break;
+        }
+      }
+      continue;
+    }
+    if (readBool(line, "bypass", d.bypass)) continue;
+    d.gain.load(line, f);
+    section->load(line, f);
+  }
+}
+
+void registerGsKind() {
+  TKindTraits t;
+  t.lists = LIST_BLOCKS | LIST_GS_BLOCKS;
+  // One compute fills the response the solver reads at every grid point.
+  t.computeCount = 1;
+  t.equationOutput = true;
+  registerComponentKind(COMP_GS, makeGsComponent, t);
+}
+
+}  // namespace trevum

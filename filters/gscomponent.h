@@ -1,0 +1,99 @@
+#pragma once
+// Code 42: the transfer-function block. A two-pin block whose transfer from
+// its input pin to its output pin is one filter section, chosen by its type
+// from thirteen; it owns one section of each kind, so switching the type
+// keeps every section's values.
+#include <complex>
+#include <memory>
+#include <string>
+
+#include "filters/gsbase.h"
+#include "model/active.h"
+#include "model/comp.h"
+
+namespace trevum {
+
+class TCurve;
+class LpHp;
+class PeakNotch;
+class Boost;
+class HpLpEQ;
+class Allpass1;
+
+// Section types (`gsType`) and the names they are saved by.
+constexpr int GS_TYPE_COUNT = 13;
+// The type names and behind them the five FIR window names; 1-based: the
+// name of type i - 1. Empty outside the table.
+std::string gsTypeName(int i);
+
+class TGsComponent : public TActiveComponent {
+ public:
+  struct TCData {
+    explicit TCData(TComponentBase* owner);
+    void copyFrom(const TCData& d);
+    TComp gain;  // "gain", a linear factor shown in dB
+    signed char gsType = 0;
+    bool bypass = false;
+  };
+
+  // The owned sections, in this order.
+  enum ESection { SEC_LPHP, SEC_PEAKNOTCH, SEC_BOOST, SEC_HPLPEQ, SEC_ALLPASS1, SEC_BAMATLAB, SEC_TFUNC_IMPORTED,
+                  SEC_POLEZERO_D, SEC_BIQUAD_D, SEC_FIR, SECTION_COUNT };
+
+  TGsComponent(int scale, TGenFilter* project);
+  ~TGsComponent() override;
+
+  void storeValues(int i) override;
+  void restoreValues(int i) override;
+  void prepareDelete() override {}
+  void layout() override;
+  void draw(TCanvas& c, bool editMode) override;
+  bool leftClick(QObject* control, int x, int y) override;
+  bool rightClick(QObject* control, int x, int y) override;
+  void report() override;
+  void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) override;
+  bool gridKeyDown(int row, int key, bool listMode) override;
+  bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) override;
+  void save(TextFile& f) override;
+  void load(TextFile& f) override;
+  void compute(const std::complex<double>* jOmega) override;
+  // The output-over-input arrays of the active base are not kept for this block.
+  void takeSolution(const std::complex<double>*, int) override {}
+
+  TStampPass stampPass() const override { return TStampPass::block; }
+  // V(out) = H·V(in) in the output row.
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
+
+  // The active section from the current type; a type outside the table keeps it.
+  void selectSection();
+  // compute() without the project's argument.
+  void computeResponse();
+
+  TCData& current() { return *data[0]; }
+  const TCData& current() const { return *data[0]; }
+  GsBase& sectionAt(ESection s) { return *sections[s]; }
+  LpHp& lpHp();
+  PeakNotch& peakNotch();
+  Boost& boost();
+  HpLpEQ& hpLpEQ();
+  Allpass1& allpass1();
+
+  // MAX_POINTS values each, from the pool.
+  std::complex<double>* response = nullptr;  // H per grid index
+  double* magDb = nullptr;
+  double* phaseDeg = nullptr;
+  GsBase* section = nullptr;  // the active one of `sections`
+  std::unique_ptr<GsBase> sections[SECTION_COUNT];
+  std::unique_ptr<TCData> data[2];  // 0 current, 1 stored
+  TCurve* magCurve = nullptr;
+  TCurve* phaseCurve = nullptr;
+
+ private:
+  std::unique_ptr<std::complex<double>[]> ownResponse_;  // when there was no pool
+  std::unique_ptr<double[]> ownLevels_;
+};
+
+TComponentBase* makeGsComponent(int code, TGenFilter* project);
+void registerGsKind();
+
+}  // namespace trevum

@@ -1,0 +1,61 @@
+#pragma once
+// A project with one transfer-function block on a logarithmic grid, and the
+// program-wide grid values put back afterwards.
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <memory>
+#include <string>
+
+#include "filters/analogsections.h"
+#include "filters/gscomponent.h"
+#include "model/globals.h"
+#include "tests/common/componentfixture.h"
+#include "tests/common/globalsguard.h"
+#include "tests/common/gridfixture.h"
+
+namespace trevum::testing {
+
+using cplx = std::complex<double>;
+
+// Records what the block asks of the main window; the optimizer window
+// shows while `optimizing` is set.
+struct GsMainForm : RecordingMainForm {
+  bool optimizing = false;
+  bool optimizerVisible() const override { return optimizing; }
+};
+
+struct GsFixture : ::testing::Test {
+  GlobalsGuard globals;
+  TestProject<GsMainForm> project;
+  TGsComponent* block = nullptr;
+
+  GsFixture() {
+    setLogGrid(project.settings(), 10, 40000, 1000);
+    block = project.add<TGsComponent>(COMP_GS);
+  }
+  TGenSettings& settings() { return project.settings(); }
+  GsMainForm& form() { return project.mf; }
+  void setType(int t) {
+    block->current().gsType = static_cast<signed char>(t);
+    block->selectSection();
+  }
+  // Puts the grid at the given frequencies.
+  void setGrid(std::initializer_list<double> f) {
+    int i = 0;
+    for (double v : f) {
+      settings().freq[i] = v;
+      settings().jOmega[i] = {0.0, 6.28318530718 * v};
+      ++i;
+    }
+    setNumPoints(i);
+  }
+  cplx at(int i) const { return block->response[i]; }
+};
+
+inline std::string dataFile(const char* name) {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind("/filters/")) + "/data/" + name;
+}
+
+}  // namespace trevum::testing
