@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tsfixture.h"
+
 namespace trevum {
 namespace {
 
@@ -56,16 +58,7 @@ TEST(TSSpeaker, NewUnitHasTheDefaults) {
 // textbook relations between its parameters.
 TEST(TSSpeaker, EnteredDriverDerivesTheTextbookValues) {
   S u(nullptr, 1);
-  auto enter = [&](int i, double v) {
-    u.param(i).val = v;
-    u.updateParams(i);
-  };
-  enter(S::RE, 5.6);
-  enter(S::SD, 150e-4);
-  enter(S::VAS, 28e-3);
-  enter(S::FS, 42);
-  enter(S::QMS, 3.5);
-  enter(S::QES, 0.45);
+  testing::enterExample(u);
 
   const double w = 2 * PI * 42;
   const double cms = 28e-3 / (RHO_C2 * sqr(150e-4));
