@@ -167,6 +167,38 @@ TEST(TSDriver, ParallelPairAndTwoByTwoStampTheirCoupling) {
   }
 }
 
+// Ten passes of the nonlinear solve: the Bl(x) table acts from the second
+// pass on the excursion of the pass before, the hot coil raises Ze.
+TEST(TSDriver, NonlinearPassesUseTheTablesAndHeating) {
+  DriverCircuit c(true);
+  S& u = *c.d->current;
+  u.nonLin->enable = true;
+  u.nonLin->setBlTable({"-5 6", "0 7", "5 6"});
+  u.nonLin->setCmsTable({"0 1"});
+  u.vcHeatKperW = 5;
+  c.d->vcHeatEnable = true;
+  c.grid(10, 1000, 41, 20);
+  TGenSettings& s = c.settings();
+  s.nonLinMod = 2;
+  s.power->enable = true;
+  for (int i = 0; i < getNumPoints(); ++i) s.power->weights[i] = 1.0 / getNumPoints();
+  ASSERT_NO_FATAL_FAILURE(c.build());
+  ASSERT_TRUE(c.solveGrid());
+  EXPECT_GT(c.d->heatPower, 0.1);
+  for (int i = 0; i < getNumPoints(); ++i) {
+    EXPECT_TRUE(std::isfinite(std::abs(c.d->zValues[i]))) << i;
+    EXPECT_LE(c.d->blFreq[i], 7 + 1e-9) << i;
+    EXPECT_GT(c.d->ze[i].real(), u.value(S::RE) * 1.01) << i;
+  }
+  // Far above resonance the cone hardly moves: Bl at rest.
+  EXPECT_NEAR(c.d->blFreq[40], 7, 0.01);
+  EXPECT_LT(c.d->blFreq[10], 6.9);
+  // The excursion graph ends where the averaged Bl falls to 30 %: about
+  // 58 mm for this table (its area over ±x is 245 mm·N/A).
+  EXPECT_GT(c.d->coneExCurve->validMax, 50);
+  EXPECT_LT(c.d->coneExCurve->validMax, 65);
+}
+
 TEST(TSDriver, ComputeModelsCreepAndSemiInductance) {
   TestProject<> tp;
   auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
