@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -266,6 +267,26 @@ TEST_F(UnitFileTest, DamagedLegacyUnitsFallBackToText) {
     EXPECT_FALSE(u.param(S::RE).fixed);
   }
   EXPECT_TRUE(boxes.calls().empty());
+}
+
+// The fuzz target's corpus, replayed here: every seed reads without harm,
+// and what it becomes writes, reads and writes again to the same file.
+TEST_F(UnitFileTest, FuzzCorpusReplays) {
+  const std::string here = __FILE__;
+  const std::filesystem::path corpus = here.substr(0, here.rfind("/acoustics/")) + "/fuzz/corpus/unt_fuzz";
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().string());
+    writeFile(path("in.unt"), fileText(entry.path().string()));
+    S u(owner.get(), path("in.unt"));
+    EXPECT_TRUE(u.loaded);
+    ASSERT_EQ(u.saveUnt(path("first.unt")), 0);
+    S back(owner.get(), path("first.unt"));
+    ASSERT_EQ(back.saveUnt(path("second.unt")), 0);
+    EXPECT_EQ(fileText(path("second.unt")), fileText(path("first.unt")));
+    ++seeds;
+  }
+  EXPECT_GT(seeds, 0);
 }
 
 }  // namespace
