@@ -11,6 +11,7 @@
 #include <string>
 
 #include "acoustics/tsspeaker.h"
+#include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "tests/fuzz/fuzzenv.h"
 
