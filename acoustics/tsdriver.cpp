@@ -417,7 +417,8 @@ void TTSDriverComponent::takeSolution(const cplx* s, int i) {
 void TTSDriverComponent::layout() {
   const bool dual = current && current->dualVc;
   nPins = dual ? 8 : 6;
-  bitmaps[0] = std::make_unique<QImage>(driverPicture(dual));
+  const QImage& picture = driverPicture(dual);
+  if (!bitmaps[0] || bitmaps[0]->cacheKey() != picture.cacheKey()) bitmaps[0] = std::make_unique<QImage>(picture);
   rot = 0;
   TComponentBase::layout();
   const int x = pt[0].x, y = pt[0].y, sc = scale;

@@ -240,6 +240,36 @@ TEST(TSDriver, NonlinearIndexOfAHugeExcursionIsCapped) {
   EXPECT_EQ(d->blFreq[1], u.nonLin->blAvg[500]);
 }
 
+TEST(TSDriver, SymbolWarnsOfCoilsOnGround) {
+  TestProject<> tp;
+  auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
+  d->pt[0] = {40, 20};
+  d->current->manufacturer = "Acme";
+  auto warnings = [&] {
+    TRecordingCanvas cv;
+    d->draw(cv, false);
+    std::vector<TPoint> at;
+    bool make = false;
+    for (const auto& c : cv.callsOf(TRecordingCanvas::TextOut)) {
+      if (c.text == "Cannot connect directly to GND") at.push_back(c.pts.at(0));
+      make = make || c.text == "Acme";
+    }
+    EXPECT_TRUE(make);
+    return at;
+  };
+  for (int pin = 1; pin <= 8; ++pin) d->nodes[pin] = pin;
+  EXPECT_TRUE(warnings().empty());
+  d->nodes[1] = 0;
+  EXPECT_EQ(warnings(), (std::vector<TPoint>{{33 * 6 + 10, 14 * 6}}));
+  // The second coil's + on ground is marked too, once the unit has two coils.
+  d->nodes[1] = 1;
+  d->nodes[7] = 0;
+  EXPECT_TRUE(warnings().empty());
+  d->current->dualVc = true;
+  d->selectSpeaker();
+  EXPECT_EQ(warnings(), (std::vector<TPoint>{{33 * 6 + 10, 22 * 6}}));
+}
+
 struct DriverBlockTest : ::testing::Test {
   QTemporaryDir dir;
   TestProject<testing::RecordingMainForm> tp;
