@@ -303,6 +303,29 @@ TEST_F(DriverBlockTest, BlockWritesAndReadsBackIdentically) {
   EXPECT_EQ(testing::saved(*back), block);
 }
 
+TEST_F(DriverBlockTest, ProjectWithADriverReadsBackIdentically) {
+  auto* d = tp.add<TTSDriverComponent>(COMP_TS_DRIVER);
+  ASSERT_NE(d, nullptr);
+  d->pt[0] = {40, 20};
+  d->current->model = "W8";
+  ASSERT_EQ(d->saveUnt(tp.p->folder + "w.unt"), 0);
+  const std::string first = testing::saved(*tp.p);
+  EXPECT_NE(first.find(" Component 80\r\n"), std::string::npos);
+
+  TGenFilter copy(&tp.mf, false);
+  copy.folder = tp.p->folder;
+  tp.mf.currentProject = &copy;
+  auto f = TextFile::memoryReader(first);
+  ASSERT_TRUE(TGenFilter::findBlock(*f));
+  copy.readBlock(*f);
+  tp.mf.currentProject = tp.p.get();
+  ASSERT_EQ(copy.components->all.count, 1);
+  auto* back = dynamic_cast<TTSDriverComponent*>(copy.components->all[0]);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->current->model, "W8");
+  EXPECT_EQ(testing::saved(copy), first);
+}
+
 TEST_F(DriverBlockTest, MissingUnitIsListedOnceAndKeepsItsDefaults) {
   auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
   d->current->fileName = tp.p->folder + "gone.unt";
