@@ -60,6 +60,12 @@ double awayFromZero(double c) {
   return c;
 }
 
+// The factor a tolerance run applies to a parameter (1 outside a run).
+double toleranceFactor(const TComp& p, bool run) {
+  if (!run || !p.tolEnable) return 1.0;
+  return 1.0 + (p.tolSideUp ? p.tolUp : p.tolDown);
+}
+
 }  // namespace
 
 TTSDriverComponent::TTSDriverComponent(int s, TGenFilter* p) : TBoxComponentBase(COMP_TS_DRIVER, 6, s, p) {
@@ -252,7 +258,7 @@ void TTSDriverComponent::compute(const cplx* jOmega) {
   const double reb = u.value(S::REB) + 1e-12;
   const double leb = u.value(S::LEB) + 1e-12;
   const double heat = vcHeatEnable && powerOn ? 1 + u.vcHeatCoeff * dT : 1.0;
-  const double cmsTol = u.param(S::CMS).value(tolerance) / (u.value(S::CMS) == 0 ? 1.0 : u.value(S::CMS));
+  const double cmsTol = toleranceFactor(u.param(S::CMS), tolerance);
 
   const double lambda = u.value(S::LAMBDAS), kappa = u.value(S::KAPPA);
   const double t1 = u.value(S::TMIN), t2 = u.value(S::TMAX);
@@ -338,7 +344,7 @@ void TTSDriverComponent::stamp(TAdmittanceMatrix& m, int index, int row) {
   const TTSSpeaker& u = *current;
   const std::size_t i = std::size_t(index);
   const double n = unitCount();
-  const double bl = getBl(index) * (project && project->toleranceRun ? u.param(S::BL).value(true) / u.value(S::BL) : 1.0);
+  const double bl = getBl(index) * toleranceFactor(u.param(S::BL), project && project->toleranceRun);
   const double b2 = u.dualVc ? bl * 1.4142135 : bl;
   const cplx z = ze[i];
   const cplx ye = cplx(z.real(), -z.imag()) / std::norm(z);

@@ -223,6 +223,29 @@ TEST(TSDriver, ComputeModelsCreepAndSemiInductance) {
   EXPECT_NEAR(std::abs(d->ze[300] - u.value(S::RE)), 0, 1e-9);
 }
 
+TEST(TSDriver, ToleranceRunScalesReMmdAndCms) {
+  TestProject<> tp;
+  auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
+  testing::setLogGrid(tp.settings(), 10, 1000, 3);
+  S& u = *d->current;
+  for (int i : {S::RE, S::MMD, S::CMS}) {
+    u.param(i).tolEnable = true;
+    u.param(i).tolSideUp = i != S::CMS;
+    u.param(i).tolUp = 0.1;
+    u.param(i).tolDown = -0.2;
+  }
+  d->indSim = 0;
+  tp.p->toleranceRun = true;
+  d->compute(tp.settings().jOmega);
+  const cplx jw = tp.settings().jOmega[1];
+  EXPECT_NEAR(d->ze[1].real(), 8 * 1.1, 1e-9);
+  const cplx zm = u.value(S::RMS) + jw * (u.value(S::MMD) * 1.1) + 1.0 / (jw * (u.value(S::CMS) * 0.8));
+  EXPECT_LT(std::abs(d->zm[1] - zm), 1e-9 * std::abs(zm));
+  tp.p->toleranceRun = false;
+  d->compute(tp.settings().jOmega);
+  EXPECT_NEAR(d->ze[1].real(), 8, 1e-9);
+}
+
 TEST(TSDriver, NonlinearIndexOfAHugeExcursionIsCapped) {
   TestProject<> tp;
   auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
