@@ -186,7 +186,7 @@ void TTSDriverComponent::setDriverIndex(int index) {
 }
 
 void TTSDriverComponent::paramChanged(int row) {
-  if (current && current->autoCompute && row >= 0 && row < S::N_PARAMS) current->updateParams(row);
+  if (current && row >= 0 && row < S::N_PARAMS) current->updateParams(row);
 }
 
 void TTSDriverComponent::reloadFiles() {
@@ -196,7 +196,9 @@ void TTSDriverComponent::reloadFiles() {
 }
 
 void TTSDriverComponent::updateCurveNames() {
-  for (auto& c : curves_) c->name = nickName;
+  curves_[Z_MAG]->name = curves_[G_MAG]->name = nickName + ", mag";
+  curves_[Z_PHASE]->name = curves_[G_PHASE]->name = nickName + ", phase";
+  curves_[H_GDELAY]->name = curves_[CEX]->name = nickName;
   if (dFilt) dFilt->setCurveNames(nickName);
 }
 

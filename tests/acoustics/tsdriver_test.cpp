@@ -46,6 +46,14 @@ TEST(TSDriver, NewComponentHasOneDefaultUnit) {
   ASSERT_NE(d->dFilt, nullptr);
   EXPECT_EQ(d->dFilt->response, d->filterIn.data());
   EXPECT_EQ(d->graphCurve(TGraphCurve::coneExcursion, 0), d->coneExCurve);
+  EXPECT_EQ(d->gCurvePhase->name, "Loudspeaker unit 1, phase");
+  EXPECT_EQ(d->zCurveMag->name, "Loudspeaker unit 1, mag");
+  EXPECT_EQ(d->coneExCurve->name, "Loudspeaker unit 1");
+  EXPECT_EQ(d->coneExCurve->values, d->excursion.data());
+  // The editor's row edit derives the dependent parameters.
+  d->current->param(S::BL).val = 10;
+  d->paramChanged(S::BL);
+  EXPECT_NEAR(d->current->value(S::QES), 2 * std::numbers::pi * 50 * 0.055 * 8 / 100, 1e-12);
   d->showConeEx = false;
   EXPECT_EQ(d->graphCurve(TGraphCurve::coneExcursion, 0), nullptr);
 }
