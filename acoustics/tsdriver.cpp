@@ -580,6 +580,19 @@ void TTSDriverComponent::load(TextFile& f) {
 
 // ---- the kind ----
 
-void registerTSDriverKind() { registerComponentKind(COMP_TS_DRIVER, makeTSDriverComponent); }
+void registerTSDriverKind() {
+  TKindTraits t;
+  t.lists = LIST_CURVE_OWNERS | LIST_DRIVERS;
+  // The second computation starts from the first one's hot coil.
+  t.computeCount = 2;
+  t.takesSolution = true;
+  t.passive = true;
+  t.radiating = true;
+  t.radiatingFamily = true;
+  t.inDriverSets = true;
+  t.maxPerProject = 50;
+  t.limitText = "Max number of TSDriver components reached";
+  registerComponentKind(COMP_TS_DRIVER, makeTSDriverComponent, t);
+}
 
 }  // namespace trevum

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "model/comp.h"
-#include "model/componentfixture.h"
+#include "tests/common/componentfixture.h"
 
 namespace trevum {
 namespace {

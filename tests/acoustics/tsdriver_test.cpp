@@ -7,11 +7,12 @@
 #include <complex>
 #include <numbers>
 
-#include "model/componentfixture.h"
+#include "platform/msgbox.h"
+#include "tests/common/componentfixture.h"
 #include "model/dpozefilt.h"
-#include "model/gridfixture.h"
-#include "model/placedcircuit.h"
-#include "tsfixture.h"
+#include "tests/common/gridfixture.h"
+#include "tests/common/placedcircuit.h"
+#include "tests/acoustics/tsfixture.h"
 
 namespace trevum {
 namespace {
@@ -56,6 +57,20 @@ TEST(TSDriver, NewComponentHasOneDefaultUnit) {
   EXPECT_NEAR(d->current->value(S::QES), 2 * std::numbers::pi * 50 * 0.055 * 8 / 100, 1e-12);
   d->showConeEx = false;
   EXPECT_EQ(d->graphCurve(TGraphCurve::coneExcursion, 0), nullptr);
+}
+
+TEST(TSDriver, FactoryRefusesTheFiftyFirst) {
+  TestProject<> tp;
+  ScriptedMessageBoxes boxes;
+  for (int i = 0; i < 50; ++i) ASSERT_NE(tp.add<TTSDriverComponent>(COMP_TS_DRIVER), nullptr) << i;
+  EXPECT_EQ(createComponent(COMP_TS_DRIVER, tp.p.get()), nullptr);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "Max number of TSDriver components reached");
+  EXPECT_EQ(boxes.calls()[0].caption, "Create component");
+  EXPECT_EQ(tp.store().drivers.count, 50);
+  EXPECT_EQ(tp.store().curveOwners.count, 50);
+  // Numbered in the loudspeaker family.
+  EXPECT_EQ(tp.store().all[49]->num, 50);
 }
 
 TEST(TSDriver, UnitsAreAddedDeletedAndSelected) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tsfixture.h"
+#include "tests/acoustics/tsfixture.h"
 
 namespace trevum {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "acoustics/tsspeaker.h"
-#include "model/componentfixture.h"
+#include "tests/common/componentfixture.h"
 #include "platform/msgbox.h"
 
 namespace trevum {
