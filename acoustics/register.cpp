@@ -1,7 +1,9 @@
 #include "acoustics/register.h"
 
+#include "acoustics/tsdriver.h"
+
 namespace trevum {
 
-void registerAcousticKinds() {}
+void registerAcousticKinds() { registerTSDriverKind(); }
 
 }  // namespace trevum

@@ -364,7 +364,11 @@ void TOPComponent::draw(TCanvas& c, bool editMode) {
 
   // Pin 1 on ground: the solver leaves such an op-amp out.
   const TPoint p = pointPos(1);
-  const int x = p.x * scale, y = p.y * scale;
+  drawGroundWarning(c, {p.x * scale, p.y * scale});
+}
+
+void drawGroundWarning(TCanvas& c, TPoint p) {
+  const int x = p.x, y = p.y;
   c.pen = TPen{clRed, psSolid, 4};
   c.ellipse(x - 8, y - 8, x + 9, y + 9);
   c.pen.width = 2;

@@ -85,6 +85,9 @@ class TOPComponent : public TActiveComponent {
 };
 
 // Factory entries for the codes 40 and 41.
+// The red mark and note at a pin (pixel position p) that must not lie on ground.
+void drawGroundWarning(TCanvas& c, TPoint p);
+
 TComponentBase* makeGeneratorComponent(int code, TGenFilter* project);
 TComponentBase* makeOPComponent(int code, TGenFilter* project);
 void registerActiveKinds();

@@ -200,6 +200,9 @@ class TComponentBase {
   virtual TComp* paramAt(int i) const { return nullptr; }
   // Keeps only the first n of them (the ports of some box systems show fewer).
   virtual void limitParams(int n) {}
+  // `target` is being deleted: a kind that stands for the component it links
+  // to (a radiation component) lets go of it. Nothing by default.
+  virtual void dropLinkTo(const TComponentBase* target) {}
 
   // ---- hooks of the project's totals and curve hand-over ----
   // The switch a radiating kind reads in its off-axis computation: the

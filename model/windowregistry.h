@@ -16,6 +16,7 @@ namespace trevum {
 
 class TComponentBase;
 class TMainFormBase;
+class TComp;
 
 struct TWindowRequest {
   std::string name;                   // constructor name of the window
@@ -25,6 +26,8 @@ struct TWindowRequest {
   QObject* control = nullptr;         // control `at` is relative to; null: screen pixels
   TPoint at;                          // top-left corner or position of the window
   bool modal = false;
+  TComp* param = nullptr;     // the parameter a value popup edits
+  QObject* notify = nullptr;  // the window a value popup tells of its changes
 };
 
 // Opens the window; answers whether it was opened (a modal one: accepted).

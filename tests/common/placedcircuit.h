@@ -226,17 +226,12 @@ class PlacedCircuit {
   TestProject<> tp;
   TGeneratorComponent* gen = nullptr;
 
- private:
-  struct Tag {
-    TComponentBase* comp;
-    int pin;
-    std::string name;
-  };
   struct Pin {
     const char* name;
     TPoint at;
   };
-  // Lays the part out, checks its pins stand where they are meant to and adds it to the project.
+  // Lays the part out, checks its pins stand where they are meant to and
+  // adds it to the project (kinds of other folders are placed with it).
   void place(TComponentBase* c, std::initializer_list<Pin> pins) {
     c->layout();
     int k = 1;
@@ -248,6 +243,12 @@ class PlacedCircuit {
     tp.add(c);
   }
 
+ private:
+  struct Tag {
+    TComponentBase* comp;
+    int pin;
+    std::string name;
+  };
   GlobalsGuard globals_;
   std::vector<Tag> tags_;
   std::map<std::string, int> nodeOf_;

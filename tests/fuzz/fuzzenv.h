@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "acoustics/register.h"
 #include "model/componentbase.h"
 #include "model/emulatorservices.h"
 #include "model/fft.h"
@@ -93,6 +94,7 @@ inline Env& setUp() {
       return answerNo() && (box.flags & 0xf) == MB_YESNO ? IDNO : defaultAnswer(box.flags);
     });
     registerModelKinds();
+    registerAcousticKinds();
     registerFilterKinds();
     registerDeviceKinds();
     // Response files an input may name ("reference.txt", "power.txt",
@@ -104,6 +106,14 @@ inline Env& setUp() {
                  "## EXTENDED DATA ## OFF AXIS 30,0\r\n10 79 0\r\n10000 70 100\r\n", out);
       std::fclose(out);
     }
+    // A driver unit with its Bl(x) and Cms(x) tables on, named "unit.unt".
+    std::FILE* unit = std::fopen((base + "/unit.unt").c_str(), "wb");
+    if (!unit) std::abort();
+    std::fputs(" Driver unit\r\n {\r\n  NonLinModel\r\n  {\r\n   enable=1\r\n   n_Bl_user=3\r\n"
+               "   x_Bl_user[0]=-5 6\r\n   x_Bl_user[1]=0 7\r\n   x_Bl_user[2]=5 6\r\n   n_Cms_user=2\r\n"
+               "   x_Cms_user[0]=-4 1e-3\r\n   x_Cms_user[1]=4 8e-4\r\n  }\r\n  vcHeatKperW=5\r\n }\r\n",
+               unit);
+    std::fclose(unit);
     auto* e = new Env;
     e->folder = base;
     return e;

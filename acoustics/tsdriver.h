@@ -1,0 +1,105 @@
+#pragma once
+// The schematic component of a loudspeaker unit from Thiele/Small
+// parameters: a list of units, one current, each in its own file. Per grid
+// point it computes the voice-coil impedance, the mechanical impedance, the
+// force factor and the compliance (heating, creep, the Bl(x)/Cms(x) model)
+// and the radiation terms the box load and radiation component read; the
+// solver stamps it as a gyrator from its coil pins to its acoustic pins with
+// the cone velocity as its extra unknown.
+#include <array>
+#include <complex>
+#include <memory>
+#include <string>
+
+#include "acoustics/boxcomponentbase.h"
+#include "acoustics/tsspeaker.h"
+
+namespace trevum {
+
+class TTSDriverComponent : public TBoxComponentBase {
+ public:
+  using cplx = std::complex<double>;
+  using Points = std::array<cplx, MAX_POINTS>;
+  using RealPoints = std::array<double, MAX_POINTS>;
+  static constexpr int MAX_UNITS = 4;
+  // Units one block may list.
+  static constexpr int MAX_LOADED_UNITS = 1000;
+  static constexpr int EXTRA_VARIABLES = 1;
+
+  TTSDriverComponent(int scale, TGenFilter* project);
+  ~TTSDriverComponent() override;
+
+  void reloadFiles() override;
+  void layout() override;
+  void setDriverIndex(int index) override;
+  bool nonLinActive() const override;
+  void draw(TCanvas& c, bool editMode) override;
+  void rotate() override {}
+  bool leftClick(QObject* control, int x, int y) override;
+  bool rightClick(QObject* control, int x, int y) override;
+  void report() override;
+  void save(TextFile& f) override;
+  void load(TextFile& f) override;
+  void compute(const cplx* jOmega) override;
+  void takeSolution(const cplx* solution, int index) override;
+  void paramChanged(int row) override;
+  void updateCurveNames() override;
+
+  TStampPass stampPass() const override { return TStampPass::transducer; }
+  int extraUnknowns() const override { return EXTRA_VARIABLES; }
+  void setUnknownIndex(int index) override { coneIndex = index; }
+  void stamp(TAdmittanceMatrix& m, int index, int row) override;
+
+  // The force factor at grid index i.
+  double getBl(int i) const { return i >= 0 && i < MAX_POINTS ? blFreq[std::size_t(i)] : 0.0; }
+  // A unit read from `path`, or a new default one for an empty path; appended and made current.
+  void addSpeaker(const std::string* path);
+  // Removes the current unit unless it is the only one.
+  void deleteSpeaker();
+  // Makes the unit at dIndex current and lists its parameters.
+  void selectSpeaker();
+  int saveUnt(const std::string& path) { return current->saveUnt(path); }
+  void updateNonLinear();
+  // Power per unit dissipated in the coil over the last solution, weighted by the power spectrum.
+  double dissipatedPower() const;
+
+  TTSSpeaker* units = nullptr;
+  TTSSpeaker* current = nullptr;
+  int unitCounter = 1;
+  int nUnits = 1;
+  unsigned char config = 0;  // 0 series, 1 parallel, 2 "2-2"
+  bool showMakeModel = true;
+  bool zeroLe = false;
+  unsigned char indSim = 2;  // 0 off, 1 load impedance only, 2 SPL and load impedance
+  bool vcHeatEnable = false;
+  double B_ = 0.8;
+  double heatPower = 1e-32;
+  int coneIndex = 0;
+  Points ze{}, zm{};
+  RealPoints blFreq{}, cmsFreq{};
+  Points cmsComplex{}, loadRatio{};
+  std::array<Points, 2> coilVoltage{}, coilCurrent{};
+  Points coneVelocity{};
+  RealPoints excursion{};
+  Points radiationSource{}, airLoad{};
+  Points filterIn{}, filterRef{};
+
+  // The curve data in the base's pooled arrays.
+  double* zMag() const { return realArrays[0]; }
+  double* zPhase() const { return realArrays[1]; }
+  double* gDelay() const { return realArrays[4]; }
+  double* gMag() const { return realArrays[5]; }
+  double* gPhase() const { return realArrays[6]; }
+
+ private:
+  // The units' number after keeping `nUnits` and `config` in their ranges.
+  double unitCount() const;
+  int unitCountInList() const;
+  void clearUnits();
+  std::array<std::unique_ptr<TCurve>, 6> curves_;
+};
+
+TComponentBase* makeTSDriverComponent(int code, TGenFilter* project);
+void registerTSDriverKind();
+
+}  // namespace trevum

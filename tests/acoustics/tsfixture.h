@@ -1,0 +1,22 @@
+#pragma once
+// What the loudspeaker-unit tests share.
+#include "acoustics/tsspeaker.h"
+
+namespace trevum::testing {
+
+// The textbook example entered parameter by parameter, as in the editor:
+// Re 5.6 Ω, Sd 150 cm², Vas 28 l, fs 42 Hz, Qms 3.5, Qes 0.45.
+inline void enterExample(TTSSpeaker& u) {
+  auto enter = [&](int i, double v) {
+    u.param(i).val = v;
+    u.updateParams(i);
+  };
+  enter(TTSSpeaker::RE, 5.6);
+  enter(TTSSpeaker::SD, 150e-4);
+  enter(TTSSpeaker::VAS, 28e-3);
+  enter(TTSSpeaker::FS, 42);
+  enter(TTSSpeaker::QMS, 3.5);
+  enter(TTSSpeaker::QES, 0.45);
+}
+
+}  // namespace trevum::testing
