@@ -178,7 +178,7 @@ bool TBoxComponentBase::groupRowTexts(int row, std::string& name, std::string& v
   return rowTexts(groupParam(row), name, value, unit);
 }
 
-void TBoxComponentBase::fillGrid(TStringGrid&, int& row) {
+void TBoxComponentBase::fillGrid(TStringGrid&, int& row, bool, TGridBox*) {
   if (paramCount <= 0) return;
   gridRow = row++;
   for (int i = 0; i < paramCount; ++i)
@@ -198,7 +198,7 @@ bool TBoxComponentBase::stepParam(TComp* p, int key) {
   return true;
 }
 
-bool TBoxComponentBase::gridKeyDown(int row, int key) { return stepParam(groupParam(row), key); }
+bool TBoxComponentBase::gridKeyDown(int row, int key, bool) { return stepParam(groupParam(row), key); }
 
 bool TBoxComponentBase::configKeyDown(int row, int key) { return stepParam(configParam(row), key); }
 
@@ -216,8 +216,8 @@ bool TBoxComponentBase::openPopup(TComp* p, const char* window, int x, int y, QO
   return true;
 }
 
-bool TBoxComponentBase::gridDblClick(int row, int x, int y) {
-  return openPopup(groupParam(row), "TCompDialog", x, y, nullptr, notifyWnd);
+bool TBoxComponentBase::gridDblClick(int row, int x, int y, QObject* owner, bool) {
+  return openPopup(groupParam(row), "TCompDialog", x, y, owner, notifyWnd);
 }
 
 bool TBoxComponentBase::configDblClick(int row, int x, int y, QObject* owner) {

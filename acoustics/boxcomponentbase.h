@@ -31,9 +31,9 @@ class TBoxComponentBase : public TComponentBase {
   void rotate() override;
   // The group windows' grid: a header row with the nickname, then one row
   // per parameter listed in groups.
-  void fillGrid(TStringGrid& grid, int& row) override;
-  bool gridKeyDown(int row, int key) override;
-  bool gridDblClick(int row, int x, int y) override;
+  void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) override;
+  bool gridKeyDown(int row, int key, bool listMode) override;
+  bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
 

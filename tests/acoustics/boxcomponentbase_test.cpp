@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "model/stringgrid.h"
 #include "model/comp.h"
 #include "tests/common/componentfixture.h"
 
@@ -118,8 +119,8 @@ TEST(BoxComponentBase, GridsFindTheirParameters) {
   testing::WindowLog log({"TCompD", "TCompDialog"});
   // The group windows' grid: a header, then the listed parameters.
   int row = 5;
-  alignas(8) static char grid[8];  // the grid is not looked at
-  box.fillGrid(*reinterpret_cast<TStringGrid*>(grid), row);
+  TStringGrid grid;
+  box.fillGrid(grid, row, false, nullptr);
   EXPECT_EQ(box.gridRow, 5);
   EXPECT_EQ(row, 9);
   std::string name, value, unit;
@@ -129,11 +130,11 @@ TEST(BoxComponentBase, GridsFindTheirParameters) {
   EXPECT_EQ(name, " Qb");
   EXPECT_FALSE(box.groupRowTexts(9, name, value, unit));
 
-  EXPECT_TRUE(box.gridKeyDown(7, TComponentBase::VK_RIGHT));
+  EXPECT_TRUE(box.gridKeyDown(7, TComponentBase::VK_RIGHT, false));
   EXPECT_DOUBLE_EQ(box.fill.val, 0.5 * 1.05);
   EXPECT_EQ(box.computes, 1);
-  EXPECT_FALSE(box.gridKeyDown(5, TComponentBase::VK_RIGHT));
-  EXPECT_FALSE(box.gridKeyDown(7, 0x41));
+  EXPECT_FALSE(box.gridKeyDown(5, TComponentBase::VK_RIGHT, false));
+  EXPECT_FALSE(box.gridKeyDown(7, 0x41, false));
   box.recomputeOnStep = false;
   // The configuration windows' grid: row i is parameter i.
   EXPECT_TRUE(box.configKeyDown(3, TComponentBase::VK_LEFT));
@@ -144,7 +145,7 @@ TEST(BoxComponentBase, GridsFindTheirParameters) {
 
   EXPECT_TRUE(box.gridRightClick(2, 300, 400, nullptr, nullptr));
   EXPECT_FALSE(box.gridRightClick(4, 300, 400, nullptr, nullptr));
-  EXPECT_TRUE(box.gridDblClick(6, 10, 20));
+  EXPECT_TRUE(box.gridDblClick(6, 10, 20, nullptr, false));
   ASSERT_EQ(log.requests.size(), 2u);
   EXPECT_EQ(log.requests[0].name, "TCompD");
   EXPECT_EQ(log.requests[0].param, &box.qb);
