@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "filters/analogsections.h"
+#include "filters/firsection.h"
+#include "filters/importedsection.h"
+#include "filters/polysection.h"
 #include "model/componentarray.h"
 #include "model/curve.h"
 #include "model/genfilter.h"
@@ -109,6 +112,9 @@ TGsComponent::TGsComponent(int s, TGenFilter* p) : TActiveComponent(COMP_GS, 2, 
   sections[SEC_HPLPEQ] = std::make_unique<HpLpEQ>(this);
   sections[SEC_ALLPASS1] = std::make_unique<Allpass1>(this);
   for (int k = SEC_BAMATLAB; k < SECTION_COUNT; ++k) sections[k] = std::make_unique<GsFlatSection>(this);
+  sections[SEC_BAMATLAB] = std::make_unique<BAMatlab>(this);
+  sections[SEC_TFUNC_IMPORTED] = std::make_unique<TFuncImported>(this);
+  sections[SEC_FIR] = std::make_unique<FIR>(this);
   section = sections[SEC_LPHP].get();
 
   magCurve = new TCurve();

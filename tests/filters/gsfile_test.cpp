@@ -141,9 +141,10 @@ TEST_F(GsFile, ReportLines) {
       {5, false, {"TF 1", " 2nd order HP/LP eq", " gain = 0.00dB",
                   " fo = 20.00Hz, Qo = 0.7dB, fp = 20.00Hz, Qp = 0.7dB"}},
       {6, false, {"TF 1", " 1st order allpass", " gain = 0.00dB", " fc = 1000.00Hz"}},
-      {7, false, {"TF 1", " B(s)/A(s) Matlab analog directform"}},
+      {7, false, {"TF 1", " B(s)/A(s) Matlab analog directform", " fo = 1.0Hz"}},
       {10, false, {"TF 1", " Digital Pole-Zero", " gain = 0.00dB"}},
-      {12, false, {"TF 1", " Digital FIR"}},
+      {12, false, {"TF 1", " Digital FIR", " Hamming", " fs   = 48000 Hz", " fcLp = 1000 Hz", " fcHp = 500 Hz",
+                   " N    = 513"}},
   };
   for (const Case& c : cases) {
     setType(c.type);
@@ -220,8 +221,8 @@ TEST_F(GsFile, SymbolFrameAndLines) {
   EXPECT_EQ(t[8].weight, 700);
   EXPECT_EQ(e.font, TFont{});
 
-  // The types drawn without gain line, and the allpass's single line.
-  for (int type : {7, 9, 12}) {
+  // The types drawn without gain line or lines of their own.
+  for (int type : {7, 9}) {
     setType(type);
     TRecordingCanvas n;
     block->draw(n, false);

@@ -5,7 +5,9 @@
 
 #include <complex>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "filters/analogsections.h"
 #include "filters/gscomponent.h"
@@ -52,6 +54,25 @@ struct GsFixture : ::testing::Test {
   }
   cplx at(int i) const { return block->response[i]; }
 };
+
+// A golden table's line "re im".
+inline cplx readPoint(const std::string& line) {
+  std::stringstream s(line);
+  double re = 0, im = 0;
+  s >> re >> im;
+  return {re, im};
+}
+
+// Points where got and want differ by more than 1e-6 relative plus floor;
+// the first three are reported with their frequencies.
+inline int countMisses(const cplx* got, const std::vector<cplx>& want, const double* freq, double floor) {
+  int bad = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (std::abs(got[i] - want[i]) > 1e-6 * std::abs(want[i]) + floor && ++bad <= 3)
+      ADD_FAILURE() << "point " << i << " at " << freq[i] << " Hz: " << got[i] << " vs " << want[i];
+  }
+  return bad;
+}
 
 inline std::string dataFile(const char* name) {
   std::string here = __FILE__;

@@ -43,10 +43,7 @@ std::vector<Case> readCases() {
       }
       cases.push_back(c);
     } else if (!cases.empty() && !line.empty() && line[0] != '#') {
-      std::stringstream s(line);
-      double re, im;
-      s >> re >> im;
-      cases.back().h.emplace_back(re, im);
+      cases.back().h.push_back(readPoint(line));
     }
   }
   return cases;
@@ -93,14 +90,8 @@ TEST_F(SectionsGolden, EverySectionMatchesItsReferenceAtEveryPoint) {
       block->allpass1().current().f.val = p("f");
     }
     block->computeResponse();
-    int bad = 0;
-    for (int i = 0; i < 1000; ++i) {
-      // Relative, with a floor deep in the stop bands.
-      const double tol = 1e-6 * std::abs(c.h[i]) + 1e-12;
-      if (std::abs(at(i) - c.h[i]) > tol && ++bad <= 3)
-        ADD_FAILURE() << "point " << i << " at " << settings().freq[i] << " Hz: " << at(i) << " vs " << c.h[i];
-    }
-    EXPECT_EQ(bad, 0);
+    // Relative, with a floor deep in the stop bands.
+    EXPECT_EQ(countMisses(block->response, c.h, settings().freq, 1e-12), 0);
   }
 }
 
