@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the transfer-function block's reader as the
 // project reader hands it a " Component 42" block, then computes it on a
-// small grid (every stride and quick mode), fills its grids in both modes,
+// small grid (every stride and quick mode; response files in the
+// project's folder), fills its grids in both modes,
 // presses its keys, reports, draws and writes it. What it wrote must read
 // back and write the same text again.
 #include <cstddef>
@@ -74,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Env& env = fuzz::setUp();
   auto p = std::make_unique<TGenFilter>(&env.form, false);
   env.form.currentProject = p.get();
+  // Where a response file the input names is looked for.
+  p->folder = env.folder + "/";
   TGenSettings& s = *p->settings;
   s.currentRange->fStep = size % 2 ? 1 : 0;
   s.currentRange->fLowW = size % 2 ? 0 : 10;
