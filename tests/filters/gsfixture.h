@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -53,6 +54,28 @@ struct GsFixture : ::testing::Test {
     setNumPoints(i);
   }
   cplx at(int i) const { return block->response[i]; }
+};
+
+// A golden table's case: from its line "case <name> <kind> key=v[,v...] ...",
+// then the response read from the lines that follow.
+struct GoldenCase {
+  std::string name, kind;
+  std::map<std::string, std::vector<double>> params;
+  std::vector<cplx> h;
+
+  explicit GoldenCase(const std::string& line) {
+    std::stringstream s(line.substr(5));
+    s >> name >> kind;
+    std::string kv;
+    while (s >> kv) {
+      const auto eq = kv.find('=');
+      std::vector<double>& v = params[kv.substr(0, eq)];
+      std::stringstream items(kv.substr(eq + 1));
+      std::string item;
+      while (std::getline(items, item, ',')) v.push_back(std::stod(item));
+    }
+  }
+  double at(const char* key, int i = 0) const { return params.at(key).at(static_cast<std::size_t>(i)); }
 };
 
 // A golden table's line "re im".

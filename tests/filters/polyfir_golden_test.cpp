@@ -12,12 +12,10 @@
 namespace trevum::testing {
 namespace {
 
-struct Case {
-  std::string name, kind;
-  std::map<std::string, double> params;
+struct Case : GoldenCase {
+  using GoldenCase::GoldenCase;
   std::map<std::string, std::string> texts;
   std::vector<double> taps;
-  std::vector<cplx> h;
 };
 
 std::string decoded(const std::string& s) {
@@ -41,15 +39,7 @@ std::vector<Case> readCases() {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     if (line.rfind("case ", 0) == 0) {
-      std::stringstream s(line.substr(5));
-      Case c;
-      s >> c.name >> c.kind;
-      std::string kv;
-      while (s >> kv) {
-        const auto eq = kv.find('=');
-        c.params[kv.substr(0, eq)] = std::stod(kv.substr(eq + 1));
-      }
-      cases.push_back(c);
+      cases.emplace_back(line);
     } else if (line.rfind("text ", 0) == 0) {
       cases.back().texts[line.substr(5, 1)] = line.size() > 7 ? decoded(line.substr(7)) : std::string();
     } else if (line.rfind("taps ", 0) == 0) {
@@ -78,12 +68,12 @@ TEST_F(PolyFirGolden, CoefficientTextsMatchFreqsAndFreqz) {
     BAMatlab::TCData& d = poly().current();
     d.bCoeffsS = c.texts.at("b");
     d.aCoeffsS = c.texts.at("a");
-    if (c.kind == "s") d._fo = c.params.at("fo");
-    const bool global = c.kind == "z" && c.params.at("global") != 0;
+    if (c.kind == "s") d._fo = c.at("fo");
+    const bool global = c.kind == "z" && c.at("global") != 0;
     d.useGlobalFs = global;
     if (c.kind == "z") {
-      d._fs = global ? 44100 : c.params.at("fs");
-      settings()._fs = global ? c.params.at("fs") : 8000;
+      d._fs = global ? 44100 : c.at("fs");
+      settings()._fs = global ? c.at("fs") : 8000;
     }
     block->computeResponse();
     // Relative, with a floor where the response is deep down.
@@ -102,7 +92,7 @@ TEST_F(PolyFirGolden, FirTapsAndResponsesMatchTheDesignDoneApart) {
     setType(12);
     block->current().gain.val = 3;
     FIR& f = fir();
-    auto p = [&](const char* k) { return c.params.at(k); };
+    auto p = [&](const char* k) { return c.at(k); };
     f.N = static_cast<int>(p("N"));
     f.fcHp = p("fcHp");
     f.fcLp = p("fcLp");

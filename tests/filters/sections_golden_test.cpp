@@ -13,19 +13,7 @@
 namespace trevum::testing {
 namespace {
 
-struct Case {
-  std::string name, kind;
-  std::map<std::string, std::vector<double>> params;
-  std::vector<cplx> h;
-};
-
-std::vector<double> numbers(const std::string& text) {
-  std::vector<double> v;
-  std::stringstream s(text);
-  std::string item;
-  while (std::getline(s, item, ',')) v.push_back(std::stod(item));
-  return v;
-}
+using Case = GoldenCase;
 
 std::vector<Case> readCases() {
   std::ifstream in(dataFile("gs_sections_reference.txt"));
@@ -33,15 +21,7 @@ std::vector<Case> readCases() {
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("case ", 0) == 0) {
-      std::stringstream s(line.substr(5));
-      Case c;
-      s >> c.name >> c.kind;
-      std::string kv;
-      while (s >> kv) {
-        const auto eq = kv.find('=');
-        c.params[kv.substr(0, eq)] = numbers(kv.substr(eq + 1));
-      }
-      cases.push_back(c);
+      cases.emplace_back(line);
     } else if (!cases.empty() && !line.empty() && line[0] != '#') {
       cases.back().h.push_back(readPoint(line));
     }
@@ -57,7 +37,7 @@ TEST_F(SectionsGolden, EverySectionMatchesItsReferenceAtEveryPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.h.size(), 1000u);
-    auto p = [&](const char* k, int i = 0) { return c.params.at(k).at(static_cast<std::size_t>(i)); };
+    auto p = [&](const char* k, int i = 0) { return c.at(k, i); };
     block->current().gain.val = p("gain");
     if (c.kind == "lp" || c.kind == "hp") {
       setType(c.kind == "lp" ? 0 : 1);
