@@ -1,13 +1,23 @@
 // The transfer-function block's compute over 1000 logarithmic points: an
 // 8th-order low-pass and a peak/notch section, and the optimizer's probe
-// (stride 5, quick mode).
+// (stride 5, quick mode); the sections that redo their work at every
+// recomputation: the FIR design (response file, inverse FFT of 131072
+// points, window, the taps' spectrum) with 513 and 4097 taps, and the
+// imported response with its file read.
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+#include <cmath>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "filters/analogsections.h"
+#include "filters/firsection.h"
 #include "filters/gscomponent.h"
+#include "filters/importedsection.h"
 #include "model/componentarray.h"
+#include "model/fft.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
@@ -18,14 +28,28 @@ namespace {
 
 using namespace trevum;
 
+// A measured-looking response of 400 lines from 5 Hz to 50 kHz.
+std::string writeResponse(const QTemporaryDir& dir) {
+  const std::string path = dir.path().toStdString() + "/response.txt";
+  std::ofstream f(path, std::ios::binary);
+  for (int k = 0; k < 400; ++k) {
+    const double fr = 5 * std::pow(10.0, k * 4.0 / 399);
+    f << fr << " " << 3 * std::sin(k * 0.05) - 0.001 * k << " " << -20 - 60 * std::cos(k * 0.03) << "\r\n";
+  }
+  return path;
+}
+
 struct Block {
   TMainFormBase mf;
+  TFFT fft;
   TDPoZeFiltList pool{&mf};
+  QTemporaryDir dir;
   std::unique_ptr<TGenFilter> p;
   std::unique_ptr<TGsComponent> b;
 
   explicit Block(int type) {
     mf.dFiltList = &pool;
+    mf.fft = &fft;
     p = std::make_unique<TGenFilter>(&mf, false);
     mf.currentProject = p.get();
     TGenSettings::RangeSettings& r = *p->settings->currentRange;
@@ -39,19 +63,27 @@ struct Block {
     b->selectSection();
     b->lpHp().current().N = 8;
   }
+  FIR& fir() { return static_cast<FIR&>(b->sectionAt(TGsComponent::SEC_FIR)); }
+  TFuncImported& imported() {
+    return static_cast<TFuncImported&>(b->sectionAt(TGsComponent::SEC_TFUNC_IMPORTED));
+  }
 };
+
+void computeLoop(benchmark::State& state, Block& x, int step) {
+  for (auto _ : state) {
+    x.b->computeResponse();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * MAX_POINTS / step);
+}
 
 void run(benchmark::State& state, int type, int step, bool quick) {
   Block x(type);
   setPointStep(step);
   setQuickMode(quick);
-  for (auto _ : state) {
-    x.b->computeResponse();
-    benchmark::ClobberMemory();
-  }
+  computeLoop(state, x, step);
   setPointStep(1);
   setQuickMode(false);
-  state.SetItemsProcessed(state.iterations() * MAX_POINTS / step);
 }
 
 void BM_GsLowPass8(benchmark::State& state) { run(state, 0, 1, false); }
@@ -59,9 +91,26 @@ void BM_GsLowPass8Probe(benchmark::State& state) { run(state, 0, 5, true); }
 void BM_GsPeakNotch(benchmark::State& state) { run(state, 2, 1, false); }
 void BM_GsPeakNotchProbe(benchmark::State& state) { run(state, 2, 5, true); }
 
+void BM_GsFirDesign(benchmark::State& state) {
+  Block x(12);
+  x.fir().N = static_cast<int>(state.range(0));
+  x.fir().added.tFunc->fName = writeResponse(x.dir);
+  x.fir().added.normalize = true;
+  computeLoop(state, x, 1);
+}
+
+void BM_GsImportedResponse(benchmark::State& state) {
+  Block x(9);
+  x.imported().current().tFunc->fName = writeResponse(x.dir);
+  x.imported().current().delay = 0.001;
+  computeLoop(state, x, 1);
+}
+
 BENCHMARK(BM_GsLowPass8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GsLowPass8Probe)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GsPeakNotch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GsPeakNotchProbe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GsFirDesign)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GsImportedResponse)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
