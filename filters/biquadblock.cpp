@@ -137,35 +137,34 @@ bool TZephDSPBiQuadComponent::gridKeyDown(int gridRowIn, int key, bool listMode)
   return true;
 }
 
-bool TZephDSPBiQuadComponent::gridDblClick(int gridRowIn, int x, int y, QObject* owner, bool listMode) {
-  TComp* p = paramAt(paramIndex(gridRowIn, listMode));
+bool TZephDSPBiQuadComponent::askPopup(TParamPopup r, TComp* p, int x, int y, QObject* owner) {
   TMainFormBase* mf = mainForm();
   if (!p || !mf) return false;
-  TParamPopup r;
-  r.kind = TParamPopup::VALUE;
   r.param = p;
   r.owner = owner;
   r.at = {x, y};
-  r.notifyWindow = notifyWnd;
-  params().popupSteps(p, r.largeStep, r.smallStep);
   mf->openParamPopup(r);
   return true;
+}
+
+bool TZephDSPBiQuadComponent::gridDblClick(int gridRowIn, int x, int y, QObject* owner, bool listMode) {
+  TComp* p = paramAt(paramIndex(gridRowIn, listMode));
+  TParamPopup r;
+  r.kind = TParamPopup::VALUE;
+  r.notifyWindow = notifyWnd;
+  params().popupSteps(p, r.largeStep, r.smallStep);
+  return askPopup(r, p, x, y, owner);
 }
 
 bool TZephDSPBiQuadComponent::gridRightClick(int gridRowIn, int x, int y, QObject* owner, HWND notify) {
   row = gridRowIn - 1;
   TComp* p = paramAt(row);
-  TMainFormBase* mf = mainForm();
-  if (!p || !mf) return false;
   TParamPopup r;
   r.kind = TParamPopup::BOUNDS;
-  r.param = p;
-  r.owner = owner;
-  r.at = {x, y};
   r.notifyWindow = notify;
+  // Only the gain's three edits are limited.
   if (p == &gain) r.lowLimit = 1e-10, r.highLimit = 1e10;
-  mf->openParamPopup(r);
-  return true;
+  return askPopup(r, p, x, y, owner);
 }
 
 // ---- symbol and report ----

@@ -10,6 +10,7 @@
 #include "filters/biquaddesign.h"
 #include "filters/responseblock.h"
 #include "model/comp.h"
+#include "model/mainformbase.h"
 #include "platform/messages.h"
 
 namespace trevum {
@@ -65,6 +66,8 @@ class TZephDSPBiQuadComponent : public TResponseBlock {
   // The parameter of index p (-1 the gain), null outside the rows.
   TComp* paramAt(int p);
   int paramIndex(int gridRow, bool listMode);
+  // Asks the main window for the popup r on p; false without p.
+  bool askPopup(TParamPopup r, TComp* p, int x, int y, QObject* owner);
   void putRow(TStringGrid& g, TGridBox* boxes, TComp& p, const std::string& name, bool listMode);
 
   // The last design as the designs' lines take it.

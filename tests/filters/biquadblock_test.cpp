@@ -8,7 +8,6 @@
 #include "filters/biquadblock.h"
 #include "filters/digitalsections.h"
 #include "model/genfilter.h"
-#include "model/passive.h"
 #include "model/stringgrid.h"
 #include "tests/filters/gsfixture.h"
 
@@ -305,40 +304,12 @@ TEST_F(BiquadBlock, BlockOnFileReadsBackAndLeavesTheNextBlockIntact) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(r->response[i], cplx(1, 0)) << i;
 }
 
-// Generator -> block -> 8 ohm to ground: the output over the input is H.
 TEST_F(BiquadBlock, SolvedNetworkCarriesTheBlocksTransfer) {
-  TGenFilter& p = *project.p;
   // The fixture's transfer-function block stays apart, one page on.
   block->page = 1;
-  auto* gen = createComponent(COMP_GENERATOR, &p);
-  gen->pt[0] = {10, 14};
-  bq->pt[0] = {20, 10};
-  auto* r = static_cast<TPassiveComponent*>(createComponent(COMP_RESISTOR, &p));
-  r->current().val = 8;
-  r->rot = 1;
-  r->pt[0] = {30, 14};
-  auto* gnd = createComponent(COMP_GND, &p);
-  gnd->pt[0] = {30, 22};
-  for (TComponentBase* c : {gen, static_cast<TComponentBase*>(r), gnd}) {
-    c->layout();
-    project.add(c);
-  }
-  bq->layout();
-  p.rebuildNetwork();
-  ASSERT_EQ(bq->nodes[1], gen->nodes[1]);
-  ASSERT_EQ(bq->nodes[2], r->nodes[1]);
   setSubType(2, 2);
   bq->gain.val = 2;
-  p.editMode = false;
-  p.computeComponents();
-  p.solveNetwork(0);
-  ASSERT_FALSE(p.singular);
-  for (int i = 0; i < getNumPoints(); ++i) {
-    ASSERT_FALSE(p.matrices->solve(i, 0));
-    const cplx* v = p.matrices->result.data();
-    const cplx h = v[bq->nodes[2]] / v[bq->nodes[1]];
-    ASSERT_LE(std::abs(h - bq->response[i]), 1e-9 * std::abs(bq->response[i])) << i;
-  }
+  expectSolvedTransfer(project, *bq);
 }
 
 TEST_F(BiquadBlock, AClickOnTheFrameOfTheCurrentPageOpensItsWindow) {

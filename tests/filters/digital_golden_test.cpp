@@ -27,14 +27,6 @@ struct Rounding {
   std::vector<double> in, out;
 };
 
-std::vector<double> numbers(const std::string& text) {
-  std::vector<double> v;
-  std::stringstream s(text);
-  std::string item;
-  while (std::getline(s, item, ',')) v.push_back(std::stod(item));
-  return v;
-}
-
 std::map<std::string, std::vector<double>> keyValues(std::stringstream& s) {
   std::map<std::string, std::vector<double>> m;
   std::string kv;

@@ -19,14 +19,6 @@ struct Case {
   std::vector<cplx> h;
 };
 
-std::vector<double> numbers(const std::string& text) {
-  std::vector<double> v;
-  std::stringstream s(text);
-  std::string item;
-  while (std::getline(s, item, ',')) v.push_back(std::stod(item));
-  return v;
-}
-
 std::vector<Case> readCases() {
   std::ifstream in(dataFile("gs_sections_reference.txt"));
   std::vector<Case> cases;
