@@ -80,7 +80,7 @@ void TZephDSPBiQuadComponent::compute(const cplx* jOmega) {
 
 // ---- grid ----
 
-TComp* TZephDSPBiQuadComponent::paramAt(int p) {
+TComp* TZephDSPBiQuadComponent::rowParam(int p) {
   if (p == -1) return &gain;
   return p >= 0 && p < rowCount_ ? rows[p] : nullptr;
 }
@@ -125,7 +125,7 @@ void TZephDSPBiQuadComponent::fillGrid(TStringGrid& grid, int& gridRowIn, bool l
 }
 
 bool TZephDSPBiQuadComponent::gridKeyDown(int gridRowIn, int key, bool listMode) {
-  TComp* p = paramAt(paramIndex(gridRowIn, listMode));
+  TComp* p = rowParam(paramIndex(gridRowIn, listMode));
   if (!p) return false;
   if (key == VK_LEFT)
     p->stepDown();
@@ -148,7 +148,7 @@ bool TZephDSPBiQuadComponent::askPopup(TParamPopup r, TComp* p, int x, int y, QO
 }
 
 bool TZephDSPBiQuadComponent::gridDblClick(int gridRowIn, int x, int y, QObject* owner, bool listMode) {
-  TComp* p = paramAt(paramIndex(gridRowIn, listMode));
+  TComp* p = rowParam(paramIndex(gridRowIn, listMode));
   TParamPopup r;
   r.kind = TParamPopup::VALUE;
   r.notifyWindow = notifyWnd;
@@ -158,7 +158,7 @@ bool TZephDSPBiQuadComponent::gridDblClick(int gridRowIn, int x, int y, QObject*
 
 bool TZephDSPBiQuadComponent::gridRightClick(int gridRowIn, int x, int y, QObject* owner, HWND notify) {
   row = gridRowIn - 1;
-  TComp* p = paramAt(row);
+  TComp* p = rowParam(row);
   TParamPopup r;
   r.kind = TParamPopup::BOUNDS;
   r.notifyWindow = notify;

@@ -64,7 +64,7 @@ class TZephDSPBiQuadComponent : public TResponseBlock {
 
  private:
   // The parameter of index p (-1 the gain), null outside the rows.
-  TComp* paramAt(int p);
+  TComp* rowParam(int p);
   int paramIndex(int gridRow, bool listMode);
   // Asks the main window for the popup r on p; false without p.
   bool askPopup(TParamPopup r, TComp* p, int x, int y, QObject* owner);
