@@ -1,9 +1,10 @@
 // The transfer-function block's compute over 1000 logarithmic points: an
-// 8th-order low-pass and a peak/notch section, and the optimizer's probe
-// (stride 5, quick mode); the sections that redo their work at every
-// recomputation: the FIR design (response file, inverse FFT of 131072
-// points, window, the taps' spectrum) with 513 and 4097 taps, and the
-// imported response with its file read.
+// 8th-order low-pass, a peak/notch and a biquad section (second-order
+// low-pass rounded to 24 bits), the biquad block (peaking equaliser), and
+// the optimizer's probe (stride 5, quick mode) of each; the sections that
+// redo their work at every recomputation: the FIR design (response file,
+// inverse FFT of 131072 points, window, the taps' spectrum) with 513 and
+// 4097 taps, and the imported response with its file read.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@
 
 #include "filters/analogsections.h"
 #include "filters/firsection.h"
+#include "filters/biquadblock.h"
+#include "filters/digitalsections.h"
 #include "filters/gscomponent.h"
 #include "filters/importedsection.h"
 #include "model/componentarray.h"
@@ -69,41 +72,63 @@ struct Block {
   }
 };
 
-void computeLoop(benchmark::State& state, Block& x, int step) {
+template <class F>
+void loop(benchmark::State& state, int step, bool quick, F&& compute) {
+  setPointStep(step);
+  setQuickMode(quick);
   for (auto _ : state) {
-    x.b->computeResponse();
+    compute();
     benchmark::ClobberMemory();
   }
+  setPointStep(1);
+  setQuickMode(false);
   state.SetItemsProcessed(state.iterations() * MAX_POINTS / step);
 }
 
 void run(benchmark::State& state, int type, int step, bool quick) {
   Block x(type);
-  setPointStep(step);
-  setQuickMode(quick);
-  computeLoop(state, x, step);
-  setPointStep(1);
-  setQuickMode(false);
+  loop(state, step, quick, [&] { x.b->computeResponse(); });
+}
+
+void biquadSection(benchmark::State& state, int step, bool quick) {
+  Block x(11);
+  BiQuadD& s = x.b->biQuadD();
+  s.current().Nf = 2;
+  s.current().nBits = 24;
+  s.updateParamList();
+  loop(state, step, quick, [&] { x.b->computeResponse(); });
+}
+
+void biquadBlock(benchmark::State& state, int step, bool quick) {
+  Block x(0);
+  TZephDSPBiQuadComponent b(COMPONENT_SCALE, x.p.get());
+  b.biQuadType = BQ_PEQ;
+  b.updateParamList();
+  loop(state, step, quick, [&] { b.compute(x.p->settings->jOmega); });
 }
 
 void BM_GsLowPass8(benchmark::State& state) { run(state, 0, 1, false); }
 void BM_GsLowPass8Probe(benchmark::State& state) { run(state, 0, 5, true); }
 void BM_GsPeakNotch(benchmark::State& state) { run(state, 2, 1, false); }
 void BM_GsPeakNotchProbe(benchmark::State& state) { run(state, 2, 5, true); }
+void BM_GsBiquad(benchmark::State& state) { biquadSection(state, 1, false); }
+void BM_GsBiquadProbe(benchmark::State& state) { biquadSection(state, 5, true); }
+void BM_BiquadBlock(benchmark::State& state) { biquadBlock(state, 1, false); }
+void BM_BiquadBlockProbe(benchmark::State& state) { biquadBlock(state, 5, true); }
 
 void BM_GsFirDesign(benchmark::State& state) {
   Block x(12);
   x.fir().N = static_cast<int>(state.range(0));
   x.fir().added.tFunc->fName = writeResponse(x.dir);
   x.fir().added.normalize = true;
-  computeLoop(state, x, 1);
+  loop(state, 1, false, [&] { x.b->computeResponse(); });
 }
 
 void BM_GsImportedResponse(benchmark::State& state) {
   Block x(9);
   x.imported().current().tFunc->fName = writeResponse(x.dir);
   x.imported().current().delay = 0.001;
-  computeLoop(state, x, 1);
+  loop(state, 1, false, [&] { x.b->computeResponse(); });
 }
 
 BENCHMARK(BM_GsLowPass8)->Unit(benchmark::kMicrosecond);
@@ -112,5 +137,9 @@ BENCHMARK(BM_GsPeakNotch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GsPeakNotchProbe)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GsFirDesign)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GsImportedResponse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GsBiquad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GsBiquadProbe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BiquadBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BiquadBlockProbe)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

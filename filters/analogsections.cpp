@@ -357,19 +357,4 @@ void Allpass1::save(TextFile& f) { current().f.save(f, INDENT); }
 
 void Allpass1::load(std::string& line, TextFile& f) { current().f.load(line, f); }
 
-// ---------------------------------------------------------------------------
-
-void GsFlatSection::fillGrid(TStringGrid& g, int& gridRow, bool listMode, TGridBox* boxes) {
-  row = -1;
-  GsBase::fillGrid(g, gridRow, listMode, boxes);
-  // The types without gain row write nothing.
-  if (row >= 0) endRows(gridRow, listMode, boxes);
-}
-
-void GsFlatSection::compute() {
-  if (!grid()) return;
-  const int n = std::min(getNumPoints(), MAX_POINTS), step = getPointStep();
-  for (int i = 0; i < n; i += step) owner->response[i] = 1.0;
-}
-
 }  // namespace trevum

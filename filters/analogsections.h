@@ -142,15 +142,4 @@ class Allpass1 : public GsRecords<GsParamSection, Allpass1Data> {
   std::string gridCaption() override { return "Allpass 1"; }
 };
 
-// Stands in for the sections of types 7 to 12 until they are built: a flat
-// response, no rows of its own, no keys.
-class GsFlatSection : public GsBase {
- public:
-  using GsBase::GsBase;
-  void fillGrid(TStringGrid& grid, int& gridRow, bool listMode, TGridBox* boxes) override;
-  void save(TextFile&) override {}
-  void load(std::string&, TextFile&) override {}
-  void compute() override;
-};
-
 }  // namespace trevum

@@ -7,6 +7,7 @@
 #include "filters/firsection.h"
 #include "filters/importedsection.h"
 #include "filters/polysection.h"
+#include "filters/digitalsections.h"
 #include "model/componentarray.h"
 #include "model/curve.h"
 #include "model/genfilter.h"
@@ -58,9 +59,6 @@ constexpr TGsComponent::ESection SECTION_OF_TYPE[GS_TYPE_COUNT] = {
 // Types whose symbol shows no gain line.
 bool drawsGain(int t) { return t != 7 && t != 8 && t != 9 && t != 12; }
 
-// Half the frame in grid units.
-constexpr int FRAME_W = 6, FRAME_H = 5;
-
 }  // namespace
 
 std::string gsTypeName(int i) {
@@ -75,34 +73,9 @@ void TGsComponent::TCData::copyFrom(const TCData& d) {
   bypass = d.bypass;
 }
 
-TGsComponent::TGsComponent(int s, TGenFilter* p) : TActiveComponent(COMP_GS, 2, s, p) {
-  TMainFormBase* mf = mainForm();
-  if (mf && mf->dFiltList) {
-    response = mf->dFiltList->getComplexArray();
-    magDb = mf->dFiltList->getRealArray();
-    phaseDeg = mf->dFiltList->getRealArray();
-  } else {
-    ownResponse_ = std::make_unique<cplx[]>(MAX_POINTS);
-    ownLevels_ = std::make_unique<double[]>(2 * MAX_POINTS);
-    response = ownResponse_.get();
-    magDb = ownLevels_.get();
-    phaseDeg = magDb + MAX_POINTS;
-  }
-  // A pooled array holds what its last user left.
-  std::fill(response, response + MAX_POINTS, cplx(0.0, 0.0));
-  std::fill(magDb, magDb + MAX_POINTS, 0.0);
-  std::fill(phaseDeg, phaseDeg + MAX_POINTS, 0.0);
-
-  pt[1] = {-10, 0};
-  pt[2] = {10, 0};
-  nAnchors = 2;
-  pt[ANCHOR_INDEX] = {-6, -5};
-  pt[ANCHOR_INDEX + 1] = {-6, 5};
-  minOffset = 10;
-  maxOffset = 40;
+TGsComponent::TGsComponent(int s, TGenFilter* p) : TResponseBlock(COMP_GS, s, p, "TGsConfig") {
   data[0] = std::make_unique<TCData>(this);
   data[1] = std::make_unique<TCData>(this);
-  nickName = cformat("TF %d", num);
 
   auto lphp = std::make_unique<LpHp>(this);
   lphp->highPass = false;
@@ -111,37 +84,19 @@ TGsComponent::TGsComponent(int s, TGenFilter* p) : TActiveComponent(COMP_GS, 2, 
   sections[SEC_BOOST] = std::make_unique<Boost>(this);
   sections[SEC_HPLPEQ] = std::make_unique<HpLpEQ>(this);
   sections[SEC_ALLPASS1] = std::make_unique<Allpass1>(this);
-  for (int k = SEC_BAMATLAB; k < SECTION_COUNT; ++k) sections[k] = std::make_unique<GsFlatSection>(this);
   sections[SEC_BAMATLAB] = std::make_unique<BAMatlab>(this);
   sections[SEC_TFUNC_IMPORTED] = std::make_unique<TFuncImported>(this);
   sections[SEC_FIR] = std::make_unique<FIR>(this);
+  sections[SEC_POLEZERO_D] = std::make_unique<PoleZeroD>(this);
+  sections[SEC_BIQUAD_D] = std::make_unique<BiQuadD>(this);
   section = sections[SEC_LPHP].get();
-
-  magCurve = new TCurve();
-  magCurve->values = magDb;
-  magCurve->name = "Total SPL, mag";
-  magCurve->pen = TPen{clBlue, psSolid, 2};
-  phaseCurve = new TCurve();
-  phaseCurve->values = phaseDeg;
-  phaseCurve->name = "Total SPL, phase";
-  phaseCurve->pen = TPen{clRed, psDot, 1};
 
   selectSection();
   updateCurveNames();
   layout();
 }
 
-TGsComponent::~TGsComponent() {
-  delete magCurve;
-  delete phaseCurve;
-  magCurve = phaseCurve = nullptr;
-  TMainFormBase* mf = mainForm();
-  if (!ownResponse_ && mf && mf->dFiltList) {
-    mf->dFiltList->releaseComplexArray(response);
-    mf->dFiltList->releaseRealArray(magDb);
-    mf->dFiltList->releaseRealArray(phaseDeg);
-  }
-}
+TGsComponent::~TGsComponent() = default;
 
 TComponentBase* makeGsComponent(int, TGenFilter* project) { return new TGsComponent(COMPONENT_SCALE, project); }
 
@@ -150,6 +105,8 @@ PeakNotch& TGsComponent::peakNotch() { return static_cast<PeakNotch&>(*sections[
 Boost& TGsComponent::boost() { return static_cast<Boost&>(*sections[SEC_BOOST]); }
 HpLpEQ& TGsComponent::hpLpEQ() { return static_cast<HpLpEQ&>(*sections[SEC_HPLPEQ]); }
 Allpass1& TGsComponent::allpass1() { return static_cast<Allpass1&>(*sections[SEC_ALLPASS1]); }
+PoleZeroD& TGsComponent::poleZeroD() { return static_cast<PoleZeroD&>(*sections[SEC_POLEZERO_D]); }
+BiQuadD& TGsComponent::biQuadD() { return static_cast<BiQuadD&>(*sections[SEC_BIQUAD_D]); }
 
 void TGsComponent::selectSection() {
   const int t = current().gsType;
@@ -177,27 +134,15 @@ void TGsComponent::restoreValues(int i) {
 // ---- response ----
 
 void TGsComponent::computeResponse() {
-  const int n = std::min(getNumPoints(), MAX_POINTS), step = getPointStep();
-  if (current().bypass) {
-    // Every index, whatever the stride: a bypassed block passes its input.
-    std::fill(response, response + n, cplx(1.0, 0.0));
-  } else {
+  // A bypassed block passes its input.
+  if (current().bypass)
+    passAll();
+  else
     section->compute();
-  }
-  if (getQuickMode()) return;
-  for (int i = 0; i < n; i += step) {
-    const double re = response[i].real(), im = response[i].imag();
-    magDb[i] = 20.0 * std::log10(std::sqrt(re * re + im * im) + 1e-32);
-    phaseDeg[i] = trevum::phaseDeg(re, im);
-  }
+  fillLevels();
 }
 
 void TGsComponent::compute(const std::complex<double>*) { computeResponse(); }
-
-void TGsComponent::stamp(TAdmittanceMatrix& m, int index, int) {
-  if (index < 0 || index >= MAX_POINTS) return;
-  m.stampTransfer(*this, response[index]);
-}
 
 // ---- grid ----
 
@@ -213,56 +158,12 @@ bool TGsComponent::gridDblClick(int row, int x, int y, QObject* owner, bool list
 
 // ---- schematic ----
 
-void TGsComponent::layout() {
-  TComponentBase::layout();
-  const TPoint o = pt[0];
-  bounds = {(o.x - FRAME_W) * scale, (o.y - FRAME_H) * scale, (o.x + FRAME_W) * scale, (o.y + FRAME_H) * scale};
-}
-
-void TGsComponent::draw(TCanvas& c, bool editMode) {
-  TComponentBase::draw(c, editMode);
-  if (page != currentPage()) return;
-  const int s = scale;
-  const TPoint o = pt[0];
-
-  // The frame hides the leads under it; the origin's mark goes on top again.
-  c.pen = TPen{editMode ? clBlack : rgb(192, 192, 192), psSolid, 1};
-  c.rectangle((o.x - FRAME_W) * s, (o.y - FRAME_H) * s, (o.x + FRAME_W) * s, (o.y + FRAME_H) * s);
-  c.pen = selected[0] ? TPen{clRed, psSolid, 3} : TPen{clBlack, psSolid, 1};
-  if (editMode && !inGroup)
-    c.polyline({{o.x * s - 6, o.y * s - 6}, {o.x * s + 6, o.y * s - 6}, {o.x * s + 6, o.y * s + 6},
-                {o.x * s - 6, o.y * s + 6}, {o.x * s - 6, o.y * s - 6}});
-
-  saveFont = c.font;
-  c.font = labelFont;
-  const unsigned align = c.textAlign;
-  const TPoint a1 = pointPos(ANCHOR_INDEX), a2 = pointPos(ANCHOR_INDEX + 1);
-  c.textAlign = TA_LEFT | TA_BOTTOM;
-  c.textOut(a1.x * s, a1.y * s, nickName);
-  c.textAlign = TA_LEFT | TA_TOP;
-  TPoint pos{a2.x * s, a2.y * s};
-  if (current().bypass) {
-    c.textOut(pos.x, pos.y, "Bypassed");
-    pos.y += 14;
-  }
+void TGsComponent::drawValues(TCanvas& c, TPoint& pos) {
   const TComp& g = current().gain;
   if (drawsGain(current().gsType))
     drawValueLine(c, pos, "gain", cformat(g.printFormat(0), levelDb(g.val)), "dB", g.opt && isOptimizing());
   section->draw(c, pos);
-  textRect.right = pos.x + 100;
-  textRect.bottom = pos.y;
-  c.textAlign = align;
-  c.font = saveFont;
-  c.pen = TPen{clBlack, psSolid, 1};
 }
-
-bool TGsComponent::leftClick(QObject* control, int x, int y) {
-  if (!contains(x, y) || page != currentPage()) return false;
-  openWindowFor(*this, "TGsConfig", control, {x, y});
-  return true;
-}
-
-bool TGsComponent::rightClick(QObject* control, int x, int y) { return leftClick(control, x, y); }
 
 void TGsComponent::report() {
   TMainFormBase* mf = mainForm();

@@ -8,17 +8,18 @@
 #include <string>
 
 #include "filters/gsbase.h"
-#include "model/active.h"
+#include "filters/responseblock.h"
 #include "model/comp.h"
 
 namespace trevum {
 
-class TCurve;
 class LpHp;
 class PeakNotch;
 class Boost;
 class HpLpEQ;
 class Allpass1;
+class PoleZeroD;
+class BiQuadD;
 
 // Section types (`gsType`) and the names they are saved by.
 constexpr int GS_TYPE_COUNT = 13;
@@ -26,7 +27,7 @@ constexpr int GS_TYPE_COUNT = 13;
 // name of type i - 1. Empty outside the table.
 std::string gsTypeName(int i);
 
-class TGsComponent : public TActiveComponent {
+class TGsComponent : public TResponseBlock {
  public:
   struct TCData {
     explicit TCData(TComponentBase* owner);
@@ -45,11 +46,6 @@ class TGsComponent : public TActiveComponent {
 
   void storeValues(int i) override;
   void restoreValues(int i) override;
-  void prepareDelete() override {}
-  void layout() override;
-  void draw(TCanvas& c, bool editMode) override;
-  bool leftClick(QObject* control, int x, int y) override;
-  bool rightClick(QObject* control, int x, int y) override;
   void report() override;
   void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) override;
   bool gridKeyDown(int row, int key, bool listMode) override;
@@ -57,12 +53,6 @@ class TGsComponent : public TActiveComponent {
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void compute(const std::complex<double>* jOmega) override;
-  // The output-over-input arrays of the active base are not kept for this block.
-  void takeSolution(const std::complex<double>*, int) override {}
-
-  TStampPass stampPass() const override { return TStampPass::block; }
-  // V(out) = H·V(in) in the output row.
-  void stamp(TAdmittanceMatrix& m, int index, int row) override;
 
   // The active section from the current type; a type outside the table keeps it.
   void selectSection();
@@ -77,20 +67,17 @@ class TGsComponent : public TActiveComponent {
   Boost& boost();
   HpLpEQ& hpLpEQ();
   Allpass1& allpass1();
+  PoleZeroD& poleZeroD();
+  BiQuadD& biQuadD();
 
-  // MAX_POINTS values each, from the pool.
-  std::complex<double>* response = nullptr;  // H per grid index
-  double* magDb = nullptr;
-  double* phaseDeg = nullptr;
   GsBase* section = nullptr;  // the active one of `sections`
   std::unique_ptr<GsBase> sections[SECTION_COUNT];
   std::unique_ptr<TCData> data[2];  // 0 current, 1 stored
-  TCurve* magCurve = nullptr;
-  TCurve* phaseCurve = nullptr;
 
- private:
-  std::unique_ptr<std::complex<double>[]> ownResponse_;  // when there was no pool
-  std::unique_ptr<double[]> ownLevels_;
+ protected:
+  bool bypassed() const override { return current().bypass; }
+  // The gain line, except for the types without one, then the section's lines.
+  void drawValues(TCanvas& c, TPoint& pos) override;
 };
 
 TComponentBase* makeGsComponent(int code, TGenFilter* project);

@@ -1,9 +1,13 @@
 #include "filters/register.h"
 
+#include "filters/biquadblock.h"
 #include "filters/gscomponent.h"
 
 namespace trevum {
 
-void registerFilterKinds() { registerGsKind(); }
+void registerFilterKinds() {
+  registerGsKind();
+  registerBiquadBlockKind();
+}
 
 }  // namespace trevum

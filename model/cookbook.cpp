@@ -40,12 +40,17 @@ TBiquad cookbookHighShelf(double s, double c, double A, double beta) {
           2 * ((A - 1) - (A + 1) * c),            (A + 1) - (A - 1) * c - beta * s};
 }
 
+TBiquad cookbookAllpass(double c, double alpha) {
+  return {1 - alpha, -2 * c, 1 + alpha, 1 + alpha, -2 * c, 1 - alpha};
+}
+
 double shelfBeta(double A, double S) {
   return std::sqrt(A) * std::sqrt(std::max(0.0, (A + 1 / A) * (1 / S - 1) + 2));
 }
 
 TBiquad firstOrderLowPass(double g) { return {1, 1, 0, 1 + g, 1 - g, 0}; }
 TBiquad firstOrderHighPass(double g) { return {g, -g, 0, 1 + g, 1 - g, 0}; }
+TBiquad firstOrderAllpass(double g) { return {1 - g, 1 + g, 0, 1 + g, 1 - g, 0}; }
 
 void evaluateStages(std::complex<double>* response, const std::complex<double>* jOmega, double fs,
                     std::span<const TBiquad> stages) {

@@ -39,6 +39,8 @@ TBiquad cookbookPeaking(double c, double alpha, double A);
 // Shelves with s = sin w0, c = cos w0, A and β = shelfBeta(A, S).
 TBiquad cookbookLowShelf(double s, double c, double A, double beta);
 TBiquad cookbookHighShelf(double s, double c, double A, double beta);
+// Second-order allpass from c and α.
+TBiquad cookbookAllpass(double c, double alpha);
 // √A·√((A + 1/A)·(1/S − 1) + 2); the root's argument is floored at 0, so a
 // steep slope at a large gain gives 0 instead of NaN.
 double shelfBeta(double A, double S);
@@ -47,6 +49,8 @@ double shelfBeta(double A, double S);
 // prewarped: g = cot(w0/2).
 TBiquad firstOrderLowPass(double g);
 TBiquad firstOrderHighPass(double g);
+// First-order allpass (g − s')/(g + s') by the same transform.
+TBiquad firstOrderAllpass(double g);
 
 // response[i] = the product of the stages at z⁻¹ = e^(−j·Im(jOmega[i])/fs),
 // for i from 0 below numPoints in steps of pointStep (1 + 0j with no stage).

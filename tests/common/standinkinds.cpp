@@ -76,6 +76,7 @@ TKindTraits standInTraits(int code) {
     case COMP_DSP_BIQUAD:
       t.lists = LIST_BLOCKS | LIST_BIQUADS;
       t.computeCount = 1;
+      t.equationOutput = true;
       break;
     default:
       break;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/genfilter.h"
-#include "model/passive.h"
 #include "model/solver.h"
 #include "tests/filters/gsfixture.h"
 
@@ -58,42 +57,11 @@ TEST_F(GsBlock, ZeroResponseGivesFiniteLevels) {
   EXPECT_TRUE(std::isfinite(block->phaseDeg[0]));
 }
 
-// Generator at (10, 10) -> block from (10, 10) to (30, 10) -> 8 ohm from
-// (30, 10) to ground at (30, 18).
 TEST_F(GsBlock, SolvedNetworkCarriesTheBlocksTransferAtEveryPoint) {
-  setLogGrid(settings(), 10, 40000, 1000);
-  TGenFilter& p = *project.p;
-  auto* gen = createComponent(COMP_GENERATOR, &p);
-  gen->pt[0] = {10, 14};
-  block->pt[0] = {20, 10};
-  auto* r = static_cast<TPassiveComponent*>(createComponent(COMP_RESISTOR, &p));
-  r->current().val = 8;
-  r->rot = 1;
-  r->pt[0] = {30, 14};
-  auto* gnd = createComponent(COMP_GND, &p);
-  gnd->pt[0] = {30, 22};
-  for (TComponentBase* c : {gen, static_cast<TComponentBase*>(r), gnd}) {
-    c->layout();
-    project.add(c);
-  }
-  block->layout();
-  p.rebuildNetwork();
-  ASSERT_EQ(block->nodes[1], gen->nodes[1]);
-  ASSERT_EQ(block->nodes[2], r->nodes[1]);
-  ASSERT_NE(block->nodes[1], block->nodes[2]);
   setType(1);
   block->lpHp().current().N = 5;
   block->current().gain.val = 2;
-  p.editMode = false;
-  p.computeComponents();
-  p.solveNetwork(0);
-  ASSERT_FALSE(p.singular);
-  for (int i = 0; i < getNumPoints(); ++i) {
-    ASSERT_FALSE(p.matrices->solve(i, 0));
-    const cplx* v = p.matrices->result.data();
-    const cplx h = v[block->nodes[2]] / v[block->nodes[1]];
-    ASSERT_LE(std::abs(h - at(i)), 1e-9 * std::abs(at(i)) + 1e-15) << i;
-  }
+  expectSolvedTransfer(project, *block);
 }
 
 TEST_F(GsBlock, StoredValuesComeBackAndTheJointMoveSwitchStays) {

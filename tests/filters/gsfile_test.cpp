@@ -142,7 +142,6 @@ TEST_F(GsFile, ReportLines) {
                   " fo = 20.00Hz, Qo = 0.7dB, fp = 20.00Hz, Qp = 0.7dB"}},
       {6, false, {"TF 1", " 1st order allpass", " gain = 0.00dB", " fc = 1000.00Hz"}},
       {7, false, {"TF 1", " B(s)/A(s) Matlab analog directform", " fo = 1.0Hz"}},
-      {10, false, {"TF 1", " Digital Pole-Zero", " gain = 0.00dB"}},
       {12, false, {"TF 1", " Digital FIR", " Hamming", " fs   = 48000 Hz", " fcLp = 1000 Hz", " fcHp = 500 Hz",
                    " N    = 513"}},
   };

@@ -13,6 +13,7 @@
 #include "filters/analogsections.h"
 #include "filters/gscomponent.h"
 #include "model/globals.h"
+#include "model/passive.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
@@ -95,6 +96,50 @@ inline int countMisses(const cplx* got, const std::vector<cplx>& want, const dou
       ADD_FAILURE() << "point " << i << " at " << freq[i] << " Hz: " << got[i] << " vs " << want[i];
   }
   return bad;
+}
+
+// Generator at (10, 14) -> the block from (10, 10) to (30, 10) -> 8 ohm from
+// (30, 10) to ground at (30, 22); the block's output over its input in the
+// solved network is its response at every point.
+inline void expectSolvedTransfer(TestProject<GsMainForm>& project, TResponseBlock& block) {
+  TGenFilter& p = *project.p;
+  auto* gen = createComponent(COMP_GENERATOR, &p);
+  gen->pt[0] = {10, 14};
+  block.pt[0] = {20, 10};
+  auto* r = static_cast<TPassiveComponent*>(createComponent(COMP_RESISTOR, &p));
+  r->current().val = 8;
+  r->rot = 1;
+  r->pt[0] = {30, 14};
+  auto* gnd = createComponent(COMP_GND, &p);
+  gnd->pt[0] = {30, 22};
+  for (TComponentBase* c : {gen, static_cast<TComponentBase*>(r), gnd}) {
+    c->layout();
+    project.add(c);
+  }
+  block.layout();
+  p.rebuildNetwork();
+  ASSERT_EQ(block.nodes[1], gen->nodes[1]);
+  ASSERT_EQ(block.nodes[2], r->nodes[1]);
+  ASSERT_NE(block.nodes[1], block.nodes[2]);
+  p.editMode = false;
+  p.computeComponents();
+  p.solveNetwork(0);
+  ASSERT_FALSE(p.singular);
+  for (int i = 0; i < getNumPoints(); ++i) {
+    ASSERT_FALSE(p.matrices->solve(i, 0));
+    const cplx* v = p.matrices->result.data();
+    const cplx h = v[block.nodes[2]] / v[block.nodes[1]], want = block.response[i];
+    ASSERT_LE(std::abs(h - want), 1e-9 * std::abs(want) + 1e-15) << i;
+  }
+}
+
+// The numbers of a comma-separated list.
+inline std::vector<double> numbers(const std::string& text) {
+  std::vector<double> v;
+  std::stringstream s(text);
+  std::string item;
+  while (std::getline(s, item, ',')) v.push_back(std::stod(item));
+  return v;
 }
 
 inline std::string dataFile(const char* name) {

@@ -7,38 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "filters/gscomponent.h"
-#include "model/componentarray.h"
-#include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/stringgrid.h"
 #include "platform/canvas.h"
-#include "platform/textfile.h"
-#include "tests/fuzz/fuzzenv.h"
+#include "tests/fuzz/blockfuzz.h"
 
 namespace {
 
 using namespace trevum;
-
-std::string written(TComponentBase& c) {
-  auto w = TextFile::memoryWriter();
-  c.save(*w);
-  return w->contents();
-}
-
-std::unique_ptr<TGsComponent> readBlock(TGenFilter& p, const std::string& text) {
-  std::unique_ptr<TComponentBase> c(createComponent(COMP_GS, &p));
-  auto* b = dynamic_cast<TGsComponent*>(c.get());
-  if (!b) std::abort();
-  c.release();
-  auto f = TextFile::memoryReader(text);
-  b->load(*f);
-  return std::unique_ptr<TGsComponent>(b);
-}
 
 void exercise(TGsComponent& b) {
   for (int step : {1, 5})
@@ -73,29 +53,12 @@ void exercise(TGsComponent& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Env& env = fuzz::setUp();
-  auto p = std::make_unique<TGenFilter>(&env.form, false);
-  env.form.currentProject = p.get();
+  auto p = fuzz::smallGridProject(env, size);
   // Where a response file the input names is looked for.
   p->folder = env.folder + "/";
-  TGenSettings& s = *p->settings;
-  s.currentRange->fStep = size % 2 ? 1 : 0;
-  s.currentRange->fLowW = size % 2 ? 0 : 10;
-  s.currentRange->fHighW = 40000;
-  s.currentRange->nPoint = 23;
-  s.buildFrequencyGrid();
-
-  auto b = readBlock(*p, std::string(reinterpret_cast<const char*>(data), size));
+  auto b = fuzz::readBlock<TGsComponent>(*p, COMP_GS, std::string(reinterpret_cast<const char*>(data), size));
   exercise(*b);
-  // Written, read back and written again: the second writing may still
-  // settle what the format does not keep (an empty nickname reads back as
-  // the default); the third must not change it.
-  auto rewrite = [&p](const std::string& text) {
-    // Without the keyword line, which the project reader takes.
-    auto c = readBlock(*p, text.substr(text.find("\r\n") + 2));
-    return written(*c);
-  };
-  const std::string once = rewrite(written(*b));
-  if (rewrite(once) != once) std::abort();
+  if (!fuzz::rewritesItself(*p, COMP_GS, *b)) std::abort();
 
   b.reset();
   p.reset();

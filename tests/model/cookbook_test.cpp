@@ -42,10 +42,16 @@ TEST(Cookbook, StagesAtTheirKnownPoints) {
       {firstOrderLowPass(1 / std::tan(w0 / 2)), zw, std::sqrt(0.5)},
       {firstOrderHighPass(1 / std::tan(w0 / 2)), NYQUIST, 1},
       {firstOrderHighPass(1 / std::tan(w0 / 2)), zw, std::sqrt(0.5)},
+      {cookbookAllpass(t.c, alpha), zw, 1},
+      {cookbookAllpass(t.c, alpha), NYQUIST, 1},
+      {firstOrderAllpass(1 / std::tan(w0 / 2)), zw, 1},
       {TBiquad{}, zw, 1},
   };
   for (std::size_t k = 0; k < std::size(cases); ++k)
     EXPECT_NEAR(std::abs(cases[k].b.at(cases[k].zInv)), cases[k].magnitude, 1e-12) << k;
+  // The allpasses turn half a cycle at w0 and a quarter there.
+  EXPECT_NEAR(std::abs(std::arg(cookbookAllpass(t.c, alpha).at(zw))), M_PI, 1e-12);
+  EXPECT_NEAR(std::arg(firstOrderAllpass(1 / std::tan(w0 / 2)).at(zw)), -M_PI / 2, 1e-12);
   // A steep slope at a large gain floors the root at 0 instead of NaN.
   EXPECT_EQ(shelfBeta(std::pow(10.0, 24.0 / 40), 2), 0);
   // Single precision where a device rounds.
