@@ -47,18 +47,40 @@ double shelfBeta(double A, double S) {
 TBiquad firstOrderLowPass(double g) { return {1, 1, 0, 1 + g, 1 - g, 0}; }
 TBiquad firstOrderHighPass(double g) { return {g, -g, 0, 1 + g, 1 - g, 0}; }
 
+namespace {
+
+std::complex<double> unitDelay(std::complex<double> jOmega, double fs) {
+  const double phi = jOmega.imag() / fs;
+  return {std::cos(phi), -std::sin(phi)};
+}
+
+std::complex<double> product(std::span<const TBiquad> stages, std::complex<double> zInv) {
+  std::complex<double> r(1.0, 0.0);
+  for (const TBiquad& b : stages) r *= b.at(zInv);
+  return r;
+}
+
+// The indexes every evaluation visits: 0 below numPoints in steps of pointStep.
+template <class F>
+void visitPoints(F f) {
+  const int n = std::min(getNumPoints(), MAX_POINTS), h = std::max(1, getPointStep());
+  for (int i = 0; i < n; i += h) f(i);
+}
+
+}  // namespace
+
 void evaluateStages(std::complex<double>* response, const std::complex<double>* jOmega, double fs,
                     std::span<const TBiquad> stages) {
-  const int n = std::min(getNumPoints(), MAX_POINTS), h = std::max(1, getPointStep());
-  for (int i = 0; i < n; i += h) {
-    std::complex<double> r(1.0, 0.0);
-    if (!stages.empty()) {
-      const double phi = jOmega[i].imag() / fs;
-      const std::complex<double> zInv(std::cos(phi), -std::sin(phi));
-      for (const TBiquad& b : stages) r *= b.at(zInv);
-    }
-    response[i] = r;
-  }
+  visitPoints([&](int i) { response[i] = stages.empty() ? 1.0 : product(stages, unitDelay(jOmega[i], fs)); });
+}
+
+void unitDelays(std::complex<double>* zInv, const std::complex<double>* jOmega, double fs) {
+  visitPoints([&](int i) { zInv[i] = unitDelay(jOmega[i], fs); });
+}
+
+void evaluateStagesAt(std::complex<double>* response, const std::complex<double>* zInv,
+                      std::span<const TBiquad> stages) {
+  visitPoints([&](int i) { response[i] = product(stages, zInv[i]); });
 }
 
 }  // namespace trevum
