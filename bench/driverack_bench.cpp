@@ -4,6 +4,7 @@
 // fifth point in quick mode.
 #include <benchmark/benchmark.h>
 
+#include "bench/channelbench.h"
 #include "bench/circuits.h"
 #include "devices/driverackblocks.h"
 #include "devices/register.h"
@@ -36,21 +37,7 @@ struct Blocks : bench::Schematic {
 template <bool Equaliser, bool Probe>
 void BM_DriveRackCompute(benchmark::State& state) {
   Blocks b;
-  TDriveRackBlock* block = Equaliser ? static_cast<TDriveRackBlock*>(b.eq) : b.xo;
-  if (!block) {
-    state.SkipWithError("the block was not made");
-    return;
-  }
-  setPointStep(Probe ? 5 : 1);
-  setQuickMode(Probe);
-  const auto* jw = b.p->settings->jOmega;
-  for (auto _ : state) {
-    block->compute(jw);
-    benchmark::ClobberMemory();
-  }
-  setPointStep(1);
-  setQuickMode(false);
-  state.SetItemsProcessed(state.iterations() * MAX_POINTS);
+  bench::computeChannelBlock(state, b, Equaliser ? static_cast<TDriveRackBlock*>(b.eq) : b.xo, Probe);
 }
 
 BENCHMARK_TEMPLATE(BM_DriveRackCompute, true, false)->Name("DriveRackEQ/nine_bands");

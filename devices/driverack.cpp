@@ -208,7 +208,6 @@ const double DRIVERACK_SHELF_SLOPES[DRIVERACK_SLOPE_COUNT] = {0.25, 0.375, 0.5, 
 namespace {
 
 constexpr double TWO_PI = 6.28318530718;
-constexpr double PI = 3.14159265359;
 
 // The Bessel types' stage frequency above 1000 Hz: c0, c1, c2 by type (2..4),
 // direction (0 low-pass, 1 high-pass) and stage.
@@ -222,63 +221,17 @@ constexpr double BESSEL_CORRECTION[3][2][2][3] = {
      {{0.02086655801825, 0.84654683335266, 0.20626103245769}, {0.02507447979184, 0.85002307344322, 0.2379293951946}}},
 };
 
-// Sets a double read from a file only when it is finite.
-bool readFinite(std::string& line, std::string_view key, double& target) {
-  double v = target;
-  if (!readDouble(line, key, v)) return false;
-  if (std::isfinite(v)) target = v;
-  return true;
-}
-
-// An integer key into a byte; a value outside 0..count-1 gives `fallback`.
-bool readIndex(std::string& line, std::string_view key, std::uint8_t& target, int count, std::uint8_t fallback) {
-  int v = 0;
-  if (!readInt(line, key, v)) return false;
-  target = v >= 0 && v < count ? std::uint8_t(v) : fallback;
-  return true;
-}
-
-// Reads a sub-block's lines up to its closing line "    }". A closing line
-// of the enclosing block (fewer blanks) ends it too and stays in `line`, so
-// a sub-block that lost its own closing line cannot read the next component.
-template <class F>
-void readSubBlock(std::string& line, TextFile& f, F keys) {
-  while (f.readLine(line)) {
-    if (isBlockEnd(line, "    }")) return;
-    if (isBlockEnd(line, "   }") || isBlockEnd(line, "  }") || isBlockEnd(line, " }")) return;
-    keys(line);
-  }
-  line.clear();
-}
-
 }  // namespace
 
 TDriveRackXO::TDriveRackXO(TActiveComponent* o, const char* n)
     : TDriveRack(o), name(n), response(MAX_POINTS, {1.0, 0.0}), owner(o) {}
 
 std::vector<TBiquad> TDriveRackXO::stages() const {
-  std::vector<TBiquad> out;
   const TCData& d = current();
-  if (d.xoType >= DRIVERACK_XO_TYPE_COUNT) return out;
-  const TDriveRackXOType& t = DRIVERACK_XO_TYPES[d.xoType];
-  const double fc = d.freq.val;
-  for (int n = 0; n < t.stageCount; ++n) {
-    const double k = lowPass ? t.stages[n].factor : 1 / t.stages[n].factor;
-    double f = fc;
-    if (d.xoType >= 2 && d.xoType <= 4 && fc > 1000) {
-      const double* c = BESSEL_CORRECTION[d.xoType - 2][lowPass ? 0 : 1][n];
-      const double x = fc / 1000;
-      f = 1000 * (c[0] * x * x + c[1] * x + c[2]);
-    }
-    const TStageTrig tr = stageTrig(TWO_PI * k * f / DRIVERACK_SAMPLE_RATE, true);
-    const double alpha = float(tr.s / (2 * t.stages[n].Q));
-    out.push_back(lowPass ? cookbookLowPass(tr.c, alpha) : cookbookHighPass(tr.c, alpha));
-  }
-  if (t.firstOrder) {
-    const double g = 1 / std::tan(PI * fc / DRIVERACK_SAMPLE_RATE);
-    out.push_back(lowPass ? firstOrderLowPass(g) : firstOrderHighPass(g));
-  }
-  return out;
+  if (d.xoType >= DRIVERACK_XO_TYPE_COUNT) return {};
+  const bool bessel = d.xoType >= 2 && d.xoType <= 4;
+  return crossoverStages(DRIVERACK_XO_TYPES[d.xoType], bessel ? BESSEL_CORRECTION[d.xoType - 2][lowPass ? 0 : 1] : nullptr,
+                         lowPass, d.freq.val, DRIVERACK_SAMPLE_RATE, true);
 }
 
 void TDriveRackXO::computeResponse(const std::complex<double>* jOmega) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/dspsection.h"
 #include "model/cookbook.h"
 #include "platform/textfile.h"
 
@@ -111,15 +112,7 @@ class TDriveRack {
 };
 
 // Crossover types by xoType.
-struct TDriveRackXOType {
-  const char* name;
-  int order;
-  int stageCount;
-  struct Stage {
-    double factor, Q;
-  } stages[4];
-  bool firstOrder;
-};
+using TDriveRackXOType = TDspXOType;
 constexpr int DRIVERACK_XO_TYPE_COUNT = 13;
 extern const TDriveRackXOType DRIVERACK_XO_TYPES[DRIVERACK_XO_TYPE_COUNT];
 // Shelf slopes S by eqSlope.

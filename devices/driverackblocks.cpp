@@ -4,11 +4,7 @@
 #include <cmath>
 
 #include "model/componentarray.h"
-#include "model/curve.h"
 #include "model/grammar.h"
-#include "model/mainformbase.h"
-#include "model/solver.h"
-#include "model/windowregistry.h"
 #include "platform/numtext.h"
 
 namespace trevum {
@@ -17,20 +13,7 @@ namespace {
 
 using cplx = std::complex<double>;
 
-constexpr double TWO_PI = 6.28318530718;
 constexpr double BLOCK_GAIN_LIMIT = 20;
-// Above the device's band the block passes this.
-const cplx CUT_VALUE(1e-6, 0);
-
-// Curve over one of the block's own arrays.
-TCurve* blockCurve(double* values, const char* name, int width) {
-  auto* c = new TCurve();
-  c->values = values;
-  c->name = name;
-  c->pen = TPen{clBlue, psSolid, width};
-  c->layer = 4;
-  return c;
-}
 
 // A model from a file outside 0..6 has no grid: it reads as model 0.
 bool readModel(std::string& line, std::uint8_t& model) {
@@ -42,50 +25,16 @@ bool readModel(std::string& line, std::uint8_t& model) {
 
 // A byte key whose value must lie in 0..count-1; others read as 0.
 bool readMode(std::string& line, std::string_view key, std::uint8_t& mode, int count) {
-  int v = 0;
-  if (!readInt(line, key, v)) return false;
-  mode = v >= 0 && v < count ? std::uint8_t(v) : 0;
-  return true;
-}
-
-// A double that only a finite value changes.
-bool readFiniteValue(std::string& line, std::string_view key, double& target) {
-  double v = target;
-  if (!readDouble(line, key, v)) return false;
-  if (std::isfinite(v)) target = v;
-  return true;
+  return readIndex(line, key, mode, count, 0);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// What both channel blocks share
+// What both DriveRack blocks share
 
 TDriveRackBlock::TDriveRackBlock(int t, int s, TGenFilter* p, const char* window, TDriveRackChannel* current)
-    : TActiveComponent(t, 2, s, p), window_(window), channel_(current) {
-  pt[1] = {-10, 0};
-  pt[2] = {10, 0};
-  nAnchors = 2;
-  pt[ANCHOR_INDEX] = {-8, -6};
-  pt[ANCHOR_INDEX + 1] = {-8, 6};
-  rot = 0;
-  minOffset = 10;
-  maxOffset = 40;
-  gCurveMag = blockCurve(total.mag, "Mag", 2);
-  gCurvePhase = blockCurve(total.phase, "Phase", 1);
-}
-
-TDriveRackBlock::~TDriveRackBlock() {
-  delete gCurveMag;
-  delete gCurvePhase;
-  gCurveMag = gCurvePhase = nullptr;
-}
-
-void TDriveRackBlock::layout() {
-  TComponentBase::layout();
-  const TPoint o = pt[0];
-  bounds = {(o.x - 8) * scale, (o.y - 6) * scale, (o.x + 8) * scale, (o.y + 6) * scale};
-}
+    : TDspChannelBlock(t, s, p, {window, DRIVERACK_TOP_FREQUENCY, false, true}, current, {&part_}) {}
 
 void TDriveRackBlock::snapGain() { channel().gain = driveRackSnapGain(channel().gain, BLOCK_GAIN_LIMIT, 0.5); }
 
@@ -94,135 +43,12 @@ void TDriveRackBlock::stepGain(bool up, double x) {
   g = up ? std::min(g + x, BLOCK_GAIN_LIMIT) : std::max(g - x, -BLOCK_GAIN_LIMIT);
 }
 
-void TDriveRackBlock::compute(const cplx* jOmega) {
-  if (!jOmega) return;
-  const TDriveRackChannel& d = channel();
-  const int n = std::min(getNumPoints(), MAX_POINTS);
-  if (d.bypass) {
-    std::fill(total.H, total.H + n, cplx(1.0));
-    std::fill(part_.H, part_.H + n, cplx(1.0));
-  } else {
-    const double A = std::pow(10.0, d.gain / 20);
-    for (int i = 0; i < n; ++i) {
-      const double wt = jOmega[i].imag() * d.delay;
-      total.H[i] = {A * std::cos(wt), -A * std::sin(wt)};
-      part_.H[i] = 1.0;
-    }
-    computeParts(jOmega, part_.H);
-    for (int i = 0; i < n; ++i) total.H[i] *= part_.H[i];
-  }
-  for (int i = 0; i < n; ++i)
-    if (jOmega[i].imag() / TWO_PI > DRIVERACK_TOP_FREQUENCY) total.H[i] = part_.H[i] = CUT_VALUE;
-  if (d.invert)
-    for (int i = 0; i < n; ++i) total.H[i] = -total.H[i];
-  if (getQuickMode()) return;
-  const int h = std::max(1, getPointStep());
-  for (TDspResponse* r : {&total, &part_})
-    for (int i = 0; i < n; i += h) {
-      r->mag[i] = levelDb(std::abs(r->H[i]));
-      r->phase[i] = phaseDeg(r->H[i].real(), r->H[i].imag());
-    }
-}
+void TDriveRackBlock::saveKind(TextFile& f) const { f.line("    driveRackModel=%d", int(channel().model)); }
 
-void TDriveRackBlock::stamp(TAdmittanceMatrix& m, int index, int) {
-  if (index < 0 || index >= MAX_POINTS) return;
-  m.addInputConductance(*this, 1);
-  const int in = m.rowOf(*this, 1), out = m.rowOf(*this, 2);
-  m.set(out, in, -total.H[index]);
-  m.set(out, out, 1.0);
-}
-
-std::vector<TDriveRackBlock::TValueLine> TDriveRackBlock::valueLines() const {
-  const TDriveRackChannel& d = channel();
-  const bool optimizing = isOptimizing();
-  std::vector<TValueLine> lines;
-  if (d.bypass) lines.push_back({"Bypassed"});
-  lines.push_back({cformat("Gain=%2.1fdB", d.gain), optimizing && optGain});
-  lines.push_back({cformat("Delay=%2.2fms", d.delay * 1000), optimizing && optDelay});
-  std::vector<std::string> report;
-  partLines(report, lines);
-  return lines;
-}
-
-void TDriveRackBlock::report() {
-  TMainFormBase* mf = mainForm();
-  if (!mf) return;
-  const TDriveRackChannel& d = channel();
-  std::vector<std::string> lines{nickName};
-  if (d.bypass) lines.push_back(" Bypassed");
-  lines.push_back(cformat(" gain  = %2.1fdB", d.gain));
-  lines.push_back(cformat(" delay = %2.2fms", d.delay * 1000));
-  std::vector<TValueLine> symbol;
-  partLines(lines, symbol);
-  for (const std::string& l : lines) mf->reportLine(l);
-}
-
-void TDriveRackBlock::draw(TCanvas& c, bool editMode) {
-  TComponentBase::draw(c, editMode);
-  if (page != currentPage()) return;
-  const TPen pen = c.pen;
-  c.pen = TPen{editMode ? clBlack : clSilver, psSolid, 1};
-  c.rectangle(bounds.left, bounds.top, bounds.right, bounds.bottom);
-  c.pen = pen;
-
-  saveFont = c.font;
-  const unsigned align = c.textAlign;
-  c.font = labelFont;
-  const TPoint name = pointPos(ANCHOR_INDEX), values = pointPos(ANCHOR_INDEX + 1);
-  c.textAlign = TA_LEFT | TA_BOTTOM;
-  c.textOut(name.x * scale, name.y * scale, nickName);
-  c.textAlign = TA_LEFT | TA_TOP;
-  int y = values.y * scale;
-  for (const TValueLine& l : valueLines()) {
-    c.font.weight = l.bold ? 700 : 400;
-    c.textOut(values.x * scale, y, l.text);
-    y += 14;
-  }
-  textRect = {name.x * scale, name.y * scale, values.x * scale, y};
-  c.textAlign = align;
-  c.font = saveFont;
-}
-
-bool TDriveRackBlock::leftClick(QObject* control, int x, int y) {
-  if (!contains(x, y) || page != currentPage()) return false;
-  openWindowFor(*this, window_, control, {x, y});
-  return true;
-}
-
-bool TDriveRackBlock::rightClick(QObject* control, int x, int y) { return leftClick(control, x, y); }
-
-void TDriveRackBlock::save(TextFile& f) {
-  TActiveComponent::save(f);
-  const TDriveRackChannel& d = channel();
-  f.line("   {");
-  f.line("    gain_=%1.9e", d.gain);
-  f.line("    optGain=%d", int(optGain));
-  f.line("    delay_=%1.9e", d.delay);
-  f.line("    optDelay=%d", int(optDelay));
-  f.line("    driveRackModel=%d", int(d.model));
-  saveKind(f);
-  f.line("    invert=%d", int(d.invert));
-  saveParts(f);
-  f.line("   }");
-  f.line("  }");
-  f.line(" }");
-}
+bool TDriveRackBlock::loadKind(std::string& line) { return readModel(line, channel().model); }
 
 void TDriveRackBlock::load(TextFile& f) {
-  TActiveComponent::load(f);
-  TDriveRackChannel& d = channel();
-  // Bypass is not part of the block: a block read is never bypassed.
-  d.bypass = false;
-  std::string line;
-  while (f.readLine(line) && !isBlockEnd(line, " }")) {
-    if (readFiniteValue(line, "gain_", d.gain) || readFiniteValue(line, "delay_", d.delay) ||
-        readBool(line, "optGain", optGain) || readBool(line, "optDelay", optDelay) ||
-        readBool(line, "invert", d.invert) || readModel(line, d.model) || loadKind(line))
-      continue;
-    loadParts(line, f);
-    // A sub-block cut short leaves the component's closing line here.
-    if (isBlockEnd(line, " }")) break;
-  }
+  TDspChannelBlock::load(f);
   applyModel();
 }
 
@@ -273,12 +99,12 @@ void TDriveRackXOComponent::snapToDevice() {
   hp->snap();
 }
 
-void TDriveRackXOComponent::computeParts(const cplx* jOmega, cplx* H) {
+void TDriveRackXOComponent::computeParts(const cplx* jOmega) {
   const int n = std::min(getNumPoints(), MAX_POINTS);
   for (TDriveRackXO* s : {lp.get(), hp.get()}) {
     if (s->current().xoType == 0) continue;
     s->computeResponse(jOmega);
-    for (int i = 0; i < n; ++i) H[i] *= s->response[i];
+    multiplyInto(part_.H, s->response.data(), n);
   }
 }
 
@@ -407,13 +233,13 @@ void TDriveRackEQComponent::snapToDevice() {
   for (auto& b : geq) b->snapGain();
 }
 
-void TDriveRackEQComponent::computeParts(const cplx* jOmega, cplx* H) {
+void TDriveRackEQComponent::computeParts(const cplx* jOmega) {
   const int n = std::min(getNumPoints(), MAX_POINTS);
   // Every parametric band counts, also those beyond bandsInUse.
   for (auto& b : peq) {
     if (b->current().gain.val == 0) continue;
     b->computeResponse(jOmega);
-    for (int i = 0; i < n; ++i) H[i] *= b->response[i];
+    multiplyInto(part_.H, b->response.data(), n);
   }
 }
 
@@ -435,6 +261,7 @@ void TDriveRackEQComponent::partLines(std::vector<std::string>& report, std::vec
 }
 
 void TDriveRackEQComponent::saveKind(TextFile& f) const {
+  TDriveRackBlock::saveKind(f);
   const TCData& d = data[0];
   f.line("    eqPrePost=%d", int(d.eqPrePost));
   f.line("    eqType=%d", int(d.eqType));
@@ -452,7 +279,7 @@ void TDriveRackEQComponent::saveParts(TextFile& f) const {
 bool TDriveRackEQComponent::loadKind(std::string& line) {
   TCData& d = data[0];
   // eqPrePost and eqType are the set-up's: any value read is replaced.
-  return readMode(line, "eqPrePost", d.eqPrePost, 256) || readMode(line, "eqType", d.eqType, 256) ||
+  return TDriveRackBlock::loadKind(line) || readMode(line, "eqPrePost", d.eqPrePost, 256) || readMode(line, "eqType", d.eqType, 256) ||
          readMode(line, "eqMode480", d.eqMode480, 4) || readMode(line, "eqMode240Lo", d.eqMode240Lo, 2) ||
          readMode(line, "eqMode240Hi", d.eqMode240Hi, 2) || readMode(line, "eqMode260", d.eqMode260, 4);
 }
@@ -468,12 +295,8 @@ void TDriveRackEQComponent::loadParts(std::string& line, TextFile& f) {
 // ---------------------------------------------------------------------------
 
 void registerDriveRackKinds() {
-  TKindTraits t;
-  // In no list of a kind; computed once per grid; its output is an equation row.
-  t.computeCount = 1;
-  t.equationOutput = true;
-  registerComponentKind(COMP_DRIVERACK_XO, makeDriveRackXOComponent, t);
-  registerComponentKind(COMP_DRIVERACK_EQ, makeDriveRackEQComponent, t);
+  registerComponentKind(COMP_DRIVERACK_XO, makeDriveRackXOComponent, channelBlockTraits());
+  registerComponentKind(COMP_DRIVERACK_EQ, makeDriveRackEQComponent, channelBlockTraits());
 }
 
 }  // namespace trevum

@@ -3,8 +3,8 @@
 // high-pass and a low-pass section, and an output equaliser (code 45) with
 // parametric and graphic bands. Both are two-pin blocks whose transfer per
 // grid point becomes their output's equation in the solver; what they share
-// (gain, delay, polarity, bypass, the cut above 24 kHz, the value lines and
-// the block's common keys) lives in TDriveRackBlock.
+// beyond every channel block (TDspChannelBlock) lives in TDriveRackBlock:
+// the model, the grids' snaps and the block gain's probe.
 #include <complex>
 #include <cstdint>
 #include <memory>
@@ -12,44 +12,19 @@
 #include <vector>
 
 #include "devices/driverack.h"
-#include "model/active.h"
-#include "model/globals.h"
+#include "devices/dspchannel.h"
 
 namespace trevum {
 
-// A transfer with its level and phase per grid point.
-struct TDspResponse {
-  std::complex<double> H[MAX_POINTS]{};
-  double mag[MAX_POINTS]{};
-  double phase[MAX_POINTS]{};
-};
-
-// The values both channel records begin with.
-struct TDriveRackChannel {
-  bool bypass = false;  // never saved: a block read from a file passes its filters
-  bool invert = false;
-  double gain = 0;   // dB
-  double delay = 0;  // seconds
+// The values both channel records hold.
+struct TDriveRackChannel : TDspChannel {
   std::uint8_t model = 0;
 };
 
-class TDriveRackBlock : public TActiveComponent {
+// Bypass is never saved: a block read from a file passes its filters.
+class TDriveRackBlock : public TDspChannelBlock {
  public:
-  ~TDriveRackBlock() override;
-
-  void layout() override;
-  void draw(TCanvas& c, bool editMode) override;
-  bool leftClick(QObject* control, int x, int y) override;
-  bool rightClick(QObject* control, int x, int y) override;
-  void report() override;
-  void save(TextFile& f) override;
   void load(TextFile& f) override;
-  // Fills `total` and the sections' part (Algorithms of the blocks).
-  void compute(const std::complex<double>* jOmega) override;
-
-  // V(out) = H·V(in): the output row is the block's equation.
-  TStampPass stampPass() const override { return TStampPass::block; }
-  void stamp(TAdmittanceMatrix& m, int index, int row) override;
 
   // The sections or bands take the block's model, their ranges, and all
   // values are put on the grids.
@@ -59,38 +34,19 @@ class TDriveRackBlock : public TActiveComponent {
   void snapGain();
   void stepGain(bool up, double x);
 
-  // The current record's shared part.
-  TDriveRackChannel& channel() { return *channel_; }
-  const TDriveRackChannel& channel() const { return *channel_; }
-  // The lines the symbol shows below its name, and whether each is bold.
-  struct TValueLine {
-    std::string text;
-    bool bold = false;
-  };
-  std::vector<TValueLine> valueLines() const;
-
-  TDspResponse total;
-  bool optGain = false;
-  bool optDelay = false;
+  TDriveRackChannel& channel() { return static_cast<TDriveRackChannel&>(TDspChannelBlock::channel()); }
+  const TDriveRackChannel& channel() const {
+    return static_cast<const TDriveRackChannel&>(TDspChannelBlock::channel());
+  }
 
  protected:
   // `current` is the kind's current record.
   TDriveRackBlock(int type, int scale, TGenFilter* project, const char* window, TDriveRackChannel* current);
-  // Multiplies the part's transfer by the sections' responses.
-  virtual void computeParts(const std::complex<double>* jOmega, std::complex<double>* H) = 0;
-  // The sections' lines of the report (with their leading blanks) and of the symbol.
-  virtual void partLines(std::vector<std::string>& report, std::vector<TValueLine>& symbol) const = 0;
-  // The kind's keys between the model and "invert", and its sub-blocks.
-  virtual void saveKind(TextFile& f) const {}
-  virtual void saveParts(TextFile& f) const = 0;
-  virtual bool loadKind(std::string& line) { return false; }
-  virtual void loadParts(std::string& line, TextFile& f) = 0;
+  // The model, before the kind's own keys.
+  void saveKind(TextFile& f) const override;
+  bool loadKind(std::string& line) override;
 
   TDspResponse part_;
-
- private:
-  const char* window_;
-  TDriveRackChannel* channel_;
 };
 
 // Code 44: one crossover output.
@@ -114,7 +70,7 @@ class TDriveRackXOComponent : public TDriveRackBlock {
   TCData data[2];
 
  protected:
-  void computeParts(const std::complex<double>* jOmega, std::complex<double>* H) override;
+  void computeParts(const std::complex<double>* jOmega) override;
   void partLines(std::vector<std::string>& report, std::vector<TValueLine>& symbol) const override;
   void saveParts(TextFile& f) const override;
   void loadParts(std::string& line, TextFile& f) override;
@@ -157,7 +113,7 @@ class TDriveRackEQComponent : public TDriveRackBlock {
   TCData data[2];
 
  protected:
-  void computeParts(const std::complex<double>* jOmega, std::complex<double>* H) override;
+  void computeParts(const std::complex<double>* jOmega) override;
   void partLines(std::vector<std::string>& report, std::vector<TValueLine>& symbol) const override;
   void saveKind(TextFile& f) const override;
   void saveParts(TextFile& f) const override;

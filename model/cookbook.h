@@ -57,5 +57,11 @@ TBiquad firstOrderAllpass(double g);
 // Other indexes are left alone.
 void evaluateStages(std::complex<double>* response, const std::complex<double>* jOmega, double fs,
                     std::span<const TBiquad> stages);
+// The unit delays evaluateStages uses, once for many stage lists of one
+// sample rate: zInv[i] = e^(−j·Im(jOmega[i])/fs) at the same indexes.
+void unitDelays(std::complex<double>* zInv, const std::complex<double>* jOmega, double fs);
+// evaluateStages on unit delays made by unitDelays.
+void evaluateStagesAt(std::complex<double>* response, const std::complex<double>* zInv,
+                      std::span<const TBiquad> stages);
 
 }  // namespace trevum

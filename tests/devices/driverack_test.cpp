@@ -18,6 +18,7 @@
 #include "platform/numtext.h"
 #include "platform/textfile.h"
 #include "tests/common/globalsguard.h"
+#include "tests/devices/goldentable.h"
 
 namespace trevum {
 namespace {
@@ -25,41 +26,12 @@ namespace {
 using cplx = std::complex<double>;
 using testing::GlobalsGuard;
 
-std::string dataPath(const std::string& name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/devices/")) + "/data/driverack/" + name;
-}
-
-// Rows of numbers grouped by their first `keys` columns, in file order.
-using Rows = std::vector<std::vector<double>>;
+using Rows = testing::GoldenRows;
 std::map<std::vector<double>, Rows> readTable(const std::string& name, int keys) {
-  std::ifstream in(dataPath(name));
-  EXPECT_TRUE(in.good()) << name;
-  std::map<std::vector<double>, Rows> cases;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream row(line);
-    std::vector<double> v;
-    double x;
-    while (row >> x) v.push_back(x);
-    if (int(v.size()) <= keys) continue;
-    cases[std::vector<double>(v.begin(), v.begin() + keys)].push_back(std::vector<double>(v.begin() + keys, v.end()));
-  }
-  return cases;
+  return testing::readGoldenTable("driverack", name, keys);
 }
-
-// j·2πf of the rows' first column; the grid's point count follows.
-std::vector<cplx> gridOf(const Rows& rows) {
-  std::vector<cplx> jw(MAX_POINTS);
-  for (std::size_t i = 0; i < rows.size(); ++i) jw[i] = {0, 2 * M_PI * rows[i][0]};
-  setNumPoints(int(rows.size()));
-  setPointStep(1);
-  return jw;
-}
-
-void expectNear(cplx got, cplx want, const std::string& what) {
-  EXPECT_LE(std::abs(got - want), 1e-6 * std::abs(want) + 1e-10) << what << " got " << got << " want " << want;
-}
+std::vector<cplx> gridOf(const Rows& rows) { return testing::goldenGrid(rows); }
+void expectNear(cplx got, cplx want, const std::string& what) { testing::expectGoldenNear(got, want, what); }
 
 // ---------------------------------------------------------------------------
 // Grids

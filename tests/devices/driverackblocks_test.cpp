@@ -23,6 +23,7 @@
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
+#include "tests/devices/channelfixture.h"
 
 namespace trevum {
 namespace {
@@ -30,22 +31,7 @@ namespace {
 using namespace trevum::testing;
 using cplx = std::complex<double>;
 
-struct OptimizingForm : RecordingMainForm {
-  bool optimizerVisible() const override { return true; }
-};
 using Project = TestProject<RecordingMainForm>;
-
-// A grid of exactly the given frequencies.
-void setFrequencies(TGenSettings& s, std::initializer_list<double> f) {
-  int i = 0;
-  for (double v : f) {
-    s.freq[i] = v;
-    s.jOmega[i] = {0, 2 * M_PI * v};
-    ++i;
-  }
-  setNumPoints(i);
-  setPointStep(1);
-}
 
 template <class T>
 std::unique_ptr<T> made(Project& pr, int code) {
@@ -496,15 +482,6 @@ TEST(DriveRackBlocks, BypassIsNotSaved) {
   }
 }
 
-// Replaces the value of `key` in the first line holding it after `from`.
-std::string withValue(std::string block, const std::string& key, const std::string& value, std::size_t from = 0) {
-  const std::size_t at = block.find(key + "=", from);
-  EXPECT_NE(at, std::string::npos) << key;
-  const std::size_t start = at + key.size() + 1;
-  block.replace(start, block.find('\r', start) - start, value);
-  return block;
-}
-
 TEST(DriveRackBlocks, OldEqualiserBlockAndOddValues) {
   Project pr;
   auto eq = made<TDriveRackEQComponent>(pr, COMP_DRIVERACK_EQ);
@@ -605,49 +582,18 @@ TEST(DriveRackBlocks, ClicksOpenTheirWindows) {
 
 // Generator → block → 8 Ω to ground: the block's output is H times its input.
 TEST(DriveRackBlocks, SolvedOutputIsTheTransferTimesTheInput) {
-  GlobalsGuard guard;
-  for (int code : {COMP_DRIVERACK_XO, COMP_DRIVERACK_EQ}) {
-    Project pr;
-    auto* gen = pr.make<TGeneratorComponent>(COMP_GENERATOR).release();
-    gen->pt[0] = {10, 14};
-    gen->rot = 1;
-    gen->pt[1] = {-4, 0};
-    auto* block = dynamic_cast<TDriveRackBlock*>(createComponent(code, pr.p.get()));
-    ASSERT_TRUE(block);
-    block->pt[0] = {20, 10};
-    auto* r = pr.make<TPassiveComponent>(COMP_RESISTOR).release();
-    r->pt[0] = {30, 14};
-    r->rot = 1;
-    r->pt[1] = {-4, 0};
-    r->pt[2] = {4, 0};
-    auto* gnd = pr.make<TGNDComponent>(COMP_GND).release();
-    gnd->pt[0] = {30, 22};
-    gnd->rot = 1;
-    gnd->pt[1] = {-4, 0};
-    for (TComponentBase* c : std::initializer_list<TComponentBase*>{gen, block, r, gnd}) pr.store().append(c);
-    if (auto* xo = dynamic_cast<TDriveRackXOComponent*>(block)) {
-      xo->hp->current().xoType = 10;
-      xo->hp->current().freq.val = 500;
-    } else {
-      auto* eq = dynamic_cast<TDriveRackEQComponent*>(block);
-      eq->peq[0]->current().gain.val = 6;
-      eq->data[0].invert = true;
-    }
-    block->channel().delay = 2e-4;
-    setLogGrid(pr.settings(), 10, 40000, 120);
-    pr.p->rebuildNetwork();
-    pr.p->editMode = false;
-    pr.p->computeComponents();
-    pr.p->solveNetwork(0);
-    ASSERT_FALSE(pr.p->singular);
-    ASSERT_NE(block->nodes[1], block->nodes[2]);
-    for (int i = 0; i < getNumPoints(); ++i) {
-      ASSERT_FALSE(pr.p->matrices->solve(i, 0));
-      const auto& v = pr.p->matrices->result;
-      const cplx in = v[block->nodes[1]], out = v[block->nodes[2]];
-      ASSERT_LE(std::abs(out - block->total.H[i] * in), 1e-9 * std::abs(in)) << i;
-    }
-  }
+  expectSolvedOutputIsTransferTimesInput(COMP_DRIVERACK_XO, [](TDspChannelBlock& b) {
+    auto& xo = dynamic_cast<TDriveRackXOComponent&>(b);
+    xo.hp->current().xoType = 10;
+    xo.hp->current().freq.val = 500;
+    xo.channel().delay = 2e-4;
+  });
+  expectSolvedOutputIsTransferTimesInput(COMP_DRIVERACK_EQ, [](TDspChannelBlock& b) {
+    auto& eq = dynamic_cast<TDriveRackEQComponent&>(b);
+    eq.peq[0]->current().gain.val = 6;
+    eq.data[0].invert = true;
+    eq.channel().delay = 2e-4;
+  });
 }
 
 }  // namespace

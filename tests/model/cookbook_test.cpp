@@ -76,6 +76,12 @@ TEST(Cookbook, StagesEvaluatedOnTheVisitedGridPoints) {
       EXPECT_EQ(h[i], cplx(7, 0)) << i;
     }
   }
+  // Unit delays made once give the same values at the same points.
+  std::vector<cplx> z(MAX_POINTS, cplx(5, 0)), g(MAX_POINTS, cplx(7, 0));
+  unitDelays(z.data(), jw.data(), fs);
+  evaluateStagesAt(g.data(), z.data(), stages);
+  EXPECT_EQ(z[1], cplx(5, 0));
+  EXPECT_EQ(g, h);
   evaluateStages(h.data(), jw.data(), fs, {});
   EXPECT_EQ(h[4], cplx(1, 0));
   setNumPoints(points);

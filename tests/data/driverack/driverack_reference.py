@@ -11,8 +11,14 @@ The stages are built here from the cookbook forms with numpy, single
 precision where the device rounds, and evaluated with scipy.signal.freqz at
 48 kHz; the tests read only the tables.
 """
+import os
+import sys
+
 import numpy as np
 from scipy import signal
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from cookbook_forms import band_stage, first_order_stage, pass_stage  # noqa: E402
 
 FS = 48000.0
 TWO_PI = 6.28318530718
@@ -74,17 +80,10 @@ def section(xo_type, low_pass, fc, f):
         s = f32(np.sin(theta))
         c = f32(np.cos(theta))
         alpha = f32(s / (2 * q))
-        if low_pass:
-            b = [(1 - c) / 2, 1 - c, (1 - c) / 2]
-        else:
-            b = [(1 + c) / 2, -(1 + c), (1 + c) / 2]
-        a = [1 + alpha, -2 * c, 1 - alpha]
-        h *= freqz(b, a, f)
+        h *= freqz(*pass_stage(low_pass, c, alpha), f)
     if first:
         g = 1.0 / np.tan(PI * fc / FS)
-        b = [1.0, 1.0] if low_pass else [g, -g]
-        a = [1 + g, 1 - g]
-        h *= freqz(b, a, f)
+        h *= freqz(*first_order_stage(low_pass, g), f)
     return h
 
 
@@ -98,17 +97,7 @@ def band(eq_type, slope, f0, gain, q, f):
     A = 10 ** (gain / 40)
     S = SLOPES[slope]
     beta = np.sqrt(A) * np.sqrt((A + 1 / A) * (1 / S - 1) + 2)
-    if eq_type == 1:
-        b = [1 + ap * A, -2 * c, 1 - ap * A]
-        a = [1 + ap / A, -2 * c, 1 - ap / A]
-    elif eq_type == 0:
-        b = [A * ((A + 1) - (A - 1) * c + beta * s), 2 * A * ((A - 1) - (A + 1) * c),
-             A * ((A + 1) - (A - 1) * c - beta * s)]
-        a = [(A + 1) + (A - 1) * c + beta * s, -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - beta * s]
-    else:
-        b = [A * ((A + 1) + (A - 1) * c + beta * s), -2 * A * ((A - 1) + (A + 1) * c),
-             A * ((A + 1) + (A - 1) * c - beta * s)]
-        a = [(A + 1) - (A - 1) * c + beta * s, 2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - beta * s]
+    b, a = band_stage(eq_type, s, c, ap, A, beta)
     return freqz(b, a, f)
 
 
