@@ -1,9 +1,17 @@
 #include "acoustics/register.h"
 
+#include "acoustics/abr.h"
+#include "acoustics/box.h"
+#include "acoustics/port.h"
 #include "acoustics/tsdriver.h"
 
 namespace trevum {
 
-void registerAcousticKinds() { registerTSDriverKind(); }
+void registerAcousticKinds() {
+  registerTSDriverKind();
+  registerBoxKind();
+  registerPortKind();
+  registerABRKind();
+}
 
 }  // namespace trevum
