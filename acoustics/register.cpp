@@ -2,6 +2,8 @@
 
 #include "acoustics/abr.h"
 #include "acoustics/box.h"
+#include "acoustics/boxload.h"
+#include "acoustics/klippel.h"
 #include "acoustics/port.h"
 #include "acoustics/tsdriver.h"
 
@@ -12,6 +14,8 @@ void registerAcousticKinds() {
   registerBoxKind();
   registerPortKind();
   registerABRKind();
+  registerBoxLoadKind();
+  registerKlippelKind();
 }
 
 }  // namespace trevum

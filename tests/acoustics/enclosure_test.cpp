@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -7,6 +8,8 @@
 
 #include "acoustics/abr.h"
 #include "acoustics/box.h"
+#include "acoustics/boxload.h"
+#include "acoustics/klippel.h"
 #include "acoustics/port.h"
 #include "model/curve.h"
 #include "model/globals.h"
@@ -407,6 +410,174 @@ TEST(Enclosure, PassiveRadiatorSofteningAndUnits) {
     abr->compute(st.jOmega);
     EXPECT_NEAR(std::abs(abr->zValues[2] - one / 2.0), 0, 1e-9 * std::abs(one));
   }
+}
+
+TEST(Enclosure, BoxLoadPresentsTheLinkedDriversAirLoad) {
+  testing::GlobalsGuard globals;
+  TestProject<> tp;
+  auto* load = tp.add<TBoxLoadComponent>(COMP_BOX_LOAD);
+  EXPECT_EQ(load->nickName, "Box load Z 1");
+  setNumPoints(10);
+  for (int i = 0; i < MAX_POINTS; ++i) ASSERT_EQ(load->impedanceAt(i), 1.0) << i;
+  setNumPoints(MAX_POINTS);
+  for (int i = 0; i < MAX_POINTS; ++i) ASSERT_EQ(load->impedanceAt(i), 1.0) << i;
+
+  auto* box = tp.add<TBoxComponent>(COMP_BOX);
+  auto* d = tp.add<TTSDriverComponent>(COMP_TS_DRIVER);
+  // A number that names a box is no link.
+  load->refNum = box->num;
+  load->resolveLinks(false);
+  EXPECT_EQ(load->refNum, -1);
+  EXPECT_EQ(load->impedance, load->ownImpedance.data());
+  load->refNum = d->num;
+  tp.p->components->head->resolveLinks(true);
+  EXPECT_EQ(load->refComponent, d);
+  EXPECT_EQ(load->impedance, d->airLoad.data());
+  EXPECT_TRUE(load->linksTo(d));
+  // The driver going away hands back the own array before anything reads it.
+  d->prepareDelete();
+  EXPECT_EQ(load->impedance, load->ownImpedance.data());
+  EXPECT_EQ(load->refComponent, nullptr);
+}
+
+// Linked to the driver whose rear it loads: Zin = Ze + Bl²/(Zm + Sd²·airLoad).
+TEST(Enclosure, BoxLoadCarriesTheAirLoadIntoTheCircuit) {
+  EnclosureCircuit c;
+  auto* load = c.between<TBoxLoadComponent>(COMP_BOX_LOAD, 21);
+  load->refNum = c.d->num;
+  c.grid(10, 1000, 41);
+  ASSERT_NO_FATAL_FAILURE(c.build());
+  ASSERT_TRUE(c.solveGrid());
+  ASSERT_EQ(load->refComponent, c.d);
+  const double sd = c.d->current->value(TTSSpeaker::SD);
+  for (int i = 0; i < getNumPoints(); ++i) {
+    const double bl = c.d->getBl(i);
+    const cplx want = c.d->ze[i] + bl * bl / (c.d->zm[i] + sd * sd * c.d->airLoad[i]);
+    EXPECT_LT(std::abs(c.zin(i) - want), 1e-9 * std::abs(want)) << i;
+  }
+}
+
+// Values a file may hold that the models cannot use are clamped to their
+// parameters' bounds, and nothing computed from them is NaN.
+TEST(Enclosure, BadValuesOnFileAreClampedAndComputeFinite) {
+  testing::GlobalsGuard globals;
+  TestProject<> tp;
+  testing::setLogGrid(tp.settings(), 10, 1000, 21);
+  auto* box = tp.add<TBoxComponent>(COMP_BOX);
+  // Sets `key` of a saved block to `value`.
+  auto with = [](std::string block, const std::string& key, const char* value) {
+    const std::size_t at = block.find(key + "=");
+    EXPECT_NE(at, std::string::npos) << key;
+    if (at == std::string::npos) return block;
+    const std::size_t end = block.find('\r', at);
+    return block.replace(at + key.size() + 1, end - at - key.size() - 1, value);
+  };
+  for (const char* bad : {"0", "-1", "nan", "inf", "-inf"}) {
+    SCOPED_TRACE(bad);
+    std::string b = testing::saved(*box);
+    for (const char* k : {"V.val", "fill.val", "Qb.val", "Ql.val"}) b = with(b, k, bad);
+    auto box2 = tp.make<TBoxComponent>(COMP_BOX);
+    testing::loadFrom(*box2, b);
+
+    auto port = tp.make<TPortComponent>(COMP_PORT);
+    std::string p = testing::saved(*port);
+    for (const char* k : {"length.val", "area.val", "radius.val", "Fb.val", "    loss", "    ecm", "    nUnits"})
+      p = with(p, k, bad);
+    testing::loadFrom(*port, p);
+    EXPECT_GE(port->data.nUnits, 1);
+    EXPECT_LE(port->data.nUnits, 4);
+
+    auto abr = tp.make<TABRComponent>(COMP_ABR);
+    std::string a = testing::saved(*abr);
+    for (const char* k : {"Sd.val", "Mmp.val", "Cmp.val", "Rmp.val", "Vap.val", "    xmax", "    nUnits"})
+      a = with(a, k, bad);
+    testing::loadFrom(*abr, a);
+
+    for (TAcousticTwoPin* c : {static_cast<TAcousticTwoPin*>(box2.get()), static_cast<TAcousticTwoPin*>(port.get()),
+                               static_cast<TAcousticTwoPin*>(abr.get())}) {
+      for (int i = 0; i < c->paramListSize(); ++i) {
+        const TComp& q = *c->paramAt(i);
+        EXPECT_GE(q.val, q.hardMin) << q.name;
+        EXPECT_LE(q.val, q.hardMax) << q.name;
+      }
+    }
+    port->setLink(box2.get());
+    abr->setLink(box2.get());
+    port->updateTuning();
+    port->lengthFromTuning();
+    abr->updateParams(-1);
+    box2->compute(tp.settings().jOmega);
+    port->compute(tp.settings().jOmega);
+    abr->compute(tp.settings().jOmega);
+    const cplx s[3] = {0.0, 1.0, 0.0};
+    for (TAcousticTwoPin* c : {static_cast<TAcousticTwoPin*>(box2.get()), static_cast<TAcousticTwoPin*>(port.get()),
+                               static_cast<TAcousticTwoPin*>(abr.get())}) {
+      c->nodes[1] = 1;
+      for (int i = 0; i < getNumPoints(); ++i) {
+        c->takeSolution(s, i);
+        ASSERT_TRUE(std::isfinite(std::abs(c->admittance[i]))) << int(c->type) << " " << i;
+      }
+    }
+    for (int i = 0; i < getNumPoints(); ++i) {
+      ASSERT_TRUE(std::isfinite(port->airSpeed[i])) << i;
+      ASSERT_TRUE(std::isfinite(abr->excursion[i])) << i;
+      ASSERT_TRUE(std::isfinite(box2->pressure[i])) << i;
+    }
+    EXPECT_TRUE(std::isfinite(port->data.Fb.val));
+    EXPECT_TRUE(std::isfinite(port->data.length.val));
+  }
+}
+
+// A project holding one of each kind writes and reads back to the letter,
+// with every link found again.
+TEST(Enclosure, ProjectWithEachKindReadsBackIdentically) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TestProject<testing::RecordingMainForm> tp;
+  tp.p->folder = dir.path().toStdString() + "/";
+  auto* d = tp.add<TTSDriverComponent>(COMP_TS_DRIVER);
+  auto* box = tp.add<TBoxComponent>(COMP_BOX);
+  auto* port = tp.add<TPortComponent>(COMP_PORT);
+  auto* abr = tp.add<TABRComponent>(COMP_ABR);
+  auto* load = tp.add<TBoxLoadComponent>(COMP_BOX_LOAD);
+  auto* model = tp.add<TKlippelComponent>(COMP_KLIPPEL);
+  int x = 10;
+  for (TComponentBase* c : std::initializer_list<TComponentBase*>{d, box, port, abr, load, model}) {
+    c->pt[0] = {x, 20};
+    x += 20;
+  }
+  box->data.V.val = 0.03;
+  box->lockSumVolume = true;
+  port->refNum = box->num;
+  port->data.nUnits = 2;
+  port->data.ecm = 0.9;
+  port->showRef = true;
+  abr->refNum = box->num;
+  abr->data.xmax = 7;
+  abr->data.enableNonLin = true;
+  load->refNum = d->num;
+  load->showRef = true;
+  tp.p->components->head->resolveLinks(true);
+  const std::string first = testing::saved(*tp.p);
+
+  TGenFilter copy(&tp.mf, false);
+  ASSERT_NO_FATAL_FAILURE(testing::readProjectBack(tp, copy, first));
+  ASSERT_EQ(copy.components->all.count, 6);
+  EXPECT_EQ(testing::saved(copy), first);
+  TComponentBase* const* c = copy.components->all.begin();
+  auto* box2 = dynamic_cast<TBoxComponent*>(c[1]);
+  auto* port2 = dynamic_cast<TPortComponent*>(c[2]);
+  auto* abr2 = dynamic_cast<TABRComponent*>(c[3]);
+  auto* load2 = dynamic_cast<TBoxLoadComponent*>(c[4]);
+  ASSERT_TRUE(box2 && port2 && abr2 && load2 && dynamic_cast<TKlippelComponent*>(c[5]));
+  EXPECT_EQ(port2->refComponent, box2);
+  EXPECT_EQ(abr2->refComponent, box2);
+  EXPECT_EQ(load2->refComponent, c[0]);
+  EXPECT_EQ(load2->impedance, dynamic_cast<TTSDriverComponent*>(c[0])->airLoad.data());
+  EXPECT_TRUE(box2->lockSumVolume);
+  EXPECT_EQ(port2->data.nUnits, 2);
+  EXPECT_EQ(abr2->data.xmax, 7);
+  EXPECT_EQ(tp.store().boxes.indexOf(box), 0);
 }
 
 TEST(Enclosure, BoxRecordsThePressureAcrossIt) {
