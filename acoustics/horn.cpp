@@ -152,6 +152,8 @@ double THornComponent::areaSlope(double x) const {
   return (e1 * e1 * std::exp(2 * mu * x) - e2 * e2 * std::exp(-2 * mu * x)) * 2 * mu * std::min(St, Sm);
 }
 
+double THornComponent::radiatingRadius() const { return std::sqrt(used(data->mArea) / PI); }
+
 // ---- computation ----
 
 void THornComponent::compute(const cplx* jOmega) {

@@ -11,12 +11,13 @@
 #include <memory>
 
 #include "acoustics/boxcomponentbase.h"
+#include "acoustics/radiationsource.h"
 #include "model/comp.h"
 #include "model/globals.h"
 
 namespace trevum {
 
-class THornComponent : public TBoxComponentBase {
+class THornComponent : public TBoxComponentBase, public TRadiationSource {
  public:
   using cplx = std::complex<double>;
   using Points = std::array<cplx, MAX_POINTS>;
@@ -44,6 +45,10 @@ class THornComponent : public TBoxComponentBase {
   void takeSolution(const cplx* solution, int index) override;
   void updateCurveNames() override;
   TCurve* graphCurve(TGraphCurve graph, int k) const override;
+
+  cplx* radiationImpedance() override { return mouthRadiationImpedance.data(); }
+  int radiatingUnits() const override { return 1; }
+  double radiatingRadius() const override;
 
   TStampPass stampPass() const override { return TStampPass::transducer; }
   int extraUnknowns() const override { return 1; }

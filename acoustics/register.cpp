@@ -2,6 +2,7 @@
 
 #include "acoustics/baffle.h"
 #include "acoustics/horn.h"
+#include "acoustics/radiation.h"
 #include "acoustics/tsdriver.h"
 
 namespace trevum {
@@ -10,6 +11,7 @@ void registerAcousticKinds() {
   registerTSDriverKind();
   registerHornKind();
   registerBaffleKind();
+  registerRadiationKind();
 }
 
 }  // namespace trevum

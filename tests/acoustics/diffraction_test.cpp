@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "acoustics/baffle.h"
-#include "model/fft.h"
+#include "tests/acoustics/tsfixture.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 
@@ -20,11 +20,6 @@ using testing::TestProject;
 
 constexpr double DEG = 3.14159265359 / 180;
 
-TFFT& plans() {
-  static TFFT fft;
-  return fft;
-}
-
 // One unit's cache on a project grid, with the main window's plans.
 struct DiffractionTest : ::testing::Test {
   testing::GlobalsGuard globals;
@@ -35,17 +30,10 @@ struct DiffractionTest : ::testing::Test {
   std::vector<cplx> out = std::vector<cplx>(MAX_POINTS);
 
   void SetUp() override {
-    tp.mf.fft = &plans();
+    tp.mf.fft = &testing::fftPlans();
     grid(20, 20000, 200);
   }
-  void grid(double lo, double hi, int n) {
-    TGenSettings::RangeSettings& r = *tp.settings().currentRange;
-    r.fStep = 0;
-    r.fLowW = lo;
-    r.fHighW = hi;
-    r.nPoint = n;
-    tp.settings().buildFrequencyGrid();
-  }
+  void grid(double lo, double hi, int n) { testing::logGrid(tp.settings(), lo, hi, n); }
   int points() const { return tp.p->settings->currentRange->nPoint; }
   const std::vector<cplx>& run(double aH = 0, double aV = 0, double x = 0, double y = 0, TDiffraction::TState* s = nullptr) {
     model.compute(s ? *s : state, tp.settings(), out.data(), 0.05, x, y, 0, 10, aH, aV, &baffle);
