@@ -64,6 +64,16 @@ void TBoxComponentBase::layout() {
     bounds = {(x - 2) * s, (y - c) * s, (x + 2) * s, (y + c) * s};
 }
 
+void TBoxComponentBase::levelLeads() {
+  const TPoint o = pt[0];
+  for (int i = 1; i <= pinCount(); ++i) {
+    const TPoint p = pt[i];
+    leads[i][0] = leads[i][1] = {o.x + p.x, o.y + p.y};
+    leads[i][2] = {o.x, o.y + p.y};
+    leadCount[i] = 3;
+  }
+}
+
 void TBoxComponentBase::rotate() { rot = (rot + 1) % 2; }
 
 void TBoxComponentBase::draw(TCanvas& cv, bool editMode) {

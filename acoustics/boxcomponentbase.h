@@ -54,7 +54,7 @@ class TBoxComponentBase : public TComponentBase {
   bool paramTexts(int i, std::string& name, std::string& value, std::string& unit) const;
   // Texts of a row of the group windows' grid (the header holds the nickname).
   bool groupRowTexts(int row, std::string& name, std::string& value, std::string& unit) const;
-  bool configKeyDown(int row, int key);
+  virtual bool configKeyDown(int row, int key);
   bool configDblClick(int row, int x, int y, QObject* owner);
   // The parameter popup of row `row` at (x, y) in screen pixels.
   bool gridRightClick(int row, int x, int y, QObject* owner, QObject* notify);
@@ -82,6 +82,9 @@ class TBoxComponentBase : public TComponentBase {
   TComp* configParam(int row) const;
   TComp* groupParam(int row) const;
   bool stepParam(TComp* p, int key);
+  // Every pin's lead runs level from the pin to the body's axis x = 0, so a
+  // pin's end lies on no other pin's lead (the kinds with fixed rotation).
+  void levelLeads();
   bool openPopup(TComp* p, const char* window, int x, int y, QObject* owner, QObject* notify);
 
  private:

@@ -1,7 +1,12 @@
 #include "acoustics/register.h"
 
+#include "acoustics/abr.h"
 #include "acoustics/baffle.h"
+#include "acoustics/box.h"
+#include "acoustics/boxload.h"
 #include "acoustics/horn.h"
+#include "acoustics/klippel.h"
+#include "acoustics/port.h"
 #include "acoustics/radiation.h"
 #include "acoustics/tsdriver.h"
 
@@ -9,6 +14,11 @@ namespace trevum {
 
 void registerAcousticKinds() {
   registerTSDriverKind();
+  registerBoxKind();
+  registerPortKind();
+  registerABRKind();
+  registerBoxLoadKind();
+  registerKlippelKind();
   registerHornKind();
   registerBaffleKind();
   registerRadiationKind();

@@ -461,7 +461,7 @@ void TTSDriverComponent::layout() {
   const QImage& picture = driverPicture(dual);
   if (!bitmaps[0] || bitmaps[0]->cacheKey() != picture.cacheKey()) bitmaps[0] = std::make_unique<QImage>(picture);
   rot = 0;
-  TComponentBase::layout();
+  levelLeads();
   const int x = pt[0].x, y = pt[0].y, sc = scale;
   bounds = {(x - 4) * sc, (y - 7) * sc, (x + 4) * sc, (y + 7) * sc};
 }

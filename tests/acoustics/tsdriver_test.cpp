@@ -359,12 +359,7 @@ TEST_F(DriverBlockTest, ProjectWithADriverReadsBackIdentically) {
   EXPECT_NE(first.find(" Component 80\r\n"), std::string::npos);
 
   TGenFilter copy(&tp.mf, false);
-  copy.folder = tp.p->folder;
-  tp.mf.currentProject = &copy;
-  auto f = TextFile::memoryReader(first);
-  ASSERT_TRUE(TGenFilter::findBlock(*f));
-  copy.readBlock(*f);
-  tp.mf.currentProject = tp.p.get();
+  ASSERT_NO_FATAL_FAILURE(testing::readProjectBack(tp, copy, first));
   ASSERT_EQ(copy.components->all.count, 1);
   auto* back = dynamic_cast<TTSDriverComponent*>(copy.components->all[0]);
   ASSERT_NE(back, nullptr);

@@ -1,8 +1,14 @@
 #pragma once
 // What the loudspeaker-unit tests share.
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "acoustics/tsspeaker.h"
 #include "model/fft.h"
+#include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "platform/textfile.h"
 
 namespace trevum::testing {
 
@@ -36,6 +42,19 @@ inline void logGrid(TGenSettings& s, double lo, double hi, int n) {
   r.nPoint = n;
   s.buildFrequencyGrid();
   setPointStep(1);
+}
+
+// Reads a saved project's text into `copy`, with the test project's folder,
+// while `copy` is the main window's current project.
+template <class Project>
+void readProjectBack(Project& tp, TGenFilter& copy, const std::string& text) {
+  copy.folder = tp.p->folder;
+  tp.mf.currentProject = &copy;
+  auto f = TextFile::memoryReader(text);
+  const bool found = TGenFilter::findBlock(*f);
+  if (found) copy.readBlock(*f);
+  tp.mf.currentProject = tp.p.get();
+  ASSERT_TRUE(found);
 }
 
 }  // namespace trevum::testing
