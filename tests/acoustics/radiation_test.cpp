@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "acoustics/baffle.h"
+#include "acoustics/abr.h"
 #include "acoustics/horn.h"
+#include "acoustics/port.h"
 #include "acoustics/tsdriver.h"
 #include "model/data.h"
 #include "model/group.h"
@@ -319,6 +321,50 @@ TEST_F(RadiationTest, DriverReportNamesRadiationAndBaffle) {
   ASSERT_NE(at, tp.mf.report.end());
   EXPECT_EQ(std::vector<std::string>(at, at + std::ptrdiff_t(want.size())), want);
   EXPECT_EQ(rad->baffle, b);
+}
+
+// Ports and passive radiators keep the response and report the positions.
+TEST_F(RadiationTest, PortsAndPassiveRadiatorsAsSources) {
+  auto* port = tp.add<TPortComponent>(COMP_PORT);
+  auto* abr = tp.add<TABRComponent>(COMP_ABR);
+  port->data.nUnits = 2;
+  abr->data.Sd.val = 0.02;
+  struct Case {
+    TComponentBase* source;
+    TRadiationSource* as;
+    int units;
+    double radius;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {port, port, 2, std::sqrt(port->data.area.val / PI),
+       {" 2 ports", " Rel. pos  :", "   unit 1 : X = 5.000, Y = 0.000, Z = 0.000 [mm]",
+        "   unit 2 : X = 0.000, Y = 0.000, Z = 0.000 [mm]", " Extra transfer function", "  /data/port.txt",
+        "  offset = 0.0dB"}},
+      {abr, abr, 1, std::sqrt(0.02 / PI),
+       {" 1 ABR unit", " Rel. pos  : X = 5.000, Y = 0.000, Z = 0.000 [mm]", " Extra transfer function",
+        "  /data/port.txt", "  offset = 0.0dB"}},
+  };
+  rad->dX[0] = 0.005;
+  rad->tFuncEnable = true;
+  rad->tFuncData->valid = 1;
+  rad->tFuncData->fName = "/data/port.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    link(c.source);
+    EXPECT_EQ(rad->radiationZ, c.as->radiationImpedance());
+    EXPECT_EQ(c.as->radiatingUnits(), c.units);
+    EXPECT_NEAR(c.as->radiatingRadius(), c.radius, 1e-12);
+    EXPECT_GE(tp.store().radiators.indexOf(c.source), 0);
+    unitPressure();
+    EXPECT_EQ(rad->radiateForTotals(0, 0, -1, 0), c.source);
+    EXPECT_NEAR(c.source->realArrays[2][3], 20 * std::log10(std::abs(c.source->complexArray[3])), 1e-12);
+    tp.mf.report.clear();
+    c.source->report();
+    ASSERT_GT(tp.mf.report.size(), c.lines.size());
+    EXPECT_EQ(std::vector<std::string>(tp.mf.report.begin() + 1, tp.mf.report.begin() + 1 + std::ptrdiff_t(c.lines.size())),
+              c.lines);
+  }
 }
 
 TEST_F(RadiationTest, LinkLineAndClicks) {
