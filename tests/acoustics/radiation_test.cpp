@@ -9,6 +9,8 @@
 
 #include "acoustics/baffle.h"
 #include "acoustics/abr.h"
+#include "acoustics/box.h"
+#include "acoustics/boxload.h"
 #include "acoustics/horn.h"
 #include "acoustics/port.h"
 #include "acoustics/tsdriver.h"
@@ -238,6 +240,55 @@ TEST_F(RadiationTest, ThieleSmallCorrectionsAndTheExtraTransferFunction) {
   EXPECT_LT(std::abs(rad->complexArray[12] - single * cplx(0, 3)), 1e-12 * std::abs(single));
 }
 
+// A group with `settings` empty settings, the last one active.
+TComponentGroup* groupIn(TestProject<RecordingMainForm>& tp, int settings) {
+  auto* g = static_cast<TComponentGroup*>(createComponent(COMP_GROUP, tp.p.get()));
+  tp.add(g);
+  for (int k = 0; k < settings; ++k) {
+    auto* s = new TComponentLList(g);
+    g->appendSetting(s);
+    g->activeSetting = s;
+    g->index = k;
+    g->settingCount = k + 1;
+  }
+  return g;
+}
+
+// A bass-reflex group of the wizard (type 8) made of the real kinds finds
+// its roles and links them, the radiation components to the driver's and
+// the port's radiation impedance.
+TEST_F(RadiationTest, BoxSystemGroupLinksTheRealKinds) {
+  TComponentGroup* g = groupIn(tp, 1);
+  g->wizardType = 8;
+  std::vector<TComponentBase*> m;
+  for (int code : {COMP_RADIATION, COMP_RADIATION, COMP_BOX_LOAD, COMP_BOX, COMP_PORT}) {
+    m.push_back(createComponent(code, tp.p.get()));
+    m.back()->inGroup = true;
+    g->activeSetting->append(m.back());
+  }
+  tp.store().rebuild();
+  for (int pin = 1; pin <= 6; ++pin) driver->nodes[pin] = pin;
+  auto on = [](TComponentBase* c, int a, int b) {
+    c->nodes[1] = a;
+    c->nodes[2] = b;
+  };
+  on(m[0], 40, 0);
+  on(m[1], 41, 0);
+  on(m[2], 3, 9);
+  on(m[4], 42, 41);
+  tp.store().head->updateAssembly();
+  auto* driverRad = dynamic_cast<TRadiationComponent*>(m[0]);
+  auto* portRad = dynamic_cast<TRadiationComponent*>(m[1]);
+  ASSERT_TRUE(driverRad && portRad);
+  EXPECT_EQ(driverRad->refComponent, driver);
+  EXPECT_EQ(driverRad->radiationZ, driver->radiationSource.data());
+  EXPECT_EQ(portRad->refComponent, m[4]);
+  EXPECT_EQ(portRad->radiationZ, static_cast<TPortComponent*>(m[4])->radiation.data());
+  EXPECT_EQ(m[4]->linkedComponent(), m[3]);
+  EXPECT_EQ(m[2]->linkedComponent(), driver);
+  EXPECT_EQ(portRad->gname, "Port radiation");
+}
+
 TEST_F(RadiationTest, DeletingTheSourceUnlinks) {
   bool confirmed = true;
   tp.p->removeComponent(horn, true, confirmed);
@@ -246,16 +297,7 @@ TEST_F(RadiationTest, DeletingTheSourceUnlinks) {
   EXPECT_EQ(rad->radiationZ, rad->ownImpedance.data());
 
   // A source inside a group setting that is deleted.
-  auto* g = static_cast<TComponentGroup*>(createComponent(COMP_GROUP, tp.p.get()));
-  ASSERT_TRUE(g);
-  tp.add(g);
-  for (int k = 0; k < 2; ++k) {
-    auto* s = new TComponentLList(g);
-    g->appendSetting(s);
-    g->activeSetting = s;
-    g->index = k;
-    g->settingCount = k + 1;
-  }
+  TComponentGroup* g = groupIn(tp, 2);
   TComponentBase* inner = createComponent(COMP_HORN, tp.p.get());
   inner->inGroup = true;
   g->activeSetting->append(inner);
