@@ -215,9 +215,9 @@ void TDiffraction::secondOrderCorner(const Edge& e, bool lowCorner, double depth
 void TDiffraction::nearBoundary(const TBaffleComponent& b, double sx, double sy, double distance, double t0) {
   const double k = b.enableDiffract ? 2 : 1;
   // Positions within a kilometre; the tail's decay factor q stays within
-  // 0..1, so 199 powers of it never overflow.
+  // -1..1, so 199 powers of it never overflow.
   const double rho = sane(b.reflCoeff, -1e3, 1e3, 0.0);
-  const double g = NEAR_COEFF * sane(b.nearBoundaryFc, 0.0, 1 / NEAR_COEFF, 0.0);
+  const double g = NEAR_COEFF * sane(b.nearBoundaryFc, 0.0, 2 / NEAR_COEFF, 0.0);
   const double q = 1 - g;
   const double P = sx + sane(b.posX, -1e3, 1e3, 0.0), Q = sy + sane(b.posY, -1e3, 1e3, 0.0);
   const double R = sane(b.posZ, -1e3, 1e3, 0.0);

@@ -163,7 +163,7 @@ TEST_F(DiffractionTest, DegenerateBafflesStayFiniteAndShort) {
     TBaffleComponent b{1, nullptr};
     b.enableNearBoundary = true;
     b.W = b.H = b.D = b.xo = b.yo = v;
-    b.posX = b.posY = b.posZ = b.obsY = v;
+    b.posX = b.posY = b.posZ = b.obsY = b.obsPhiX = b.nearBoundaryFc = b.reflCoeff = v;
     TDiffraction::TState s;
     model.compute(s, tp.settings(), out.data(), 0.05, 0, 0, 0, 10, 0, 0, &b);
     EXPECT_TRUE(allFinite());
