@@ -146,6 +146,7 @@ void TAcousticTwoPin::stamp(TAdmittanceMatrix& m, int index, int) {
 // ---- links ----
 
 void TAcousticTwoPin::resolveLinks(bool chain) {
+  if (!linking) return TBoxComponentBase::resolveLinks(chain);
   TComponentBase* found = nullptr;
   if (refNum != -1 && project && project->components)
     for (TComponentBase* c : project->components->all)
@@ -160,12 +161,12 @@ void TAcousticTwoPin::resolveLinks(bool chain) {
 }
 
 void TAcousticTwoPin::collectLinks(TLinkPairs& links) {
-  collectLinkPair(links);
+  if (linking) collectLinkPair(links);
   TBoxComponentBase::collectLinks(links);
 }
 
 void TAcousticTwoPin::renumberLinks(TLinkPairs& links) {
-  renumberLinkPair(links, keepClearedLink);
+  if (linking) renumberLinkPair(links, keepClearedLink);
   TBoxComponentBase::renumberLinks(links);
 }
 

@@ -71,6 +71,8 @@ class TAcousticTwoPin : public TBoxComponentBase {
   bool readRadiatedPens(std::string& line, const char* const keys[4]);
   // The lines that close a kind's block.
   static void closeBlock(TextFile& f);
+  // Links to another component at all (a box links to nothing).
+  bool linking = true;
   // A cleared link pair leaves refNum alone (box load) or unlinks.
   bool keepClearedLink = false;
   // Resolving rebuilds the project's lists (port, passive radiator).

@@ -1,6 +1,7 @@
 #include "acoustics/box.h"
 
 #include <cmath>
+#include <vector>
 
 #include "model/componentarray.h"
 #include "model/curve.h"
@@ -31,6 +32,7 @@ TBoxComponent::TCData::TCData(TComponentBase* o)
 
 TBoxComponent::TBoxComponent(int s, TGenFilter* p) : TAcousticTwoPin(COMP_BOX, s, p, "TBoxConfig"), data(this) {
   halfLength = 2;
+  linking = false;
   for (TComp* c : {&data.V, &data.fill, &data.Qb, &data.Ql}) addParam(c);
   stored = {data.V.val, data.fill.val, data.Qb.val, data.Ql.val};
   nickName = cformat("Box %d", num);
@@ -59,10 +61,13 @@ double TBoxComponent::compliance() const { return (1 + 0.2 * data.fill.val) * da
 
 void TBoxComponent::compute(const cplx* jOmega) {
   const double C = compliance();
+  // Gathered first: a port's retuning resolves its link and rebuilds the lists.
+  std::vector<TAcousticTwoPin*> dependants;
   if (project && project->components)
     for (TComponentBase* c : project->components->all)
       if (c != this && c->linkedComponent() == this)
-        if (auto* d = dynamic_cast<TAcousticTwoPin*>(c)) d->followBox();
+        if (auto* d = dynamic_cast<TAcousticTwoPin*>(c)) dependants.push_back(d);
+  for (TAcousticTwoPin* d : dependants) d->followBox();
   if (!jOmega) return;
   const double qb = data.Qb.val, ql = data.Ql.val;
   for (int i = 0; i < getNumPoints(); i += getPointStep()) {

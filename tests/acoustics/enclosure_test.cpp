@@ -580,6 +580,81 @@ TEST(Enclosure, ProjectWithEachKindReadsBackIdentically) {
   EXPECT_EQ(tp.store().boxes.indexOf(box), 0);
 }
 
+// Copies read back under new numbers: a port follows its copied box, a box
+// load keeps a driver that stayed behind, and a pair the caller cleared
+// unlinks the port but leaves the box load's number.
+TEST(Enclosure, PastedPartsRenumberTheirLinks) {
+  TestProject<> tp;
+  auto* box = tp.add<TBoxComponent>(COMP_BOX);
+  auto* port = tp.add<TPortComponent>(COMP_PORT);
+  auto* load = tp.add<TBoxLoadComponent>(COMP_BOX_LOAD);
+  auto* port2 = tp.add<TPortComponent>(COMP_PORT);
+  auto* load2 = tp.add<TBoxLoadComponent>(COMP_BOX_LOAD);
+  box->readNum = 3;
+  port->readNum = 4;
+  port->refNum = 3;
+  load->readNum = 5;
+  load->refNum = 2;
+  port2->readNum = 6;
+  port2->refNum = 3;
+  load2->readNum = 7;
+  load2->refNum = 9;
+  TLinkPairs links;
+  links.reset();
+  box->collectLinks(links);
+  ASSERT_EQ(links.count, 4);
+  links.pairs[2] = {};
+  links.pairs[3] = {};
+  links.rewind();
+  box->renumberLinks(links);
+  EXPECT_EQ(port->refNum, box->num);
+  EXPECT_EQ(load->refNum, 2);
+  EXPECT_EQ(port2->refNum, -1);
+  EXPECT_EQ(load2->refNum, 9);
+}
+
+// Clicks open each kind's window at its top-left corner; the report lists
+// the name, the unit count and the parameters.
+TEST(Enclosure, ClicksOpenTheKindsWindowsAndReportsListTheParameters) {
+  TestProject<testing::RecordingMainForm> tp;
+  testing::WindowLog windows({"TBoxConfig", "TPortConfig", "TAbrConfig", "TBoxLConfig"});
+  struct Case {
+    int code;
+    const char* window;
+    TRect bounds;
+  };
+  const Case cases[] = {{COMP_BOX, "TBoxConfig", {108, 108, 132, 132}},
+                        {COMP_PORT, "TPortConfig", {102, 108, 138, 132}},
+                        {COMP_ABR, "TAbrConfig", {102, 108, 138, 132}},
+                        {COMP_BOX_LOAD, "TBoxLConfig", {102, 108, 138, 132}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.window);
+    TComponentBase* c = tp.add(createComponent(k.code, tp.p.get()));
+    c->pt[0] = {20, 20};
+    c->layout();
+    EXPECT_EQ(c->bounds, k.bounds);
+    windows.requests.clear();
+    EXPECT_FALSE(c->leftClick(testing::CONTROL, 200, 200));
+    EXPECT_TRUE(c->rightClick(testing::CONTROL, 120, 120));
+    ASSERT_EQ(windows.requests.size(), 1u);
+    EXPECT_EQ(windows.requests[0].name, k.window);
+    EXPECT_EQ(windows.requests[0].at, (TPoint{k.bounds.left, k.bounds.top}));
+    c->page = 1;
+    EXPECT_FALSE(c->leftClick(testing::CONTROL, 120, 120));
+  }
+  auto* port = tp.add<TPortComponent>(COMP_PORT);
+  port->data.nUnits = 3;
+  tp.mf.report.clear();
+  port->report();
+  EXPECT_EQ(tp.mf.report, (std::vector<std::string>{port->nickName, " 3 ports", " length\t10.00 cm", " radius\t25.00 mm",
+                                                    " area\t20.00 cm^2", " Fb\t50.00 "}));
+  tp.mf.report.clear();
+  tp.store().all[2]->report();
+  ASSERT_GE(tp.mf.report.size(), 3u);
+  EXPECT_EQ(tp.mf.report[1], " 1 ABR unit");
+  EXPECT_EQ(tp.mf.report[2], " Rmp\t0.500 Ns/m");
+}
+
 TEST(Enclosure, BoxRecordsThePressureAcrossIt) {
   TestProject<> tp;
   auto* box = tp.add<TBoxComponent>(COMP_BOX);
