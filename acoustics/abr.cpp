@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "acoustics/box.h"
+#include "acoustics/radiation.h"
 #include "model/componentarray.h"
 #include "model/curve.h"
 #include "model/genfilter.h"
@@ -194,8 +195,10 @@ void TABRComponent::takeSolution(const cplx* s, int i) {
 // ---- report and block ----
 
 void TABRComponent::reportKindLines() {
-  if (TMainFormBase* mf = mainForm())
-    mf->reportLine(units() == 1 ? std::string(" 1 ABR unit") : cformat(" %d ABR units", units()));
+  TMainFormBase* mf = mainForm();
+  if (!mf) return;
+  mf->reportLine(units() == 1 ? std::string(" 1 ABR unit") : cformat(" %d ABR units", units()));
+  if (const TRadiationComponent* r = TRadiationComponent::firstLinkedTo(this)) r->reportUnits(*mf, units(), "  ");
 }
 
 void TABRComponent::save(TextFile& f) {

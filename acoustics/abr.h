@@ -6,14 +6,16 @@
 // with the entered ones; an optional model softens the suspension with the
 // excursion, which it keeps after the solution.
 #include <array>
+#include <cmath>
 #include <complex>
 
 #include "acoustics/acoustictwopin.h"
+#include "acoustics/radiationsource.h"
 #include "model/comp.h"
 
 namespace trevum {
 
-class TABRComponent : public TBoxMounted {
+class TABRComponent : public TBoxMounted, public TRadiationSource {
  public:
   enum Row { RMP, MMP, CMP, SD, VAP, QMP, FP, FB };
 
@@ -53,6 +55,10 @@ class TABRComponent : public TBoxMounted {
   // The suspension's softening at a relative excursion x.
   static double softening(double x);
   int units() const { return unitsWithin(data.nUnits); }
+
+  cplx* radiationImpedance() override { return radiation.data(); }
+  int radiatingUnits() const override { return units(); }
+  double radiatingRadius() const override { return std::sqrt(withinBounds(data.Sd.val, data.Sd.hardMin, data.Sd.hardMax) * 0.3183098861837697); }
 
   TCData data;
   Stored stored{};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "acoustics/box.h"
+#include "acoustics/radiation.h"
 #include "model/componentarray.h"
 #include "model/curve.h"
 #include "model/genfilter.h"
@@ -210,7 +211,10 @@ void TPortComponent::takeSolution(const cplx* s, int i) {
 // ---- report and block ----
 
 void TPortComponent::reportKindLines() {
-  if (TMainFormBase* mf = mainForm()) mf->reportLine(units() == 1 ? std::string(" 1 port") : cformat(" %d ports", units()));
+  TMainFormBase* mf = mainForm();
+  if (!mf) return;
+  mf->reportLine(units() == 1 ? std::string(" 1 port") : cformat(" %d ports", units()));
+  if (const TRadiationComponent* r = TRadiationComponent::firstLinkedTo(this)) r->reportUnits(*mf, units(), "  ");
 }
 
 void TPortComponent::save(TextFile& f) {

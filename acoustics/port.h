@@ -6,14 +6,16 @@
 // a box, it derives its tuning from its length or its length from a wanted
 // tuning; after the solution it keeps the air speed.
 #include <array>
+#include <cmath>
 #include <complex>
 
 #include "acoustics/acoustictwopin.h"
+#include "acoustics/radiationsource.h"
 #include "model/comp.h"
 
 namespace trevum {
 
-class TPortComponent : public TBoxMounted {
+class TPortComponent : public TBoxMounted, public TRadiationSource {
  public:
   static constexpr double RHO = 1.18;
   // Air speed where compression sets in, m/s.
@@ -59,6 +61,10 @@ class TPortComponent : public TBoxMounted {
   // The cross-section left beside the boundary layer, never below a sliver.
   double effectiveArea() const;
   int units() const { return unitsWithin(data.nUnits); }
+
+  cplx* radiationImpedance() override { return radiation.data(); }
+  int radiatingUnits() const override { return units(); }
+  double radiatingRadius() const override { return std::sqrt(withinBounds(data.area.val, data.area.hardMin, data.area.hardMax) * 0.3183098861837697); }
 
   TCData data;
   Stored stored{};

@@ -1,10 +1,13 @@
 #include "acoustics/register.h"
 
 #include "acoustics/abr.h"
+#include "acoustics/baffle.h"
 #include "acoustics/box.h"
 #include "acoustics/boxload.h"
+#include "acoustics/horn.h"
 #include "acoustics/klippel.h"
 #include "acoustics/port.h"
+#include "acoustics/radiation.h"
 #include "acoustics/tsdriver.h"
 
 namespace trevum {
@@ -16,6 +19,9 @@ void registerAcousticKinds() {
   registerABRKind();
   registerBoxLoadKind();
   registerKlippelKind();
+  registerHornKind();
+  registerBaffleKind();
+  registerRadiationKind();
 }
 
 }  // namespace trevum

@@ -1,5 +1,7 @@
 #include "acoustics/tsdriver.h"
 
+#include "acoustics/radiation.h"
+
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -420,6 +422,37 @@ void TTSDriverComponent::takeSolution(const cplx* s, int i) {
   }
 }
 
+// ---- what a linked radiation component reads ----
+
+double TTSDriverComponent::radiatingRadius() const {
+  return current ? std::sqrt(current->value(S::SD) * ONE_OVER_PI) : 0.0;
+}
+
+void TTSDriverComponent::correctRadiated(cplx* out) const {
+  const TGenSettings* s = settings();
+  if (!out || !s || !current) return;
+  const int N = getNumPoints(), step = getPointStep();
+  const double* f = s->freq;
+  TTSSpeaker::HFModel& hf = current->hf;
+  if (hf.enable && hf.data && hf.data->valid) {
+    for (int k = 0; k < N; k += step)
+      hf.response[std::size_t(k)] = hf.data->values[k] * std::polar(1.0, -TWO_PI * f[k] * hf.delay);
+    int c = 0, m = -1;
+    for (int k = 0; k < N; k += step) {
+      if (f[k] < hf.freq) c = k;
+      if (f[k] >= hf.freq) {
+        m = k;
+        break;
+      }
+    }
+    const double sc = m >= 0 ? 1 / std::abs(hf.response[std::size_t(m)] + 1e-32) : 1.0;
+    for (int k = c; k < N; k += step) out[k] *= sc * hf.response[std::size_t(k)];
+  }
+  for (int k = 0; k < N; k += step) out[k] *= std::polar(1.0, -TWO_PI * f[k] * current->acDelay);
+  if (indSim == 1)
+    for (int k = 0; k < N; k += step) out[k] = complexDivide(out[k], loadRatio[std::size_t(k)]);
+}
+
 // ---- schematic ----
 
 void TTSDriverComponent::layout() {
@@ -481,6 +514,10 @@ void TTSDriverComponent::report() {
   heatPower = dissipatedPower();
   if (heatPower > 0.001) mf->reportLine(cformat(" Power/driver unit = %2.3fW", heatPower));
   if (u.dualVc) mf->reportLine(" Dual voice coil");
+  if (const TRadiationComponent* r = TRadiationComponent::firstLinkedTo(this)) r->reportUnits(*mf, nUnits, "   ");
+  if (project && project->components)
+    for (TComponentBase* c : project->components->all)
+      if (auto* r = dynamic_cast<TRadiationComponent*>(c); r && r->refComponent == this) r->reportBaffle(*mf, nUnits);
   for (const auto& p : u.params)
     if (p->showOnSchematic) mf->reportLine(cformat(" %s\t%s %s", p->name, cformat(p->fmt, p->val * p->scale), p->unit));
   if (u.hf.enable && u.hf.fName.find("*.txt") == std::string::npos) {

@@ -12,11 +12,12 @@
 #include <string>
 
 #include "acoustics/boxcomponentbase.h"
+#include "acoustics/radiationsource.h"
 #include "acoustics/tsspeaker.h"
 
 namespace trevum {
 
-class TTSDriverComponent : public TBoxComponentBase {
+class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
  public:
   using cplx = std::complex<double>;
   using Points = std::array<cplx, MAX_POINTS>;
@@ -44,6 +45,12 @@ class TTSDriverComponent : public TBoxComponentBase {
   void takeSolution(const cplx* solution, int index) override;
   void paramChanged(int row) override;
   void updateCurveNames() override;
+
+  cplx* radiationImpedance() override { return radiationSource.data(); }
+  int radiatingUnits() const override { return nUnits; }
+  double radiatingRadius() const override;
+  bool responseInRadiation() const override { return true; }
+  void correctRadiated(cplx* response) const override;
 
   TStampPass stampPass() const override { return TStampPass::transducer; }
   int extraUnknowns() const override { return EXTRA_VARIABLES; }

@@ -172,7 +172,12 @@ class TwoWay : public Schematic {
 // unknowns.
 class ThreeWay : public Schematic {
  public:
-  ThreeWay() {
+  ThreeWay() : ThreeWay(true) {}
+
+ protected:
+  // Without its drivers the crossover's three outputs, (40, 0), (48, -40)
+  // and (40, -80), are left for a derived schematic, which finishes it.
+  explicit ThreeWay(bool withDrivers) {
     generator({0, 0});
     wire({0, -80}, {0, 0});
 
@@ -187,7 +192,7 @@ class ThreeWay : public Schematic {
     R(10, {32, 0}, {32, 8});  // notch
     L(10e-3, {32, 8}, {32, 16});
     shunt(COMP_CAPACITOR, 100e-6, {32, 16});
-    driver({40, 0}, 6.2, 0.8e-3, 40, 20e-3, 300e-6);
+    if (withDrivers) driver({40, 0}, 6.2, 0.8e-3, 40, 20e-3, 300e-6);
 
     // Mid-range on y = -40.
     C(33e-6, {0, -40}, {8, -40});
@@ -203,7 +208,7 @@ class ThreeWay : public Schematic {
     shunt(COMP_RESISTOR, 15, {40, -40});
     R(6.8, {48, -40}, {48, -32});  // Zobel
     shunt(COMP_CAPACITOR, 4.7e-6, {48, -32});
-    driver({48, -40}, 5.6, 0.2e-3, 30, 5e-3, 200e-6);
+    if (withDrivers) driver({48, -40}, 5.6, 0.2e-3, 30, 5e-3, 200e-6);
 
     // Tweeter on y = -80.
     C(4.7e-6, {0, -80}, {8, -80});
@@ -218,9 +223,12 @@ class ThreeWay : public Schematic {
     R(3.9, {40, -80}, {40, -72});  // notch
     L(0.47e-3, {40, -72}, {40, -64});
     shunt(COMP_CAPACITOR, 15e-6, {40, -64});
+    if (!withDrivers) return;
     driver({40, -80}, 4.7, 0.05e-3, 20, 0.5e-3, 20e-6);
     finish();
   }
+
+ public:
   bool valid() {
     if (!gen || p->nodeChain->highestNodeNumber() != 24 || unknowns() != 25) return false;
     p->computeAll();

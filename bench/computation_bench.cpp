@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "bench/circuits.h"
+#include "bench/systems.h"
 
 namespace {
 
@@ -125,5 +126,6 @@ void BM_SolveStages(benchmark::State& state) {
 
 CROSSOVER_BENCHMARKS(TwoWay);
 CROSSOVER_BENCHMARKS(ThreeWay);
+CROSSOVER_BENCHMARKS(ThreeWaySystem);
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "acoustics/tsspeaker.h"
+#include "model/fft.h"
 #include "model/genfilter.h"
+#include "model/gensettings.h"
 #include "platform/textfile.h"
 
 namespace trevum::testing {
@@ -23,6 +25,23 @@ inline void enterExample(TTSSpeaker& u) {
   enter(TTSSpeaker::FS, 42);
   enter(TTSSpeaker::QMS, 3.5);
   enter(TTSSpeaker::QES, 0.45);
+}
+
+// The FFT plans a test's main window lends out.
+inline TFFT& fftPlans() {
+  static TFFT fft;
+  return fft;
+}
+
+// A logarithmic grid of n points from lo to hi, every point visited.
+inline void logGrid(TGenSettings& s, double lo, double hi, int n) {
+  TGenSettings::RangeSettings& r = *s.currentRange;
+  r.fStep = 0;
+  r.fLowW = lo;
+  r.fHighW = hi;
+  r.nPoint = n;
+  s.buildFrequencyGrid();
+  setPointStep(1);
 }
 
 // Reads a saved project's text into `copy`, with the test project's folder,
