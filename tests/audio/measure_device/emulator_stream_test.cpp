@@ -56,10 +56,9 @@ class EmulatorStream : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(Pa_Initialize(), paNoError);
     engine = std::make_unique<TEmulator>(&form);
-    audio = std::make_unique<TEmulatorAudio>(*engine->io, lock);
+    audio = engine->audio;
   }
   void TearDown() override {
-    audio.reset();
     engine.reset();
     Pa_Terminate();
   }
@@ -74,10 +73,9 @@ class EmulatorStream : public ::testing::Test {
   }
 
   TMainFormBase form;
-  ProjectLock lock;
   ScriptedMessageBoxes boxes;
   std::unique_ptr<TEmulator> engine;
-  std::unique_ptr<TEmulatorAudio> audio;
+  TEmulatorAudio* audio = nullptr;
 };
 
 TEST_F(EmulatorStream, JackDeliversTheChosenInputPairInEveryFormat) {
