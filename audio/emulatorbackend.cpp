@@ -158,16 +158,13 @@ void TEmulatorAudio::fillInputDevices(TChoiceList& box) {
 
 bool TEmulatorAudio::isRunning() const { return io_.waveAccess == 0 ? wave.outputRunning() : running_.load(); }
 
+// Stopping a JACK stream would drop every connection made to its ports, so
+// it runs on with silent blocks that leave the engine alone.
 void TEmulatorAudio::pauseStream() {
-  if (io_.waveAccess != 2 || !stream_ || paused_) return;
-  paused_ = Pa_StopStream(static_cast<PaStream*>(stream_)) == paNoError;
+  if (io_.waveAccess == 2 && running_.load()) paused_ = true;
 }
 
-void TEmulatorAudio::resumeStream() {
-  if (!paused_) return;
-  paused_ = false;
-  if (stream_) Pa_StartStream(static_cast<PaStream*>(stream_));
-}
+void TEmulatorAudio::resumeStream() { paused_ = false; }
 
 bool TEmulatorAudio::openStream() {
   const bool jack = io_.waveAccess == 2;
@@ -328,7 +325,7 @@ int TEmulatorAudio::alsaCallback(const void* in, void* out, unsigned long frames
 
 int TEmulatorAudio::jackCallback(const void* in, void* out, unsigned long frames) {
   TAudioThreadMark mark;
-  if (!activeEmulator.load() || !lock_.tryEnter()) {
+  if (paused_.load() || !activeEmulator.load() || !lock_.tryEnter()) {
     // Silence rather than whatever the buffer held.
     std::memset(out, 0, frames * nOut * bytesPerSample(io_.sampleFormat.load()));
     return paContinue;

@@ -47,8 +47,8 @@ class TEmulatorAudio : public TEmulatorStreams {
   bool isRunning() const override;
   bool openWaveFile() override { return input.openWaveFile(); }
   void readInputBlock(int n) override { input.readInputBlock(n); }
-  // A running JACK stream stops and starts again; the others run on (the
-  // engine's own pause silences their blocks).
+  // A running JACK stream plays silence without calling the engine until
+  // resumed; the others run on (the engine's own pause empties their blocks).
   void pauseStream() override;
   void resumeStream() override;
 
@@ -77,7 +77,7 @@ class TEmulatorAudio : public TEmulatorStreams {
   ProjectLock& lock_;
   void* stream_ = nullptr;
   std::atomic<bool> running_{false};
-  bool paused_ = false;
+  std::atomic<bool> paused_{false};
   int inList_[MAX_DEVICES] = {};
   int outList_[MAX_DEVICES] = {};
   int inCount_ = 0;
