@@ -125,11 +125,12 @@ class EmulatorStream : public EmulatorFixture {
       if (box.items[i].rfind(name, 0) == 0) return int(i);
     return -1;
   }
-  // Waits until the left input settles near `want`.
-  bool inputReaches(double want, double tolerance) {
+  // Waits until the inputs settle near `want` (the right one near wantR when given).
+  bool inputReaches(double want, double tolerance, double wantR = NAN) {
+    if (std::isnan(wantR)) wantR = want;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-      if (std::fabs(audio->devL[0] - want) <= tolerance && std::fabs(audio->devR[0] - want) <= tolerance) return true;
+      if (std::fabs(audio->devL[0] - want) <= tolerance && std::fabs(audio->devR[0] - wantR) <= tolerance) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -219,6 +220,7 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerPlayBitForBitWhatTheEngineGives) {
     ASSERT_GE(device, 0);
     (waveAccess == 0 ? io.mmeio.outDeviceNum : io.padsio.outDeviceNum) = device;
     std::remove(TREVUM_ALSA_PLAYBACK);
+    const BreachCounts before;
     io.start();
     ASSERT_TRUE(io.isRunning());
     const std::size_t enough = (LEAD_LIMIT + BLOCKS * N) * 4;
@@ -231,6 +233,7 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerPlayBitForBitWhatTheEngineGives) {
     }
     io.stop();
     EXPECT_FALSE(io.isRunning());
+    EXPECT_EQ(BreachCounts(), before) << "the callbacks allocate, wait or touch a file";
     {
       std::ifstream f(TREVUM_ALSA_PLAYBACK, std::ios::binary);
       std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -248,6 +251,76 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerPlayBitForBitWhatTheEngineGives) {
     EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin() + lead)) << "after " << lead / 2 << " frames";
   }
   EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(EmulatorStream, AlsaAndTheWaveLayerHandCapturedInputToTheEngine) {
+  // Made before the library lists (and so probes) the devices.
+  std::vector<std::int16_t> capture(2 * 400000);
+  for (std::size_t j = 0; j < capture.size(); j += 2) {
+    capture[j] = 5000;
+    capture[j + 1] = -1234;
+  }
+  std::ofstream(TREVUM_ALSA_CAPTURE, std::ios::binary)
+      .write(reinterpret_cast<const char*>(capture.data()), std::streamsize(capture.size() * 2));
+  Pa_Terminate();
+  ASSERT_EQ(Pa_Initialize(), paNoError);
+  addWire(1, 2);
+  for (int waveAccess : {1, 0}) {
+    SCOPED_TRACE(waveAccess == 1 ? "ALSA" : "wave layer");
+    TEmulatorInOut& io = *engine->io;
+    calibrationThroughAWire(io, waveAccess);
+    io.emulatorInput = 1;
+    engine->collectDrivers();
+    TChoiceList inputs, outputs;
+    io.fillInputDevices(inputs);
+    io.fillOutputDevices(outputs);
+    const int in = find(inputs, "trevum_loop"), out = find(outputs, "trevum_play");
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    (waveAccess == 0 ? io.mmeio.inDeviceNum : io.padsio.inDeviceNum) = in;
+    (waveAccess == 0 ? io.mmeio.outDeviceNum : io.padsio.outDeviceNum) = out;
+    const BreachCounts before;
+    io.start();
+    ASSERT_TRUE(io.isRunning());
+    EXPECT_TRUE(inputReaches(5000, 0.03, -1234)) << audio->devL[0] << " " << audio->devR[0];
+    io.stop();
+    EXPECT_EQ(BreachCounts(), before);
+    EXPECT_EQ(audio->wave.queuedOutput(), 0);
+    EXPECT_EQ(audio->wave.queuedInput(), 0);
+  }
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(EmulatorStream, FailedOpensShowTheirBoxAndLeaveTheBackEndStopped) {
+  const struct {
+    int waveAccess;
+    int mapped;  // logical channels mapped
+    int device;
+    const char* caption;
+  } cases[] = {
+      {0, 2, 99, "Open audio device (output)"},  // wave numbers are used as saved
+      {0, 0, 0, "Open audio device (output)"},
+      {1, 0, 0, "Open audio device"},  // no channel: the library refuses
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.waveAccess << " " << c.mapped << " " << c.device);
+    TEmulatorInOut& io = *engine->io;
+    calibrationThroughAWire(io, c.waveAccess);
+    for (int k = 0; k < 10; ++k) io.mmeio.outPhyCh[k] = io.padsio.outPhyCh[k] = k < c.mapped ? k : -1;
+    io.mmeio.outDeviceNum = io.padsio.outDeviceNum = c.device;
+    if (c.waveAccess == 0) {
+      TChoiceList outputs;
+      io.fillOutputDevices(outputs);
+      EXPECT_EQ(outputs.selected, c.device < int(outputs.items.size()) ? c.device : -1);
+      EXPECT_EQ(io.mmeio.outDeviceNum, c.device);
+    }
+    boxes.clear();
+    io.start();
+    EXPECT_FALSE(io.isRunning());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, c.caption);
+    io.stop();
+  }
 }
 
 TEST_F(EmulatorStream, JackIsSilentWhileTheLockIsHeldAndPausesAroundAProjectSwitch) {
@@ -287,6 +360,53 @@ TEST_F(EmulatorStream, JackIsSilentWhileTheLockIsHeldAndPausesAroundAProjectSwit
   EXPECT_NEAR(sink.peakOver200ms(), tones, 0.01f);
   io.stop();
   EXPECT_FALSE(io.isRunning());
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+// Also run under ThreadSanitizer: nothing here reads what a JACK client of
+// this process writes (the server orders those outside the sanitizer's view).
+TEST_F(EmulatorStream, JackStreamRunsThroughRedesignsAndProjectSwitches) {
+  TEmulatorInOut& io = *engine->io;
+  calibrationThroughAWire(io, 2);
+  io.fs_ = 48000;
+  io.sampleFormat = 2;
+  engine->updateFrequencyTables();
+  TStandInDriver* d = &addLowPass(1, 2, 1000, 0);
+  addWire(3, 4);
+  engine->designFilters();
+  const BreachCounts before;
+  io.start();
+  ASSERT_TRUE(io.isRunning());
+  // A block has run with the latest publication.
+  auto caughtUp = [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (engine->lastBlockState() != engine->publications())
+      if (std::chrono::steady_clock::now() > end) return false;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
+  };
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    lowPass(*d, 500.0 + 150 * i);
+    engine->designFilters();
+    EXPECT_TRUE(caughtUp());
+    if (i % 4 == 3) {
+      freshProject();
+      d = &addLowPass(2, 1, 800, 0);
+      engine->designFilters();
+      EXPECT_TRUE(caughtUp());
+    }
+    if (i % 5 == 4) {
+      std::lock_guard<ProjectLock> hold(form.projectLock);
+      engine->collectDrivers();
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+  EXPECT_TRUE(caughtUp());
+  EXPECT_TRUE(io.isRunning());
+  io.stop();
+  EXPECT_EQ(BreachCounts().allocation, before.allocation);
+  EXPECT_EQ(BreachCounts().lockWait, before.lockWait);
   EXPECT_TRUE(boxes.calls().empty());
 }
 
