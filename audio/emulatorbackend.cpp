@@ -84,13 +84,19 @@ void writeSample(unsigned char* p, int format, const TEmulatorOutputCh& c, int j
   }
 }
 
+void countFlags(TEmulatorAudio* a, PaStreamCallbackFlags flags) {
+  if (flags) a->flaggedBlocks.fetch_add(1, std::memory_order_relaxed);
+}
+
 int alsaStreamCallback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                       PaStreamCallbackFlags, void* user) {
+                       PaStreamCallbackFlags flags, void* user) {
+  countFlags(static_cast<TEmulatorAudio*>(user), flags);
   return static_cast<TEmulatorAudio*>(user)->alsaCallback(in, out, frames);
 }
 
 int jackStreamCallback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                       PaStreamCallbackFlags, void* user) {
+                       PaStreamCallbackFlags flags, void* user) {
+  countFlags(static_cast<TEmulatorAudio*>(user), flags);
   return static_cast<TEmulatorAudio*>(user)->jackCallback(in, out, frames);
 }
 
@@ -154,6 +160,10 @@ void TEmulatorAudio::fillOutputDevices(TChoiceList& box) {
 void TEmulatorAudio::fillInputDevices(TChoiceList& box) {
   if (io_.waveAccess == 0) return wave.fillInputDevices(box);
   box.items = inputDevices(&box.selected);
+}
+
+double TEmulatorAudio::cpuLoad() const {
+  return stream_ ? Pa_GetStreamCpuLoad(static_cast<PaStream*>(stream_)) : 0.0;
 }
 
 bool TEmulatorAudio::isRunning() const { return io_.waveAccess == 0 ? wave.outputRunning() : running_.load(); }
@@ -242,6 +252,7 @@ void TEmulatorAudio::start() {
     io_.inL = devL.get();
     io_.inR = devR.get();
   }
+  flaggedBlocks = 0;
   if (io_.waveAccess == 0) {
     if (wave.openOutput() && io_.emulatorInput == 1) wave.openInput();
   } else {

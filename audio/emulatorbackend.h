@@ -56,6 +56,12 @@ class TEmulatorAudio : public TEmulatorStreams {
   // stream carries them. Frame counts above the block limit run in pieces.
   void exchangeAlsa(const void* in, void* out, unsigned long frames);
   void exchangeJack(const void* in, void* out, unsigned long frames);
+  // The open stream's processor load (0..1) as the library measures it; 0
+  // without a stream.
+  double cpuLoad() const;
+  // Callbacks the library flagged with an under- or overflow since start.
+  std::atomic<long> flaggedBlocks{0};
+
   // Called by the streams' callbacks (lock rule included).
   int alsaCallback(const void* in, void* out, unsigned long frames);
   int jackCallback(const void* in, void* out, unsigned long frames);
