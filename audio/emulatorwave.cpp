@@ -93,6 +93,14 @@ bool TWaveBackEnd::openOutput() {
   constexpr const char* CAPTION = "Open audio device (output)";
   closeOutput();
   for (auto& b : outBuf_) std::fill_n(b.get(), MAX_BLOCK * CHANNELS, std::int16_t(0));
+  // No captured block from an earlier run: the input opens after the output.
+  if (!inRunning_.load()) {
+    for (int k = 0; k < 3; ++k) {
+      std::fill_n(slotL_[k].get(), MAX_BLOCK, 0.0);
+      std::fill_n(slotR_[k].get(), MAX_BLOCK, 0.0);
+    }
+    middle_.store(middle_.load() & 3);
+  }
   nCh = channelLayout(io_.mmeio.outPhyCh, chIndex);
   TWaveFormat format;
   format.channels = nCh;
@@ -118,12 +126,10 @@ bool TWaveBackEnd::openInput() {
   format.rate = io_.sampleRate();
   if (failed(in_.open(io_.mmeio.inDeviceNum, format, waveInDataCallback, this), CAPTION)) return false;
   inBlock_ = block();
-  std::fill_n(devL_, inBlock_, 0.0);
-  std::fill_n(devR_, inBlock_, 0.0);
-  for (int s = 0; s < 3; ++s) {
-    std::fill_n(slotL_[s].get(), MAX_BLOCK, 0.0);
-    std::fill_n(slotR_[s].get(), MAX_BLOCK, 0.0);
-  }
+  // The output may be reading its own slot and taking the middle one: only
+  // the input's slot is touched here.
+  std::fill_n(slotL_[back_].get(), MAX_BLOCK, 0.0);
+  std::fill_n(slotR_[back_].get(), MAX_BLOCK, 0.0);
   if (!queueAll(in_, inHdr_, inBuf_, unsigned(inBlock_ * 4), inQueued_, inRunning_, CAPTION)) return false;
   if (failed(in_.start(), CAPTION)) {
     inRunning_ = false;

@@ -125,12 +125,11 @@ class EmulatorStream : public EmulatorFixture {
       if (box.items[i].rfind(name, 0) == 0) return int(i);
     return -1;
   }
-  // Waits until the inputs settle near `want` (the right one near wantR when given).
-  bool inputReaches(double want, double tolerance, double wantR = NAN) {
-    if (std::isnan(wantR)) wantR = want;
+  // Waits until both inputs settle near `want`.
+  bool inputReaches(double want, double tolerance) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-      if (std::fabs(audio->devL[0] - want) <= tolerance && std::fabs(audio->devR[0] - wantR) <= tolerance) return true;
+      if (std::fabs(audio->devL[0] - want) <= tolerance && std::fabs(audio->devR[0] - want) <= tolerance) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -258,7 +257,7 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerHandCapturedInputToTheEngine) {
   std::vector<std::int16_t> capture(2 * 400000);
   for (std::size_t j = 0; j < capture.size(); j += 2) {
     capture[j] = 5000;
-    capture[j + 1] = -1234;
+    capture[j + 1] = 1234;
   }
   std::ofstream(TREVUM_ALSA_CAPTURE, std::ios::binary)
       .write(reinterpret_cast<const char*>(capture.data()), std::streamsize(capture.size() * 2));
@@ -282,7 +281,17 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerHandCapturedInputToTheEngine) {
     const BreachCounts before;
     io.start();
     ASSERT_TRUE(io.isRunning());
-    EXPECT_TRUE(inputReaches(5000, 0.03, -1234)) << audio->devL[0] << " " << audio->devR[0];
+    // Read through the output levels, which the audio thread publishes.
+    const double wantL = 20 * std::log10(5000 / 32767.0), wantR = 20 * std::log10(1234 / 32767.0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    double l = 0, r = 0;
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      l = engine->output->ch[0].peakDb.load();
+      r = engine->output->ch[1].peakDb.load();
+    } while ((std::fabs(l - wantL) > 0.001 || std::fabs(r - wantR) > 0.001) && std::chrono::steady_clock::now() < end);
+    EXPECT_NEAR(l, wantL, 0.001);
+    EXPECT_NEAR(r, wantR, 0.001);
     io.stop();
     EXPECT_EQ(BreachCounts(), before);
     EXPECT_EQ(audio->wave.queuedOutput(), 0);
