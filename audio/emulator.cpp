@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/emulatorbackend.h"
 #include "audio/emulatorconvolver.h"
 #include "audio/emulatorpaths.h"
 #include "model/componentarray.h"
@@ -31,15 +32,21 @@ TEmulator::TEmulator(TMainFormBase* mainForm)
       outR(std::make_unique<double[]>(MAX_BLOCK)),
       packed_(std::make_unique<std::complex<double>[]>(TConvLayout::MAX_SIZE)) {
   copies_.reserve(MAX_DRIVERS);
+  if (mainForm) {
+    auto streams = std::make_unique<TEmulatorAudio>(*io, mainForm->projectLock);
+    audio = streams.get();
+    io->streams = std::move(streams);
+  }
   if (mainForm && !mainForm->emulator) mainForm->emulator = this;
   activeEmulator.store(this);
 }
 
 TEmulator::~TEmulator() {
+  // No stream outlives the engine it calls.
+  io->stop();
   TEmulator* self = this;
   activeEmulator.compare_exchange_strong(self, nullptr);
-  // The back ends stop their stream before this; a block still running
-  // keeps what it reads until it has left.
+  // A block still running keeps what it reads until it has left.
   pause();
   if (!reclaim()) {
     // An audio thread that never came back: leave its state rather than free it under it.
@@ -194,6 +201,7 @@ bool TEmulator::reclaim() {
 }
 
 void TEmulator::pause() {
+  if (io->streams) io->streams->pauseStream();
   paused_ = true;
   publish(std::make_unique<TEmulatorState>());
   // Bounded: a stalled audio thread keeps the old state alive, never freed under it.
@@ -209,6 +217,7 @@ void TEmulator::resume() {
   }
   input_.reset();
   collectDrivers();
+  if (io->streams) io->streams->resumeStream();
 }
 
 // ---- one block (audio thread) ----

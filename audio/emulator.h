@@ -22,6 +22,7 @@ class TComponentBase;
 class TConvInput;
 class TConvRunner;
 class TDPoZeFilt;
+class TEmulatorAudio;
 class TEmulatorIir;
 struct TConvKernel;
 struct TEmulatorRoute;
@@ -41,9 +42,10 @@ class TEmulator : public TEmulatorServices {
   // collectDrivers, then designs every listed filter at the current sample
   // rate and publishes the new filters.
   void designFilters();
-  // Publishes an empty state and waits (bounded) until no block reads the
-  // old one: project changes are safe after it. resume publishes the
-  // current drivers again with cleared running state.
+  // Stops a running JACK stream, publishes an empty state and waits
+  // (bounded) until no block reads the old one: project changes are safe
+  // after it. resume publishes the current drivers again with cleared
+  // running state and starts the stream again.
   void pause();
   void resume();
   // One block of io->blockSize() frames (at most MAX_BLOCK) from io->inL and
@@ -56,6 +58,9 @@ class TEmulator : public TEmulatorServices {
   std::uint64_t publications() const { return serial_; }
 
   std::unique_ptr<TEmulatorOutput> output;
+  // The back ends, made with a main window (its project lock) and owned by
+  // io as its streams.
+  TEmulatorAudio* audio = nullptr;
   TComponentBase* drivers[MAX_DRIVERS] = {};  // not owned
   int nDrivers = 0;
   std::unique_ptr<double[]> outL;  // one path's result, MAX_BLOCK frames

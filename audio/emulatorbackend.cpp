@@ -13,28 +13,6 @@
 
 namespace trevum {
 
-const char* const speakerPositions[SPEAKER_POSITIONS] = {
-    "Not mapped",     " 1 Front L",      " 2 Front R",      " 3 Center",        " 4 Low Freq",
-    " 5 Back L",      " 6 Back R",       " 7 Front L of C", " 8 Front R of C",  " 9 Back C",
-    "10 Side L",      "11 Side R",       "12 Top C",        "13 Top Front L",   "14 Top Front C",
-    "15 Top Front R", "16 Top Back L",   "17 Top Back C",   "18 Top Back R"};
-
-int channelLayout(const int* outPhyCh, int* chIndex) {
-  std::uint32_t mask = 0;
-  for (int k = 0; k < TEmulatorInOut::LOGICAL_CHANNELS; ++k) {
-    chIndex[k] = -1;
-    if (outPhyCh[k] >= 0 && outPhyCh[k] < SPEAKER_POSITIONS - 1) mask |= 1u << outPhyCh[k];
-  }
-  int n = 0;
-  for (int j = 1; j < SPEAKER_POSITIONS; ++j) {
-    if (!(mask & (1u << (j - 1)))) continue;
-    for (int k = 0; k < TEmulatorInOut::LOGICAL_CHANNELS; ++k)
-      if (outPhyCh[k] + 1 == j) chIndex[k] = n;
-    ++n;
-  }
-  return n;
-}
-
 namespace {
 
 constexpr int MAX_BLOCK = TEmulatorInOut::MAX_BLOCK;
@@ -106,13 +84,19 @@ void writeSample(unsigned char* p, int format, const TEmulatorOutputCh& c, int j
   }
 }
 
+void countFlags(TEmulatorAudio* a, PaStreamCallbackFlags flags) {
+  if (flags) a->flaggedBlocks.fetch_add(1, std::memory_order_relaxed);
+}
+
 int alsaStreamCallback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                       PaStreamCallbackFlags, void* user) {
+                       PaStreamCallbackFlags flags, void* user) {
+  countFlags(static_cast<TEmulatorAudio*>(user), flags);
   return static_cast<TEmulatorAudio*>(user)->alsaCallback(in, out, frames);
 }
 
 int jackStreamCallback(const void* in, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                       PaStreamCallbackFlags, void* user) {
+                       PaStreamCallbackFlags flags, void* user) {
+  countFlags(static_cast<TEmulatorAudio*>(user), flags);
   return static_cast<TEmulatorAudio*>(user)->jackCallback(in, out, frames);
 }
 
@@ -122,6 +106,7 @@ TEmulatorAudio::TEmulatorAudio(TEmulatorInOut& io, ProjectLock& lock)
     : input(io),
       devL(std::make_unique<double[]>(MAX_BLOCK)),
       devR(std::make_unique<double[]>(MAX_BLOCK)),
+      wave(io, input, devL.get(), devR.get()),
       io_(io),
       lock_(lock) {}
 
@@ -166,6 +151,30 @@ std::vector<std::string> TEmulatorAudio::inputDevices(int* selected) {
   std::vector<std::string> names;
   return devices(io_, false, listDevices(false, &names), names, selected);
 }
+
+void TEmulatorAudio::fillOutputDevices(TChoiceList& box) {
+  if (io_.waveAccess == 0) return wave.fillOutputDevices(box);
+  box.items = outputDevices(&box.selected);
+}
+
+void TEmulatorAudio::fillInputDevices(TChoiceList& box) {
+  if (io_.waveAccess == 0) return wave.fillInputDevices(box);
+  box.items = inputDevices(&box.selected);
+}
+
+double TEmulatorAudio::cpuLoad() const {
+  return stream_ ? Pa_GetStreamCpuLoad(static_cast<PaStream*>(stream_)) : 0.0;
+}
+
+bool TEmulatorAudio::isRunning() const { return io_.waveAccess == 0 ? wave.outputRunning() : running_.load(); }
+
+// Stopping a JACK stream would drop every connection made to its ports, so
+// it runs on with silent blocks that leave the engine alone.
+void TEmulatorAudio::pauseStream() {
+  if (io_.waveAccess == 2 && running_.load()) paused_ = true;
+}
+
+void TEmulatorAudio::resumeStream() { paused_ = false; }
 
 bool TEmulatorAudio::openStream() {
   const bool jack = io_.waveAccess == 2;
@@ -243,15 +252,24 @@ void TEmulatorAudio::start() {
     io_.inL = devL.get();
     io_.inR = devR.get();
   }
-  if (!openStream()) input.stopReader();
+  flaggedBlocks = 0;
+  if (io_.waveAccess == 0) {
+    if (wave.openOutput() && io_.emulatorInput == 1) wave.openInput();
+  } else {
+    openStream();
+  }
+  if (!isRunning()) input.stopReader();
 }
 
 void TEmulatorAudio::stop() {
+  wave.closeOutput();
+  wave.closeInput();
   if (stream_) {
     Pa_CloseStream(static_cast<PaStream*>(stream_));
     stream_ = nullptr;
   }
   running_ = false;
+  paused_ = false;
   input.stopReader();
   input.closeWaveFile();
   io_.playPosition = io_.intervalStart.load();
@@ -318,7 +336,7 @@ int TEmulatorAudio::alsaCallback(const void* in, void* out, unsigned long frames
 
 int TEmulatorAudio::jackCallback(const void* in, void* out, unsigned long frames) {
   TAudioThreadMark mark;
-  if (!activeEmulator.load() || !lock_.tryEnter()) {
+  if (paused_.load() || !activeEmulator.load() || !lock_.tryEnter()) {
     // Silence rather than whatever the buffer held.
     std::memset(out, 0, frames * nOut * bytesPerSample(io_.sampleFormat.load()));
     return paContinue;

@@ -1,16 +1,22 @@
 #include <benchmark/benchmark.h>
+#include <jack/jack.h>
+#include <portaudio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <complex>
 #include <ctime>
 #include <memory>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "audio/emulator.h"
+#include "audio/emulatorbackend.h"
 #include "model/componentarray.h"
 #include "model/dpozefilt.h"
 #include "model/fft.h"
@@ -151,3 +157,69 @@ void BM_EmulatorDesign(benchmark::State& state) {
 BENCHMARK(BM_EmulatorDesign)->Args({10, 65536})->Args({10, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The 96 kHz case as a real stream: 10 FIR paths of 65536 taps, 512 frames, on
+// a JACK server the caller runs, e.g.
+//   jackd --no-realtime -n bench -d dummy -r 96000 -p 512 &
+//   JACK_DEFAULT_SERVER=bench TREVUM_STREAM_SECONDS=600 trevum_bench --benchmark_filter=EmulatorJackStream
+// (ten minutes by default). Reports the library's processor load (mean and
+// largest of samples every 100 ms), the callbacks flagged with an under- or
+// overflow and the server's xruns.
+struct XrunCounter {
+  jack_client_t* client = jack_client_open("trevum-bench-xruns", JackNoStartServer, nullptr);
+  std::atomic<long> xruns{0};
+  XrunCounter() {
+    if (!client) return;
+    jack_set_xrun_callback(
+        client, [](void* self) { return ++static_cast<XrunCounter*>(self)->xruns, 0; }, this);
+    jack_activate(client);
+  }
+  ~XrunCounter() {
+    if (client) jack_client_close(client);
+  }
+};
+
+void BM_EmulatorJackStream(benchmark::State& state) {
+  const char* env = std::getenv("TREVUM_STREAM_SECONDS");
+  const double seconds = env ? std::atof(env) : 600;
+  if (Pa_Initialize() != paNoError) return state.SkipWithError("audio library did not start");
+  {
+    XrunCounter xruns;
+    if (!xruns.client) {
+      Pa_Terminate();
+      return state.SkipWithError("no JACK server");
+    }
+    Engine e(10, 65536, 96000, 512);
+    trevum::TEmulatorInOut& io = *e.engine->io;
+    io.waveAccess = 2;
+    io.emulatorInput = 2;
+    io.paasio.bufSize = 512;
+    e.engine->updateFrequencyTables();
+    e.engine->designFilters();
+    double sum = 0, largest = 0;
+    long samples = 0;
+    for (auto _ : state) {
+      io.start();
+      if (!io.isRunning()) {
+        state.SkipWithError("stream did not open");
+        break;
+      }
+      xruns.xruns = 0;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+      while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const double load = e.engine->audio->cpuLoad();
+        sum += load;
+        largest = std::max(largest, load);
+        ++samples;
+      }
+      state.counters["flagged_blocks"] = static_cast<double>(e.engine->audio->flaggedBlocks.load());
+      state.counters["server_xruns"] = static_cast<double>(xruns.xruns.load());
+      io.stop();
+    }
+    state.counters["load_mean"] = samples ? sum / samples : 0;
+    state.counters["load_max"] = largest;
+  }
+  Pa_Terminate();
+}
+BENCHMARK(BM_EmulatorJackStream)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,6 +1,7 @@
 #include "model/emulatorservices.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "model/gensettings.h"
 #include "model/mainformbase.h"
@@ -17,6 +18,74 @@ int TEmulatorInOut::blockSize() const {
   if (waveAccess == 0) return mmeio.bufSize;
   if (waveAccess == 2) return paasio.bufSize;
   return padsio.bufSize;
+}
+
+const char* const speakerPositions[SPEAKER_POSITIONS] = {
+    "Not mapped",     " 1 Front L",    " 2 Front R",    " 3 Center",       " 4 Low Freq",
+    " 5 Back L",      " 6 Back R",     " 7 Front L of C", " 8 Front R of C", " 9 Back C",
+    "10 Side L",      "11 Side R",     "12 Top C",      "13 Top Front L",  "14 Top Front C",
+    "15 Top Front R", "16 Top Back L", "17 Top Back C", "18 Top Back R"};
+
+int channelLayout(const int* outPhyCh, int* chIndex) {
+  std::uint32_t mask = 0;
+  for (int k = 0; k < TEmulatorInOut::LOGICAL_CHANNELS; ++k) {
+    chIndex[k] = -1;
+    if (outPhyCh[k] >= 0 && outPhyCh[k] < SPEAKER_POSITIONS - 1) mask |= 1u << outPhyCh[k];
+  }
+  int n = 0;
+  for (int j = 1; j < SPEAKER_POSITIONS; ++j) {
+    if (!(mask & (1u << (j - 1)))) continue;
+    for (int k = 0; k < TEmulatorInOut::LOGICAL_CHANNELS; ++k)
+      if (outPhyCh[k] + 1 == j) chIndex[k] = n;
+    ++n;
+  }
+  return n;
+}
+
+void TEmulatorInOut::start() {
+  if (streams) streams->start();
+}
+
+void TEmulatorInOut::stop() {
+  if (streams) streams->stop();
+}
+
+bool TEmulatorInOut::isRunning() const { return streams && streams->isRunning(); }
+
+bool TEmulatorInOut::openWaveFile() { return streams && streams->openWaveFile(); }
+
+void TEmulatorInOut::readInputBlock() {
+  if (streams) streams->readInputBlock(blockSize());
+}
+
+void TEmulatorInOut::fillOutputDevices(TChoiceList& box) {
+  box = {};
+  if (streams) streams->fillOutputDevices(box);
+}
+
+void TEmulatorInOut::fillInputDevices(TChoiceList& box) {
+  box = {};
+  if (streams) streams->fillInputDevices(box);
+}
+
+namespace {
+// The map the channel lists edit: the wave interface's or DirectSound's.
+template <class IO>
+auto* editedMap(IO& io) {
+  return io.waveAccess == 0 ? io.mmeio.outPhyCh : io.waveAccess == 1 ? io.padsio.outPhyCh : nullptr;
+}
+}  // namespace
+
+void TEmulatorInOut::fillChannelMap(TChoiceList& box, int k) const {
+  const int* map = editedMap(*this);
+  if (!map || k < 0 || k >= LOGICAL_CHANNELS) return;
+  box.items.assign(speakerPositions, speakerPositions + SPEAKER_POSITIONS);
+  box.selected = map[k] >= -1 && map[k] < SPEAKER_POSITIONS - 1 ? map[k] + 1 : 0;
+}
+
+void TEmulatorInOut::setChannelMap(int k, int item) {
+  int* map = editedMap(*this);
+  if (map && k >= 0 && k < LOGICAL_CHANNELS && item >= 0 && item < SPEAKER_POSITIONS) map[k] = item - 1;
 }
 
 TEmulatorServices::TEmulatorServices(TMainFormBase* mainForm)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/globals.h"
 
@@ -14,6 +15,41 @@ namespace trevum {
 
 class TMainFormBase;
 class TextFile;
+
+// What a combo box shows, without the widget: its items and the selected one
+// (−1 none).
+struct TChoiceList {
+  std::vector<std::string> items;
+  int selected = -1;
+};
+
+// The speaker positions of the physical-channel lists; entry j (1..18) is
+// channel-mask bit 2^(j−1), entry 0 "Not mapped".
+constexpr int SPEAKER_POSITIONS = 19;
+extern const char* const speakerPositions[SPEAKER_POSITIONS];
+
+// chIndex[k]: the interleaved channel of logical channel k (−1 unmapped) for
+// the map outPhyCh (position − 1 per logical channel); channels follow the
+// positions in ascending order. Returns the channel count.
+int channelLayout(const int* outPhyCh, int* chIndex);
+
+// The streams and input sources behind TEmulatorInOut. The audio tools
+// provide them; the model knows no audio library.
+class TEmulatorStreams {
+ public:
+  virtual ~TEmulatorStreams() = default;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  virtual bool isRunning() const = 0;
+  virtual bool openWaveFile() = 0;
+  // The input of one block of n frames into inL, inR. Audio thread.
+  virtual void readInputBlock(int n) = 0;
+  virtual void fillOutputDevices(TChoiceList& box) = 0;
+  virtual void fillInputDevices(TChoiceList& box) = 0;
+  // Around a project change: a running JACK stream stops, then starts again.
+  virtual void pauseStream() = 0;
+  virtual void resumeStream() = 0;
+};
 
 // What the audio thread reads while the user-interface thread may write it
 // (block sizes, gain, causal margin, sample format) is atomic.
@@ -77,10 +113,26 @@ class TEmulatorInOut {
   double* inR = nullptr;
   std::unique_ptr<double[]> ownL;  // MAX_BLOCK frames each
   std::unique_ptr<double[]> ownR;
+  // Set by the engine; declared last, so destroyed before the arrays it uses.
+  std::unique_ptr<TEmulatorStreams> streams;
 
   int sampleRate() const { return emulatorInput == 0 ? wavFs : fs_; }
   // Frames per block of the selected back end.
   int blockSize() const;
+
+  // Through the streams (nothing without them).
+  void start();
+  void stop();
+  bool isRunning() const;
+  bool openWaveFile();
+  void readInputBlock();
+  void fillOutputDevices(TChoiceList& box);
+  void fillInputDevices(TChoiceList& box);
+  // Logical channel k's physical-channel list of the wave-interface or
+  // DirectSound back end; choosing item i maps k to position i (0 none).
+  // With ASIO both do nothing.
+  void fillChannelMap(TChoiceList& box, int k) const;
+  void setChannelMap(int k, int item);
 
   // The "EmulatorIOSettings" block. load runs after the keyword line and up
   // to the line beginning with "}"; a value out of range keeps its default.

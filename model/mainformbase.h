@@ -11,6 +11,7 @@
 #include "model/rectd.h"
 #include "platform/canvas.h"
 #include "platform/messages.h"
+#include "platform/projectlock.h"
 
 class QObject;
 
@@ -106,6 +107,9 @@ class TMainFormBase {
 
   // The emulator engine's design tables and audio settings (not owned here).
   TEmulatorServices* emulator = nullptr;
+  // Held by the user-interface thread around whole project changes; audio
+  // callbacks only try it.
+  ProjectLock projectLock;
 
   // The current project's settings (its grid) and the folder of its file;
   // none until a project is current.

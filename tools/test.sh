@@ -17,9 +17,11 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 # The audio engine's threads under ThreadSanitizer: only the audio tests are
-# built, and only those of the audio thread and its hand-over.
+# built, and only those of the audio thread and its hand-over, and the
+# emulator's wave-layer and JACK streams (the JACK server fixture comes along).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
   -DTREVUM_TSAN=ON -DTREVUM_TESTS=ON
-cmake --build build-tsan -j "$jobs" --target audio_tests
+cmake --build build-tsan -j "$jobs" --target audio_tests measure_device_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -R 'HandOver|AudioThread'
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
+  -R 'HandOver|AudioThread|WaveLayer|EmulatorStream\.(AlsaAndTheWaveLayer|JackStreamRunsThrough)'

@@ -39,19 +39,15 @@ class EmulatorBackEnd : public EmulatorFixture {
  protected:
   void SetUp() override {
     EmulatorFixture::SetUp();
-    audio = std::make_unique<TEmulatorAudio>(*engine->io, lock);
+    audio = engine->audio;
     engine->io->inL = audio->devL.get();
     engine->io->inR = audio->devR.get();
     // Left input to logical channel 1, right to 2.
     addWire(1, 2);
     engine->collectDrivers();
   }
-  void TearDown() override {
-    audio.reset();
-    EmulatorFixture::TearDown();
-  }
-  ProjectLock lock;
-  std::unique_ptr<TEmulatorAudio> audio;
+  ProjectLock& lock = form.projectLock;
+  TEmulatorAudio* audio = nullptr;
 };
 
 TEST_F(EmulatorBackEnd, AlsaWritesEachMappedChannelAtItsPosition) {
@@ -177,6 +173,56 @@ TEST_F(EmulatorBackEnd, ABusyLockGivesASilentBlockOnBothBackEnds) {
   audio->nOut = 2;
   audio->jackCallback(in.data(), out.data(), 256);
   EXPECT_NEAR(out[0] * 32768.0, 0.5 * 32768, 0.03);
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+TEST(EmulatorChannelMap, ListsEditTheSelectedBackEndsMap) {
+  struct Case {
+    int waveAccess;
+    int k, item;
+    int wantMm, wantDs;  // outPhyCh[k] of the wave interface and DirectSound afterwards
+    int shown;           // the item the list selects afterwards, −1 no list
+  } cases[] = {
+      {0, 2, 4, 3, -1, 4},    // " 4 Low Freq"
+      {1, 2, 4, -1, 3, 4},
+      {1, 0, 0, -1, -1, 0},   // "Not mapped"
+      {1, 0, 19, -1, 0, 1},   // past the list: unchanged
+      {1, 10, 4, -1, -1, -1},  // no logical channel 11
+      {2, 0, 4, -1, 0, -1},   // JACK has no channel map
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "access " << c.waveAccess << " k " << c.k << " item " << c.item);
+    TEmulatorInOut io;
+    io.waveAccess = static_cast<std::uint8_t>(c.waveAccess);
+    io.setChannelMap(c.k, c.item);
+    const int k = std::min(c.k, 9);
+    EXPECT_EQ(io.mmeio.outPhyCh[k], c.wantMm);
+    EXPECT_EQ(io.padsio.outPhyCh[k], c.wantDs);
+    TChoiceList box;
+    box.selected = 7;
+    io.fillChannelMap(box, c.k);
+    if (c.shown < 0) continue;
+    ASSERT_EQ(box.items.size(), 19u);
+    EXPECT_EQ(box.items[4], " 4 Low Freq");
+    EXPECT_EQ(box.selected, c.shown);
+  }
+}
+
+TEST(EmulatorChannelMap, WithoutStreamsTheSettingsDoNothing) {
+  TEmulatorInOut io;
+  io.start();
+  EXPECT_FALSE(io.isRunning());
+  EXPECT_FALSE(io.openWaveFile());
+  TChoiceList box{{"stale"}, 0};
+  io.fillOutputDevices(box);
+  EXPECT_TRUE(box.items.empty());
+  EXPECT_EQ(box.selected, -1);
+  io.stop();
 }
 
 }  // namespace

@@ -9,10 +9,20 @@
 #include <vector>
 
 #include "audio/emulator.h"
+#include "platform/audiothread.h"
 #include "model/componentarray.h"
 #include "tests/common/filterfixture.h"
 
 namespace trevum::testing {
+
+// The breaches of the audio-thread marks so far (allocations are counted by
+// the test executables' allocator hook).
+struct BreachCounts {
+  long allocation = TAudioThreadMark::count(TAudioBreach::allocation);
+  long lockWait = TAudioThreadMark::count(TAudioBreach::lockWait);
+  long fileAccess = TAudioThreadMark::count(TAudioBreach::fileAccess);
+  bool operator==(const BreachCounts&) const = default;
+};
 
 class TStandInDriver : public TComponentBase {
  public:
