@@ -1,0 +1,105 @@
+#include "audio/qovadd.h"
+
+#include <cmath>
+
+#include "audio/qovsettings.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+
+namespace trevum {
+
+double pistonSideFactor(double f, double r) {
+  const double x = 6.28318530718 * f * r / 344.0;
+  if (x < 0.1) return 1.0;
+  if (x >= 10) return 1e-7;
+  return pistonPolynomial(x);
+}
+
+// ---- one item ----------------------------------------------------------------
+
+TAddData::TAddData(TQovSettings* settings, const std::string& name, HWND ownerWindow)
+    : TDataK(settings, name, ownerWindow) {
+  TAddData::reset();
+  TAddData::compute(nullptr, 0.1);
+}
+
+void TAddData::reset() {
+  gain = 1;
+  gainDb = 0;
+  delay = 0;
+  delayCm = 0;
+  radius = 0.1;
+  invert = false;
+  include = true;
+  stepFreq = 200;
+  baffleModel = 0;
+  x = 0.2;
+  y = 0.44;
+  z = 0.15;
+  sideMount = false;
+  for (auto& w : work) w = 0;
+}
+
+void TAddData::compute(TAdd* owner, double refRadius) {
+  const int n = settings->points();
+  const double* f = settings->freq();
+  for (int i = 0; i < n; ++i) {
+    std::complex<double> w = data[i] * gain;
+    if (baffleModel == 1 && stepFreq != 0) {
+      const double x2 = (f[i] / stepFreq) * (f[i] / stepFreq);
+      w *= 0.5 * std::complex<double>(1, 2 * x2) / std::complex<double>(1, x2);
+    }
+    if (invert) w = -w;
+    const double phi = -delay * f[i] * 2 * 3.14159265359;
+    w *= std::complex<double>(std::cos(phi), std::sin(phi));
+    w *= radius / refRadius;
+    work[i] = w;
+    mag[i] = levelDb(std::abs(w));
+    phase[i] = std::atan2(w.imag(), w.real()) * 180 / 3.14159265359;
+  }
+}
+
+// ---- the list and the sum --------------------------------------------------------
+
+TAdd::TAdd(TQovSettings* settings, HWND ownerWindow)
+    : TQovPage(settings, ownerWindow, "Total, mag", "Total, phase") {
+  for (auto& v : sum) v = 1e-32;
+}
+
+void TAdd::addItem(const std::string& name) {
+  if (count() >= MAX_ITEMS) {
+    messageBox(cformat("Only %d items allowed", MAX_ITEMS), "Add item", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  items.push_back(std::make_unique<TAddData>(settings, name, ownerWindow));
+  selected = count() - 1;
+  rebuildCurves();
+}
+
+void TAdd::removeItem(int index) {
+  if (qovRemoveAt(items, index, selected)) rebuildCurves();
+}
+
+void TAdd::rebuildCurves() {
+  std::vector<TCurve*> curves;
+  for (const auto& item : items)
+    if (item->include) curves.push_back(item->curve.get());
+  showItemCurves(curves);
+}
+
+void TAdd::computeSum() {
+  const int n = settings->points();
+  for (int i = 0; i < n; ++i) sum[i] = 1e-32;
+  for (const auto& item : items) {
+    if (!item->include) continue;
+    item->compute(this, refRadius);
+    for (int i = 0; i < n; ++i) sum[i] += item->work[i];
+  }
+  for (int i = 0; i < n; ++i) {
+    if (std::abs(sum[i]) < 1e-32) sum[i] = 1e-32;
+    mag[i] = levelDb(std::abs(sum[i]));
+    phase[i] = std::atan2(sum[i].imag(), sum[i].real()) * 57.29577951307855;
+  }
+}
+
+}  // namespace trevum
