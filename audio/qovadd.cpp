@@ -43,12 +43,15 @@ void TAddData::reset() {
 void TAddData::compute(TAdd* owner, double refRadius) {
   const int n = settings->points();
   const double* f = settings->freq();
+  const bool diffraction = baffleModel == 2 && owner;
+  if (diffraction) owner->computeDiffraction(*this);
   for (int i = 0; i < n; ++i) {
     std::complex<double> w = data[i] * gain;
     if (baffleModel == 1 && stepFreq != 0) {
       const double x2 = (f[i] / stepFreq) * (f[i] / stepFreq);
       w *= 0.5 * std::complex<double>(1, 2 * x2) / std::complex<double>(1, x2);
     }
+    if (diffraction) w *= owner->diffFactor[i];
     if (invert) w = -w;
     const double phi = -delay * f[i] * 2 * 3.14159265359;
     w *= std::complex<double>(std::cos(phi), std::sin(phi));
@@ -100,6 +103,23 @@ void TAdd::computeSum() {
     mag[i] = levelDb(std::abs(sum[i]));
     phase[i] = std::atan2(sum[i].imag(), sum[i].real()) * 57.29577951307855;
   }
+}
+
+void TAdd::computeDiffraction(const TAddData& item) {
+  TBaffleComponent& b = *settings->baffle;
+  // A side-mounted radiator sits on the left side: that side is the baffle, seen from 90°.
+  b.W = item.sideMount ? baffleDepth : baffleWidth;
+  b.H = baffleHeight;
+  b.D = item.sideMount ? baffleWidth : baffleDepth;
+  b.xo = item.sideMount ? item.z : item.x;
+  b.yo = item.y;
+  const double angleH = item.sideMount ? 1.570796326795 : 0.0;
+  settings->diffraction->compute(*settings->diffState, *settings->genSettings, edge, item.radius, 0, 0, 0, 10.0,
+                                 angleH, 0, &b);
+  const int n = settings->points();
+  const double* f = settings->freq();
+  for (int i = 0; i < n; ++i)
+    diffFactor[i] = (item.sideMount ? pistonSideFactor(f[i], item.radius) : 1.0) + edge[i];
 }
 
 }  // namespace trevum

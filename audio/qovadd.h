@@ -54,6 +54,9 @@ class TAdd : public TQovPage {
   void rebuildCurves();
   // Every included item and the total.
   void computeSum();
+  // diffFactor for one item: the edge sum of the diffraction model on the
+  // tool's baffle (edge) added to the item's direct sound.
+  void computeDiffraction(const TAddData& item);
   int count() const { return static_cast<int>(items.size()); }
 
   QovList<TAddData> items;

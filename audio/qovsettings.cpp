@@ -12,6 +12,9 @@ TQovSettings::TQovSettings(TMainFormBase* mainForm, HWND form) : form(form) {
   genSettings = std::make_unique<TGenSettings>(mainForm);
   setNumPoints(points);
   setSpeedOfSound(c);
+  diffraction = std::make_unique<TDiffraction>();
+  diffState = std::make_unique<TDiffraction::TState>();
+  baffle = std::make_unique<TBaffleComponent>(1, nullptr);
   setDefaults();
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "acoustics/baffle.h"
+#include "acoustics/diffraction.h"
 #include "model/globals.h"
 #include "model/gensettings.h"
 #include "platform/messages.h"
@@ -37,6 +39,11 @@ class TQovSettings {
   bool hidePhase = false;
   std::uint8_t page = 0;  // 0 near-field calculator, 1 far-field/near-field merger
   HWND form;
+  // The near-field sum's diffraction model: its cache, and a baffle without a
+  // project that only carries the geometry the model reads.
+  std::unique_ptr<TDiffraction::TState> diffState;
+  std::unique_ptr<TBaffleComponent> baffle;
+  std::unique_ptr<TDiffraction> diffraction;
 };
 
 }  // namespace trevum

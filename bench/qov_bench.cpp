@@ -10,6 +10,7 @@
 #include "audio/qovadd.h"
 #include "audio/qovmerge.h"
 #include "audio/qovsettings.h"
+#include "model/fft.h"
 #include "model/mainformbase.h"
 
 namespace {
@@ -18,11 +19,13 @@ using namespace trevum;
 
 // The data-merge tool on a 1000-point grid and a 1000-line response file.
 struct Tool {
+  TFFT fft;
   TMainFormBase form;
   std::unique_ptr<TQovSettings> settings;
   std::string file = QDir::tempPath().toStdString() + "/trevum_qov_bench.txt";
 
   Tool() {
+    form.fft = &fft;
     const int points = getNumPoints();
     settings = std::make_unique<TQovSettings>(&form, nullptr);
     settings->genSettings->currentRange->nPoint = MAX_POINTS;
@@ -64,6 +67,30 @@ void BM_QovSumSimpleStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QovSumSimpleStep)->Unit(benchmark::kMicrosecond);
+
+// Ten items on the default baffle, each at its own place: a cold cache
+// computes the model ten times, a warm one copies.
+void BM_QovSumDiffraction(benchmark::State& state) {
+  Tool& t = tool();
+  const bool cold = state.range(0) != 0;
+  TAdd add(t.settings.get(), nullptr);
+  for (int k = 0; k < TAdd::MAX_ITEMS; ++k) {
+    add.addItem(t.file);
+    add.items.back()->baffleModel = 2;
+    add.items.back()->x = 0.05 + 0.03 * k;
+  }
+  add.computeSum();
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      t.settings->diffState = std::make_unique<TDiffraction::TState>();
+      state.ResumeTiming();
+    }
+    add.computeSum();
+    benchmark::DoNotOptimize(add.mag[500]);
+  }
+}
+BENCHMARK(BM_QovSumDiffraction)->Arg(1)->Arg(0)->ArgName("cold")->Unit(benchmark::kMicrosecond);
 
 void BM_QovMerge(benchmark::State& state) {
   Tool& t = tool();
