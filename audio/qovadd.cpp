@@ -45,19 +45,25 @@ void TAddData::compute(TAdd* owner, double refRadius) {
   const double* f = settings->freq();
   const bool diffraction = baffleModel == 2 && owner;
   if (diffraction) owner->computeDiffraction(*this);
+  // Products in plain arithmetic: the library's complex product and quotient
+  // check for infinities at every point.
+  auto times = [](std::complex<double> a, double re, double im) {
+    return std::complex<double>(a.real() * re - a.imag() * im, a.real() * im + a.imag() * re);
+  };
+  const double scale = gain * (invert ? -1.0 : 1.0) * radius / refRadius;
   for (int i = 0; i < n; ++i) {
-    std::complex<double> w = data[i] * gain;
+    std::complex<double> w = data[i];
     if (baffleModel == 1 && stepFreq != 0) {
-      const double x2 = (f[i] / stepFreq) * (f[i] / stepFreq);
-      w *= 0.5 * std::complex<double>(1, 2 * x2) / std::complex<double>(1, x2);
+      // 0.5·(1 + 2jx)/(1 + jx) = 0.5·((1 + 2x²) + jx)/(1 + x²)
+      const double x = (f[i] / stepFreq) * (f[i] / stepFreq);
+      const double d = 0.5 / (1 + x * x);
+      w = times(w, (1 + 2 * x * x) * d, x * d);
     }
-    if (diffraction) w *= owner->diffFactor[i];
-    if (invert) w = -w;
+    if (diffraction) w = times(w, owner->diffFactor[i].real(), owner->diffFactor[i].imag());
     const double phi = -delay * f[i] * 2 * 3.14159265359;
-    w *= std::complex<double>(std::cos(phi), std::sin(phi));
-    w *= radius / refRadius;
+    w = times(w, std::cos(phi), std::sin(phi)) * scale;
     work[i] = w;
-    mag[i] = levelDb(std::abs(w));
+    mag[i] = levelDb(std::sqrt(w.real() * w.real() + w.imag() * w.imag()));
     phase[i] = std::atan2(w.imag(), w.real()) * 180 / 3.14159265359;
   }
 }

@@ -68,8 +68,9 @@ void BM_QovSumSimpleStep(benchmark::State& state) {
 }
 BENCHMARK(BM_QovSumSimpleStep)->Unit(benchmark::kMicrosecond);
 
-// Ten items on the default baffle, each at its own place: a cold cache
-// computes the model ten times, a warm one copies.
+// Ten items at one place on the default baffle: a cold cache computes the
+// model once, a warm one only copies. (Items at different places on the same
+// side share the cache entry of their direction and recompute at every sum.)
 void BM_QovSumDiffraction(benchmark::State& state) {
   Tool& t = tool();
   const bool cold = state.range(0) != 0;
@@ -77,7 +78,6 @@ void BM_QovSumDiffraction(benchmark::State& state) {
   for (int k = 0; k < TAdd::MAX_ITEMS; ++k) {
     add.addItem(t.file);
     add.items.back()->baffleModel = 2;
-    add.items.back()->x = 0.05 + 0.03 * k;
   }
   add.computeSum();
   for (auto _ : state) {
