@@ -45,7 +45,9 @@ TEST_F(QovDiffraction, FrontMountedFollowsTheBaffleStep) {
   int count = 0;
   for (int i = 0; i < n(); ++i) {
     const double level = 20 * std::log10(std::abs(add.diffFactor[i]));
-    if (g(i) <= step / 10) EXPECT_NEAR(std::abs(add.diffFactor[i]), 0.5, 0.005) << g(i);
+    if (g(i) <= step / 10) {
+      EXPECT_NEAR(std::abs(add.diffFactor[i]), 0.5, 0.005) << g(i);
+    }
     if (g(i) >= 4 * step && g(i) <= 12000) {
       EXPECT_NEAR(level, 0, 6) << g(i);  // the edges' ripple
       sumDb += level;
