@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   label.setMargin(24);
   label.setWindowTitle("Trevum");
   trevum::installWidgetMessageBoxes(&label);
+  trevum::installWidgetPrompts(&label);
   label.show();
   return app.exec();
 }

@@ -100,6 +100,10 @@ double pistonDirectivity(double f, double radius, double angle, double rearFacto
   double x = 6.28318530718 * f * std::sin(g) * radius / speedOfSound;
   if (x < 0.1) return h;
   if (x >= 10) return 0.0001 * h;
+  return h * pistonPolynomial(x);
+}
+
+double pistonPolynomial(double x) {
   static const double c[9] = {-0.0009372764250588446, 0.5145569695737198, -0.04323232845879938,
                               -0.01114776570548265,  -0.03088107103632868, 0.01294351468631708,
                               -0.00194825958778522,  0.0001297416684277242, -3.243294897905338e-06};
@@ -109,7 +113,7 @@ double pistonDirectivity(double f, double radius, double angle, double rearFacto
     p += c[k] * xp;
     xp *= x;
   }
-  return h * std::fabs(2.0 * p);
+  return std::fabs(2.0 * p);
 }
 
 double lineSourceDirectivity(double f, double width, double angle, double rearFactor) {

@@ -59,6 +59,8 @@ void groupDelayFromPhase(const double* freq, const double* phase, double* out);
 // Directivity factors; angles in radians, frequency in Hz.
 double pistonDirectivity(double f, double radius, double angle, double rearFactor);
 double lineSourceDirectivity(double f, double width, double angle, double rearFactor);
+// |2·J1(x)/x| of a rigid piston by a fitted polynomial, for 0.1 <= x < 10 (x = ka).
+double pistonPolynomial(double x);
 
 // Levels and phases as every curve shows them.
 inline double levelDb(double magnitude) { return 20.0 * std::log10(std::abs(magnitude) + 1e-32); }

@@ -1,9 +1,11 @@
 #include "platform/msgbox_ui.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 
 #include "platform/msgbox.h"
+#include "platform/prompt.h"
 
 namespace trevum {
 
@@ -32,6 +34,18 @@ void installWidgetMessageBoxes(QWidget* owner) {
       case QMessageBox::Cancel: return int(IDCANCEL);
       default: return int(IDOK);
     }
+  });
+}
+
+void installWidgetPrompts(QWidget* owner) {
+  QPointer<QWidget> guard(owner);
+  setPromptHandler([guard](const PromptCall& c) -> std::optional<std::string> {
+    bool ok = false;
+    QString text = QInputDialog::getText(guard.data(), QString::fromStdString(c.caption),
+                                         QString::fromStdString(c.prompt), QLineEdit::Normal,
+                                         QString::fromStdString(c.defaultText), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
   });
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/msgbox.h"
+#include "platform/prompt.h"
 
 using namespace trevum;
 
@@ -79,4 +80,26 @@ TEST(MessageBoxes, NestedHandlersRestoreInOrder) {
   setMessageBoxHandler(std::move(before));
   EXPECT_EQ(messageBox("back", "c", MB_OK), IDOK);
   EXPECT_EQ(outer.calls().size(), 2u);
+}
+
+TEST(Prompts, ScriptedPromptsRecordAndAnswerFromTheQueueThenWithTheDefault) {
+  {
+    ScriptedPrompts prompts;
+    prompts.queue(std::string("woofer"));
+    prompts.queue(std::nullopt);
+    prompts.queue(std::string());
+    EXPECT_EQ(promptLine("Paste graph", "Enter a name", "Nameless"), "woofer");
+    EXPECT_EQ(promptLine("Paste graph", "Enter a name", "Nameless"), std::nullopt);  // cancelled
+    EXPECT_EQ(promptLine("Paste graph", "Enter a name", "Nameless"), "");
+    EXPECT_EQ(promptLine("C", "P", "default"), "default");  // queue empty
+    const auto& c = prompts.calls();
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].caption, "Paste graph");
+    EXPECT_EQ(c[0].prompt, "Enter a name");
+    EXPECT_EQ(c[0].defaultText, "Nameless");
+    EXPECT_EQ(c[1].answer, std::nullopt);
+    EXPECT_EQ(c[3].answer, "default");
+  }
+  // Without a handler the default text is accepted.
+  EXPECT_EQ(promptLine("C", "P", "as given"), "as given");
 }
