@@ -2,6 +2,9 @@
 # Our crossovers against ngspice's AC analysis of the same circuits
 # (bench/ngspice/crossover2.cir and crossover3.cir), measured the same way
 # on this machine:
+# ngspice runs each deck twice: as written, with the 1e-6 ohm resistor the
+# model puts in series with every inductor, and without those resistors
+# (each inductor's inner node merged), its smallest system.
 #   instructions  valgrind --tool=callgrind; for ngspice the run with the
 #                 1000-point sweep less the run with a 1-point one (start-up,
 #                 parsing and the operating point cancel), for us
@@ -32,9 +35,35 @@ REPEAT = 200  # sweeps per timed process
 ROUNDS = 5
 
 
-def deck(ways, control, tmp, name="deck"):
+def without_series_resistors(text):
+    """The deck without the 1e-6 ohm resistors in series with the inductors:
+    each one's inner node is merged into its outer one."""
+    rename, kept = {}, []
+    for line in text.split("\n"):
+        m = re.match(r"r\S+\s+(\S+)\s+(\S+)\s+1e-6\s*$", line, re.I)
+        if m:
+            rename[m.group(1)] = m.group(2)
+        else:
+            kept.append(line)
+    def node(tok):
+        while tok in rename:
+            tok = rename[tok]
+        return tok
+    out = []
+    for line in kept:
+        if line[:1].isalpha() and not line.startswith("."):
+            toks = line.split()
+            line = " ".join([toks[0]] + [node(t) for t in toks[1:]])
+        out.append(line)
+    return "\n".join(out)
+
+
+def deck(ways, control, tmp, name="deck", bare=False):
     with open(os.path.join(HERE, "ngspice", "crossover%s.cir" % ways)) as f:
         text = f.read()
+    if bare:
+        text = without_series_resistors(text)
+        name += "-bare"
     path = os.path.join(tmp, "%s%s.cir" % (name, ways))
     with open(path, "w") as f:
         f.write(text.replace("\n.end\n", "\n.control\n%s\n.endc\n.end\n" % control))
@@ -80,20 +109,21 @@ def check_same_circuit(ways, driver, tmp):
     return worst_f, worst_z
 
 
-def spice_instructions(ways, tmp):
-    full = callgrind(["ngspice", "-b", deck(ways, SWEEP, tmp)], tmp)
-    one = callgrind(["ngspice", "-b", deck(ways, ONE_POINT, tmp)], tmp)
+def spice_instructions(ways, tmp, bare=False):
+    full = callgrind(["ngspice", "-b", deck(ways, SWEEP, tmp, bare=bare)], tmp)
+    one = callgrind(["ngspice", "-b", deck(ways, ONE_POINT, tmp, bare=bare)], tmp)
     return (full - one) * POINTS / (POINTS - 1)
 
 
-def our_instructions(ways, driver, tmp, runs=3):
-    return callgrind([driver, "run", ways, str(runs)], tmp, toggle="trevum_bench_compute") / runs
+def our_instructions(ways, driver, tmp, runs=3, mode="run"):
+    toggle = "trevum_bench_compute_all" if mode == "all" else "trevum_bench_compute"
+    return callgrind([driver, mode, ways, str(runs)], tmp, toggle=toggle) / runs
 
 
-def spice_seconds(ways, tmp):
+def spice_seconds(ways, tmp, bare=False):
     loop = "let k = 0\nwhile k < %d\n%s\ndestroy all\nlet k = k + 1\nend"
-    full = deck(ways, loop % (REPEAT, SWEEP), tmp, "full")
-    one = deck(ways, loop % (REPEAT, ONE_POINT), tmp, "one")
+    full = deck(ways, loop % (REPEAT, SWEEP), tmp, "full", bare)
+    one = deck(ways, loop % (REPEAT, ONE_POINT), tmp, "one", bare)
     best = None
     for _ in range(ROUNDS):
         t0 = time.perf_counter()
@@ -127,12 +157,17 @@ def main():
             df, dz = check_same_circuit(ways, driver, tmp)
             if df > 1e-9 or dz > 1e-6:
                 sys.exit("%s-way: not the same circuit (grid %.3g, impedance %.3g)" % (ways, df, dz))
-            si, oi = spice_instructions(ways, tmp), our_instructions(ways, driver, tmp)
-            ss, os_ = spice_seconds(ways, tmp), our_seconds(ways, driver)
+            oi, oa = our_instructions(ways, driver, tmp), our_instructions(ways, driver, tmp, mode="all")
+            os_ = our_seconds(ways, driver)
             print("%s-way crossover (load impedances agree within %.1e):" % (ways, dz))
-            print("  instructions  ngspice %12.0f   ours %12.0f   ngspice/ours %6.2f" % (si, oi, si / oi))
-            print("  wall time     ngspice %9.3f ms   ours %9.3f ms   ngspice/ours %6.2f"
-                  % (ss * 1e3, os_ * 1e3, ss / os_))
+            print("  ours: compute and solve %.0f instructions, %.3f ms; computeAll %.0f instructions"
+                  % (oi, os_ * 1e3, oa))
+            # ngspice with the series resistors (as the project's model) and
+            # without them (its smallest system for the same circuit).
+            for bare in (False, True):
+                si, ss = spice_instructions(ways, tmp, bare), spice_seconds(ways, tmp, bare)
+                print("  ngspice %-22s instructions %12.0f (%.2f x ours)   wall %9.3f ms (%.2f x ours)"
+                      % ("without 1e-6 ohm:" if bare else "with 1e-6 ohm series:", si, si / oi, ss * 1e3, ss / os_))
 
 
 if __name__ == "__main__":

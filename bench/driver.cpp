@@ -3,7 +3,8 @@
 //   trevum_bench_driver run 2|3 N     computeComponents + solveNetwork(0), N times
 //                                     in trevum_bench_compute (for callgrind's
 //                                     --toggle-collect), after one run outside it
-//   trevum_bench_driver time 2|3 N    the same, prints the mean wall time of one run
+//   trevum_bench_driver all 2|3 N     computeAll, N times in trevum_bench_compute_all
+//   trevum_bench_driver time 2|3 N    the same as run, prints the mean wall time of one run
 //   trevum_bench_driver zin 2|3       the generator's load impedance per grid point
 //   trevum_bench_driver allocs        heap allocations of each step; fails when
 //                                     the per-frequency loop allocates
@@ -42,6 +43,8 @@ extern "C" __attribute__((noinline)) void trevum_bench_compute(TGenFilter* p) {
   p->computeComponents();
   p->solveNetwork(0);
 }
+
+extern "C" __attribute__((noinline)) void trevum_bench_compute_all(TGenFilter* p) { p->computeAll(); }
 
 namespace {
 
@@ -115,7 +118,7 @@ int main(int argc, char** argv) {
     std::printf(ok ? "no allocation per grid point\n" : "ALLOCATIONS PER GRID POINT\n");
     return ok ? 0 : 1;
   }
-  if ((mode == "run" || mode == "time") && argc == 4) {
+  if ((mode == "run" || mode == "time" || mode == "all") && argc == 4) {
     auto x = crossover(argv[2]);
     const long n = std::strtol(argv[3], nullptr, 10);
     if (!x || n < 1) return 2;
@@ -123,7 +126,12 @@ int main(int argc, char** argv) {
     p->computeComponents();  // outside the measured function
     p->solveNetwork(0);
     const auto t0 = std::chrono::steady_clock::now();
-    for (long i = 0; i < n; ++i) trevum_bench_compute(p);
+    for (long i = 0; i < n; ++i) {
+      if (mode == "all")
+        trevum_bench_compute_all(p);
+      else
+        trevum_bench_compute(p);
+    }
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
     if (mode == "time") std::printf("%.9g\n", t.count() / double(n));
     return p->singular ? 1 : 0;
@@ -139,6 +147,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: %s run|time 2|3 N | zin 2|3 | allocs\n", argv[0]);
+  std::fprintf(stderr, "usage: %s run|all|time 2|3 N | zin 2|3 | allocs\n", argv[0]);
   return 2;
 }

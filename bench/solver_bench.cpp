@@ -108,8 +108,8 @@ struct Ladder {
 };
 
 // One full sweep, the solve of every grid point, over ladders of growing
-// size; also in stages as nanoseconds per point: stamping, decomposition,
-// and substitution with the copy into the result vector.
+// size; also as nanoseconds per point: the solve, and the full path's
+// stamping and decomposition.
 void BM_SolveSweep(benchmark::State& state) {
   const int nodes = int(state.range(0));
   Ladder net(nodes);
@@ -144,9 +144,10 @@ void BM_SolveSweep(benchmark::State& state) {
   }
   const double per = double(state.iterations()) * MAX_POINTS;
   state.counters["unknowns"] = nodes + 1;
-  state.counters["stamp_ns"] = t[0] / per;
-  state.counters["decomp_ns"] = (t[1] - t[0]) / per;
-  state.counters["subst_ns"] = (t[2] - t[1]) / per;
+  // The solve takes the pattern where the pivots hold; the stages are the full path's.
+  state.counters["solve_ns"] = t[2] / per;
+  state.counters["full_stamp_ns"] = t[0] / per;
+  state.counters["full_decomp_ns"] = (t[1] - t[0]) / per;
   state.SetItemsProcessed(state.iterations() * MAX_POINTS);
 }
 BENCHMARK(BM_SolveSweep)->Arg(5)->Arg(10)->Arg(20)->Arg(30)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -43,6 +43,46 @@ bool magnitudePositive(const cplx& v) {
 bool orderable(double norm) { return norm >= 1e-280 && norm <= 1e280; }
 constexpr double PIVOT_MARGIN = 1e-10;
 
+// The pivot: the last of the largest |scale·s| among the candidates offered
+// in order. Squared magnitudes tell the candidates apart; std::abs decides
+// where they are too close to be sure, or outside their safe range.
+struct PivotSearch {
+  explicit PivotSearch(int first) : best(first) {}
+  void offer(int i, const cplx& s, double scale, bool scalesFinite) {
+    if (s == cplx(0.0) && scalesFinite) {
+      if (bestZero) best = i;  // 0 ties only with 0
+      return;
+    }
+    const cplx t = scale * s;
+    const double norm = t.real() * t.real() + t.imag() * t.imag();
+    bool pick;
+    double m = -1;
+    if (bestZero && orderable(norm)) {
+      pick = true;
+    } else if (!bestZero && orderable(norm) && orderable(bigNorm) && norm > bigNorm * (1 + PIVOT_MARGIN)) {
+      pick = true;
+    } else if (!bestZero && orderable(norm) && orderable(bigNorm) && norm < bigNorm * (1 - PIVOT_MARGIN)) {
+      pick = false;
+    } else {
+      m = std::abs(t);
+      if (bigAbs < 0) bigAbs = bestZero ? 0.0 : std::abs(bigT);
+      pick = m >= bigAbs;
+    }
+    if (pick) {
+      bestZero = m == 0;
+      bigNorm = norm;
+      bigT = t;
+      bigAbs = m;
+      best = i;
+    }
+  }
+  int best;
+  bool bestZero = true;  // the best so far (or none yet) has |scale·s| = 0
+  double bigNorm = 0;    // its squared magnitude
+  double bigAbs = -1;    // its std::abs, -1 until needed
+  cplx bigT = 0.0;
+};
+
 constexpr int PASSES[] = {int(TStampPass::admittance), int(TStampPass::source), int(TStampPass::transducer),
                           int(TStampPass::coupling), int(TStampPass::block)};
 
@@ -91,6 +131,10 @@ TAdmittanceMatrix::TAdmittanceMatrix(int& base, const int* list, int count, TCom
   diagonalTerms_.reserve(m1 * m1 + m1);
   diagonalStart_.assign(m1 + 1, 0);
   entered_.assign(m1 * m1, 0);
+  written_.assign(n1 * n1, 0);
+  noise_.assign(n1, 0.0);
+  rowScale_.assign(n1, 0.0);
+  work_.assign(n1, 0.0);
 }
 
 namespace {
@@ -124,18 +168,45 @@ int TAdmittanceMatrix::resultIndex(int row) const {
   return std::max(resultSize - MAX_EXTRA_UNKNOWNS, 0);
 }
 
+cplx* TAdmittanceMatrix::entry(int r, int c) {
+  const std::size_t k = std::size_t(r) * std::size_t(nVariables + 1) + std::size_t(c);
+  if (compact_) {
+    const int s = slotOf_[k];
+    return s >= 0 ? &values_[std::size_t(s)] : nullptr;
+  }
+  written_[k] = 1;
+  return &y[k];
+}
+
+// A value that is not zero outside the pattern sends the point down the full path.
 void TAdmittanceMatrix::add(int r, int c, cplx v) {
-  if (r >= 0 && r <= nVariables && c >= 0 && c <= nVariables) at(r, c) += v;
+  if (r < 0 || r > nVariables || c < 0 || c > nVariables) return;
+  if (cplx* e = entry(r, c))
+    *e += v;
+  else if (v != 0.0)
+    stray_ = true;
+}
+
+void TAdmittanceMatrix::subtractAt(int r, int c, cplx v) {
+  if (cplx* e = entry(r, c))
+    *e -= v;
+  else if (v != 0.0)
+    stray_ = true;
 }
 
 void TAdmittanceMatrix::set(int r, int c, cplx v) {
-  if (r >= 0 && r <= nVariables && c >= 0 && c <= nVariables) at(r, c) = v;
+  if (r < 0 || r > nVariables || c < 0 || c > nVariables) return;
+  if (cplx* e = entry(r, c))
+    *e = v;
+  else if (v != 0.0)
+    stray_ = true;
 }
 
 cplx TAdmittanceMatrix::get(int r, int c) const {
-  if (r >= 0 && r <= nVariables && c >= 0 && c <= nVariables)
-    return y[std::size_t(r) * std::size_t(nVariables + 1) + std::size_t(c)];
-  return 0.0;
+  if (r < 0 || r > nVariables || c < 0 || c > nVariables) return 0.0;
+  const std::size_t k = std::size_t(r) * std::size_t(nVariables + 1) + std::size_t(c);
+  if (compact_) return slotOf_[k] >= 0 ? values_[std::size_t(slotOf_[k])] : 0.0;
+  return y[k];
 }
 
 void TAdmittanceMatrix::addRhs(int r, cplx v) {
@@ -154,19 +225,19 @@ void TAdmittanceMatrix::addAdmittance(const TComponentBase& c, int pinA, int pin
   if (na == nb) return;
   const int a = nodeRow(rowOfNode, na), b = nodeRow(rowOfNode, nb);
   if (a == b) return;
-  at(a, b) -= v;
-  at(b, a) -= v;
+  subtractAt(a, b, v);
+  subtractAt(b, a, v);
   if (diagonalsFormed_) {
-    at(a, a) += v;
-    at(b, b) += v;
+    add(a, a, v);
+    add(b, b, v);
   }
 }
 
 void TAdmittanceMatrix::addInputConductance(const TComponentBase& c, int pin) {
   const int r = rowOf(c, pin);
   if (r == 0) return;
-  at(r, 0) -= 1e-9;
-  at(r, r) += 1e-9;
+  subtractAt(r, 0, 1e-9);
+  add(r, r, 1e-9);
 }
 
 void TAdmittanceMatrix::stampTransfer(const TComponentBase& c, std::complex<double> h) {
@@ -178,9 +249,22 @@ void TAdmittanceMatrix::stampTransfer(const TComponentBase& c, std::complex<doub
 
 void TAdmittanceMatrix::moveRow(int from, int to) {
   if (from < 0 || from > nVariables || to < 0 || to > nVariables || from == to) return;
+  const std::size_t w = std::size_t(nVariables) + 1;
   for (int c = 0; c < to; ++c) {
-    at(to, c) = at(from, c);
-    at(from, c) = 0.0;
+    const std::size_t f = std::size_t(from) * w + std::size_t(c), t = std::size_t(to) * w + std::size_t(c);
+    if (!compact_) {
+      y[t] = y[f];
+      y[f] = 0.0;
+      written_[t] = char(written_[t] | written_[f]);
+      continue;
+    }
+    const int sf = slotOf_[f], st = slotOf_[t];
+    const cplx v = sf >= 0 ? values_[std::size_t(sf)] : 0.0;
+    if (st >= 0)
+      values_[std::size_t(st)] = v;
+    else if (v != 0.0)
+      stray_ = true;
+    if (sf >= 0) values_[std::size_t(sf)] = 0.0;
   }
 }
 
@@ -233,14 +317,57 @@ void TAdmittanceMatrix::formDiagonals() {
 }
 
 bool TAdmittanceMatrix::solve(int index) {
-  stampAll(index);
+  if (!sweeping_) plan();
+  if (patternReady_ && !sweeping_ && !planUnchanged()) dropPattern();
+  // Past this many points with more than a quarter of misses the pivots
+  // move too often for the pattern to pay.
+  constexpr int TRIAL = 64;
+  const bool patternPays = !(tried_ >= TRIAL && 4 * missed_ > tried_);
+  if (patternReady_ && patternPays) {
+    stampPattern(index);
+    if (!stray_) {
+      ++tried_;
+      if (current_ >= 0) {
+        int r = solvePattern(orders_[std::size_t(current_)]);
+        const int next = orders_[std::size_t(current_)].next;
+        if (r == 0 && next >= 0 && (r = solvePattern(orders_[std::size_t(next)])) == 1) current_ = next;
+        if (r == 1) {
+          ++patternSolves;
+          return storeSolution();
+        }
+      }
+      ++missed_;
+      ++fullSolves;
+      // The full path on the same matrix.
+      std::fill(y.begin(), y.end(), cplx(0.0));
+      for (std::size_t s = 0; s < slotPos_.size(); ++s) y[std::size_t(slotPos_[s])] = values_[s];
+      factored_ = false;
+      if (decompose()) return true;
+      usePivots();
+      substitute();
+      return storeSolution();
+    }
+    // A stamp outside the pattern: stamped again in full, the pattern grows.
+    stampFull(index, noise_.data());
+  } else {
+    stampFull(index, nullptr);
+  }
+  ++fullSolves;
+  if (patternReady_ && !patternPays) {
+    if (decompose()) return true;
+    substitute();
+    return storeSolution();
+  }
+  buildPattern();
   if (decompose()) return true;
+  usePivots();
   substitute();
   return storeSolution();
 }
 
 void TAdmittanceMatrix::beginSweep() {
   plan();
+  if (patternReady_ && !planUnchanged()) dropPattern();
   sweeping_ = true;
 }
 
@@ -312,6 +439,11 @@ void TAdmittanceMatrix::plan() {
 }
 
 void TAdmittanceMatrix::stampAll(int index) {
+  if (!sweeping_) plan();
+  stampFull(index, nullptr);
+}
+
+void TAdmittanceMatrix::stampFull(int index, const double* noise) {
   const int n = nVariables;
   factored_ = false;
   // A clear of more than about 2 KB takes the string instruction, a step
@@ -322,9 +454,9 @@ void TAdmittanceMatrix::stampAll(int index) {
     std::fill(a, a + w * w, cplx(0.0));
   else
     for (std::size_t r = 0; r < w; ++r) std::fill(a + r * w, a + (r + 1) * w, cplx(0.0));
-  for (int i = 0; i <= n; ++i) at(i, i) = {diagonalNoise() * 1e-31, 0.0};
+  for (int i = 0; i <= n; ++i) at(i, i) = {(noise ? noise[i] : diagonalNoise()) * 1e-31, 0.0};
   std::fill(rhs.begin(), rhs.end(), cplx(0.0));
-  if (!sweeping_) plan();
+  compact_ = false;
 
   diagonalsFormed_ = false;
   const bool inGrid = index >= 0 && index < MAX_POINTS;
@@ -336,10 +468,12 @@ void TAdmittanceMatrix::stampAll(int index) {
     }
     const Planned& e = plan_[std::size_t(k)];
     if (e.admittance) {
+      const std::size_t ab = std::size_t(e.a) * w + std::size_t(e.b), ba = std::size_t(e.b) * w + std::size_t(e.a);
+      written_[ab] = written_[ba] = 1;
       if (!inGrid) continue;
       const cplx v = e.admittance[index];
-      a[std::size_t(e.a) * w + std::size_t(e.b)] -= v;
-      a[std::size_t(e.b) * w + std::size_t(e.a)] -= v;
+      a[ab] -= v;
+      a[ba] -= v;
       continue;
     }
     if (e.first) e.comp->setUnknownIndex(resultIndex(e.first));
@@ -441,43 +575,9 @@ bool TAdmittanceMatrix::decompose() {
       }
     }
 
-    // The pivot: the last of the largest |scale·s|. Squared magnitudes tell
-    // the candidates apart; std::abs decides where they are too close to be
-    // sure, or outside their safe range.
-    bool bestZero = true;  // the best so far (or none yet) has |scale·s| = 0
-    double bigNorm = 0;    // its squared magnitude
-    double bigAbs = -1;    // its std::abs, -1 until needed
-    cplx bigT = 0.0;
-    int imax = j;
-    for (int i = j; i <= n; ++i) {
-      const cplx s = A(i, j);
-      if (s == cplx(0.0) && scalesFinite) {
-        if (bestZero) imax = i;  // 0 ties only with 0
-        continue;
-      }
-      const cplx t = scale[i] * s;
-      const double norm = t.real() * t.real() + t.imag() * t.imag();
-      bool pick;
-      double m = -1;
-      if (bestZero && orderable(norm)) {
-        pick = true;
-      } else if (!bestZero && orderable(norm) && orderable(bigNorm) && norm > bigNorm * (1 + PIVOT_MARGIN)) {
-        pick = true;
-      } else if (!bestZero && orderable(norm) && orderable(bigNorm) && norm < bigNorm * (1 - PIVOT_MARGIN)) {
-        pick = false;
-      } else {
-        m = std::abs(t);
-        if (bigAbs < 0) bigAbs = bestZero ? 0.0 : std::abs(bigT);
-        pick = m >= bigAbs;
-      }
-      if (pick) {
-        bestZero = m == 0;
-        bigNorm = norm;
-        bigT = t;
-        bigAbs = m;
-        imax = i;
-      }
-    }
+    PivotSearch search(j);
+    for (int i = j; i <= n; ++i) search.offer(i, A(i, j), scale[i], scalesFinite);
+    const int imax = search.best;
     if (imax != j) {
       for (int k = 1; k <= n; ++k) std::swap(A(imax, k), A(j, k));
       scale[imax] = scale[j];
@@ -550,6 +650,317 @@ void TAdmittanceMatrix::substitute() {
     for (int j = i + 1; j <= n; ++j) subProduct(s, row[j], b[j]);
     b[i] = complexDivide(s, row[i]);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The pattern path
+
+bool TAdmittanceMatrix::planUnchanged() const {
+  if (planKey_.size() != plan_.size()) return false;
+  for (std::size_t k = 0; k < plan_.size(); ++k) {
+    const Planned &p = plan_[k], &q = planKey_[k];
+    if (p.comp != q.comp || p.admittance != q.admittance || p.first != q.first || p.a != q.a || p.b != q.b) return false;
+  }
+  return true;
+}
+
+void TAdmittanceMatrix::dropPattern() {
+  patternReady_ = false;
+  orders_.clear();
+  current_ = -1;
+  std::fill(written_.begin(), written_.end(), char(0));
+}
+
+void TAdmittanceMatrix::buildPattern() {
+  const int n = nVariables;
+  const std::size_t w = std::size_t(n) + 1;
+  for (std::size_t i = 0; i < w; ++i) written_[i * w + i] = 1;
+  slotOf_.assign(w * w, -1);
+  slotPos_.clear();
+  for (std::size_t k = 0; k < w * w; ++k)
+    if (written_[k]) {
+      slotOf_[k] = int(slotPos_.size());
+      slotPos_.push_back(int(k));
+    }
+  values_.assign(slotPos_.size() + 1, 0.0);  // the last stays 0: fill loads from it
+  auto slot = [&](int r, int c) { return slotOf_[std::size_t(r) * w + std::size_t(c)]; };
+  diagonalSlot_.resize(w);
+  for (int i = 0; i <= n; ++i) diagonalSlot_[std::size_t(i)] = slot(i, i);
+  planSlots_.assign(2 * plan_.size(), -1);
+  for (std::size_t k = 0; k < plan_.size(); ++k)
+    if (plan_[k].admittance) {
+      planSlots_[2 * k] = slot(plan_[k].a, plan_[k].b);
+      planSlots_[2 * k + 1] = slot(plan_[k].b, plan_[k].a);
+    }
+  // formDiagonals' sums over the pattern, in its order; ground's column after them.
+  const int m = nNodes;
+  formTerms_.clear();
+  formStart_.assign(std::size_t(m) + 2, 0);
+  for (int k = 1; k <= m; ++k) {
+    formStart_[std::size_t(k)] = int(formTerms_.size());
+    for (int j = 0; j < k; ++j)
+      if (slot(k, j) >= 0) formTerms_.push_back(slot(k, j));
+    for (int j = k + 1; j <= m; ++j)
+      if (slot(j, k) >= 0) formTerms_.push_back(slot(j, k));
+  }
+  formStart_[std::size_t(m) + 1] = int(formTerms_.size());
+  for (int k = 1; k <= m; ++k)
+    if (slot(0, k) >= 0) formTerms_.push_back(slot(0, k));
+  groundSlot_ = slot(0, 0);
+  rowSlots_.clear();
+  rowSlotStart_.assign(w + 1, 0);
+  for (int r = 1; r <= n; ++r) {
+    rowSlotStart_[std::size_t(r)] = int(rowSlots_.size());
+    for (int c = 1; c <= n; ++c)
+      if (slot(r, c) >= 0) rowSlots_.push_back(slot(r, c));
+  }
+  rowSlotStart_[w] = int(rowSlots_.size());
+  orders_.clear();
+  current_ = -1;
+  replace_ = tried_ = missed_ = compiled_ = 0;
+  planKey_ = plan_;
+  patternReady_ = true;
+}
+
+// The fill of the pivot order on the pattern and the steps of its
+// factorisation, in the order the full decomposition takes them: within a
+// column every entry takes its updates from the columns to its left in
+// turn. False when a pivot lies outside the pattern.
+bool TAdmittanceMatrix::compileOrdering(Ordering& o) const {
+  const int n = nVariables;
+  const std::size_t w = std::size_t(n) + 1;
+  auto at2 = [w](int r, int c) { return std::size_t(r) * w + std::size_t(c); };
+  // The rows as the rule sees them at each column, and where they end.
+  std::vector<int> rowNow(w), seen(w * w);
+  for (int i = 0; i <= n; ++i) rowNow[std::size_t(i)] = i;
+  for (int j = 1; j <= n; ++j) {
+    for (int i = j; i <= n; ++i) seen[at2(j, i)] = rowNow[std::size_t(i)];
+    const int p = o.pivots[std::size_t(j)];
+    if (p < j || p > n) return false;
+    std::swap(rowNow[std::size_t(j)], rowNow[std::size_t(p)]);
+  }
+  o.rowAt = rowNow;
+  std::vector<int> positionOf(w);
+  for (int p = 0; p <= n; ++p) positionOf[std::size_t(rowNow[std::size_t(p)])] = p;
+
+  std::vector<char> s(w * w, 0);
+  for (int p = 1; p <= n; ++p)
+    for (int c = 1; c <= n; ++c) s[at2(p, c)] = slotOf_[at2(o.rowAt[std::size_t(p)], c)] >= 0;
+  for (int j = 1; j <= n; ++j)
+    for (int k = 1; k < j; ++k)
+      if (s[at2(k, j)])
+        for (int i = k + 1; i <= n; ++i)
+          if (s[at2(i, k)]) s[at2(i, j)] = 1;
+
+  std::vector<int> e(w * w, -1);
+  o.load.clear();
+  for (int p = 1; p <= n; ++p)
+    for (int c = 1; c <= n; ++c)
+      if (s[at2(p, c)]) {
+        e[at2(p, c)] = int(o.load.size());
+        const int slot = slotOf_[at2(o.rowAt[std::size_t(p)], c)];
+        o.load.push_back(slot >= 0 ? slot : int(slotPos_.size()));
+      }
+
+  o.ops.clear();
+  o.candidates.clear();
+  o.lower.clear();
+  o.upper.clear();
+  o.opsEnd.assign(w, 0);
+  o.candidatesEnd.assign(w, 0);
+  o.chosen.assign(w, -1);
+  o.lowerEnd.assign(w, 0);
+  o.upperEnd.assign(w, 0);
+  o.diagonal.assign(w, 0);
+  for (int j = 1; j <= n; ++j) {
+    for (int k = 1; k < j; ++k)
+      if (s[at2(k, j)])
+        for (int i = k + 1; i <= n; ++i)
+          if (s[at2(i, k)]) o.ops.insert(o.ops.end(), {e[at2(i, j)], e[at2(i, k)], e[at2(k, j)]});
+    o.opsEnd[std::size_t(j)] = int(o.ops.size());
+    const int pivotRow = seen[at2(j, o.pivots[std::size_t(j)])];
+    int count = 0;
+    for (int i = j; i <= n; ++i) {
+      const int r = seen[at2(j, i)], p = positionOf[std::size_t(r)];
+      if (!s[at2(p, j)]) continue;
+      if (r == pivotRow) o.chosen[std::size_t(j)] = count;
+      o.candidates.insert(o.candidates.end(), {e[at2(p, j)], r});
+      ++count;
+    }
+    o.candidatesEnd[std::size_t(j)] = int(o.candidates.size());
+    if (o.chosen[std::size_t(j)] < 0) return false;
+    o.diagonal[std::size_t(j)] = e[at2(j, j)];
+    for (int i = j + 1; i <= n; ++i)
+      if (s[at2(i, j)]) o.lower.insert(o.lower.end(), {e[at2(i, j)], i});
+    o.lowerEnd[std::size_t(j)] = int(o.lower.size());
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int j = i + 1; j <= n; ++j)
+      if (s[at2(i, j)]) o.upper.insert(o.upper.end(), {e[at2(i, j)], j});
+    o.upperEnd[std::size_t(i)] = int(o.upper.size());
+  }
+  return true;
+}
+
+// After a full decomposition: its pivot order for the next points.
+void TAdmittanceMatrix::usePivots() {
+  if (!patternReady_) return;
+  const int n = nVariables;
+  const int before = current_;
+  auto follow = [&](int k) {
+    if (before >= 0 && before != k) orders_[std::size_t(before)].next = k;
+    current_ = k;
+  };
+  for (std::size_t k = 0; k < orders_.size(); ++k)
+    if (std::equal(pivots.begin() + 1, pivots.begin() + n + 1, orders_[k].pivots.begin() + 1)) {
+      follow(int(k));
+      return;
+    }
+  // Each pivot order costs about as much as a few full decompositions to compile.
+  constexpr int BUDGET = 64;
+  if (compiled_ >= BUDGET) return;
+  ++compiled_;
+  Ordering o;
+  o.pivots = pivots;
+  if (!compileOrdering(o)) return;
+  constexpr std::size_t KEPT = 32;
+  if (orders_.size() < KEPT) {
+    orders_.push_back(std::move(o));
+    follow(int(orders_.size()) - 1);
+  } else {
+    orders_[std::size_t(replace_)] = std::move(o);
+    follow(replace_);
+    replace_ = (replace_ + 1) % int(KEPT);
+  }
+}
+
+void TAdmittanceMatrix::stampPattern(int index) {
+  const int n = nVariables;
+  factored_ = false;
+  cplx* v = values_.data();
+  std::fill(values_.begin(), values_.end(), cplx(0.0));
+  for (int i = 0; i <= n; ++i) {
+    noise_[std::size_t(i)] = diagonalNoise();
+    v[diagonalSlot_[std::size_t(i)]] = {noise_[std::size_t(i)] * 1e-31, 0.0};
+  }
+  std::fill(rhs.begin(), rhs.end(), cplx(0.0));
+  compact_ = true;
+  stray_ = false;
+  diagonalsFormed_ = false;
+  auto formDiagonalsHere = [&] {
+    const int* terms = formTerms_.data();
+    for (int k = 1; k <= nNodes; ++k) {
+      cplx s = 0.0;
+      for (int t = formStart_[std::size_t(k)], end = formStart_[std::size_t(k) + 1]; t < end; ++t) s += v[terms[t]];
+      v[diagonalSlot_[std::size_t(k)]] -= s;
+    }
+    for (int t = formStart_[std::size_t(nNodes) + 1], end = int(formTerms_.size()); t < end; ++t)
+      v[groundSlot_] -= v[terms[t]];
+    diagonalsFormed_ = true;
+  };
+  const bool inGrid = index >= 0 && index < MAX_POINTS;
+  const int total = int(plan_.size());
+  for (int k = 0; k < total; ++k) {
+    if (k == admittanceEnd_) formDiagonalsHere();
+    const Planned& e = plan_[std::size_t(k)];
+    if (e.admittance) {
+      if (!inGrid) continue;
+      const cplx y1 = e.admittance[index];
+      const int ab = planSlots_[2 * std::size_t(k)], ba = planSlots_[2 * std::size_t(k) + 1];
+      if (ab < 0 || ba < 0) {
+        stray_ = true;
+        continue;
+      }
+      v[ab] -= y1;
+      v[ba] -= y1;
+      continue;
+    }
+    if (e.first) e.comp->setUnknownIndex(resultIndex(e.first));
+    e.comp->stamp(*this, index, e.first);
+  }
+  if (total == admittanceEnd_) formDiagonalsHere();
+  compact_ = false;
+}
+
+int TAdmittanceMatrix::solvePattern(const Ordering& o) {
+  const int n = nVariables;
+  const cplx* v = values_.data();
+  double* scale = rowScale_.data();
+  // The full decomposition's row scales; anything not finite, or a row
+  // without entries, is left to it.
+  double total = 0;
+  for (int r = 1; r <= n; ++r) {
+    double big = 0;
+    for (int t = rowSlotStart_[std::size_t(r)], end = rowSlotStart_[std::size_t(r) + 1]; t < end; ++t) {
+      const cplx& x = v[rowSlots_[std::size_t(t)]];
+      const double a = std::fabs(x.real()) + std::fabs(x.imag());
+      total += a;
+      big = a > big ? a : big;
+    }
+    if (big == 0) return -1;
+    scale[r] = 1 / big;
+    if (!(scale[r] <= DBL_MAX)) return -1;
+    total += std::fabs(rhs[std::size_t(r)].real()) + std::fabs(rhs[std::size_t(r)].imag());
+  }
+  if (!std::isfinite(total)) return -1;
+
+  if (factor_.size() < o.load.size()) factor_.resize(o.load.size());
+  cplx* f = factor_.data();
+  const int* load = o.load.data();
+  for (std::size_t k = 0, end = o.load.size(); k < end; ++k) f[k] = v[load[k]];
+  const int* ops = o.ops.data();
+  const int* cand = o.candidates.data();
+  const int* lower = o.lower.data();
+  int op = 0, c = 0, l = 0;
+  double size = 0;
+  for (int j = 1; j <= n; ++j) {
+    for (const int end = o.opsEnd[std::size_t(j)]; op < end; op += 3) subProduct(f[ops[op]], f[ops[op + 1]], f[ops[op + 2]]);
+    PivotSearch search(0);
+    for (int k = 0; c < o.candidatesEnd[std::size_t(j)]; c += 2, ++k) search.offer(k, f[cand[c]], scale[cand[c + 1]], true);
+    if (search.bestZero || search.best != o.chosen[std::size_t(j)]) return 0;
+    const cplx d = f[o.diagonal[std::size_t(j)]];
+    const double m2 = d.real() * d.real() + d.imag() * d.imag();
+    const cplx inv{d.real() / m2, -d.imag() / m2};
+    if (!finite(inv)) return -1;
+    for (const int end = o.lowerEnd[std::size_t(j)]; l < end; l += 2) {
+      cplx& x = f[lower[l]];
+      x = {x.real() * inv.real() - x.imag() * inv.imag(), x.real() * inv.imag() + x.imag() * inv.real()};
+      size += std::fabs(x.real()) + std::fabs(x.imag());
+    }
+  }
+  // A factor of L that is not finite spreads further on the full path; one
+  // of U leaves the solution not finite, which the end of the back
+  // substitution finds.
+  if (!std::isfinite(size)) return -1;
+
+  // Substitution as the full path's, on the pattern.
+  cplx* b = work_.data();
+  for (int p = 1; p <= n; ++p) b[p] = rhs[std::size_t(o.rowAt[std::size_t(p)])];
+  bool started = false;
+  l = 0;
+  for (int j = 1; j <= n; ++j) {
+    const int end = o.lowerEnd[std::size_t(j)];
+    if (!started && !magnitudePositive(b[j])) {
+      l = end;
+      continue;
+    }
+    started = true;
+    const cplx x = b[j];
+    if (x == cplx(0.0)) {
+      l = end;
+      continue;
+    }
+    for (; l < end; l += 2) subProduct(b[lower[l + 1]], f[lower[l]], x);
+  }
+  const int* upper = o.upper.data();
+  for (int i = n; i >= 1; --i) {
+    cplx s = b[i];
+    for (int u = o.upperEnd[std::size_t(i) - 1], end = o.upperEnd[std::size_t(i)]; u < end; u += 2) subProduct(s, f[upper[u]], b[upper[u + 1]]);
+    b[i] = complexDivide(s, f[o.diagonal[std::size_t(i)]]);
+    if (!finite(b[i])) return -1;
+  }
+  for (int i = 1; i <= n; ++i) rhs[std::size_t(i)] = b[i];
+  return 1;
 }
 
 // ---------------------------------------------------------------------------

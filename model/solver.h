@@ -128,6 +128,8 @@ class TAdmittanceMatrix {
   std::vector<std::complex<double>> y;
   std::vector<std::complex<double>> rhs;
   std::vector<int> pivots;
+  // Points solved on the pattern and on the full path since the build.
+  long patternSolves = 0, fullSolves = 0;
 
  private:
   friend class TAdmittanceMatrices;
@@ -176,6 +178,58 @@ class TAdmittanceMatrix {
   std::vector<int> nonZeros_, nonZeroCount_;
   std::vector<char> columnFinite_;
   bool factored_ = false;  // the lists above describe the matrix in y
+
+  // ---- the pattern path ----
+  // The first solve of a plan records which entries the stamps write (the
+  // pattern). Later solves stamp straight into the pattern's slots and
+  // factorise on it with a pivot order the full decomposition chose at an
+  // earlier point; each pivot is checked by the full decomposition's own
+  // rule, so the results are the ones it would give. A point where a pivot
+  // differs, a stamp falls outside the pattern or anything is not finite
+  // goes through the full path, whose pivot order is then kept for the next
+  // points.
+  struct Ordering {
+    std::vector<int> pivots;             // the full decomposition's, 1..n
+    std::vector<int> rowAt;              // final position -> row
+    std::vector<int> load;               // per factor entry its stamp slot, -1 for fill
+    std::vector<int> ops, opsEnd;        // (target, l, u) triples of each column
+    std::vector<int> candidates, candidatesEnd;  // (entry, row) pairs in the order the rule sees them
+    std::vector<int> chosen;             // per column the candidate that must win
+    std::vector<int> lower, lowerEnd;    // (entry, position) pairs of each column of L
+    std::vector<int> upper, upperEnd;    // (entry, column) pairs of each row of U
+    std::vector<int> diagonal;           // per position its pivot entry
+    int next = -1;                       // the order that followed it last, tried before the full path
+  };
+  // The stamps of grid index `index` into the pattern; `noise` is drawn as stampAll draws it.
+  void stampPattern(int index);
+  // The full stamp with the noise of the last stampPattern instead of new draws.
+  void stampFull(int index, const double* noise);
+  // 1: solved on the pattern; 0: a pivot differs; -1: something the full path must judge.
+  int solvePattern(const Ordering& o);
+  void solveFull(bool fromPattern, int index, bool stray);
+  void buildPattern();
+  bool compileOrdering(Ordering& o) const;
+  void dropPattern();
+  void usePivots();
+  // The storage of entry (r, c), both within 0..nVariables: the dense
+  // matrix's (recorded as written), else the pattern's slot or null.
+  std::complex<double>* entry(int r, int c);
+  void subtractAt(int r, int c, std::complex<double> v);
+  bool planUnchanged() const;
+  bool compact_ = false, stray_ = false, patternReady_ = false;
+  std::vector<char> written_;
+  std::vector<int> slotOf_, slotPos_, diagonalSlot_, planSlots_, formTerms_, formStart_, rowSlots_, rowSlotStart_;
+  int groundSlot_ = -1;
+  std::vector<std::complex<double>> values_, factor_, work_;
+  std::vector<double> noise_, rowScale_;
+  std::vector<Planned> planKey_;
+  std::vector<Ordering> orders_;
+  int current_ = -1, replace_ = 0;
+  // Points tried on the pattern and those that had to go the full way since
+  // the pattern was built; a plan whose pivots keep moving stays on the
+  // full path.
+  int tried_ = 0, missed_ = 0, compiled_ = 0;
+  bool lastSingular_ = false;
 };
 
 class TAdmittanceMatrices {
