@@ -123,6 +123,8 @@ TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
     long pattern = 0, full = 0;
     EXPECT_LE(sweepAgainstFullPath(c, pattern, full), 1e-12);
     EXPECT_GT(pattern, 0);
-    if (k.pivotsMove) EXPECT_GT(full, 1);
+    if (k.pivotsMove) {
+      EXPECT_GT(full, 1);
+    }
   }
 }
