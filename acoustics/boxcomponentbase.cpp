@@ -196,13 +196,7 @@ void TBoxComponentBase::fillGrid(TStringGrid&, int& row, bool, TGridBox*) {
 }
 
 bool TBoxComponentBase::stepParam(TComp* p, int key) {
-  if (!p) return false;
-  if (key == VK_LEFT)
-    p->stepDown();
-  else if (key == VK_RIGHT)
-    p->stepUp();
-  else
-    return false;
+  if (!stepForKey(p, key)) return false;
   if (recomputeOnStep)
     if (TGenSettings* st = settings()) compute(st->jOmega);
   return true;

@@ -125,14 +125,7 @@ void TZephDSPBiQuadComponent::fillGrid(TStringGrid& grid, int& gridRowIn, bool l
 }
 
 bool TZephDSPBiQuadComponent::gridKeyDown(int gridRowIn, int key, bool listMode) {
-  TComp* p = rowParam(paramIndex(gridRowIn, listMode));
-  if (!p) return false;
-  if (key == VK_LEFT)
-    p->stepDown();
-  else if (key == VK_RIGHT)
-    p->stepUp();
-  else
-    return false;
+  if (!stepForKey(rowParam(paramIndex(gridRowIn, listMode)), key)) return false;
   if (const TGenSettings* s = settings()) compute(s->jOmega);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/comp.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -610,6 +611,17 @@ void drawFaultMark(TCanvas& cv, TPoint p) {
   cv.lineTo(p.x + 7, p.y + 7);
   cv.moveTo(p.x - 7, p.y + 7);
   cv.lineTo(p.x + 7, p.y - 7);
+}
+
+bool TComponentBase::stepForKey(TComp* p, int key) {
+  if (!p) return false;
+  if (key == VK_LEFT)
+    p->stepDown();
+  else if (key == VK_RIGHT)
+    p->stepUp();
+  else
+    return false;
+  return true;
 }
 
 }  // namespace trevum

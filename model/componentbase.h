@@ -171,6 +171,8 @@ class TComponentBase {
   virtual void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) {}  // 40
   // VK_LEFT steps the row's parameter down, VK_RIGHT up; true when handled.
   virtual bool gridKeyDown(int row, int key, bool listMode) { return false; }             // 41
+  // Steps `p` for an arrow key as gridKeyDown does; false for other keys or no parameter.
+  static bool stepForKey(TComp* p, int key);
   // The value popup for the row's parameter at screen (x, y), owned by
   // `owner` (null: the main window); true when one was asked for.
   virtual bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) { return false; }  // 42

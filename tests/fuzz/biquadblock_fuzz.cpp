@@ -10,9 +10,6 @@
 
 #include "filters/biquadblock.h"
 #include "model/gensettings.h"
-#include "model/globals.h"
-#include "model/stringgrid.h"
-#include "platform/canvas.h"
 #include "tests/fuzz/blockfuzz.h"
 
 namespace {
@@ -20,31 +17,8 @@ namespace {
 using namespace trevum;
 
 void exercise(TZephDSPBiQuadComponent& b, const TGenSettings& s) {
-  for (int step : {1, 5})
-    for (bool quick : {false, true}) {
-      setPointStep(step);
-      setQuickMode(quick);
-      b.compute(s.jOmega);
-    }
-  setPointStep(1);
-  setQuickMode(false);
-  TStringGrid grid;
-  TGridBox boxes[GRID_BOXES];
-  int row = 1;
-  b.fillGrid(grid, row, false, boxes);
-  row = 3;
-  b.fillGrid(grid, row, true, nullptr);
-  for (int r : {-1, 0, 1, 2, 3, 4, 5, 6, 20})
-    for (int key : {TComponentBase::VK_LEFT, TComponentBase::VK_RIGHT}) {
-      b.gridKeyDown(r, key, r % 2 == 0);
-      b.gridDblClick(r, 1, 2, nullptr, r % 2 == 1);
-      b.gridRightClick(r, 3, 4, nullptr, nullptr);
-    }
-  b.report();
-  for (bool edit : {true, false}) {
-    TRecordingCanvas c;
-    b.draw(c, edit);
-  }
+  fuzz::exerciseBlock(b, [&] { b.compute(s.jOmega); }, {-1, 0, 1, 2, 3, 4, 5, 6, 20},
+                      [&](int r) { b.gridRightClick(r, 3, 4, nullptr, nullptr); });
   const bool bypass = b.bypass;
   b.bypass = !bypass;
   b.compute(s.jOmega);

@@ -6,12 +6,16 @@
 // text again.
 #include <cstddef>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "model/globals.h"
+#include "model/stringgrid.h"
+#include "platform/canvas.h"
 #include "platform/textfile.h"
 #include "tests/fuzz/fuzzenv.h"
 
@@ -34,6 +38,38 @@ std::unique_ptr<T> readBlock(TGenFilter& p, int code, const std::string& text) {
   auto f = TextFile::memoryReader(text);
   b->load(*f);
   return std::unique_ptr<T>(b);
+}
+
+// Computes at both strides, plain and in quick mode, fills the grids in
+// both modes, presses the arrow keys and clicks on `rows` (`rightClick(row)`
+// for the block's own right click), reports and draws.
+template <class Compute, class RightClick>
+void exerciseBlock(TComponentBase& b, Compute&& compute, std::initializer_list<int> rows, RightClick&& rightClick) {
+  for (int step : {1, 5})
+    for (bool quick : {false, true}) {
+      setPointStep(step);
+      setQuickMode(quick);
+      compute();
+    }
+  setPointStep(1);
+  setQuickMode(false);
+  TStringGrid grid;
+  TGridBox boxes[GRID_BOXES];
+  int row = 1;
+  b.fillGrid(grid, row, false, boxes);
+  row = 3;
+  b.fillGrid(grid, row, true, nullptr);
+  for (int r : rows)
+    for (int key : {TComponentBase::VK_LEFT, TComponentBase::VK_RIGHT}) {
+      b.gridKeyDown(r, key, r % 2 == 0);
+      b.gridDblClick(r, 1, 2, nullptr, r % 2 == 1);
+      rightClick(r);
+    }
+  b.report();
+  for (bool edit : {true, false}) {
+    TRecordingCanvas c;
+    b.draw(c, edit);
+  }
 }
 
 // A project current on the environment's main window, on 23 points.

@@ -11,9 +11,6 @@
 
 #include "filters/gscomponent.h"
 #include "model/gensettings.h"
-#include "model/globals.h"
-#include "model/stringgrid.h"
-#include "platform/canvas.h"
 #include "tests/fuzz/blockfuzz.h"
 
 namespace {
@@ -21,32 +18,9 @@ namespace {
 using namespace trevum;
 
 void exercise(TGsComponent& b) {
-  for (int step : {1, 5})
-    for (bool quick : {false, true}) {
-      setPointStep(step);
-      setQuickMode(quick);
-      b.computeResponse();
-    }
-  setPointStep(1);
-  setQuickMode(false);
-  TStringGrid grid;
-  TGridBox boxes[GRID_BOXES];
-  int row = 1;
-  b.fillGrid(grid, row, false, boxes);
-  row = 3;
-  b.fillGrid(grid, row, true, nullptr);
-  for (int r : {-1, 0, 1, 2, 3, 4, 5, 8, 9, 20})
-    for (int key : {TComponentBase::VK_LEFT, TComponentBase::VK_RIGHT}) {
-      b.gridKeyDown(r, key, r % 2 == 0);
-      b.gridDblClick(r, 1, 2, nullptr, r % 2 == 1);
-      b.section->gridRightClick(r, 3, 4, nullptr, nullptr);
-    }
+  fuzz::exerciseBlock(b, [&] { b.computeResponse(); }, {-1, 0, 1, 2, 3, 4, 5, 8, 9, 20},
+                      [&](int r) { b.section->gridRightClick(r, 3, 4, nullptr, nullptr); });
   for (int i = 0; i <= b.section->getNumParams(); ++i) b.section->getOptParam(i, i % 2 == 0);
-  b.report();
-  for (bool edit : {true, false}) {
-    TRecordingCanvas c;
-    b.draw(c, edit);
-  }
 }
 
 }  // namespace
