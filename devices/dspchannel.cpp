@@ -34,7 +34,8 @@ TCurve* blockCurve(double* values, const char* name, int width) {
 }  // namespace
 
 void multiplyInto(cplx* H, const cplx* r, int n) {
-  for (int i = 0; i < n; ++i) {
+  const int h = std::max(1, getPointStep());
+  for (int i = 0; i < n; i += h) {
     const double a = H[i].real(), b = H[i].imag(), c = r[i].real(), d = r[i].imag();
     H[i] = {a * c - b * d, a * d + b * c};
   }
@@ -78,33 +79,36 @@ void TDspChannelBlock::compute(const cplx* jOmega) {
   if (!jOmega) return;
   const TDspChannel& d = channel();
   const int n = std::min(getNumPoints(), MAX_POINTS);
+  // Only the points of the stride are computed; the optimizer's probe reads no other.
+  const int h = std::max(1, getPointStep());
+  auto fill = [&](cplx* H, cplx v) {
+    for (int i = 0; i < n; i += h) H[i] = v;
+  };
+  for (TDspResponse* r : parts_) fill(r->H, 1.0);
   if (d.bypass) {
-    std::fill(total.H, total.H + n, cplx(1.0));
-    for (TDspResponse* r : parts_) std::fill(r->H, r->H + n, cplx(1.0));
+    fill(total.H, 1.0);
   } else {
     const double A = std::pow(10.0, d.gain / 20);
     if (d.delay == 0) {
       // e^0 is exactly 1: no sine and cosine per point.
-      std::fill(total.H, total.H + n, cplx(A));
+      fill(total.H, A);
     } else {
-      for (int i = 0; i < n; ++i) {
+      for (int i = 0; i < n; i += h) {
         const double wt = jOmega[i].imag() * d.delay;
         total.H[i] = {A * std::cos(wt), -A * std::sin(wt)};
       }
     }
-    for (TDspResponse* r : parts_) std::fill(r->H, r->H + n, cplx(1.0));
     computeParts(jOmega);
     for (TDspResponse* r : parts_) multiplyInto(total.H, r->H, n);
   }
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; i += h)
     if (jOmega[i].imag() / TWO_PI > kind_.topFrequency) {
       total.H[i] = CUT_VALUE;
       for (TDspResponse* r : parts_) r->H[i] = CUT_VALUE;
     }
   if (d.invert)
-    for (int i = 0; i < n; ++i) total.H[i] = -total.H[i];
+    for (int i = 0; i < n; i += h) total.H[i] = -total.H[i];
   if (getQuickMode()) return;
-  const int h = std::max(1, getPointStep());
   auto levels = [&](TDspResponse& r) {
     for (int i = 0; i < n; i += h) {
       r.mag[i] = levelDb(std::abs(r.H[i]));
