@@ -226,6 +226,10 @@ void TABRComponent::load(TextFile& f) {
   updateCurveNames();
 }
 
-void registerABRKind() { registerComponentKind(COMP_ABR, makeABRComponent, enclosureTraits()); }
+void registerABRKind() {
+  TKindTraits t = enclosureTraits();
+  t.boxRole = TBoxRole::abr;
+  registerComponentKind(COMP_ABR, makeABRComponent, t);
+}
 
 }  // namespace trevum

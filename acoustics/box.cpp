@@ -104,6 +104,7 @@ void TBoxComponent::load(TextFile& f) {
 void registerBoxKind() {
   TKindTraits t = enclosureTraits();
   t.lists = LIST_BOXES;
+  t.boxRole = TBoxRole::box;
   registerComponentKind(COMP_BOX, makeBoxComponent, t);
 }
 

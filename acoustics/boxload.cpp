@@ -69,6 +69,7 @@ void TBoxLoadComponent::load(TextFile& f) {
 void registerBoxLoadKind() {
   TKindTraits t;
   t.radiatingFamily = t.hiddenInWizardGroup = true;
+  t.boxRole = TBoxRole::boxLoad;
   registerComponentKind(COMP_BOX_LOAD, makeBoxLoadComponent, t);
 }
 

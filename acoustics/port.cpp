@@ -248,6 +248,10 @@ void TPortComponent::load(TextFile& f) {
   updateCurveNames();
 }
 
-void registerPortKind() { registerComponentKind(COMP_PORT, makePortComponent, enclosureTraits()); }
+void registerPortKind() {
+  TKindTraits t = enclosureTraits();
+  t.boxRole = TBoxRole::port;
+  registerComponentKind(COMP_PORT, makePortComponent, t);
+}
 
 }  // namespace trevum

@@ -437,6 +437,7 @@ void registerRadiationKind() {
   t.radiating = true;
   t.radiatingFamily = true;
   t.hiddenInWizardGroup = true;
+  t.boxRole = TBoxRole::radiation;
   registerComponentKind(COMP_RADIATION, makeRadiationComponent, t);
 }
 

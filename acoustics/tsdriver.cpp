@@ -629,6 +629,7 @@ void registerTSDriverKind() {
   t.inDriverSets = true;
   t.maxPerProject = 50;
   t.limitText = "Max number of TSDriver components reached";
+  t.boxRole = TBoxRole::unit;
   registerComponentKind(COMP_TS_DRIVER, makeTSDriverComponent, t);
 }
 

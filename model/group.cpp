@@ -13,6 +13,7 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/grammar.h"
+#include "model/kindtraits.h"
 #include "model/mainformbase.h"
 #include "model/passive.h"
 #include "model/windowregistry.h"
@@ -21,6 +22,8 @@
 namespace trevum {
 
 namespace {
+
+TBoxRole roleOf(const TComponentBase* c) { return kindTraits(c->type).boxRole; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -357,12 +360,12 @@ void TComponentGroup::updateAssembly() {
 void TComponentGroup::assembleBoxSystem() {
   std::vector<TComponentBase*> rads, loads, boxes, ports, abrs;
   for (TComponentBase* c = activeSetting->members; c; c = c->next) {
-    switch (c->type) {
-      case COMP_RADIATION: rads.push_back(c); break;
-      case COMP_BOX_LOAD: loads.push_back(c); break;
-      case COMP_BOX: boxes.push_back(c); break;
-      case COMP_PORT: ports.push_back(c); break;
-      case COMP_ABR: abrs.push_back(c); break;
+    switch (roleOf(c)) {
+      case TBoxRole::radiation: rads.push_back(c); break;
+      case TBoxRole::boxLoad: loads.push_back(c); break;
+      case TBoxRole::box: boxes.push_back(c); break;
+      case TBoxRole::port: ports.push_back(c); break;
+      case TBoxRole::abr: abrs.push_back(c); break;
       default: break;
     }
   }
@@ -375,7 +378,7 @@ void TComponentGroup::assembleBoxSystem() {
     if (!load || !project) return nullptr;
     TComponentBase* found = nullptr;
     for (TComponentBase* c : project->components->all) {
-      if (c->type != COMP_TS_DRIVER) continue;
+      if (roleOf(c) != TBoxRole::unit) continue;
       for (int pin = 3; pin <= 6; ++pin)
         if (onNode(load, c->nodes[pin])) {
           found = c;
@@ -535,7 +538,7 @@ void TComponentGroup::cloneSetting() {
         const int n = links->pairs[i].linkNum;
         if (n == -1) continue;
         for (TComponentBase* c : store.all) {
-          if (c->type == COMP_TS_DRIVER && c->num == n) {
+          if (roleOf(c) == TBoxRole::unit && c->num == n) {
             links->pairs[i] = {};
             break;
           }
@@ -575,11 +578,11 @@ void TComponentGroup::deleteSetting() {
 
 // ---- finders ----
 
-TComponentBase* TComponentGroup::findMember(int t, std::string_view n, bool first) const {
+TComponentBase* TComponentGroup::findMember(TBoxRole role, std::string_view n, bool first) const {
   if (!activeSetting) return nullptr;
   TComponentBase* found = nullptr;
   for (TComponentBase* c = activeSetting->members; c; c = c->next) {
-    if (c->type != t || c->gname != n) continue;
+    if (roleOf(c) != role || c->gname != n) continue;
     if (first) return c;
     found = c;
   }
@@ -614,20 +617,20 @@ void TComponentGroup::setPassiveValue(std::string_view n, double value) {
   if (!found) reportMissing(n);
 }
 
-TComponentBase* TComponentGroup::findRole(int t, std::string_view n, bool report) const {
-  TComponentBase* c = findMember(t, n, false);
+TComponentBase* TComponentGroup::findRole(TBoxRole role, std::string_view n, bool report) const {
+  TComponentBase* c = findMember(role, n, false);
   if (!c && report) reportMissing(n);
   return c;
 }
 
-TComponentBase* TComponentGroup::findBox(std::string_view n, bool report) const { return findRole(COMP_BOX, n, report); }
+TComponentBase* TComponentGroup::findBox(std::string_view n, bool report) const { return findRole(TBoxRole::box, n, report); }
 TComponentBase* TComponentGroup::findPort(std::string_view n, bool report) const {
-  return findRole(COMP_PORT, n, report);
+  return findRole(TBoxRole::port, n, report);
 }
-TComponentBase* TComponentGroup::findABR(std::string_view n, bool report) const { return findRole(COMP_ABR, n, report); }
+TComponentBase* TComponentGroup::findABR(std::string_view n, bool report) const { return findRole(TBoxRole::abr, n, report); }
 
 TComponentBase* TComponentGroup::findLoudspeaker(std::string_view n, bool report) const {
-  TComponentBase* load = findRole(COMP_BOX_LOAD, n, report);
+  TComponentBase* load = findRole(TBoxRole::boxLoad, n, report);
   if (!load) return nullptr;
   TComponentBase* unit = load->linkedComponent();
   if (!unit && report) messageBox("Cannot find loudspeaker unit", "Error", MB_OK | MB_ICONWARNING);
@@ -709,20 +712,20 @@ void TComponentGroup::drawBoxIcon(TCanvas& cv) {
   // The roles, in two columns: each its name, then the parameters it shows.
   struct Role {
     const char* name;
-    int type;
+    TBoxRole role;
     int column;  // pixels right of the inner frame
   };
   std::vector<Role> roles;
   switch (wizardType) {
-    case 7: roles = {{"Box", COMP_BOX, 40}}; break;
-    case 8: roles = {{"Box", COMP_BOX, 40}, {"Port", COMP_PORT, 150}}; break;
-    case 9: roles = {{"Box", COMP_BOX, 40}, {"ABR", COMP_ABR, 150}}; break;
-    case 10: roles = {{"Rear box", COMP_BOX, 40}, {"Front box", COMP_BOX, 40}, {"Port", COMP_PORT, 150}}; break;
+    case 7: roles = {{"Box", TBoxRole::box, 40}}; break;
+    case 8: roles = {{"Box", TBoxRole::box, 40}, {"Port", TBoxRole::port, 150}}; break;
+    case 9: roles = {{"Box", TBoxRole::box, 40}, {"ABR", TBoxRole::abr, 150}}; break;
+    case 10: roles = {{"Rear box", TBoxRole::box, 40}, {"Front box", TBoxRole::box, 40}, {"Port", TBoxRole::port, 150}}; break;
     default:
-      roles = {{"Rear box", COMP_BOX, 40},
-               {"Rear port", COMP_PORT, 40},
-               {"Front box", COMP_BOX, 150},
-               {"Front port", COMP_PORT, 150}};
+      roles = {{"Rear box", TBoxRole::box, 40},
+               {"Rear port", TBoxRole::port, 40},
+               {"Front box", TBoxRole::box, 150},
+               {"Front port", TBoxRole::port, 150}};
       break;
   }
   const bool optimizing = isOptimizing();
@@ -735,7 +738,7 @@ void TComponentGroup::drawBoxIcon(TCanvas& cv) {
     cv.textOut(x, ry, role.name);
     ry += 14;
     // Silent: a missing role shows its name alone.
-    TComponentBase* c = findRole(role.type, role.name, false);
+    TComponentBase* c = findRole(role.role, role.name, false);
     if (!c) continue;
     for (int i = 0; i < c->paramListSize(); ++i) {
       const TComp* p = c->paramAt(i);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "model/componentbase.h"
+#include "model/kindtraits.h"
 
 namespace trevum {
 
@@ -132,8 +133,8 @@ class TComponentGroup : public TComponentBase {
   void deleteSettings();
   // The last (or, with `first`, the first) member of the active setting of
   // that type and name.
-  TComponentBase* findMember(int type, std::string_view name, bool first) const;
-  TComponentBase* findRole(int type, std::string_view name, bool report) const;
+  TComponentBase* findMember(TBoxRole role, std::string_view name, bool first) const;
+  TComponentBase* findRole(TBoxRole role, std::string_view name, bool report) const;
   void assembleBoxSystem();
   bool click(QObject* control, int x, int y, bool left);
 

@@ -33,6 +33,9 @@ enum class TNetRole : unsigned char {
   note,       // not part of the circuit
 };
 
+// What a kind is to a box-system wizard group, which finds its members by role.
+enum class TBoxRole : int { none, unit, boxLoad, radiation, box, port, abr };
+
 struct TKindTraits {
   // TStoreList bits.
   unsigned lists = 0;
@@ -56,6 +59,7 @@ struct TKindTraits {
   // Placed inside a box-system wizard group, drawn only in edit mode.
   bool hiddenInWizardGroup = false;
   TNetRole netRole = TNetRole::part;
+  TBoxRole boxRole = TBoxRole::none;
   // Holds members: drawn as a box, its common block keeps only page and optM.
   bool group = false;
   // Its common block keeps only the page (ground, generator).

@@ -36,6 +36,7 @@ TKindTraits standInTraits(int code) {
       t.equationOutput = true;
       break;
     case COMP_TS_DRIVER:
+      t.boxRole = TBoxRole::unit;
       t.lists = LIST_CURVE_OWNERS | LIST_DRIVERS;
       t.computeCount = 2;
       t.takesSolution = true;
@@ -46,17 +47,19 @@ TKindTraits standInTraits(int code) {
       t.limitText = "Max number of TSDriver components reached";
       break;
     case COMP_BOX_LOAD:
+      t.boxRole = TBoxRole::boxLoad;
       t.radiatingFamily = t.hiddenInWizardGroup = true;
       break;
     case COMP_RADIATION:
+      t.boxRole = TBoxRole::radiation;
       t.takesSolution = true;
       t.radiating = t.radiatingFamily = t.hiddenInWizardGroup = true;
       break;
     case COMP_BOX:
-      t.lists = LIST_BOXES;
-      [[fallthrough]];
     case COMP_PORT:
     case COMP_ABR:
+      if (code == COMP_BOX) t.lists = LIST_BOXES;
+      t.boxRole = code == COMP_BOX ? TBoxRole::box : code == COMP_PORT ? TBoxRole::port : TBoxRole::abr;
       t.hiddenInWizardGroup = true;
       [[fallthrough]];
     case COMP_HORN:
