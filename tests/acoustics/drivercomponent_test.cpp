@@ -432,6 +432,88 @@ TEST_F(DriverTest, ATurnedUnitHeardAlongItsOwnAxisLosesNothing) {
   }
 }
 
+// The second unit borrows the first unit's SPL data: which unit's scaling
+// and delay each path takes.
+TEST_F(DriverTest, ScalingAndDelayOfTheBorrowingUnit) {
+  TGenSettings& s = tp.settings();
+  units(2, 1);
+  ASSERT_EQ(unit(1).splSource, &unit(0));
+  unit(0).scSPL = 2;
+  unit(0).delay = 1e-4;
+  unit(1).scSPL = 3;
+  unit(1).delay = 3e-4;
+  voltage(1.0);
+  s.mDist = 1;
+  s.excessPhase = false;
+  struct Case {
+    int model;
+    bool inf;
+    double sc, delay;
+  };
+  const Case cases[] = {{0, true, 2, 1e-4}, {0, false, 2, 1e-4}, {1, true, 3, 1e-4}, {1, false, 2, 3e-4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model * 2 + c.inf);
+    s.infDist = c.inf;
+    unit(1).offAxisModel = std::uint8_t(c.model);
+    spl(1, 1.0);
+    d->computeOffAxis(0, 0, -1);
+    for (int i : {0, 20, N() - 1}) {
+      const cplx want = c.sc * std::polar(1.0, -2 * PI * f(i) * c.delay);
+      EXPECT_NEAR(std::abs(unit(1).unitOutput[i] - want), 0, 1e-8 * c.sc) << i;
+    }
+  }
+}
+
+// SPL data with off-axis sections: its own directivity, never the piston's,
+// and the group delay drawn where the level is within 20 dB of its top.
+TEST_F(DriverTest, SplFileOffAxisSectionsAndGroupDelayRange) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.path().toStdString() + "/ext.txt";
+  {
+    std::ofstream o(path, std::ios::binary);
+    o << "20 60 0\n500 90 0\n20000 90 0\n## EXTENDED DATA ## OFF AXIS 40,0\n20 60 0\n500 84 0\n20000 84 0\n";
+  }
+  unit(0).splData->load(path);
+  ASSERT_TRUE(unit(0).splData->hasOffAxis);
+  unit(0).radius = 0.2;
+  unit(0).offAxisModel = 1;  // the sections take precedence
+  d->selectDriver();
+  voltage(1.0);
+  d->computeOffAxis(20, 0, -1);
+  const int top = N() - 1;
+  // Half way to 40°: -3 dB, with no piston loss of the 20 cm radius.
+  EXPECT_NEAR(d->splMag()[top], 87, 0.01);
+  EXPECT_NEAR(std::abs(unit(0).smoothedSpl[top] - unit(0).splData->responseAt(top, 20, 0)), 0, 1e-12);
+  // The level rises from 60 dB at 20 Hz: the group delay starts below 67 dB.
+  int first = 0;
+  while (d->splMag()[first + 1] < 87 - 20) ++first;
+  EXPECT_EQ(d->hCurveGDelay->firstIndex, first);
+  EXPECT_EQ(d->hCurveGDelay->lastIndex, N());
+  // Smoothing restores the on-axis data.
+  d->selectDriver();
+  EXPECT_NEAR(20 * std::log10(std::abs(unit(0).smoothedSpl[top])), 90, 0.01);
+}
+
+// The totals take the driver's output as a radiator's.
+TEST(DriverInCircuit, TotalsSumItsOutput) {
+  DriverCircuit c;
+  c.grid(20, 20000, 21, 1.0);
+  setQuickMode(false);
+  for (int i = 0; i < MAX_POINTS; ++i) {
+    c.d->currentDriver->speaker[0]->impData->values[i] = 4.0;
+    c.d->currentDriver->speaker[0]->splData->mag[i] = 90;
+  }
+  c.d->selectDriver();
+  ASSERT_NO_FATAL_FAILURE(c.build());
+  ASSERT_TRUE(c.solveGrid());
+  c.tp.p->computeTotals();
+  for (int i = 0; i < getNumPoints(); ++i) {
+    EXPECT_NEAR(c.d->splMag()[i], 90 + 20 * std::log10(0.5), 1e-6) << i;
+    EXPECT_NEAR(c.tp.p->hMag[i], c.d->splMag()[i], 1e-6) << i;
+  }
+}
+
 TEST_F(DriverTest, ExtraTransferFunctionAndIndividualCurves) {
   voltage(0.5);
   spl(0, 2.0);
