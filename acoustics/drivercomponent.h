@@ -115,6 +115,9 @@ class TDriverComponent : public TComponentBase, public TBaffleUser {
  private:
   void clearDrivers();
   std::array<std::unique_ptr<TCurve>, 6> curves_;
+  // The arrays when there is no pool to borrow from.
+  std::unique_ptr<cplx[]> ownComplex_;
+  std::unique_ptr<double[]> ownReal_;
 };
 
 TComponentBase* makeDriverComponent(int code, TGenFilter* project);
