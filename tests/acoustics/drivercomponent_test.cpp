@@ -732,13 +732,16 @@ TEST_F(DriverTest, TwoSetupsOfTwoUnitsWriteAndReadBackIdentically) {
   EXPECT_EQ(back->dFilt->Rres, 1.5);
   EXPECT_EQ(testing::saved(*back), block);
 
-  // A setup index past the list reads as the first.
-  std::string far = block;
-  far.replace(far.find("   dIndex=1"), 11, "   dIndex=9");
-  auto third = tp.make<TDriverComponent>(COMP_DRIVER);
-  testing::loadFrom(*third, far);
-  EXPECT_EQ(third->dIndex, 0);
-  EXPECT_EQ(third->currentDriver, third->firstDriver);
+  // A setup index outside the list reads as the first.
+  for (const char* index : {"   dIndex=2", "   dIndex=-3"}) {
+    std::string far = block;
+    far.replace(far.find("   dIndex=1"), 11, index);
+    auto third = tp.make<TDriverComponent>(COMP_DRIVER);
+    testing::loadFrom(*third, far);
+    EXPECT_EQ(third->dIndex, 0);
+    EXPECT_EQ(third->currentDriver, third->firstDriver);
+    EXPECT_EQ(third->nickName, "N0");
+  }
 }
 
 TEST_F(DriverTest, ProjectWithTwoMeasuredDriversReadsBackIdentically) {
