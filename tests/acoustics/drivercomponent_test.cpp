@@ -575,6 +575,23 @@ TEST_F(DriverTest, DiffractionByTheBaffleTheSetupNames) {
   // A baffle of another number is none.
   setup().baffleRef = b->num + 1;
   EXPECT_NEAR(std::abs(outputAt(i) - plain), 0, 1e-12);
+  std::vector<TBaffleMark> marks;
+  d->baffleMarks(*b, marks);
+  EXPECT_TRUE(marks.empty());
+
+  // The baffle draws the units of the setup that names it, depth shifted by a quarter.
+  setup().baffleRef = b->num;
+  units(2, 1);
+  unit(0).radius = 0.05;
+  unit(1).dX = 0.1;
+  unit(1).dZ = 0.04;
+  unit(1).radius = 0.02;  // borrows the first unit's response and size
+  d->baffleMarks(*b, marks);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].radius, 0.05);
+  EXPECT_NEAR(marks[1].x, 0.09, 1e-12);
+  EXPECT_NEAR(marks[1].y, 0.01, 1e-12);
+  EXPECT_EQ(marks[1].radius, 0.05);
 }
 
 TEST_F(DriverTest, SetupsSwitchByIndex) {
