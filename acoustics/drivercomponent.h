@@ -29,8 +29,10 @@ class TDriverComponent : public TComponentBase, public TBaffleUser {
   using Points = std::array<cplx, MAX_POINTS>;
   // Units a setup can hold.
   static constexpr int MAX_UNITS = 2;
-  // Setups one block may list.
-  static constexpr int MAX_SETUPS = 1000;
+  // Setups one block may list: each holds two units with their data and
+  // off-axis tables (about half a megabyte), so a damaged file cannot ask
+  // for gigabytes.
+  static constexpr int MAX_SETUPS = 100;
 
   TDriverComponent(int scale, TGenFilter* project);
   ~TDriverComponent() override;
