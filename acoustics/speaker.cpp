@@ -115,10 +115,9 @@ TMainFormBase* TSpeaker::mainForm() const {
 void TSpeaker::save(TextFile& f) const {
   const TGenFilter* p = project();
   f.line("   {");
-  const std::pair<const char*, double> doubles[] = {{"dX", dX},         {"dY", dY},         {"dZ", dZ},
-                                                    {"phiX", phiX},     {"phiY", phiY},     {"radius", radius},
-                                                    {"height", height}, {"scSPL", scSPL},   {"scImp", scImp},
-                                                    {"delay", delay}};
+  const std::pair<const char*, double> doubles[] = {
+      {"dX", dX},         {"dY", dY},         {"dZ", dZ},       {"phiX", phiX},   {"phiY", phiY},
+      {"radius", radius}, {"height", height}, {"scSPL", scSPL}, {"scImp", scImp}, {"delay", delay}};
   for (const auto& [key, v] : doubles) f.line("    %s=%1.9e", key, v);
   f.line("    splAs1=%d", int(splAs1));
   f.line("    impAs1=%d", int(impAs1));
@@ -150,20 +149,18 @@ void TSpeaker::load(TextFile& f) {
     if (isBlockEnd(line, "   }")) break;
     if (readDouble(line, "dX", dX) || readDouble(line, "dY", dY) || readDouble(line, "dZ", dZ) ||
         readDouble(line, "phiX", phiX) || readDouble(line, "phiY", phiY) || readDouble(line, "radius", radius) ||
-        readDouble(line, "height", height) || readDouble(line, "scSPL", scSPL) ||
-        readDouble(line, "scImp", scImp) || readDouble(line, "delay", delay))
+        readDouble(line, "height", height) || readDouble(line, "scSPL", scSPL) || readDouble(line, "scImp", scImp) ||
+        readDouble(line, "delay", delay))
       continue;
     if (readFlag(line, "splAs1", splAs1) || readFlag(line, "impAs1", impAs1)) continue;
     if (readFlag(line, "splData->flat", splData->flat) || readFlag(line, "splData->valid", splData->valid) ||
         readByte(line, "splData->splSmoooth", splData->splSmoooth) ||
-        readByte(line, "splData->dShape", splData->dShape) ||
-        readName(line, f, "splData->fName", splData->fName, p))
+        readByte(line, "splData->dShape", splData->dShape) || readName(line, f, "splData->fName", splData->fName, p))
       continue;
     if (readFlag(line, "impData->flat", impData->flat) || readFlag(line, "impData->valid", impData->valid) ||
         readName(line, f, "impData->fName", impData->fName, p))
       continue;
-    if (readFlag(line, "tFuncData->flat", tFuncData->flat) ||
-        readFlag(line, "tFuncData->valid", tFuncData->valid) ||
+    if (readFlag(line, "tFuncData->flat", tFuncData->flat) || readFlag(line, "tFuncData->valid", tFuncData->valid) ||
         readName(line, f, "tFuncData->fName", tFuncData->fName, p))
       continue;
     if (readFlag(line, "tFuncEnable", tFuncEnable) || readDouble(line, "tFuncOffset", tFuncOffset)) continue;

@@ -200,9 +200,9 @@ TEST(DriverFile, LongTextsAreCutAndStrayUnitBlocksSkipped) {
   MeasuredProject m;
   const std::string longName = "/" + std::string(400, 'n') + ".txt";
   const std::string body = "    nDriverUnits=1\n" + textKey("dText", std::string(250, 't')) +
-                           textKey("nickName", std::string(80, 'k')) +
-                           "     driver[0]=\n   {\n" + textKey("splData->fName", longName) +
-                           textKey("offAxis->fName", longName) + "    dX=1\n   }\n"
+                           textKey("nickName", std::string(80, 'k')) + "     driver[0]=\n   {\n" +
+                           textKey("splData->fName", longName) + textKey("offAxis->fName", longName) +
+                           "    dX=1\n   }\n"
                            // A unit the setup does not use, and one that does not exist.
                            "     driver[1]=\n   {\n    dX=2\n   }\n"
                            "     driver[5]=\n   {\n    dX=3\n   }\n"

@@ -36,12 +36,23 @@ TEST(SpeakerSmoothing, HalfWidthFollowsTheChoiceAndStaysInsideTheGrid) {
     int points, n;
   };
   const Case cases[] = {
-      {0, f0, f1, 1000, 0},   {1, f0, f1, 1000, 7},    {2, f0, f1, 1000, 13},  {3, f0, f1, 1000, 25},
-      {4, f0, f1, 1000, 49},  {5, f0, f1, 1000, 145},  {6, f0, f1, 1000, 1},   {255, f0, f1, 1000, 1},
+      {0, f0, f1, 1000, 0},
+      {1, f0, f1, 1000, 7},
+      {2, f0, f1, 1000, 13},
+      {3, f0, f1, 1000, 25},
+      {4, f0, f1, 1000, 49},
+      {5, f0, f1, 1000, 145},
+      {6, f0, f1, 1000, 1},
+      {255, f0, f1, 1000, 1},
       // A short grid bounds the window.
-      {5, f0, f1, 100, 49},   {4, f0, f1, 2, 0},       {6, f0, f1, 1, 0},
+      {5, f0, f1, 100, 49},
+      {4, f0, f1, 2, 0},
+      {6, f0, f1, 1, 0},
       // Equal or falling first frequencies: the widest window, never a division by zero.
-      {4, 20, 20, 1000, 499}, {1, 20, 20, 11, 5},      {3, 30, 20, 1000, 499}, {4, 0, 0, 1000, 499},
+      {4, 20, 20, 1000, 499},
+      {1, 20, 20, 11, 5},
+      {3, 30, 20, 1000, 499},
+      {4, 0, 0, 1000, 499},
       // A first frequency of 0 spaces the grid infinitely wide.
       {4, 0, 20, 1000, 0},
   };
@@ -56,10 +67,9 @@ TEST(SpeakerSmoothing, WindowSpansTwoHalfWidthsAndOnePoint) {
   auto d = m.setup();
   TSpeaker& u = *d->speaker[0];
   static const double PEAK = 99;
-  setSpl(*u.splData, [](int i) { return i == 500 ? PEAK : 0.0; }, [](int) { return 0.0; });
-  const struct {
-    int choice, n;
-  } cases[] = {{0, 0}, {1, 7}, {4, 49}, {5, 145}, {9, 1}};
+  setSpl(
+      *u.splData, [](int i) { return i == 500 ? PEAK : 0.0; }, [](int) { return 0.0; });
+  const struct { int choice, n; } cases[] = {{0, 0}, {1, 7}, {4, 49}, {5, 145}, {9, 1}};
   for (const auto& c : cases) {
     u.splData->splSmoooth = std::uint8_t(c.choice);
     d->relinkUnits();
@@ -79,8 +89,7 @@ TEST(SpeakerSmoothing, LinearResponseIsUnchangedAwayFromTheEnds) {
   auto d = m.setup();
   TSpeaker& u = *d->speaker[0];
   setSpl(
-      *u.splData, [](int i) { return 70 + 0.02 * i; },
-      [](int i) { return std::remainder(10 - 7.0 * i, 360.0); });
+      *u.splData, [](int i) { return 70 + 0.02 * i; }, [](int i) { return std::remainder(10 - 7.0 * i, 360.0); });
   u.splData->splSmoooth = 4;
   d->relinkUnits();
   for (int i = 49; i <= 950; ++i) {
@@ -99,7 +108,8 @@ TEST(SpeakerSmoothing, DataWithOffAxisSectionsIsCopiedUnsmoothed) {
   MeasuredProject m;
   auto d = m.setup();
   TSpeaker& u = *d->speaker[0];
-  setSpl(*u.splData, [](int i) { return i % 2 ? 80.0 : 90.0; }, [](int i) { return i % 3 * 50.0; });
+  setSpl(
+      *u.splData, [](int i) { return i % 2 ? 80.0 : 90.0; }, [](int i) { return i % 3 * 50.0; });
   u.splData->hasOffAxis = 1;
   u.splData->splSmoooth = 4;
   d->relinkUnits();
@@ -111,8 +121,10 @@ TEST(SpeakerRelink, SecondUnitBorrowsTheFirstUnitsDataAsItsSwitchesSay) {
   auto d = m.setup();
   TSpeaker& a = *d->speaker[0];
   TSpeaker& b = *d->speaker[1];
-  setSpl(*a.splData, [](int) { return 90.0; }, [](int) { return 0.0; });
-  setSpl(*b.splData, [](int) { return 80.0; }, [](int) { return 0.0; });
+  setSpl(
+      *a.splData, [](int) { return 90.0; }, [](int) { return 0.0; });
+  setSpl(
+      *b.splData, [](int) { return 80.0; }, [](int) { return 0.0; });
 
   // The first unit always uses its own data, whatever its switches.
   for (auto [spl, imp] : {std::pair{1, 1}, {0, 1}, {1, 0}, {0, 0}}) {
