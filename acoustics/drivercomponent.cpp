@@ -40,7 +40,7 @@ struct CurveSlot {
   const char* key;
 };
 enum { Z_MAG, G_MAG, G_PHASE, H_MAG, H_PHASE, H_GDELAY };
-constexpr CurveSlot SLOTS[6] = {{0, 2, 1, psSolid, "zCurveMag"},  {5, 3, 2, psSolid, "gCurveMag"},
+constexpr CurveSlot SLOTS[6] = {{0, 2, 1, psSolid, "zCurveMag"}, {5, 3, 2, psSolid, "gCurveMag"},
                                 {6, 3, 1, psDot, "gCurvePhase"}, {2, 3, 2, psSolid, "hCurveMag"},
                                 {3, 3, 1, psDot, "hCurvePhase"}, {4, 3, 1, psSolid, "hCurveGDelay"}};
 // The order the block writes the pens in.
@@ -227,7 +227,8 @@ void TDriverComponent::setDriverIndex(int index) {
 void TDriverComponent::updateCurveNames() {
   if (!currentDriver) return;
   const std::string s = currentDriver->nickName;
-  for (int k = 0; k < MAX_UNITS; ++k) currentDriver->speaker[std::size_t(k)]->hCurveMag->name = cformat("%s, mag,unit %d", s, k + 1);
+  for (int k = 0; k < MAX_UNITS; ++k)
+    currentDriver->speaker[std::size_t(k)]->hCurveMag->name = cformat("%s, mag,unit %d", s, k + 1);
   for (int k : {Z_MAG, H_MAG, G_MAG}) curves_[std::size_t(k)]->name = s + ", mag";
   for (int k : {H_PHASE, G_PHASE}) curves_[std::size_t(k)]->name = s + ", phase";
   curves_[H_GDELAY]->name = s;
@@ -241,8 +242,7 @@ void TDriverComponent::reloadFiles() {
 }
 
 bool TDriverComponent::nonLinActive() const {
-  return vcHeatEnable && currentDriver &&
-         (currentDriver->vcHeatKperW > 0.001 || currentDriver->vcHeatIncrement > 0);
+  return vcHeatEnable && currentDriver && (currentDriver->vcHeatKperW > 0.001 || currentDriver->vcHeatIncrement > 0);
 }
 
 TCurve* TDriverComponent::graphCurve(TGraphCurve graph, int k) const {
@@ -299,9 +299,7 @@ void TDriverComponent::compute(const cplx*) {
         zValues[i] = divided(1.0, y);
         break;
       }
-      default:
-        zValues[i] = admittance[k] = 1.0;
-        break;
+      default: zValues[i] = admittance[k] = 1.0; break;
     }
   }
 
@@ -469,7 +467,8 @@ void TDriverComponent::unitResponse(TSpeaker& U, const cplx* In, double angleH, 
   if (U.offAxisModel == 0 || extended) {
     double r = SRC.radius, h = SRC.height;
     if (extended) {
-      for (int i = i0; i < i1; i += step) U.smoothedSpl[i] = SRC.splData->responseAt(i, offH * RAD_TO_DEG, offV * RAD_TO_DEG);
+      for (int i = i0; i < i1; i += step)
+        U.smoothedSpl[i] = SRC.splData->responseAt(i, offH * RAD_TO_DEG, offV * RAD_TO_DEG);
       r = h = 1e-6;
     }
     const double L = SRC.enPhaseLag ? 1 : 0;
@@ -488,7 +487,8 @@ void TDriverComponent::unitResponse(TSpeaker& U, const cplx* In, double angleH, 
         o *= std::polar(1.0, phi);
       } else if (shape == 0) {
         const double lambda = L * LAG * f[i] * (r * std::abs(offV) + r * std::abs(offH));
-        o *= pistonDirectivity(f[i], r, offH, 0.2) * pistonDirectivity(f[i], r, offV, 0.2) * std::polar(1.0, phi + lambda);
+        o *= pistonDirectivity(f[i], r, offH, 0.2) * pistonDirectivity(f[i], r, offV, 0.2) *
+             std::polar(1.0, phi + lambda);
       } else if (shape == 1) {
         const double lambda = L * LAG * f[i] * (h * std::abs(offV) + r * std::abs(offH));
         o *= lineSourceDirectivity(f[i], r, offH, 0.2) * lineSourceDirectivity(f[i], h, offV, 0.2) *
@@ -631,14 +631,16 @@ void TDriverComponent::report() {
     const TSpeaker& S = *U.splSource;
     const TSpeaker& I = *U.impSource;
     if (n == 2) mf->reportLine(cformat(" Driver unit %d", u + 1));
-    mf->reportLine(cformat("  Rel. pos  : X = %2.3f, Y = %2.3f, Z = %2.3f [mm]", U.dX * 1000, U.dY * 1000, U.dZ * 1000));
+    mf->reportLine(
+        cformat("  Rel. pos  : X = %2.3f, Y = %2.3f, Z = %2.3f [mm]", U.dX * 1000, U.dY * 1000, U.dZ * 1000));
     if (U.phiX != 0 || U.phiY != 0) mf->reportLine(cformat("  Direction : X = %2.1f, Y = %2.1f [deg]", U.phiX, U.phiY));
     if (S.splData->fName.find("*.txt") == std::string::npos) {
       mf->reportLine("  SPL data");
       mf->reportLine(cformat("   %s", S.splData->fName));
       mf->reportLine(cformat("   scaling = %2.1fdB", 20 * std::log10(std::abs(S.scSPL) + 1e-32)));
       const int sm = S.splData->splSmoooth;
-      if (sm >= 1 && sm <= 5 && !S.splData->hasOffAxis) mf->reportLine(cformat("   %s smoothing", SMOOTHING_NAMES[sm - 1]));
+      if (sm >= 1 && sm <= 5 && !S.splData->hasOffAxis)
+        mf->reportLine(cformat("   %s smoothing", SMOOTHING_NAMES[sm - 1]));
     }
     if (S.tFuncData->fName.find("*.txt") == std::string::npos && S.tFuncEnable && S.tFuncData->valid) {
       mf->reportLine("  Extra transfer function");
@@ -659,7 +661,8 @@ void TDriverComponent::report() {
     } else {
       mf->reportLine("  Piston off axis model");
       if (S.splData->dShape == 1)
-        mf->reportLine(cformat("   Rectangular shape: width = %2.1f, height = %2.1f [mm]", S.radius * 1000, S.height * 1000));
+        mf->reportLine(
+            cformat("   Rectangular shape: width = %2.1f, height = %2.1f [mm]", S.radius * 1000, S.height * 1000));
       else
         mf->reportLine(cformat("   Circular shape: radius = %2.1f mm", S.radius * 1000));
     }

@@ -658,13 +658,24 @@ TEST_F(DriverTest, ReportNamesItsUnitsAndModels) {
   d->selectDriver();
   voltage(0.0);
   d->report();
-  const std::vector<std::string> want = {
-      "D1", " 2 driver units", " Driver unit 1", "  Rel. pos  : X = 0.000, Y = 0.000, Z = 0.000 [mm]",
-      "  Delay = 20.0us", "  Piston off axis model", "   Rectangular shape: width = 50.0, height = 20.0 [mm]",
-      "  Subtractive diffraction model", "   Baffle : Front", "   Driver pos. on baffle: X = 250.0, Y = 400.0 [mm]",
-      " Driver unit 2", "  Rel. pos  : X = 0.000, Y = 0.000, Z = 0.000 [mm]",
-      "  Direction : X = 15.0, Y = 0.0 [deg]", "  Imported off axis data", "   /x/polar.txt",
-      "  Subtractive diffraction model", "   Baffle : Front", "   Driver pos. on baffle: X = 250.0, Y = 400.0 [mm]"};
+  const std::vector<std::string> want = {"D1",
+                                         " 2 driver units",
+                                         " Driver unit 1",
+                                         "  Rel. pos  : X = 0.000, Y = 0.000, Z = 0.000 [mm]",
+                                         "  Delay = 20.0us",
+                                         "  Piston off axis model",
+                                         "   Rectangular shape: width = 50.0, height = 20.0 [mm]",
+                                         "  Subtractive diffraction model",
+                                         "   Baffle : Front",
+                                         "   Driver pos. on baffle: X = 250.0, Y = 400.0 [mm]",
+                                         " Driver unit 2",
+                                         "  Rel. pos  : X = 0.000, Y = 0.000, Z = 0.000 [mm]",
+                                         "  Direction : X = 15.0, Y = 0.0 [deg]",
+                                         "  Imported off axis data",
+                                         "   /x/polar.txt",
+                                         "  Subtractive diffraction model",
+                                         "   Baffle : Front",
+                                         "   Driver pos. on baffle: X = 250.0, Y = 400.0 [mm]"};
   EXPECT_EQ(tp.mf.report, want);
   // The power per unit is shown once it is above a milliwatt.
   tp.mf.report.clear();
