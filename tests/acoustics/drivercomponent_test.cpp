@@ -16,6 +16,7 @@
 #include "model/curve.h"
 #include "model/data.h"
 #include "model/dpozefilt.h"
+#include "model/driverset.h"
 #include "tests/acoustics/tsfixture.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
@@ -29,6 +30,11 @@ using testing::RecordingMainForm;
 using testing::TestProject;
 
 constexpr double PI = 3.14159265359;
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
 
 // A measured driver in a project on a logarithmic grid, its units' data set
 // directly on the grid.
@@ -613,6 +619,54 @@ TEST_F(DriverTest, SetupsSwitchByIndex) {
   EXPECT_EQ(d->nickName, "D1");
 }
 
+// The project's driver sets record and switch the current setup.
+TEST_F(DriverTest, DriverSetsSwitchTheSetup) {
+  d->appendDriver()->nickName = "Alt";
+  d->dCount = 2;
+  ASSERT_NE(tp.p->driverSets, nullptr);
+  TDriverSet& sets = *tp.p->driverSets;
+  const int a = sets.count;
+  sets.addSet();
+  sets.storeCurrent();  // setup 0
+  d->setDriverIndex(1);
+  sets.addSet();
+  sets.storeCurrent();  // setup 1
+  sets.select(a);
+  EXPECT_EQ(d->dIndex, 0);
+  EXPECT_EQ(d->nickName, "D1");
+  sets.select(a + 1);
+  EXPECT_EQ(d->currentDriver, d->driverAt(1));
+  EXPECT_EQ(d->hCurveMag->name, "Alt, mag");
+}
+
+TEST_F(DriverTest, HeatingSwitchesAndReloadedFiles) {
+  struct Case {
+    bool enable;
+    double kPerW, increment;
+    bool active;
+  };
+  for (const Case& c : {Case{false, 5, 5, false}, Case{true, 0, 0, false}, Case{true, 0.001, 0, false},
+                        Case{true, 0.002, 0, true}, Case{true, 0, 0.5, true}}) {
+    d->vcHeatEnable = c.enable;
+    setup().vcHeatKperW = c.kPerW;
+    setup().vcHeatIncrement = c.increment;
+    EXPECT_EQ(d->nonLinActive(), c.active) << c.kPerW << " " << c.increment;
+  }
+
+  // Every setup's files are read again, whatever their flags say.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string z = dir.path().toStdString() + "/z.zma";
+  TDriver* alt = d->appendDriver();
+  for (TDriver* s : {d->firstDriver, alt}) s->speaker[1]->impData->fName = z;
+  writeFile(z, "20 6 0\n20000 6 0\n");
+  d->reloadFiles();
+  for (TDriver* s : {d->firstDriver, alt}) {
+    EXPECT_TRUE(s->speaker[1]->impData->valid);
+    EXPECT_NEAR(std::abs(s->speaker[1]->impData->values[3]), 6, 1e-9);
+  }
+}
+
 TEST_F(DriverTest, DrawsDescriptionNicknameAndPolarity) {
   d->pt[0] = {20, 20};
   setup().dText = "Tweeter\r\nleft";
@@ -687,11 +741,6 @@ TEST_F(DriverTest, ReportNamesItsUnitsAndModels) {
 }
 
 // ---- the block ----
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
 
 TEST_F(DriverTest, TwoSetupsOfTwoUnitsWriteAndReadBackIdentically) {
   QTemporaryDir dir;
