@@ -4,6 +4,7 @@
 #include "acoustics/baffle.h"
 #include "acoustics/box.h"
 #include "acoustics/boxload.h"
+#include "acoustics/drivercomponent.h"
 #include "acoustics/horn.h"
 #include "acoustics/klippel.h"
 #include "acoustics/port.h"
@@ -22,6 +23,7 @@ void registerAcousticKinds() {
   registerHornKind();
   registerBaffleKind();
   registerRadiationKind();
+  registerDriverKind();
 }
 
 }  // namespace trevum
