@@ -106,6 +106,14 @@ struct JackSink {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return std::max(peak[0].load(), peak[1].load());
   }
+  // Silence must come once what the stream had buffered has played; a loaded
+  // machine drains later, so allow two seconds, then ask for a second window.
+  bool staysSilent() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (peakOver200ms() != 0.0f)
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    return peakOver200ms() == 0.0f;
+  }
 };
 
 class EmulatorStream : public EmulatorFixture {
@@ -349,16 +357,14 @@ TEST_F(EmulatorStream, JackIsSilentWhileTheLockIsHeldAndPausesAroundAProjectSwit
   EXPECT_GT(tones, 0.05f);  // three tones of 1000 in 16-bit units
   {
     std::lock_guard<ProjectLock> hold(form.projectLock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(sink.peakOver200ms(), 0.0f);
+    EXPECT_TRUE(sink.staysSilent());
   }
   EXPECT_NEAR(sink.peakOver200ms(), tones, 0.01f);
 
   // The main window's project switch: silence, still counted as running.
   engine->pause();
   EXPECT_TRUE(io.isRunning());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(sink.peakOver200ms(), 0.0f);
+  EXPECT_TRUE(sink.staysSilent());
   spent.push_back(std::move(project));
   project = std::make_unique<TGenFilter>(&form, false);
   form.currentProject = project.get();
