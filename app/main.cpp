@@ -33,7 +33,6 @@ class TApplication : public QApplication {
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName("Trevum");
-  QApplication::setApplicationDisplayName("Trevum");
   trevum::registerModelKinds();
   trevum::registerAcousticKinds();
   trevum::registerFilterKinds();
