@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QTest>
 #include <climits>
 #include <cmath>
@@ -156,6 +158,20 @@ TEST(EditNum, EnterNotifiesEvenWhenNothingChangedLeavingDoesNot) {
   f.type("2.04");  // shown as 2.0: the same value at the box's precision
   f.leave();
   EXPECT_EQ(v, 2.0);
+  EXPECT_EQ(f.sent(), 1u);
+}
+
+TEST(EditNum, AContextMenuOpeningDoesNotLeaveTheBox) {
+  EditForm f;
+  double v = 1;
+  f.bind(v, "%.1f", 0, 10);
+  f.type("4");
+  QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(f.box, &popup);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(f.box->text(), "4");
+  f.leave();
+  EXPECT_EQ(v, 4);
   EXPECT_EQ(f.sent(), 1u);
 }
 
