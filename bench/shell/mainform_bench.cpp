@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "app/shell/mainform.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
   qputenv("TREVUM6TEMP", (home.path() + "/temp").toLocal8Bit());
+  // The start-up log goes into the current folder.
+  QDir::setCurrent(home.path());
   QApplication app(argc, argv);
   QApplication::setApplicationName("Trevum");
   TTrevumMainForm::splashMilliseconds = 1;

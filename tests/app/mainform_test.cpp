@@ -159,7 +159,6 @@ TEST(MainForm, FilesThatDoNotFitAreSkipped) {
   env.write(env.dataFile("Trevum_netoptsettings.qel"), "junk\r\nNetOptSettings\r\n{\r\n}\r\n");
   env.write(env.dataFile("Trevum_emulatorIOsettings.qel"), "");
   env.write(env.dataFile("Trevum_templates.qel"), "GenFilter\r\n{\r\n Component 9999\r\n  {\r\n");
-  env.write(env.dataFile("trevum6.ico"), "not an icon");
   {
     TTrevumMainForm form;
     EXPECT_EQ(form.netOptSettingsCount, 1);
@@ -168,6 +167,18 @@ TEST(MainForm, FilesThatDoNotFitAreSkipped) {
   }
   EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel")), "");
   EXPECT_EQ(env.read(env.dataFile("Trevum_netoptsettings.qel")), "");
+}
+
+TEST(MainForm, TheIconIsTakenWhenItCanBeRead) {
+  // Tests run in the source's tests folder.
+  const std::string shipped = ShellEnv::read("../resources/trevum6.ico");
+  ASSERT_FALSE(shipped.empty());
+  for (const std::string& icon : {shipped, std::string("not an icon")}) {
+    ShellEnv env;
+    env.write(env.dataFile("trevum6.ico"), icon);
+    TTrevumMainForm form;
+    EXPECT_EQ(form.windowIcon().isNull(), icon != shipped);
+  }
 }
 
 TEST(MainForm, FileNewReadsTheDefaultSettings) {
