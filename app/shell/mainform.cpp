@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -318,8 +319,7 @@ void TTrevumMainForm::buildForm() {
 void TTrevumMainForm::setCompactHeight() {
   const int clientEnd = ShowListBtn->geometry().top() + COMPACT_BELOW_LIST_BUTTON;
   const int menu = menuBar()->sizeHint().height();
-  setMinimumHeight(std::min(minimumHeight(), clientEnd + menu));
-  resize(width(), clientEnd + menu);
+  resize(width(), std::max(minimumHeight(), clientEnd + menu));
 }
 
 void TTrevumMainForm::readFixedProject(TGenFilter* p, const char* file) {
