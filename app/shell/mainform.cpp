@@ -109,8 +109,8 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
 
   if (audioDisabledByEnvironment()) {
     messageBox(
-        "To enable audio functions,\nunset the environment variable\n TREVUM6_NO_AUDIO \nand start the program "
-        "again",
+        "Excecute the following command\nin a terminal before starting the program\n unset TREVUM6_NO_AUDIO \nto "
+        "enable audio functions",
         "Audio functions (seqProbe & emulator) disabled", MB_OK | MB_ICONWARNING);
     emulatorMenu->setEnabled(false);
     seqProbe1->setEnabled(false);

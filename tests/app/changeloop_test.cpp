@@ -103,6 +103,11 @@ TEST_F(ChangeLoop, SwitchingProjectsRebuildsAndRecomputesOnlyOnAChange) {
   EXPECT_EQ(calls[1], "computeAll");
   EXPECT_NE(std::find(calls.begin(), calls.end(), "TSchematic::updateEditMode"), calls.end());
   EXPECT_EQ(calls.back(), "TSnapshots::fillSourceList");
+  // The open emulator window refills its controls but not its audio part, then redesigns.
+  const auto refill = std::find(calls.begin(), calls.end(), "TEmulatorDialog::updateControls(no I/O)");
+  ASSERT_NE(refill, calls.end());
+  EXPECT_EQ(*(refill + 1), "TEmulatorDialog::redesignFilters");
+  EXPECT_TRUE(emulatorIoRefresh);
   EXPECT_EQ(form.filterComboBox->currentText().toStdString(), " 3 Scratch pad");
   // Fixed projects cannot be closed or saved by the menu.
   EXPECT_FALSE(form.editDeleteFilterMenu->isEnabled());

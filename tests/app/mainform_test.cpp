@@ -69,7 +69,9 @@ TEST(MainForm, StartsWithTheFixedProjectsAndLogsEveryStep) {
       ASSERT_EQ(boxes.calls().size(), 1u);
       EXPECT_EQ(boxes.calls()[0].caption, "Audio functions (seqProbe & emulator) disabled");
       EXPECT_EQ(boxes.calls()[0].flags & 0xf0, unsigned(MB_ICONWARNING));
-      EXPECT_NE(boxes.calls()[0].text.find("unset"), std::string::npos);
+      EXPECT_EQ(boxes.calls()[0].text,
+                "Excecute the following command\nin a terminal before starting the program\n unset TREVUM6_NO_AUDIO "
+                "\nto enable audio functions");
     }
   }
 }
