@@ -32,8 +32,6 @@ TStandInWindow::TStandInWindow(TTrevumMainForm* mainForm, const char* name, cons
     : QWidget(mainForm, Qt::Window), mainForm_(mainForm) {
   setObjectName(name);
   setWindowTitle(caption);
-  // Closing the main window ends the program, whatever else is open.
-  setAttribute(Qt::WA_QuitOnClose, false);
   auto* layout = new QVBoxLayout(this);
   auto* label = new QLabel(text, this);
   label->setAlignment(Qt::AlignCenter);

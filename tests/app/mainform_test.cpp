@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 
 #include "app/shell/startform.h"
 #include "audio/emulator.h"
@@ -169,6 +170,27 @@ TEST(MainForm, FilesThatDoNotFitAreSkipped) {
   }
   EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel")), "");
   EXPECT_EQ(env.read(env.dataFile("Trevum_netoptsettings.qel")), "");
+}
+
+TEST(MainForm, ClosingItEndsTheProgramWhileThePlaceholdersAreOpen) {
+  ShellEnv env;
+  TTrevumMainForm form;
+  form.show();
+  ASSERT_TRUE(form.schematic->isVisible());
+  QTimer close;
+  close.setSingleShot(true);
+  QObject::connect(&close, &QTimer::timeout, &form, [&form] { form.close(); });
+  close.start(0);
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  bool stuck = false;
+  QObject::connect(&watchdog, &QTimer::timeout, [&stuck] {
+    stuck = true;
+    QCoreApplication::quit();
+  });
+  watchdog.start(10000);
+  QApplication::exec();
+  EXPECT_FALSE(stuck);
 }
 
 TEST(MainForm, TheIconIsTakenWhenItCanBeRead) {
