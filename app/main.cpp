@@ -1,32 +1,59 @@
 #include <QApplication>
-#include <QLabel>
-#include <cstdlib>
-#include <ctime>
+#include <exception>
+#include <memory>
 
 #include "acoustics/register.h"
+#include "app/shell/mainform.h"
 #include "devices/register.h"
 #include "filters/register.h"
 #include "model/register.h"
+#include "platform/msgbox.h"
 #include "platform/msgbox_ui.h"
-#include "platform/random.h"
+
+namespace {
+
+// Once the main window exists, an exception that reaches the event loop is
+// dropped and the loop goes on.
+class TApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool dropExceptions = false;
+  bool notify(QObject* receiver, QEvent* e) override {
+    if (!dropExceptions) return QApplication::notify(receiver, e);
+    try {
+      return QApplication::notify(receiver, e);
+    } catch (...) {
+      return false;
+    }
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   QApplication::setApplicationName("Trevum");
   trevum::registerModelKinds();
   trevum::registerAcousticKinds();
   trevum::registerFilterKinds();
   trevum::registerDeviceKinds();
-  trevum::seedRandom(static_cast<unsigned>(std::time(nullptr)));
 
-  // The main window is not built yet: show what this build holds.
-  QLabel label(
-      "Trevum\n\nThe simulation core is built and tested.\n"
-      "The main window, schematic and graph windows come in a later release.");
-  label.setMargin(24);
-  label.setWindowTitle("Trevum");
-  trevum::installWidgetMessageBoxes(&label);
-  trevum::installWidgetPrompts(&label);
-  label.show();
-  return app.exec();
+  // Boxes of the start (the audio warning) have no owner yet.
+  trevum::installWidgetMessageBoxes(nullptr);
+  trevum::installWidgetPrompts(nullptr);
+  std::unique_ptr<trevum::TTrevumMainForm> form;
+  try {
+    form = std::make_unique<trevum::TTrevumMainForm>();
+  } catch (const std::exception& e) {
+    trevum::messageBox(e.what(), "Trevum", trevum::MB_OK | trevum::MB_ICONERROR);
+    return 0;
+  }
+  trevum::installWidgetMessageBoxes(form.get());
+  trevum::installWidgetPrompts(form.get());
+  app.dropExceptions = true;
+  form->show();
+  const int rc = app.exec();
+  app.dropExceptions = false;
+  form.reset();
+  return rc;
 }

@@ -14,7 +14,11 @@ export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE xvfb
+
+# Tests that need a real X display: windows shown on Xvfb, the program started
+# as a user starts it. The screenshot stays in build-asan/tests/app/.
+env -u QT_QPA_PLATFORM xvfb-run -a ctest --test-dir build-asan --output-on-failure --timeout 600 -L xvfb
 
 # The audio engine's threads under ThreadSanitizer: only the audio tests are
 # built, and only those of the audio thread and its hand-over, and the

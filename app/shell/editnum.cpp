@@ -1,0 +1,173 @@
+#include "app/shell/editnum.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <climits>
+#include <cmath>
+
+#include "platform/numtext.h"
+
+namespace trevum {
+
+namespace {
+constexpr std::size_t maxFormatLength = 19;
+}
+
+TEditNum::TEditNum(QWidget* owner, const QString& name) : QLineEdit(owner) {
+  if (!name.isEmpty()) setObjectName(name);
+}
+
+void TEditNum::init(const char* f, double min, double max, double small, double large, int m) {
+  limits(min, max);
+  steps(small, large, m);
+  format(f);
+}
+
+void TEditNum::init20Log10(const char* f, double minDb, double maxDb, double smallDb, double largeDb) {
+  limits(std::pow(10.0, minDb / 20), std::pow(10.0, maxDb / 20));
+  steps(std::pow(10.0, smallDb / 20), std::pow(10.0, largeDb / 20), 1);
+  db = true;
+  format(f);
+}
+
+void TEditNum::limits(double min, double max) {
+  minValue = min;
+  maxValue = max;
+}
+
+void TEditNum::steps(double small, double large, int m) {
+  smallStep = small;
+  largeStep = large;
+  mode = m == 0 ? modeAdd : modeMultiply;
+}
+
+void TEditNum::format(const char* f) { fmt = std::string(f ? f : "").substr(0, maxFormatLength); }
+
+void TEditNum::setScale(double s) { scale = s; }
+
+void TEditNum::setRef(double* r) {
+  ref = r;
+  setValue();
+}
+
+void TEditNum::setRef(int* r) {
+  refInt = r;
+  setValue();
+}
+
+void TEditNum::setValue() {
+  if (ref) value = *ref;
+  if (refInt) value = *refInt;
+  setValue(value);
+}
+
+void TEditNum::setValue(double x) {
+  value = x;
+  std::string shown;
+  setValue(x, shown);
+  setText(QString::fromStdString(shown));
+}
+
+void TEditNum::setValue(double x, std::string& buffer) const {
+  buffer = cformat(fmt, db ? 20 * std::log10(x * scale) : x * scale);
+}
+
+bool TEditNum::insideLimits(double x) const { return minValue <= x && x <= maxValue; }
+
+void TEditNum::modifyToLimits() {
+  if (value > maxValue) value = maxValue;
+  if (value < minValue) value = minValue;
+  setValue(value);
+}
+
+bool TEditNum::modRef() {
+  bool changed = false;
+  if (ref) {
+    std::string mine, bound;
+    setValue(value, mine);
+    setValue(*ref, bound);
+    if (mine != bound) {
+      *ref = value;
+      changed = true;
+    }
+  }
+  // Nearest integer (negatives too), held inside the int range; a value that
+  // is no number leaves the integer alone.
+  if (refInt && !std::isnan(value)) {
+    double r = std::floor(value + 0.5);
+    int n = r >= double(INT_MAX) ? INT_MAX : r <= double(INT_MIN) ? INT_MIN : int(r);
+    if (n != *refInt) {
+      *refInt = n;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool TEditNum::readTyped(double& candidate) const {
+  // The whole text is read: a long number the box shows itself must read back whole.
+  std::string typed = text().toStdString();
+  double t = parseDouble(typed);
+  if (db) candidate = std::pow(10.0, t * 0.05) / scale;
+  else if (typed.find_first_of("eE") != std::string::npos) candidate = t;
+  else candidate = t / scale;
+  return std::isfinite(candidate) && insideLimits(candidate);
+}
+
+void TEditNum::commit() {
+  modifyToLimits();
+  modRef();
+  notifyParent();
+}
+
+void TEditNum::DoExit() {
+  double candidate;
+  if (readTyped(candidate)) {
+    setValue(candidate);
+    if (modRef()) notifyParent();
+  } else {
+    setValue(value);
+  }
+}
+
+void TEditNum::KeyDown(int key, Qt::KeyboardModifiers shift) {
+  double step = shift & Qt::ControlModifier ? largeStep : smallStep;
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      double candidate;
+      if (readTyped(candidate)) {
+        value = candidate;
+        commit();
+      } else {
+        setValue(value);
+      }
+      break;
+    }
+    case Qt::Key_Up:
+      if (mode == modeAdd) value += step;
+      else value *= step;
+      commit();
+      break;
+    case Qt::Key_Down:
+      if (mode == modeAdd) value -= step;
+      else value /= step;
+      commit();
+      break;
+    default:
+      break;
+  }
+}
+
+void TEditNum::focusOutEvent(QFocusEvent* e) {
+  // A context menu opening over the box does not leave it.
+  if (e->reason() != Qt::PopupFocusReason) DoExit();
+  QLineEdit::focusOutEvent(e);
+}
+
+void TEditNum::keyPressEvent(QKeyEvent* e) {
+  KeyDown(e->key(), e->modifiers());
+  QLineEdit::keyPressEvent(e);
+}
+
+}  // namespace trevum

@@ -1,0 +1,72 @@
+#pragma once
+// Numeric edit box bound to one model variable (a double or an int). It shows
+// the variable through a printf format, a display scale and optionally in
+// decibels, writes a committed change (Enter, an arrow-key step, leaving the
+// box) straight back and then sends its window the configured message. What
+// the program itself sets is shown only: nothing is written back or sent.
+#include <QLineEdit>
+#include <cstdint>
+#include <string>
+
+#include "app/shell/notifyparent.h"
+
+namespace trevum {
+
+class TEditNum : public QLineEdit, public TNotifyParent {
+  Q_OBJECT
+ public:
+  // Arrow keys add and subtract the step, or multiply and divide by it.
+  enum EMode : std::uint8_t { modeAdd = 0, modeMultiply = 1 };
+
+  explicit TEditNum(QWidget* owner = nullptr, const QString& name = QString());
+
+  void init(const char* fmt, double min, double max, double small, double large, int mode);
+  // Shows and accepts decibels of a linear value; limits and steps are given in dB.
+  void init20Log10(const char* fmt, double minDb, double maxDb, double smallDb, double largeDb);
+  void limits(double min, double max);
+  // Any mode other than 0 multiplies.
+  void steps(double small, double large, int mode);
+  void format(const char* fmt);
+  void setScale(double scale);
+
+  void setRef(double* r);
+  void setRef(int* r);
+
+  void setValue();
+  void setValue(double x);
+  // x as the box would show it; changes nothing.
+  void setValue(double x, std::string& buffer) const;
+  double getValue() const { return value; }
+  bool insideLimits(double x) const;
+  void modifyToLimits();
+  bool modRef();
+  void reset() {}
+  bool isChanged() const { return false; }
+
+  void DoExit();
+  void KeyDown(int key, Qt::KeyboardModifiers shift);
+
+  EMode mode = modeAdd;
+  double* ref = nullptr;
+  int* refInt = nullptr;
+  double value = 0.0;
+  std::string fmt = "%f";
+  double minValue = -1e100;
+  double maxValue = 1e100;
+  double smallStep = 1.0;
+  double largeStep = 1.0;
+  double scale = 1.0;
+  bool db = false;
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  // The typed text as a value in the model's unit; false when it is no finite
+  // value inside the limits.
+  bool readTyped(double& candidate) const;
+  void commit();
+};
+
+}  // namespace trevum

@@ -1,0 +1,709 @@
+#include "app/shell/mainform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "app/shell/startform.h"
+#include "audio/audiolibrary.h"
+#include "audio/emulator.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/globals.h"
+#include "model/grammar.h"
+#include "model/pool.h"
+#include "platform/msgbox.h"
+#include "platform/random.h"
+#include "platform/textfile.h"
+
+namespace trevum {
+
+int TTrevumMainForm::splashMilliseconds = 2000;
+
+namespace {
+
+constexpr int NICKNAME_MAX = 49;
+constexpr int AUTHOR_MAX = 49;
+constexpr int DESCRIPTION_MAX = 199;
+constexpr int COMPACT_BELOW_LIST_BUTTON = 35;  // client area's end below the list button's top
+
+constexpr const char* TEMPLATES_FILE = "Trevum_templates.qel";
+constexpr const char* USER_TEMPLATES_FILE = "Trevum_user_templates.qel";
+constexpr const char* SCRATCH_PAD_FILE = "Trevum_scratch_pad.qel";
+constexpr const char* PRESETS_FILE = "Trevum_netoptsettings.qel";
+constexpr const char* SNAPSHOT_FILE = "Trevum_snapshot.qel";
+constexpr const char* EMULATOR_FILE = "Trevum_emulatorIOsettings.qel";
+constexpr const char* SCHEMATIC_FILE = "Trevum_schematicsettings.qel";
+constexpr const char* GRAPH_FILE = "Trevum_graphsettings.qel";
+constexpr const char* DEFAULT_SETTINGS_FILE = "Trevum_gensettings_default.qel";
+constexpr const char* ICON_FILE = "trevum6.ico";
+
+// The JACK client's name: the library keeps the pointer.
+constexpr const char* JACK_CLIENT = "Trevum";
+
+std::string cut(std::string s, std::size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+}  // namespace
+
+// ---- the start-up log -------------------------------------------------------
+
+TRunLog::TRunLog(const char* path) : f_(std::fopen(path, "w")) {}
+
+void TRunLog::line(const char* text) {
+  if (!f_) return;
+  std::fputs(text, f_);
+  std::fputc('\n', f_);
+  std::fflush(f_);
+}
+
+void TRunLog::close() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+}
+
+// ---- construction -----------------------------------------------------------
+
+TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
+  buildForm();
+  for (int i = 0; i < 4; ++i) release[i] = FILE_RELEASE.v[i];
+  fft = &fftPlans_;
+  TRunLog log(RUN_LOG);
+  move(0, 0);
+  projects = nullptr;
+  missingFiles.clear();
+  collectMissing = false;
+  driverEdit = nullptr;
+  setWindowTitle("Trevum 6.67 (2025-04-24) (Main)");
+
+  Snapshot1->setVisible(true);
+  emulatorMenu->setVisible(true);
+  Toleranceanalysis1->setVisible(true);
+  QOVtool1->setVisible(true);
+  log.line("298 Start menu");
+
+  {
+    TStartForm splash(this, splashMilliseconds);
+    splash.showModal();
+  }
+  qovForm = nullptr;
+  seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+
+  if (audioDisabledByEnvironment()) {
+    messageBox(
+        "Excecute the following command\nin a terminal before starting the program\n unset TREVUM6_NO_AUDIO \nto "
+        "enable audio functions",
+        "Audio functions (seqProbe & emulator) disabled", MB_OK | MB_ICONWARNING);
+    emulatorMenu->setEnabled(false);
+    seqProbe1->setEnabled(false);
+  } else {
+    log.line("308 Port audio");
+    audioStarted = startAudioLibrary(JACK_CLIENT);
+  }
+
+  log.line("314 dFiltList");
+  pool_ = std::make_unique<TDPoZeFiltList>(this);
+  dFiltList = pool_.get();
+  log.line("316 dFiltList");
+  exportItem = std::make_unique<TExportItem>();
+  log.line("320 TExportItem");
+  snapshot = new TSnapshot(this);
+  log.line("322 TSnapshot");
+  snapshots = nullptr;
+  tolAnalysisD = nullptr;
+  tolAnalysis = new TTolAnalysis(this);
+  log.line("326 TTolAnalysis");
+
+  log.line("329 fftx");
+  for (std::size_t i = 0; i < fftxBuffers_.size(); ++i) {
+    // Value-initialised: cleared, which the first, third and fifth must be.
+    fftxBuffers_[i] = std::make_unique<std::complex<double>[]>(FFT_MAX_SIZE);
+    fftx[i] = fftxBuffers_[i].get();
+  }
+  log.line("351 fftx");
+
+  log.line("374 TGenFilter");
+  currentProject = new TGenFilter(this, false);
+  tolAnalysis->takeFrequencyAxis();
+
+  // An icon that cannot be read is skipped: the program runs without one.
+  const QIcon icon(QString::fromStdString(currentProject->settings->programReadPath(ICON_FILE)));
+  if (!icon.isNull() && !icon.availableSizes().isEmpty()) setWindowIcon(icon);
+
+  tempFolder.create();
+  tempFolder.empty();
+
+  log.line("405 TGraph");
+  graph = new TGraph(this);
+
+  projects = currentProject;
+  currentProject->nickName = "Templates";
+  log.line("410 Templates");
+  readFixedProject(currentProject, TEMPLATES_FILE);
+
+  log.line("417 TGenFilter");
+  auto* userTemplates = new TGenFilter(this, false);
+  projects->next = userTemplates;
+  userTemplates->nickName = "User defined templates";
+  log.line("421 User Templates");
+  readFixedProject(userTemplates, USER_TEMPLATES_FILE);
+
+  log.line("429 TNetOptSettings");
+  readPresets();
+
+  log.line("460 snapshot");
+  readSnapshot();
+
+  emulatorDialog = nullptr;
+  log.line("474 TEmulator");
+  emulatorEngine = new TEmulator(this);
+  readEmulatorSettings();
+
+  log.line("486 TSchematic");
+  schematic = new TSchematic(this);
+  schematic->show();
+  graph->show();
+
+  projectDialogFilter = "Trevum 6.0 project file (*.qel)|*.qel|All files (*.*)|*.*";
+  projectDialogFileName = currentProject->settings->workingPath("*.qel");
+
+  projNewMenuClick();
+  log.line("534 Scratch pad");
+  currentProject->nickName = "Scratch pad";
+  readFixedProject(currentProject, SCRATCH_PAD_FILE);
+
+  projNewMenuClick();
+  currentProject->nickName = "New project";
+
+  log.line("549 updateEditMode");
+  schematic->updateEditMode();
+  updateSchematic();
+
+  setCompactHeight();
+
+  log.line("557 update");
+  update();
+  log.line("559 update");
+}
+
+void TTrevumMainForm::buildForm() {
+  setObjectName("TrevumMainForm");
+  resize(492, 208);
+  setMinimumSize(430, 190);
+  setMaximumSize(550, 1000);
+
+  QMenuBar* bar = menuBar();
+  auto action = [this](QMenu* m, const char* name, const char* caption) {
+    QAction* a = m->addAction(caption);
+    a->setObjectName(name);
+    return a;
+  };
+  QMenu* file = bar->addMenu("File");
+  file->setObjectName("New1");
+  projNewMenu = action(file, "projNewMenu", "New");
+  projOpenMenu = action(file, "projOpenMenu", "Open...");
+  QMenu* save = file->addMenu("Save");
+  save->setObjectName("Save");
+  projSaveCurrentMenu = action(save, "projSaveCurrentMenu", "current project");
+  projSaveCurrentAsMenu = action(save, "projSaveCurrentAsMenu", "current project as..");
+  projSaveAllMenu = action(save, "projSaveAllMenu", "session");
+  projSaveAllMenu->setVisible(false);
+  projSaveAllAsMenu = action(save, "projSaveAllAsMenu", "session as...");
+  editDeleteFilterMenu = action(file, "editDeleteFilterMenu", "Close");
+  QMenu* edit = bar->addMenu("Edit");
+  edit->setObjectName("Edit1");
+  editCloneFilterMenu = action(edit, "editCloneFilterMenu", "Clone project");
+  settingsMenu = bar->addAction("Settings");
+  settingsMenu->setObjectName("settingsMenu");
+  QMenu* tools = bar->addMenu("Tools");
+  tools->setObjectName("Extras1");
+  emulatorMenu = action(tools, "emulatorMenu", "Emulator");
+  optimizeMenu = action(tools, "optimizeMenu", "Optimizer");
+  Snapshot1 = action(tools, "Snapshot1", "Snapshot");
+  Toleranceanalysis1 = action(tools, "Toleranceanalysis1", "Tolerance analysis");
+  seqProbe1 = action(tools, "seqProbe1", "seqProbe");
+  QOVtool1 = action(tools, "QOVtool1", "QOV tool");
+  for (QAction* a : {emulatorMenu, Snapshot1, Toleranceanalysis1, QOVtool1}) a->setVisible(false);
+  About1 = bar->addAction("About");
+  About1->setObjectName("About1");
+  Schema1 = bar->addAction("Schema");
+  Schema1->setObjectName("Schema1");
+  Schema1->setToolTip("Bring schema to front");
+  Graph1 = bar->addAction("Graph");
+  Graph1->setObjectName("Graph1");
+  connect(projNewMenu, &QAction::triggered, this, [this] { projNewMenuClick(); });
+
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  filterComboBox = new QComboBox(client);
+  filterComboBox->setObjectName("filterComboBox");
+  filterComboBox->setEditable(true);
+  filterComboBox->setInsertPolicy(QComboBox::NoInsert);
+  filterComboBox->lineEdit()->setMaxLength(NICKNAME_MAX);
+  filterComboBox->setToolTip("Short nickname");
+  filterComboBox->setGeometry(8, 6, 420, 24);
+  connect(filterComboBox, &QComboBox::activated, this, [this](int i) { filterComboBoxChange(i); });
+  filterComboBox->lineEdit()->installEventFilter(this);
+  filterComboBox->installEventFilter(this);
+
+  saveCurBtn = new QToolButton(client);
+  saveCurBtn->setObjectName("saveCurBtn");
+  saveCurBtn->setToolTip("Save current project");
+  saveCurBtn->setText("Save");
+  saveCurBtn->setGeometry(434, 6, 50, 24);
+
+  auto* authorLabel = new QLabel("Author", client);
+  authorLabel->setGeometry(8, 36, 80, 18);
+  author = new QLineEdit(client);
+  author->setObjectName("author");
+  author->setToolTip("Author of this project");
+  author->setMaxLength(AUTHOR_MAX);
+  author->setGeometry(90, 34, 338, 22);
+  author->installEventFilter(this);
+
+  auto* descriptionLabel = new QLabel("Description", client);
+  descriptionLabel->setGeometry(8, 62, 80, 18);
+  re = new QPlainTextEdit(client);
+  re->setObjectName("re");
+  re->setToolTip("Description of project");
+  re->setGeometry(90, 60, 338, 52);
+  re->installEventFilter(this);
+
+  modLabel = new QLabel("Modified", client);
+  modLabel->setObjectName("modLabel");
+  QFont bold = modLabel->font();
+  bold.setBold(true);
+  modLabel->setFont(bold);
+  modLabel->setStyleSheet("color: red");
+  modLabel->setGeometry(434, 36, 56, 18);
+  modLabel->hide();
+
+  fName = new QLabel(client);
+  fName->setObjectName("fName");
+  QFont small = fName->font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  fName->setFont(small);
+  fName->setGeometry(8, 116, 420, 16);
+
+  ShowListBtn = new QPushButton("q", client);
+  ShowListBtn->setObjectName("ShowListBtn");
+  ShowListBtn->setToolTip("Show/hide component list");
+  ShowListBtn->setFont(QFont("Wingdings 3"));
+  ShowListBtn->setGeometry(434, 114, 24, 20);
+
+  RichEdit1 = new QTextEdit(client);
+  RichEdit1->setObjectName("RichEdit1");
+  RichEdit1->setReadOnly(true);
+  RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RichEdit1->setGeometry(8, 140, 476, 0);
+}
+
+void TTrevumMainForm::setCompactHeight() {
+  const int clientEnd = ShowListBtn->geometry().top() + COMPACT_BELOW_LIST_BUTTON;
+  const int menu = menuBar()->sizeHint().height();
+  resize(width(), std::max(minimumHeight(), clientEnd + menu));
+}
+
+void TTrevumMainForm::readFixedProject(TGenFilter* p, const char* file) {
+  auto f = TextFile::openRead(p->settings->programReadPath(file));
+  if (!f) return;
+  std::string line;
+  f->readLine(line);  // the "GenFilter" keyword line
+  p->load(*f);
+  p->rebuildNetwork();
+}
+
+void TTrevumMainForm::readPresets() {
+  netOptSettings = new TNetOptSettings(this);
+  netOptSettingsFirst = netOptSettings;
+  netOptSettingsCount = 1;
+  netOpt = nullptr;
+  auto f = TextFile::openRead(currentProject->settings->programReadPath(PRESETS_FILE));
+  if (!f) return;
+  std::string line;
+  if (!f->readLine(line)) line.clear();
+  bool first = true;
+  TNetOptSettings* last = netOptSettings;
+  while (line.find("NetOptSettings") != std::string::npos) {
+    if (!first) {
+      netOptSettings = new TNetOptSettings(this);
+      ++netOptSettingsCount;
+    }
+    netOptSettings->load(*f);
+    if (!first) {
+      last->next = netOptSettings;
+      last = netOptSettings;
+    }
+    first = false;
+    if (!f->readLine(line)) line.clear();
+  }
+  netOptSettings = netOptSettingsFirst;
+}
+
+void TTrevumMainForm::readSnapshot() {
+  auto f = TextFile::openRead(currentProject->settings->programReadPath(SNAPSHOT_FILE));
+  if (!f) return;
+  std::string line;
+  if (f->readLine(line) && line.find("SnapShot") != std::string::npos) snapshot->load(*f);
+}
+
+void TTrevumMainForm::readEmulatorSettings() {
+  auto f = TextFile::openRead(currentProject->settings->programReadPath(EMULATOR_FILE));
+  if (!f) return;
+  std::string line;
+  f->readLine(line);
+  emulatorEngine->io->load(*f);
+}
+
+// ---- destruction ------------------------------------------------------------
+
+TTrevumMainForm::~TTrevumMainForm() {
+  if (emulatorDialog) {
+    emulatorDialog->close();
+    delete emulatorDialog;
+    emulatorDialog = nullptr;
+  }
+  // Only our own picture: another program's content stays on the clipboard.
+  if (QClipboard* clip = QGuiApplication::clipboard(); clip && clip->ownsClipboard()) clip->clear();
+  if (graph) graph->ready = false;
+  writeProgramFiles();
+  delete graph;
+  graph = nullptr;
+  delete snapshot;
+  snapshot = nullptr;
+  tempFolder.remove();
+
+  while (projects) {
+    TGenFilter* p = projects;
+    projects = p->next;
+    currentProject = p;
+    delete p;
+  }
+  currentProject = nullptr;
+  while (netOptSettingsFirst) {
+    TNetOptSettings* s = netOptSettingsFirst;
+    netOptSettingsFirst = s->next;
+    delete s;
+  }
+  netOptSettings = nullptr;
+  // The engine stops its streams before the library goes.
+  delete emulatorEngine;
+  emulatorEngine = nullptr;
+  if (audioStarted) stopAudioLibrary();
+  delete tolAnalysis;
+  tolAnalysis = nullptr;
+  delete schematic;
+  schematic = nullptr;
+  dFiltList = nullptr;
+  pool_.reset();
+}
+
+void TTrevumMainForm::writeProgramFiles() {
+  TGenSettings* s = projects ? projects->settings : nullptr;
+  if (!s) return;
+  auto write = [s](const char* name, auto&& body) {
+    auto f = TextFile::openWrite(s->programPath(name));
+    if (!f) return;
+    body(*f);
+    f->close();
+  };
+  const char* fixed[3] = {TEMPLATES_FILE, USER_TEMPLATES_FILE, SCRATCH_PAD_FILE};
+  TGenFilter* p = projects;
+  for (int i = 0; i < 3 && p; ++i, p = p->next) write(fixed[i], [p](TextFile& f) { p->save(f); });
+  write(PRESETS_FILE, [this](TextFile& f) {
+    for (TNetOptSettings* o = netOptSettingsFirst; o; o = o->next) o->save(f);
+  });
+  if (emulatorEngine) write(EMULATOR_FILE, [this](TextFile& f) { emulatorEngine->io->save(f); });
+  if (schematic) write(SCHEMATIC_FILE, [this](TextFile& f) { schematic->writeSettings(f); });
+  if (graph) write(GRAPH_FILE, [this](TextFile& f) { graph->writeSettings(f); });
+  if (snapshot) write(SNAPSHOT_FILE, [this](TextFile& f) { snapshot->save(f); });
+}
+
+// ---- messages ---------------------------------------------------------------
+
+bool TTrevumMainForm::event(QEvent* e) {
+  if (dispatchMessageEvent(e, this)) return true;
+  return QMainWindow::event(e);
+}
+
+std::intptr_t TTrevumMainForm::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (msg == WM_VALUE_CHANGED) valueChanged(static_cast<unsigned>(wParam));
+  return 0;
+}
+
+void TTrevumMainForm::valueChanged(unsigned bits) {
+  TGenFilter* p = currentProject;
+  if (!p) return;
+  setNumPoints(p->settings->currentRange->nPoint);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (bits & UPDATE_COMPONENTS) {
+    callLog.note("computeComponents");
+    p->computeComponents();
+  }
+  const bool emulatorShown = emulatorDialog && emulatorDialog->isVisible();
+  if (bits & (UPDATE_SOLVE | UPDATE_TOTALS)) {
+    if (bits & UPDATE_SOLVE) {
+      callLog.note("solveNetwork(0)");
+      p->solveNetwork(0);
+    }
+    callLog.note("computeTotals");
+    p->computeTotals();
+    updateGraphs();
+    if (netOpt) netOpt->updateFromProject(false);
+    if (emulatorShown) emulatorDialog->redesignFilters();
+  } else if (bits & UPDATE_GRAPHS) {
+    updateGraphs();
+    if (netOpt) netOpt->updateFromProject(false);
+    if (emulatorShown) emulatorDialog->redesignFilters();
+    if (snapshots) snapshots->refresh();
+    if (tolAnalysisD) tolAnalysisD->redraw();
+  }
+  if (bits & UPDATE_SCHEMATIC) {
+    updateSchematic();
+    schematic->repaintImage();
+  }
+  updateModified();
+  QApplication::restoreOverrideCursor();
+}
+
+// ---- refresh operations -----------------------------------------------------
+
+bool TTrevumMainForm::isFixedProject(const TGenFilter* p) const {
+  const TGenFilter* q = projects;
+  for (int i = 0; i < 3 && q; ++i, q = q->next)
+    if (q == p) return true;
+  return false;
+}
+
+TGenFilter* TTrevumMainForm::projectAt(int index) const {
+  if (index < 0) return nullptr;
+  TGenFilter* p = projects;
+  for (int i = 0; i < index && p; ++i) p = p->next;
+  return p;
+}
+
+void TTrevumMainForm::updateGraphs() {
+  if (!currentProject) return;
+  callLog.note("assignCurves");
+  currentProject->assignCurves();
+  graph->redraw();
+  updateModified();
+}
+
+void TTrevumMainForm::updateSchematic() {
+  schematic->computeExtent();
+  schematic->draw();
+  schematic->updateReport();
+}
+
+void TTrevumMainForm::updateModified() {
+  callLog.note("updateModified");
+  if (!currentProject) return;
+  if (!isFixedProject(currentProject) && currentProject->modified) {
+    modLabel->show();
+    schematic->currentSetSilver = true;
+  } else {
+    modLabel->hide();
+  }
+  fName->setText(QString::fromStdString(currentProject->fileName));
+}
+
+void TTrevumMainForm::updateProjectCommands() {
+  const bool user = !isFixedProject(currentProject);
+  editDeleteFilterMenu->setEnabled(user);
+  projSaveCurrentMenu->setEnabled(user);
+  projSaveCurrentAsMenu->setEnabled(user);
+}
+
+void TTrevumMainForm::update() {
+  if (!currentProject) return;
+  {
+    const QSignalBlocker block(filterComboBox);
+    filterComboBox->clear();
+    int current = -1;
+    int n = 0;
+    for (TGenFilter* p = projects; p; p = p->next, ++n) {
+      char text[80];
+      std::snprintf(text, sizeof text, "%2d %s", n + 1, p->nickName.c_str());
+      filterComboBox->addItem(QString::fromUtf8(text));
+      if (p == currentProject) current = n;
+    }
+    filterComboBox->setCurrentIndex(current);
+    filterComboBox->lineEdit()->deselect();
+    filterComboBox->lineEdit()->setCursorPosition(0);
+  }
+  re->setPlainText(QString::fromStdString(currentProject->description));
+  author->setText(QString::fromStdString(currentProject->author));
+  fName->setText(QString::fromStdString(currentProject->fileName));
+  updateProjectCommands();
+  currentProject->activate();
+  bindGenSettingsControls();
+  graph->setSettings();
+  if (netOpt) netOpt->updateFromProject(false);
+  if (emulatorEngine) emulatorEngine->updateFrequencyTables();
+  if (emulatorDialog && emulatorDialog->isVisible()) {
+    emulatorIoRefresh = false;
+    emulatorDialog->updateControls();
+    emulatorIoRefresh = true;
+    emulatorDialog->redesignFilters();
+  }
+}
+
+void TTrevumMainForm::reloadData() {
+  if (!currentProject) return;
+  currentProject->reloadDataFiles();
+  if (emulatorEngine) emulatorEngine->updateFrequencyTables();
+}
+
+// ---- the project list -------------------------------------------------------
+
+void TTrevumMainForm::filterComboBoxChange(int index) {
+  TGenFilter* p = projectAt(index);
+  if (p && p != currentProject) {
+    pauseEmulator();
+    currentProject = p;
+    setNumPoints(p->settings->currentRange->nPoint);
+    callLog.note("rebuildNetwork");
+    p->rebuildNetwork();
+    callLog.note("computeAll");
+    p->computeAll();
+    updateGraphs();
+    updateSchematic();
+    update();
+    filterComboBox->lineEdit()->deselect();
+    schematic->updateEditMode();
+    updateProjectCommands();
+    setFocus();
+    resumeEmulator();
+  }
+  updateModified();
+  if (snapshots) snapshots->fillSourceList();
+}
+
+void TTrevumMainForm::filterComboBoxDropDown() { update(); }
+
+void TTrevumMainForm::filterComboBoxEnter() { filterComboBox->lineEdit()->end(false); }
+
+void TTrevumMainForm::filterComboBoxKeyUp(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      update();
+      return;
+    default:
+      break;
+  }
+  if (!currentProject) return;
+  const std::string text = filterComboBox->lineEdit()->text().toStdString();
+  // The line's "%2d " prefix is not part of the nickname.
+  currentProject->nickName = text.size() <= 3 ? std::string() : cut(text.substr(3), NICKNAME_MAX);
+  currentProject->modified = true;
+  updateModified();
+}
+
+void TTrevumMainForm::reExit() {
+  if (!currentProject) return;
+  // The box takes 200 characters; the project keeps 199, the last is cut.
+  currentProject->description = cut(re->toPlainText().toStdString(), DESCRIPTION_MAX);
+  currentProject->modified = true;
+  updateModified();
+}
+
+void TTrevumMainForm::authorExit() {
+  if (!currentProject) return;
+  currentProject->author = cut(author->text().toStdString(), AUTHOR_MAX);
+  currentProject->modified = true;
+  updateModified();
+}
+
+bool TTrevumMainForm::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == filterComboBox->lineEdit()) {
+    if (e->type() == QEvent::KeyRelease) filterComboBoxKeyUp(static_cast<QKeyEvent*>(e)->key());
+    if (e->type() == QEvent::FocusIn) filterComboBoxEnter();
+  } else if (watched == filterComboBox) {
+    if (e->type() == QEvent::FocusOut) filterComboBoxDropDown();
+    if (e->type() == QEvent::MouseButtonPress) filterComboBoxDropDown();
+  } else if (watched == re && e->type() == QEvent::FocusOut) {
+    reExit();
+  } else if (watched == author && e->type() == QEvent::FocusOut) {
+    authorExit();
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+// ---- File > New -------------------------------------------------------------
+
+void TTrevumMainForm::appendProject(TGenFilter* p) {
+  TGenFilter** at = &projects;
+  while (*at) at = &(*at)->next;
+  *at = p;
+}
+
+void TTrevumMainForm::projNewMenuClick() {
+  closeComponentDialog();
+  pauseEmulator();
+  auto* p = new TGenFilter(this, false);
+  currentProject = p;
+  if (auto f = TextFile::openRead(p->settings->programReadPath(DEFAULT_SETTINGS_FILE))) {
+    std::string line;
+    if (!f->readLine(line)) line.clear();
+    p->settings->load(line, *f);
+  }
+  appendProject(p);
+  setNumPoints(p->settings->currentRange->nPoint);
+  p->rebuildNetwork();
+  update();
+  filterComboBox->setCurrentIndex(filterComboBox->count() - 1);
+  schematic->updateEditMode();
+  updateModified();
+  resumeEmulator();
+}
+
+void TTrevumMainForm::pauseEmulator() {
+  if (emulatorEngine) emulatorEngine->pause();
+}
+
+void TTrevumMainForm::resumeEmulator() {
+  if (emulatorEngine) emulatorEngine->resume();
+}
+
+// ---- services of the model --------------------------------------------------
+
+bool TTrevumMainForm::optimizerVisible() const { return netOpt && netOpt->isVisible(); }
+
+void TTrevumMainForm::setSchematicScroll(int x, int y) {
+  if (schematic) schematic->setScroll(x, y);
+}
+
+void TTrevumMainForm::clearSchematicCurrentSet() {
+  if (schematic) schematic->currentSet.clear();
+}
+
+void TTrevumMainForm::fillSnapshotSourceList() {
+  if (snapshots) snapshots->fillSourceList();
+}
+
+void TTrevumMainForm::reportLine(const std::string& line) { RichEdit1->append(QString::fromStdString(line)); }
+
+}  // namespace trevum

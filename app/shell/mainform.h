@@ -1,0 +1,169 @@
+#pragma once
+// The main window: owner of everything that lives for the whole run (the
+// projects, the pool, the FFT plans, the schematic and graph windows, the
+// tool windows and stores), and the hub through which every window reaches
+// the current project and reports its changes (WM_VALUE_CHANGED).
+#include <QMainWindow>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/shell/standins.h"
+#include "app/shell/tempfolder.h"
+#include "model/fft.h"
+#include "model/mainformbase.h"
+#include "platform/messages.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTextEdit;
+class QToolButton;
+
+namespace trevum {
+
+class TEmulator;
+class TGenFilter;
+
+// The start-up log in the current folder: one line per construction step,
+// flushed at once, so a start that hangs or crashes shows how far it came.
+class TRunLog {
+ public:
+  explicit TRunLog(const char* path);
+  ~TRunLog() { close(); }
+  TRunLog(const TRunLog&) = delete;
+  TRunLog& operator=(const TRunLog&) = delete;
+  void line(const char* text);
+  void close();
+
+ private:
+  std::FILE* f_ = nullptr;
+};
+
+class TTrevumMainForm : public QMainWindow, public TMainFormBase, public MessageReceiver {
+ public:
+  explicit TTrevumMainForm(QWidget* owner = nullptr);
+  ~TTrevumMainForm() override;
+
+  // How long the splash window stays (ms).
+  static int splashMilliseconds;
+  static constexpr const char* RUN_LOG = "trevum6_runlog.log";
+
+  // ---- what lives for the whole run ----
+  TGenFilter* projects = nullptr;  // "Templates", "User defined templates", "Scratch pad", then the user's
+  TSchematic* schematic = nullptr;
+  TGraph* graph = nullptr;
+  TNetOptSettings* netOptSettings = nullptr;  // the current preset
+  TNetOptSettings* netOptSettingsFirst = nullptr;
+  int netOptSettingsCount = 0;
+  TNetOpt* netOpt = nullptr;
+  TEmulator* emulatorEngine = nullptr;  // also TMainFormBase::emulator
+  TEmulatorDialog* emulatorDialog = nullptr;
+  QWidget* genSettingsDialog = nullptr;
+  int release[4] = {0, 0, 0, 0};
+  QWidget* driverEdit = nullptr;
+  std::unique_ptr<TExportItem> exportItem;
+  QWidget* seqProbe = nullptr;
+  TSnapshot* snapshot = nullptr;
+  TSnapshots* snapshots = nullptr;
+  TTolAnalysis* tolAnalysis = nullptr;
+  TTolAnalysisD* tolAnalysisD = nullptr;
+  QWidget* qovForm = nullptr;
+  TTempFolder tempFolder;
+  bool audioStarted = false;
+  // The open and save dialogs' set-up.
+  std::string projectDialogFilter;
+  std::string projectDialogFileName;
+
+  // What the change loop and the stand-ins ran, while enabled.
+  TCallLog callLog;
+
+  // ---- controls ----
+  QComboBox* filterComboBox = nullptr;
+  QToolButton* saveCurBtn = nullptr;
+  QLineEdit* author = nullptr;
+  QPlainTextEdit* re = nullptr;
+  QLabel* modLabel = nullptr;
+  QLabel* fName = nullptr;
+  QPushButton* ShowListBtn = nullptr;
+  QTextEdit* RichEdit1 = nullptr;
+  QAction* projNewMenu = nullptr;
+  QAction* projOpenMenu = nullptr;
+  QAction* projSaveCurrentMenu = nullptr;
+  QAction* projSaveCurrentAsMenu = nullptr;
+  QAction* projSaveAllMenu = nullptr;
+  QAction* projSaveAllAsMenu = nullptr;
+  QAction* editDeleteFilterMenu = nullptr;
+  QAction* editCloneFilterMenu = nullptr;
+  QAction* settingsMenu = nullptr;
+  QAction* emulatorMenu = nullptr;
+  QAction* optimizeMenu = nullptr;
+  QAction* Snapshot1 = nullptr;
+  QAction* Toleranceanalysis1 = nullptr;
+  QAction* seqProbe1 = nullptr;
+  QAction* QOVtool1 = nullptr;
+  QAction* About1 = nullptr;
+  QAction* Schema1 = nullptr;
+  QAction* Graph1 = nullptr;
+
+  // ---- the change loop ----
+  void valueChanged(unsigned bits);
+  void update();
+  void updateGraphs();
+  void updateSchematic();
+  void updateModified();
+  void updateProjectCommands();
+  void reloadData();
+  // One of "Templates", "User defined templates", "Scratch pad".
+  bool isFixedProject(const TGenFilter* p) const;
+  // The project at a 0-based position of the list, null past its end.
+  TGenFilter* projectAt(int index) const;
+
+  // ---- the project list, author and description ----
+  void filterComboBoxChange(int index);
+  void filterComboBoxDropDown();
+  void filterComboBoxEnter();
+  void filterComboBoxKeyUp(int key);
+  void reExit();
+  void authorExit();
+
+  // ---- File > New ----
+  void projNewMenuClick();
+
+  // ---- TMainFormBase ----
+  QObject* handle() override { return this; }
+  bool optimizerVisible() const override;
+  void setSchematicScroll(int x, int y) override;
+  void clearSchematicCurrentSet() override;
+  void fillSnapshotSourceList() override;
+  void reportLine(const std::string& line) override;
+
+  std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void buildForm();
+  void setCompactHeight();
+  void readFixedProject(TGenFilter* p, const char* file);
+  void readPresets();
+  void readSnapshot();
+  void readEmulatorSettings();
+  void writeFixedProjects();
+  void writeProgramFiles();
+  void appendProject(TGenFilter* p);
+  void pauseEmulator();
+  void resumeEmulator();
+
+  TFFT fftPlans_;
+  std::array<std::unique_ptr<std::complex<double>[]>, 7> fftxBuffers_;
+  std::unique_ptr<TDPoZeFiltList> pool_;
+};
+
+}  // namespace trevum

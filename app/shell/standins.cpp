@@ -1,0 +1,88 @@
+#include "app/shell/standins.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/shell/mainform.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/grammar.h"
+
+namespace trevum {
+
+bool emulatorIoRefresh = true;
+
+void TRawBlock::load(const std::string& keyword, TextFile& f, std::string_view close) {
+  lines_.assign(1, keyword);
+  std::string line;
+  while (f.readLine(line)) {
+    lines_.push_back(line);
+    if (!close.empty() && isBlockEnd(line, close)) break;
+  }
+}
+
+void TRawBlock::save(TextFile& f) const {
+  for (const std::string& l : lines_) {
+    f.write(l);
+    f.write("\n");
+  }
+}
+
+TStandInWindow::TStandInWindow(TTrevumMainForm* mainForm, const char* name, const char* caption, const char* text)
+    : QWidget(mainForm, Qt::Window), mainForm_(mainForm) {
+  setObjectName(name);
+  setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(this);
+  auto* label = new QLabel(text, this);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  resize(480, 320);
+}
+
+void TStandInWindow::note(const char* call) const {
+  if (mainForm_) mainForm_->callLog.note(call);
+}
+
+void TStandInWindow::writeSettings(TextFile& f, const char* keyword) const {
+  const FileRelease& r = FILE_RELEASE;
+  f.line("%s", keyword);
+  f.line("{");
+  f.line(" release=%d %d %d %d", r.v[0], r.v[1], r.v[2], r.v[3]);
+  f.line(" Height=%d", height());
+  f.line(" Width=%d", width());
+  f.line(" Top=%d", y());
+  f.line(" Left=%d", x());
+  f.line("}");
+}
+
+TGraph::TGraph(TTrevumMainForm* mainForm)
+    : TStandInWindow(mainForm, "Graph", "Graph", "The graph window comes with a later release.") {
+  move(500, 0);
+}
+
+TSchematic::TSchematic(TTrevumMainForm* mainForm)
+    : TStandInWindow(mainForm, "Schematic", "Schematic", "The schematic editor comes with a later release.") {
+  move(0, 260);
+}
+
+TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}
+
+TEmulatorDialog::TEmulatorDialog(TTrevumMainForm* mainForm)
+    : TStandInWindow(mainForm, "Emulator", "Emulator", "") {}
+
+void TEmulatorDialog::updateControls() const {
+  note(emulatorIoRefresh ? "TEmulatorDialog::updateControls" : "TEmulatorDialog::updateControls(no I/O)");
+}
+
+TSnapshots::TSnapshots(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "Snapshots", "Snapshot", "") {}
+
+TTolAnalysisD::TTolAnalysisD(TTrevumMainForm* mainForm)
+    : TStandInWindow(mainForm, "TolAnalysis", "Tolerance analysis", "") {}
+
+void TTolAnalysis::takeFrequencyAxis() {
+  const TGenSettings* s = mainForm_ ? mainForm_->currentSettings() : nullptr;
+  if (s) freq.assign(std::begin(s->freq), std::end(s->freq));
+}
+
+}  // namespace trevum

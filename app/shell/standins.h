@@ -1,0 +1,149 @@
+#pragma once
+// Windows and stores of the main window whose own issues come later. Each
+// keeps the calls the main window makes of it; those that read a file of
+// their own write back the blocks they read unchanged, so no file is lost
+// or damaged before the real one lands.
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/textfile.h"
+
+namespace trevum {
+
+class TTrevumMainForm;
+class TMainFormBase;
+
+// Where the stand-ins and the main window's change loop note what they ran,
+// while a test asks for it.
+struct TCallLog {
+  bool enabled = false;
+  std::vector<std::string> calls;
+  void note(std::string call) {
+    if (enabled) calls.push_back(std::move(call));
+  }
+};
+
+// The blocks of a file kept as read: the keyword line, then every line up to
+// and including the one that closes the block.
+class TRawBlock {
+ public:
+  // Reads from just after the keyword line up to the line beginning with
+  // close; with an empty close, to the end of the file.
+  void load(const std::string& keyword, TextFile& f, std::string_view close);
+  // Nothing when nothing was read.
+  void save(TextFile& f) const;
+  bool empty() const { return lines_.empty(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// A window that stands in for a later one: a caption and a line of text.
+class TStandInWindow : public QWidget {
+ public:
+  TStandInWindow(TTrevumMainForm* mainForm, const char* name, const char* caption, const char* text);
+  // The " Height", " Width", " Top", " Left" block the real window writes at exit.
+  void writeSettings(TextFile& f, const char* keyword) const;
+
+ protected:
+  void note(const char* call) const;
+  TTrevumMainForm* mainForm_;
+};
+
+class TGraph : public TStandInWindow {
+ public:
+  explicit TGraph(TTrevumMainForm* mainForm);
+  bool ready = true;
+  void redraw() const { note("TGraph::redraw"); }
+  void setSettings() const { note("TGraph::setSettings"); }
+  void writeSettings(TextFile& f) const { TStandInWindow::writeSettings(f, "GraphSettings"); }
+};
+
+class TSchematic : public TStandInWindow {
+ public:
+  explicit TSchematic(TTrevumMainForm* mainForm);
+  void computeExtent() const { note("TSchematic::computeExtent"); }
+  void draw() const { note("TSchematic::draw"); }
+  void updateReport() const { note("TSchematic::updateReport"); }
+  void repaintImage() const { note("TSchematic::repaintImage"); }
+  void updateEditMode() const { note("TSchematic::updateEditMode"); }
+  void setScroll(int x, int y) { scrollX = x, scrollY = y; }
+  void writeSettings(TextFile& f) const { TStandInWindow::writeSettings(f, "SchematicSettings"); }
+  int scrollX = 0;
+  int scrollY = 0;
+  // The label of the current stored variant: its text and whether it shows
+  // in silver (the project changed since the variant was recalled).
+  std::string currentSet;
+  bool currentSetSilver = false;
+};
+
+// While clear, the emulator window's refresh leaves its audio-interface part alone.
+extern bool emulatorIoRefresh;
+
+// The optimizer, emulator, snapshot and tolerance windows: made by the Tools
+// menu, absent until then.
+class TNetOpt : public TStandInWindow {
+ public:
+  explicit TNetOpt(TTrevumMainForm* mainForm);
+  void updateFromProject(bool reloadPresets) const {
+    note(reloadPresets ? "TNetOpt::updateFromProject(true)" : "TNetOpt::updateFromProject(false)");
+  }
+};
+class TEmulatorDialog : public TStandInWindow {
+ public:
+  explicit TEmulatorDialog(TTrevumMainForm* mainForm);
+  void redesignFilters() const { note("TEmulatorDialog::redesignFilters"); }
+  void updateControls() const;
+};
+class TSnapshots : public TStandInWindow {
+ public:
+  explicit TSnapshots(TTrevumMainForm* mainForm);
+  void refresh() const { note("TSnapshots::refresh"); }
+  void fillSourceList() const { note("TSnapshots::fillSourceList"); }
+};
+class TTolAnalysisD : public TStandInWindow {
+ public:
+  explicit TTolAnalysisD(TTrevumMainForm* mainForm);
+  void redraw() const { note("TTolAnalysisD::redraw"); }
+};
+
+// One optimizer preset as read; presets link through next.
+class TNetOptSettings {
+ public:
+  explicit TNetOptSettings(TMainFormBase* mainForm) {}
+  void load(TextFile& f) { block_.load("NetOptSettings", f, "}"); }
+  void save(TextFile& f) const { block_.save(f); }
+  TNetOptSettings* next = nullptr;
+
+ private:
+  TRawBlock block_;
+};
+
+// The snapshot store: its "SnapShot" block as read.
+class TSnapshot {
+ public:
+  explicit TSnapshot(TMainFormBase* mainForm) {}
+  // The store's nested blocks close at column 0 too: the file holds the one block.
+  void load(TextFile& f) { block_.load("SnapShot", f, {}); }
+  void save(TextFile& f) const { block_.save(f); }
+
+ private:
+  TRawBlock block_;
+};
+
+// The tolerance engine: the frequency axis it takes from a project.
+class TTolAnalysis {
+ public:
+  explicit TTolAnalysis(TMainFormBase* mainForm) : mainForm_(mainForm) {}
+  void takeFrequencyAxis();
+  std::vector<double> freq;
+
+ private:
+  TMainFormBase* mainForm_;
+};
+
+// The "Export data" window's choices between uses.
+struct TExportItem {};
+
+}  // namespace trevum

@@ -1,0 +1,45 @@
+#include "app/shell/startform.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+namespace trevum {
+
+TStartForm::TStartForm(QWidget* owner, int milliseconds) : QDialog(owner, Qt::SplashScreen | Qt::FramelessWindowHint) {
+  setObjectName("StartForm");
+  setFixedSize(500, 400);
+  Image = new QLabel(this);
+  Image->setObjectName("Image");
+  Image->setGeometry(0, 0, 500, 400);
+  Image->setScaledContents(true);
+  // Without its picture the window still shows and closes on time.
+  const QPixmap picture(QCoreApplication::applicationDirPath() + "/resources/" + PICTURE);
+  if (!picture.isNull()) Image->setPixmap(picture);
+  if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+  Timer = new QTimer(this);
+  Timer->setObjectName("Timer");
+  Timer->setSingleShot(true);
+  Timer->setInterval(milliseconds);
+  connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+  Timer->start();
+}
+
+void TStartForm::TimerTimer() { accept(); }
+
+void TStartForm::showModal() {
+  // A plain exec() waits for ever when the timer fires while the window is
+  // being shown, before its loop runs: the loop here starts only while the
+  // window is still open.
+  QEventLoop loop;
+  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  setModal(true);
+  show();
+  if (isVisible() && Timer->isActive()) loop.exec(QEventLoop::DialogExec);
+}
+
+}  // namespace trevum

@@ -1,0 +1,81 @@
+// A change reported to the main window (WM_VALUE_CHANGED) for the three-way
+// crossover of circuits.h on 1000 points: 27 (solve, totals, the curves handed
+// to the graph window, the schematic's refresh) and 31 (the components'
+// responses first). The graph window's redraw joins when that window exists.
+// A program of its own: windows need the widget application.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "app/shell/mainform.h"
+#include "bench/circuits.h"
+#include "model/genfilter.h"
+#include "model/solver.h"
+
+namespace {
+
+using namespace trevum;
+
+struct Shell {
+  bench::ThreeWay circuit;
+  TTrevumMainForm form;
+  bool valid = false;
+
+  Shell() {
+    // The crossover as the user would have it: read into a new project.
+    auto out = TextFile::memoryWriter();
+    circuit.p->save(*out);
+    form.projNewMenuClick();
+    auto in = TextFile::memoryReader(out->contents());
+    std::string line;
+    in->readLine(line);
+    TGenFilter* p = form.currentProject;
+    p->load(*in);
+    p->editMode = false;
+    p->rebuildNetwork();
+    sendMessage(form.handle(), WM_VALUE_CHANGED, UPDATE_MASK_ALL, 0);
+    const TAdmittanceMatrices* m = p->matrices;
+    valid = m && m->nMatrices == 1 && m->matrices[0]->nVariables == circuit.unknowns() &&
+            p->settings->currentRange->nPoint == MAX_POINTS;
+  }
+};
+
+void run(benchmark::State& state, unsigned bits) {
+  Shell shell;
+  if (!shell.valid) {
+    state.SkipWithError("the crossover did not arrive in the main window as built");
+    return;
+  }
+  for (auto _ : state) {
+    sendMessage(shell.form.handle(), WM_VALUE_CHANGED, bits, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * MAX_POINTS);
+}
+
+void BM_MainFormValueChanged27(benchmark::State& state) { run(state, UPDATE_MASK_EDIT); }
+void BM_MainFormValueChanged31(benchmark::State& state) { run(state, UPDATE_MASK_ALL); }
+BENCHMARK(BM_MainFormValueChanged27)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainFormValueChanged31)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("TREVUM6_NO_AUDIO", "1");
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+  qputenv("TREVUM6TEMP", (home.path() + "/temp").toLocal8Bit());
+  // The start-up log goes into the current folder.
+  QDir::setCurrent(home.path());
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Trevum");
+  TTrevumMainForm::splashMilliseconds = 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

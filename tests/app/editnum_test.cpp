@@ -1,0 +1,332 @@
+#include "app/shell/editnum.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "app/controlfixture.h"
+
+using namespace trevum;
+using trevum::test::RecordingWindow;
+
+namespace {
+
+constexpr unsigned controlCode = 7;
+
+// A box and a second field to move the focus to, on a shown, active window.
+struct EditForm {
+  QWidget form;
+  TEditNum* box = new TEditNum(&form, "EditValue");
+  QLineEdit* other = new QLineEdit(&form);
+  RecordingWindow window;
+
+  EditForm() {
+    other->move(0, 40);
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    box->setNotifyParent(&window, WM_VALUE_CHANGED, controlCode, -1);
+  }
+  void type(const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+  }
+  template <class T>
+  void bind(T& v, const char* fmt, double min, double max, double small = 1, double large = 1, int mode = 0) {
+    box->init(fmt, min, max, small, large, mode);
+    box->setRef(&v);
+  }
+  void leave() { other->setFocus(); }
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(box, k, m); }
+  size_t sent() const { return window.received.size(); }
+};
+
+TEST(EditNum, ShowsTheBoundValueThroughFormatScaleAndDecibels) {
+  struct Case {
+    const char* fmt;
+    double scale;
+    bool db;
+    double value;
+    const char* shown;
+  } cases[] = {
+      {"%2.3f", 1, false, 1.23456789, "1.235"},
+      {"%2.3f", 1000, false, 0.0047, "4.700"},
+      {"%g", 1e6, false, 2.2e-9, "0.0022"},
+      {"%.1f dB", 1, true, 2.0, "6.0 dB"},
+      {"%.2f", 0.5, true, 20.0, "20.00"},
+  };
+  for (const Case& c : cases) {
+    EditForm f;
+    double v = c.value;
+    if (c.db) f.box->init20Log10(c.fmt, -60, 20, 1, 3);
+    else f.box->init(c.fmt, -1e100, 1e100, 1, 1, 0);
+    f.box->setScale(c.scale);
+    f.box->setRef(&v);
+    EXPECT_EQ(f.box->text(), c.shown) << c.fmt;
+    EXPECT_EQ(f.sent(), 0u) << "binding sends nothing";
+  }
+}
+
+TEST(EditNum, FormatIsCutToNineteenCharacters) {
+  TEditNum box;
+  box.format("%.3f 12345678901234567890");
+  EXPECT_EQ(box.fmt, "%.3f 12345678901234");
+}
+
+TEST(EditNum, LeavingWithoutTypingWritesAndSendsNothing) {
+  EditForm f;
+  double v = 1.23456789;
+  f.bind(v, "%2.3f", 0, 10);
+  f.box->setFocus();
+  f.leave();
+  EXPECT_EQ(v, 1.23456789);
+  EXPECT_EQ(f.sent(), 0u);
+  EXPECT_EQ(f.box->text(), "1.235");
+}
+
+// Each typed text committed with Enter and by leaving the box: Enter always
+// notifies an accepted value, leaving only when the variable changed.
+TEST(EditNum, TypedTextIsReadScaledAndCheckedAgainstTheLimits) {
+  struct Case {
+    const char* what;
+    double scale;
+    bool db;
+    double min, max;
+    const char* typed;
+    bool accepted;
+    double stored;  // the variable after the commit (starts at 1)
+  } cases[] = {
+      {"divided by the scale", 1000, false, 0, 10, "4.7", true, 0.0047},
+      {"an exponent is not scaled", 1000, false, 0, 10, "4.7e-3", true, 0.0047},
+      {"capital exponent", 1000, false, 0, 10, "4.7E-3", true, 0.0047},
+      {"decibels", 1, true, -60, 20, "6", true, std::pow(10.0, 0.3)},
+      {"decibels then the scale", 2, true, -60, 20, "6", true, std::pow(10.0, 0.3) / 2},
+      {"leading number of a text", 1, false, 0, 10, " 2.5 mH", true, 2.5},
+      {"no number reads as 0", 1, false, 0, 10, "abc", true, 0},
+      {"0 outside the limits", 1, false, 0.5, 10, "abc", false, 1},
+      {"above the limit", 1, false, 0, 10, "10.5", false, 1},
+      {"below the limit", 1, false, 0, 10, "-1", false, 1},
+      {"decibels above the limit", 1, true, -60, 20, "21", false, 1},
+      {"infinity", 1, false, -1e100, 1e100, "inf", false, 1},
+      {"out of double range", 1, false, -1e100, 1e100, "1e400", false, 1},
+      {"not a number", 1, false, -1e100, 1e100, "nan", false, 1},
+      {"scale 0", 0, false, -1e100, 1e100, "3", false, 1},
+  };
+  for (bool enter : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (enter ? " (Enter)" : " (leaving)"));
+      EditForm f;
+      double v = 1;
+      if (c.db) f.box->init20Log10("%.2f", c.min, c.max, 1, 3);
+      else f.box->init("%.4f", c.min, c.max, 1, 1, 0);
+      f.box->setScale(c.scale);
+      f.box->setRef(&v);
+      QString before = f.box->text();
+      f.window.snapshot = [&] { return std::to_string(v); };
+      f.type(c.typed);
+      if (enter) f.key(Qt::Key_Return);
+      else f.leave();
+      EXPECT_NEAR(v, c.stored, 1e-12);
+      EXPECT_NEAR(f.box->getValue(), c.accepted ? c.stored : 1, 1e-12);
+      if (!c.accepted) {
+        EXPECT_EQ(f.box->text(), before) << "the old value is shown again";
+      }
+      ASSERT_EQ(f.sent(), c.accepted ? 1u : 0u);
+      if (c.accepted) {
+        EXPECT_EQ(f.window.received[0].msg, WM_VALUE_CHANGED);
+        EXPECT_EQ(f.window.received[0].wParam, controlCode);
+        EXPECT_EQ(f.window.received[0].lParam, -1);
+        EXPECT_EQ(f.window.seen[0], std::to_string(c.stored)) << "stored before the window hears of it";
+      }
+    }
+  }
+}
+
+TEST(EditNum, EnterNotifiesEvenWhenNothingChangedLeavingDoesNot) {
+  EditForm f;
+  double v = 2;
+  f.bind(v, "%.1f", 0, 10);
+  f.type("2.0");
+  f.key(Qt::Key_Enter);  // the keypad's Enter
+  EXPECT_EQ(f.sent(), 1u);
+  f.type("2.04");  // shown as 2.0: the same value at the box's precision
+  f.leave();
+  EXPECT_EQ(v, 2.0);
+  EXPECT_EQ(f.sent(), 1u);
+}
+
+TEST(EditNum, AContextMenuOpeningDoesNotLeaveTheBox) {
+  EditForm f;
+  double v = 1;
+  f.bind(v, "%.1f", 0, 10);
+  f.type("4");
+  QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(f.box, &popup);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(f.box->text(), "4");
+  f.leave();
+  EXPECT_EQ(v, 4);
+  EXPECT_EQ(f.sent(), 1u);
+}
+
+TEST(EditNum, ArrowKeysStepByMode) {
+  const double dB1 = std::pow(10.0, 0.05), dB3 = std::pow(10.0, 0.15);
+  struct Case {
+    const char* what;
+    int mode;
+    bool db;
+    double min, max;
+    double start;
+    Qt::Key key;
+    bool ctrl;
+    double after;
+  } cases[] = {
+      {"add", 0, false, 0, 100, 5, Qt::Key_Up, false, 5.5},
+      {"subtract", 0, false, 0, 100, 5, Qt::Key_Down, false, 4.5},
+      {"add the large step", 0, false, 0, 100, 5, Qt::Key_Up, true, 15},
+      {"subtract the large step down to the limit", 0, false, 0, 100, 5, Qt::Key_Down, true, 0},
+      {"multiply", 1, false, 0, 100, 5, Qt::Key_Up, false, 5 * 1.1},
+      {"divide", 1, false, 0, 100, 5, Qt::Key_Down, false, 5 / 1.1},
+      {"multiply by the large step", 1, false, 0, 100, 5, Qt::Key_Up, true, 50},
+      {"divide by the large step", 1, false, 0, 100, 5, Qt::Key_Down, true, 0.5},
+      {"any other mode multiplies", 2, false, 0, 100, 5, Qt::Key_Up, false, 5 * 1.1},
+      {"clamped to the upper limit", 0, false, 0, 5.2, 5, Qt::Key_Up, false, 5.2},
+      {"at the upper limit stays", 0, false, 0, 5, 5, Qt::Key_Up, false, 5},
+      {"clamped to the lower limit", 1, false, 1, 100, 5, Qt::Key_Down, true, 1},
+      {"one decibel up", 1, true, -60, 20, 2, Qt::Key_Up, false, 2 * dB1},
+      {"three decibels down", 1, true, -60, 20, 2, Qt::Key_Down, true, 2 / dB3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditForm f;
+    double v = c.start;
+    double small = c.mode == 0 ? 0.5 : 1.1;
+    if (c.db) f.box->init20Log10("%.3f", c.min, c.max, 1, 3);
+    else f.box->init("%.6f", c.min, c.max, small, 10, c.mode);
+    f.box->setRef(&v);
+    f.box->setFocus();
+    f.key(c.key, c.ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    EXPECT_NEAR(v, c.after, 1e-12);
+    EXPECT_NEAR(f.box->getValue(), c.after, 1e-12);
+    EXPECT_EQ(f.sent(), 1u) << "every step notifies, even one that changed nothing";
+  }
+}
+
+TEST(EditNum, OtherKeysOnlyEdit) {
+  EditForm f;
+  double v = 1;
+  f.bind(v, "%.1f", 0, 10);
+  f.box->setFocus();
+  f.box->end(false);
+  QTest::keyClick(f.box, Qt::Key_5);
+  QTest::keyClick(f.box, Qt::Key_PageUp);
+  EXPECT_EQ(f.box->text(), "1.05");
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(f.sent(), 0u);
+}
+
+TEST(EditNum, IntegerStoresTheNearestValueInsideTheIntRange) {
+  {
+    EditForm f;
+    int n = 3;
+    f.bind(n, "%.1f", -1e100, 1e100, 0.4);
+    f.box->setFocus();
+    f.key(Qt::Key_Up);
+    EXPECT_EQ(n, 3);
+    f.key(Qt::Key_Up);
+    EXPECT_EQ(f.box->text(), "3.8");
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(f.sent(), 2u);
+  }
+  struct Case {
+    const char* typed;
+    int stored;
+  } cases[] = {
+      {"2.5", 3}, {"2.49", 2}, {"-2.7", -3}, {"-2.3", -2}, {"-0.4", 0},
+      {"1e20", INT_MAX}, {"-1e20", INT_MIN}, {"2147483647.4", INT_MAX}, {"-2147483648", INT_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EditForm f;
+    int n = 1;
+    f.bind(n, "%g", -1e100, 1e100);
+    f.type(c.typed);
+    f.leave();
+    EXPECT_EQ(n, c.stored);
+    EXPECT_EQ(f.sent(), 1u);
+  }
+}
+
+TEST(EditNum, ProgramChangesSendNothing) {
+  EditForm f;
+  double d = 1.5;
+  int n = 7;
+  f.bind(d, "%.2f", 0, 10);
+  EXPECT_EQ(f.box->text(), "1.50");
+  f.box->setRef(&n);
+  EXPECT_EQ(f.box->text(), "7.00") << "the integer wins when both are bound";
+  f.box->setValue(4.25);
+  EXPECT_EQ(f.box->text(), "4.25");
+  EXPECT_EQ(d, 1.5);
+  EXPECT_EQ(n, 7);
+  d = 2;
+  f.box->setRef(static_cast<int*>(nullptr));
+  EXPECT_EQ(f.box->text(), "2.00");
+  f.box->modifyToLimits();
+  EXPECT_EQ(f.sent(), 0u);
+}
+
+TEST(EditNum, UnboundOrWithoutReceiverCommitsSafely) {
+  EditForm f;
+  f.box->init("%.1f", 0, 10, 1, 1, 0);
+  f.box->setFocus();
+  f.key(Qt::Key_Up);
+  EXPECT_EQ(f.box->getValue(), 1);
+  EXPECT_EQ(f.sent(), 1u);
+  f.box->setNotifyParent(nullptr, WM_VALUE_CHANGED, 0, 0);
+  f.type("4");
+  f.key(Qt::Key_Return);
+  EXPECT_EQ(f.box->getValue(), 4);
+  {
+    auto gone = std::make_unique<RecordingWindow>();
+    f.box->setNotifyParent(gone.get(), WM_VALUE_CHANGED, 0, 0);
+  }
+  f.key(Qt::Key_Up);  // the window was deleted: the guarded handle is empty
+  EXPECT_EQ(f.box->getValue(), 5);
+}
+
+TEST(EditNum, TextsOfExtremeValuesReadBackSafely) {
+  {
+    // 20log10(0) shows "-inf", which reads back as no value inside the limits.
+    EditForm f;
+    double v = 0;
+    f.box->init20Log10("%.1f", -60, 20, 1, 3);
+    f.box->setRef(&v);
+    EXPECT_EQ(f.box->text(), "-inf");
+    f.box->setFocus();
+    f.key(Qt::Key_Return);
+    f.leave();
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(f.sent(), 0u);
+  }
+  {
+    // "%f" near the default limits prints over a hundred characters, all read back.
+    EditForm f;
+    double v = -1e100;
+    f.box->setRef(&v);
+    EXPECT_GT(f.box->text().size(), 100);
+    f.box->setFocus();
+    f.key(Qt::Key_Return);
+    EXPECT_EQ(v, -1e100);
+    EXPECT_EQ(f.box->getValue(), -1e100);
+    EXPECT_EQ(f.sent(), 1u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The main window's start and end: the projects it makes, its start-up log,
+// the program files it reads and writes back, and its temporary folder.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include "app/shell/startform.h"
+#include "audio/emulator.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "platform/msgbox.h"
+#include "tests/app/shellfixture.h"
+
+namespace trevum::testing {
+namespace {
+
+const std::vector<std::string> START_LOG = {
+    "298 Start menu", "308 Port audio", "314 dFiltList", "316 dFiltList", "320 TExportItem", "322 TSnapshot",
+    "326 TTolAnalysis", "329 fftx", "351 fftx", "374 TGenFilter", "405 TGraph", "410 Templates",
+    "417 TGenFilter", "421 User Templates", "429 TNetOptSettings", "460 snapshot", "474 TEmulator",
+    "486 TSchematic", "534 Scratch pad", "549 updateEditMode", "557 update", "559 update"};
+
+std::vector<std::string> listLines(const TTrevumMainForm& f) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < f.filterComboBox->count(); ++i) lines.push_back(f.filterComboBox->itemText(i).toStdString());
+  return lines;
+}
+
+TEST(MainForm, StartsWithTheFixedProjectsAndLogsEveryStep) {
+  struct Case {
+    std::optional<std::string> noAudio;
+    bool audio;
+  };
+  // Only the exact value "1" keeps the audio library down.
+  for (const Case& c : {Case{"1", false}, Case{"0", true}, Case{"true", true}, Case{" 1", true},
+                        Case{std::nullopt, true}}) {
+    SCOPED_TRACE(c.noAudio.value_or("(unset)"));
+    ShellEnv env(c.noAudio);
+    ScriptedMessageBoxes boxes;
+    {
+      TTrevumMainForm form;
+      EXPECT_EQ(listLines(form),
+                (std::vector<std::string>{" 1 Templates", " 2 User defined templates", " 3 Scratch pad", " 4 New project"}));
+      EXPECT_EQ(form.filterComboBox->currentIndex(), 3);
+      EXPECT_EQ(form.currentProject, form.projectAt(3));
+      EXPECT_EQ(form.projectAt(4), nullptr);
+      EXPECT_EQ(form.windowTitle().toStdString(), "Trevum 6.67 (2025-04-24) (Main)");
+      EXPECT_FALSE(form.isVisible());  // until the message loop shows it
+      EXPECT_EQ(form.emulatorMenu->isEnabled(), c.audio);
+      EXPECT_EQ(form.seqProbe1->isEnabled(), c.audio);
+      EXPECT_TRUE(form.Snapshot1->isVisible());
+      EXPECT_TRUE(form.QOVtool1->isVisible());
+      EXPECT_EQ(form.audioStarted, c.audio);
+      ASSERT_NE(form.fft, nullptr);
+      for (auto* b : form.fftx) ASSERT_NE(b, nullptr);
+      EXPECT_EQ(form.fftx[0][FFT_MAX_SIZE - 1], std::complex<double>(0, 0));
+      // A new project is in edit mode: its menu commands follow the fixed/user rule.
+      EXPECT_TRUE(form.editDeleteFilterMenu->isEnabled());
+      EXPECT_EQ(form.netOptSettingsCount, 1);
+    }
+    std::vector<std::string> expected = START_LOG;
+    if (!c.audio) expected.erase(expected.begin() + 1);
+    EXPECT_EQ(env.logLines(), expected);
+    if (c.audio) {
+      EXPECT_TRUE(boxes.calls().empty());
+    } else {
+      ASSERT_EQ(boxes.calls().size(), 1u);
+      EXPECT_EQ(boxes.calls()[0].caption, "Audio functions (seqProbe & emulator) disabled");
+      EXPECT_EQ(boxes.calls()[0].flags & 0xf0, unsigned(MB_ICONWARNING));
+      EXPECT_EQ(boxes.calls()[0].text,
+                "Excecute the following command\nin a terminal before starting the program\n unset TREVUM6_NO_AUDIO "
+                "\nto enable audio functions");
+    }
+  }
+}
+
+TEST(MainForm, ConstructionWaitsForTheSplashTimer) {
+  ShellEnv env;
+  TTrevumMainForm::splashMilliseconds = 2000;
+  QElapsedTimer clock;
+  clock.start();
+  TTrevumMainForm form;
+  EXPECT_GE(clock.elapsed(), 2000);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(dynamic_cast<TStartForm*>(w) && w->isVisible());
+  EXPECT_EQ(env.logLines().back(), "559 update");
+}
+
+TEST(MainForm, SplashShowsOnePictureAndClosesItself) {
+  TStartForm splash(nullptr, 5);
+  EXPECT_EQ(splash.size(), QSize(500, 400));
+  EXPECT_EQ(splash.Image->geometry(), QRect(0, 0, 500, 400));
+  splash.showModal();
+  EXPECT_FALSE(splash.isVisible());
+  EXPECT_EQ(splash.result(), int(QDialog::Accepted));
+}
+
+// Blocks of the files the main window only keeps for later windows.
+const char* const PRESETS =
+    "NetOptSettings\r\n{\r\n release=6 34 0 20080813\r\n maxIter=100\r\n}\r\n"
+    "NetOptSettings\r\n{\r\n release=6 34 0 20080813\r\n maxIter=200\r\n  sub {\r\n  }\r\n}\r\n"
+    "NetOptSettings\r\n{\r\n release=6 34 0 20080813\r\n maxIter=300\r\n}\r\n";
+const char* const SNAPSHOTS =
+    "SnapShot\r\n{\r\n release=6 34 0 20080813\r\n nSnap=1\r\n Group0\r\n{\r\n a=1\r\n}\r\n}\r\n";
+
+TEST(MainForm, ExitWritesTheProgramFilesAndTheNextStartReadsThem) {
+  ShellEnv env;
+  env.write(env.dataFile("Trevum_netoptsettings.qel"), PRESETS);
+  env.write(env.dataFile("Trevum_snapshot.qel"), SNAPSHOTS);
+  std::string emulatorFile;
+  {
+    TEmulatorInOut io;
+    io.fs_ = 48000;
+    io.sampleFormat = 0;  // what reading gives for any back end but the one with formats
+    io.fileName = "/music/test.wav";
+    auto f = TextFile::memoryWriter();
+    io.save(*f);
+    emulatorFile = f->contents();
+  }
+  env.write(env.dataFile("Trevum_emulatorIOsettings.qel"), emulatorFile);
+  {
+    TTrevumMainForm form;
+    EXPECT_EQ(form.netOptSettingsCount, 3);
+    EXPECT_EQ(form.netOptSettings, form.netOptSettingsFirst);
+    EXPECT_EQ(form.emulatorEngine->io->fs_, 48000);
+    // Settings a fixed project keeps in its file.
+    form.projectAt(0)->settings->tAmbient = 30;
+    form.projectAt(1)->description = "mine";
+    form.projectAt(2)->settings->tAmbient = 12.5;
+    form.projectAt(2)->author = "me";
+  }
+  EXPECT_EQ(env.read(env.dataFile("Trevum_netoptsettings.qel")), PRESETS);
+  EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel")), SNAPSHOTS);
+  EXPECT_EQ(env.read(env.dataFile("Trevum_emulatorIOsettings.qel")), emulatorFile);
+  for (const char* name : {"Trevum_schematicsettings.qel", "Trevum_graphsettings.qel"}) {
+    const std::string text = env.read(env.dataFile(name));
+    EXPECT_NE(text.find("{\r\n release=6 34 0 20080813\r\n Height="), std::string::npos) << name;
+  }
+  EXPECT_EQ(env.read(env.dataFile("Trevum_schematicsettings.qel")).rfind("SchematicSettings\r\n", 0), 0u);
+  EXPECT_EQ(env.read(env.dataFile("Trevum_graphsettings.qel")).rfind("GraphSettings\r\n", 0), 0u);
+  for (const char* name : {"Trevum_templates.qel", "Trevum_user_templates.qel", "Trevum_scratch_pad.qel"})
+    EXPECT_EQ(env.read(env.dataFile(name)).rfind("GenFilter\r\n{\r\n", 0), 0u) << name;
+
+  TTrevumMainForm again;
+  EXPECT_EQ(listLines(again),
+            (std::vector<std::string>{" 1 Templates", " 2 User defined templates", " 3 Scratch pad", " 4 New project"}));
+  EXPECT_DOUBLE_EQ(again.projectAt(0)->settings->tAmbient, 30);
+  EXPECT_EQ(again.projectAt(1)->description, "mine");
+  EXPECT_DOUBLE_EQ(again.projectAt(2)->settings->tAmbient, 12.5);
+  EXPECT_EQ(again.projectAt(2)->author, "me");
+  EXPECT_DOUBLE_EQ(again.projectAt(3)->settings->tAmbient, TGenSettings(nullptr).tAmbient);
+  EXPECT_EQ(again.netOptSettingsCount, 3);
+}
+
+TEST(MainForm, FilesThatDoNotFitAreSkipped) {
+  ShellEnv env;
+  // A snapshot file that does not open with its keyword, a preset file with
+  // none, an empty emulator file and a damaged fixed project.
+  env.write(env.dataFile("Trevum_snapshot.qel"), "Snap\r\n{\r\n}\r\n");
+  env.write(env.dataFile("Trevum_netoptsettings.qel"), "junk\r\nNetOptSettings\r\n{\r\n}\r\n");
+  env.write(env.dataFile("Trevum_emulatorIOsettings.qel"), "");
+  env.write(env.dataFile("Trevum_templates.qel"), "GenFilter\r\n{\r\n Component 9999\r\n  {\r\n");
+  {
+    TTrevumMainForm form;
+    EXPECT_EQ(form.netOptSettingsCount, 1);
+    EXPECT_EQ(form.projectAt(0)->nickName, "Templates");
+    EXPECT_EQ(form.projectAt(3)->nickName, "New project");
+  }
+  EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel")), "");
+  EXPECT_EQ(env.read(env.dataFile("Trevum_netoptsettings.qel")), "");
+}
+
+TEST(MainForm, ClosingItEndsTheProgramWhileThePlaceholdersAreOpen) {
+  ShellEnv env;
+  TTrevumMainForm form;
+  form.show();
+  ASSERT_TRUE(form.schematic->isVisible());
+  QTimer close;
+  close.setSingleShot(true);
+  QObject::connect(&close, &QTimer::timeout, &form, [&form] { form.close(); });
+  close.start(0);
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  bool stuck = false;
+  QObject::connect(&watchdog, &QTimer::timeout, [&stuck] {
+    stuck = true;
+    QCoreApplication::quit();
+  });
+  watchdog.start(10000);
+  QApplication::exec();
+  EXPECT_FALSE(stuck);
+}
+
+TEST(MainForm, TheIconIsTakenWhenItCanBeRead) {
+  // Tests run in the source's tests folder.
+  const std::string shipped = ShellEnv::read("../resources/trevum6.ico");
+  ASSERT_FALSE(shipped.empty());
+  for (const std::string& icon : {shipped, std::string("not an icon")}) {
+    ShellEnv env;
+    env.write(env.dataFile("trevum6.ico"), icon);
+    TTrevumMainForm form;
+    EXPECT_EQ(form.windowIcon().isNull(), icon != shipped);
+  }
+}
+
+TEST(MainForm, FileNewReadsTheDefaultSettings) {
+  ShellEnv env;
+  {
+    TGenSettings defaults(nullptr);
+    defaults.tAmbient = 35;
+    auto f = TextFile::openWrite(env.dataFile("Trevum_gensettings_default.qel"));
+    ASSERT_TRUE(f);
+    defaults.save(*f);
+    ASSERT_TRUE(f->close());
+  }
+  TTrevumMainForm form;
+  EXPECT_DOUBLE_EQ(form.projectAt(3)->settings->tAmbient, 35);
+  form.projNewMenu->trigger();
+  ASSERT_NE(form.projectAt(4), nullptr);
+  EXPECT_EQ(form.currentProject, form.projectAt(4));
+  EXPECT_EQ(form.filterComboBox->currentText().toStdString(), " 5 New project");
+  EXPECT_TRUE(form.currentProject->editMode);
+  EXPECT_DOUBLE_EQ(form.currentProject->settings->tAmbient, 35);
+}
+
+TEST(TempFolder, OnlyTheProgramsOwnFilesGo) {
+  struct Case {
+    const char* name;
+    bool program;
+  };
+  for (const Case& c : {Case{"Trevum_tmp123.qel", true}, Case{"Trevum_tmp0.qel", true},
+                        Case{"Trevum_CopyPaste.qel", true}, Case{"woofer.unt.7.unt", true}, Case{"a.12.unt", true},
+                        Case{"Trevum_tmp.qel", false}, Case{"Trevum_tmpx1.qel", false}, Case{"notes.txt", false},
+                        Case{"woofer.unt", false}, Case{".3.unt", false}, Case{"a.b.unt", false},
+                        Case{"Trevum_tmp1.qel.bak", false}})
+    EXPECT_EQ(TTempFolder::isProgramFile(c.name), c.program) << c.name;
+}
+
+TEST(TempFolder, EmptiedAtStartAndExitKeepingUserFilesAndOtherCopies) {
+  ShellEnv env;
+  // The folder a copy that ran under this process number left, and one of
+  // another running copy.
+  const std::string mine = TTempFolder::processFolder(env.tempBase()) + "/";
+  const std::string other = env.tempBase() + "trevum-0/";
+  for (const std::string& d : {mine, other, mine + "sub/"}) QDir().mkpath(QString::fromStdString(d));
+  for (const std::string& f : {mine + "Trevum_tmp5.qel", mine + "Trevum_CopyPaste.qel", mine + "notes.txt",
+                               mine + ".Trevum_tmp6.qel", mine + "sub/Trevum_tmp7.qel", other + "Trevum_tmp8.qel"})
+    env.write(f, "x");
+  {
+    TTrevumMainForm form;
+    EXPECT_EQ(form.tempFolder.path(), mine);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(mine + "Trevum_tmp5.qel")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(mine + "Trevum_CopyPaste.qel")));
+    env.write(mine + "Trevum_tmp9.qel", "x");
+  }
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(mine + "Trevum_tmp9.qel")));
+  for (const std::string& f : {mine + "notes.txt", mine + ".Trevum_tmp6.qel", mine + "sub/Trevum_tmp7.qel",
+                               other + "Trevum_tmp8.qel"})
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(f))) << f;
+}
+
+TEST(TempFolder, ATakenNameOrAnEmptyFolderAtExit) {
+  ShellEnv env;
+  // Someone else's link under our name: a fresh folder of our own instead.
+  QDir().mkpath(QString::fromStdString(env.tempBase() + "elsewhere"));
+  const std::string mine = TTempFolder::processFolder(env.tempBase());
+  ASSERT_TRUE(QFile::link(QString::fromStdString(env.tempBase() + "elsewhere"), QString::fromStdString(mine)));
+  std::string made;
+  {
+    TTempFolder t;
+    ASSERT_TRUE(t.create());
+    made = t.path();
+    EXPECT_NE(made, mine + "/");
+    EXPECT_EQ(made.rfind(env.tempBase() + "trevum-", 0), 0u);
+    env.write(made + "Trevum_tmp1.qel", "x");
+  }
+  // Nothing of the user's in it: removed with the program.
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(made)));
+}
+
+}  // namespace
+}  // namespace trevum::testing

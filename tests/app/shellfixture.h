@@ -1,0 +1,100 @@
+#pragma once
+// A main window started as a user would start it: an empty data folder, a
+// temporary folder and a current folder of its own (the log goes there, not
+// into the source tree), a short splash unless a test asks for the real one,
+// and the audio switch a test chooses.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/mainform.h"
+#include "tests/common/globalsguard.h"
+
+namespace trevum::testing {
+
+// Sets an environment variable (or removes it) and puts the old value back.
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, std::optional<std::string> value) : name_(name) {
+    if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name).toStdString();
+    set(value);
+  }
+  ~EnvGuard() { set(old_); }
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+
+ private:
+  void set(const std::optional<std::string>& v) {
+    if (v)
+      qputenv(name_, QByteArray::fromStdString(*v));
+    else
+      qunsetenv(name_);
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class ShellEnv {
+ public:
+  explicit ShellEnv(std::optional<std::string> noAudio = "1")
+      : data_("XDG_DATA_HOME", (dir_.path() + "/data").toStdString()),
+        temp_("TREVUM6TEMP", (dir_.path() + "/temp").toStdString()),
+        noAudio_("TREVUM6_NO_AUDIO", noAudio),
+        noJackServer_("JACK_NO_START_SERVER", "1"),
+        cwd_(QDir::currentPath()) {
+    QDir().mkpath(dir_.path() + "/cwd");
+    QDir::setCurrent(dir_.path() + "/cwd");
+    TTrevumMainForm::splashMilliseconds = 1;
+  }
+  ~ShellEnv() {
+    TTrevumMainForm::splashMilliseconds = 2000;
+    QDir::setCurrent(cwd_);
+  }
+  ShellEnv(const ShellEnv&) = delete;
+  ShellEnv& operator=(const ShellEnv&) = delete;
+
+  // The program's data folder and a file in it.
+  std::string dataFolder() const {
+    const QString d = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(d);
+    return d.toStdString() + "/";
+  }
+  std::string dataFile(const std::string& name) const { return dataFolder() + name; }
+  std::string tempBase() const { return (dir_.path() + "/temp/").toStdString(); }
+  std::string currentFolder() const { return (dir_.path() + "/cwd/").toStdString(); }
+
+  static std::string read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  static void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::vector<std::string> logLines() const {
+    std::vector<std::string> lines;
+    std::ifstream f(currentFolder() + TTrevumMainForm::RUN_LOG);
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    return lines;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  EnvGuard data_;
+  EnvGuard temp_;
+  EnvGuard noAudio_;
+  EnvGuard noJackServer_;
+  QString cwd_;
+  GlobalsGuard globals_;
+};
+
+}  // namespace trevum::testing
