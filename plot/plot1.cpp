@@ -1,17 +1,19 @@
 #include "plot/plot1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace trevum {
 
+// A world of at least one unit each way, so the mapping never divides by zero.
 TPlot1::TPlot1(int worldWidth, int worldHeight)
-    : worldWidth(worldWidth),
-      worldHeight(worldHeight),
-      originX(0.1 * worldWidth),
-      originY(0.1 * worldHeight),
-      plotWidth(0.8 * worldWidth),
-      plotHeight(0.8 * worldHeight),
+    : worldWidth(std::max(1, worldWidth)),
+      worldHeight(std::max(1, worldHeight)),
+      originX(0.1 * this->worldWidth),
+      originY(0.1 * this->worldHeight),
+      plotWidth(0.8 * this->worldWidth),
+      plotHeight(0.8 * this->worldHeight),
       legendBox(&ownLegend_),
       textBox(&ownTextBox_) {
   text = ownText_.data();

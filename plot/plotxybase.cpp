@@ -13,6 +13,9 @@ constexpr int MAX_LAYER = 10;
 constexpr int LEGEND_TAB = 30;
 constexpr int REDUCED_FONT_ENTRIES = 15;
 
+// A box's corner kept in the world; one without a number (from a damaged file) goes to 0.
+double clampCorner(double v, double high) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, high); }
+
 bool inside(const TRectD& r, double fx, double fy) {
   return r.left <= fx && fx < r.right && r.top <= fy && fy <= r.bottom;
 }
@@ -79,8 +82,8 @@ void TPlotXYBase::drawLegend() {
   legendRow_ = rowH;
 
   TRectD& b = *legendBox;
-  b.left = std::clamp(b.left, 0.0, 0.99);
-  b.top = std::clamp(b.top, 0.0, 0.99);
+  b.left = clampCorner(b.left, 0.99);
+  b.top = clampCorner(b.top, 0.99);
   b.right = b.left + wFrac + 0.09;
   b.bottom = b.top + n * rowH + rowH + 0.01;
 
@@ -111,8 +114,8 @@ void TPlotXYBase::drawTextBox() {
   if (!canvas || !textBox) return;
   TCanvas& c = *canvas;
   TRectD& b = *textBox;
-  b.left = std::clamp(b.left, 0.0, 0.95);
-  b.top = std::clamp(b.top, 0.0, 0.95);
+  b.left = clampCorner(b.left, 0.95);
+  b.top = clampCorner(b.top, 0.95);
   b.right = b.left + 0.03;
   b.bottom = b.top + 0.05;
   c.pen = {clBlack, psSolid, 1};

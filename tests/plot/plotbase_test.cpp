@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "plot/plothooks.h"
 #include "plot/plotpolar.h"
@@ -81,6 +82,15 @@ TEST(PlotLegend, BoxesArePulledBackIntoTheWorld) {
   EXPECT_GT(f.plot.legendBox->right, 0.09);
   EXPECT_EQ(f.plot.textBox->left, 0.95);
   EXPECT_EQ(f.plot.textBox->top, 0);
+  // Corners without a number, as a damaged project file may hold.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  *f.plot.legendBox = {nan, nan, nan, nan};
+  *f.plot.textBox = {nan, 0.5, nan, nan};
+  f.draw();
+  EXPECT_EQ(f.plot.legendBox->left, 0);
+  EXPECT_EQ(f.plot.textBox->left, 0);
+  *f.plot.textBox = {2, -1, 0, 0};
+  f.draw();
 
   // An empty call-out is a silver outline 0.03 wide and 0.05 high.
   auto outlines = withPen(f, TRecordingCanvas::RoundRect, clSilver);
