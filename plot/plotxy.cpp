@@ -78,8 +78,8 @@ void TPlotXY::computeXScale() {
   pxX = (W - 16) / (logX ? decades : span);
 }
 
-double TPlotXY::logX_pos(double m, int d) const { return std::floor((std::log10(m) + d - lgLow) * pxX + 0.5) + 8; }
-double TPlotXY::linX_pos(double t) const { return std::floor((t - fLow) * pxX + 0.5) + 8; }
+double TPlotXY::logXAt(double m, int d) const { return std::floor((std::log10(m) + d - lgLow) * pxX + 0.5) + 8; }
+double TPlotXY::linearXAt(double t) const { return std::floor((t - fLow) * pxX + 0.5) + 8; }
 
 void TPlotXY::drawContent() {
   if (!canvas || !freq || !hasFirstCurve()) return;
@@ -157,7 +157,7 @@ void TPlotXY::drawLogXAxis() {
   for (int d = int(std::floor(lgLow)); d <= int(std::ceil(lgHigh)); ++d)
     for (int m = 1; m <= 9; ++m) {
       if (!wide() && m != 1 && m != 2 && m != 5) continue;
-      const double xd = logX_pos(m, d);
+      const double xd = logXAt(m, d);
       if (xd < 8 || xd > W) continue;
       const int x = int(xd);
       if (x < W) {
@@ -200,26 +200,26 @@ void TPlotXY::drawLinearXAxis() {
     const double k0 = std::floor(fLow / s);
     for (int i = 0; i < MAX_STEPS; ++i) {
       const double t = (k0 + i) * s;
-      if (linX_pos(t) > W) break;
+      if (linearXAt(t) > W) break;
       drawXLine(t);
     }
   } else {
     for (int i = 0; i < MAX_STEPS; ++i) {
       const double t = i * s;
-      if (linX_pos(t) > W) break;
+      if (linearXAt(t) > W) break;
       drawXLine(t);
     }
     if (-s > fLow)
       for (int i = 1; i < MAX_STEPS; ++i) {
         const double t = -i * s;
-        if (linX_pos(t) < 8) break;
+        if (linearXAt(t) < 8) break;
         drawXLine(t);
       }
   }
 }
 
 void TPlotXY::drawXLine(double t) {
-  const double xd = linX_pos(t);
+  const double xd = linearXAt(t);
   if (!(xd >= 8 && xd <= W)) return;
   TCanvas& c = *canvas;
   const int L = plotLeft, T = plotTop, B = plotBottom, x = int(xd);
@@ -360,17 +360,17 @@ int TPlotXY::drawMinorRow(double t, int j) {
       bool first = true;
       for (int d = int(std::floor(lgLow)); d <= int(std::ceil(lgHigh)); ++d)
         for (int m = 1; m <= 9; ++m) {
-          if (m != 9 || decades <= 1.7) dash(logX_pos(m + 0.5, d), -1, 2);
-          const double xa = logX_pos(m, d);
+          if (m != 9 || decades <= 1.7) dash(logXAt(m + 0.5, d), -1, 2);
+          const double xa = logXAt(m, d);
           if ((first || m == 1) && dash(xa, -2, 3)) first = false;
         }
     }
   } else if (span > 0 && xStep_ > 0) {
     const double k0 = std::floor(fLow / xStep_);
     for (int i = 0; i < MAX_STEPS; ++i) {
-      const double t2 = (k0 + i) * xStep_, xa = linX_pos(t2);
+      const double t2 = (k0 + i) * xStep_, xa = linearXAt(t2);
       if (!(xa <= W)) break;
-      dash(linX_pos(t2 + 0.5 * xStep_), -1, 2);
+      dash(linearXAt(t2 + 0.5 * xStep_), -1, 2);
       dash(xa, -2, 3);
     }
   }

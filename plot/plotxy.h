@@ -39,8 +39,8 @@ class TPlotXY : public TPlotXYBase {
   void drawLinearXAxis();
   void drawValueAxis(int j);
   // Position of m * 10^d on the logarithmic x axis, and of t on the linear one.
-  double logX_pos(double m, int d) const;
-  double linX_pos(double t) const;
+  double logXAt(double m, int d) const;
+  double linearXAt(double t) const;
   double rowY(double t, const Axis& a) const;
   TPen gridPen() const;
 

@@ -161,7 +161,8 @@ void TPlotXYBase::mouseDown(QObject* owner, HWND notifyWindow, int button, int s
       const double row = (b.bottom - b.top) / (legendCount + 1);
       const double u = (fx - b.left - 0.01) / row, v = (fy - b.top) / row;
       const int k = int(v + 0.5);
-      TCurve* hit = std::fabs(u) < 0.3 && std::fabs(v - k) < 0.3 && k >= 1 && k <= legendCount ? legendCurve(k) : nullptr;
+      const bool onMarker = std::fabs(u) < 0.3 && std::fabs(v - k) < 0.3;
+      TCurve* hit = onMarker && k >= 1 && k <= legendCount ? legendCurve(k) : nullptr;
       if (hit) {
         request.pen = &hit->pen;
         openPenDialog(request);
