@@ -36,6 +36,47 @@ TPoint TCanvas::toDevice(double x, double y) const {
   return {clampI(dx), clampI(dy)};
 }
 
+// ---- tabbed text ------------------------------------------------------------
+
+namespace {
+// Calls f(piece, offset) for each piece of text between tabs; a tab moves to the
+// next multiple of tabStop. Returns the width and the tallest piece's height.
+template <class F>
+TSize forEachTabPiece(TCanvas& c, std::string_view text, int tabStop, F f) {
+  long long x = 0;
+  int h = 0;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = text.find('\t', start);
+    std::string_view piece = text.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+    TSize s = c.textExtent(piece);
+    f(piece, int(std::clamp<long long>(x, INT_MIN, INT_MAX)));
+    h = std::max(h, s.cy);
+    x += s.cx;
+    if (tab == std::string_view::npos) break;
+    if (tabStop > 0) x = (x / tabStop + 1) * tabStop;
+    start = tab + 1;
+  }
+  return {int(std::clamp<long long>(x, INT_MIN, INT_MAX)), h};
+}
+}  // namespace
+
+TSize TCanvas::tabbedTextExtent(std::string_view text, int tabStop) {
+  return forEachTabPiece(*this, text, tabStop, [](std::string_view, int) {});
+}
+
+void TCanvas::tabbedTextOut(int x, int y, std::string_view text, int tabStop) {
+  const unsigned saved = textAlign;
+  const unsigned h = saved & 6;
+  const int w = tabbedTextExtent(text, tabStop).cx;
+  const long long x0 = h == TA_CENTER ? (long long)x - w / 2 : h == TA_RIGHT ? (long long)x - w : x;
+  textAlign = saved & TA_BASELINE;  // pieces left-aligned from the text's start
+  forEachTabPiece(*this, text, tabStop, [&](std::string_view piece, int offset) {
+    if (!piece.empty()) textOut(int(std::clamp<long long>(x0 + offset, INT_MIN, INT_MAX)), y, piece);
+  });
+  textAlign = saved;
+}
+
 // ---- recording canvas ----------------------------------------------------
 
 TRecordingCanvas::Call TRecordingCanvas::make(Op op) const {
@@ -44,6 +85,7 @@ TRecordingCanvas::Call TRecordingCanvas::make(Op op) const {
   c.pen = pen;
   c.brush = brush;
   c.font = font;
+  c.bkMode = bkMode;
   return c;
 }
 
@@ -136,6 +178,23 @@ void TRecordingCanvas::stretchImage(const TRect& r, const QImage&) {
   c.pts = {{r.left, r.top}, {r.right, r.bottom}};
   calls.push_back(c);
 }
+void TRecordingCanvas::roundRect(int l, int t, int r, int b, int cw, int ch) {
+  Call c = make(RoundRect);
+  c.pts = {{l, t}, {r, b}, {cw, ch}};
+  calls.push_back(c);
+}
+void TRecordingCanvas::drawFocusRect(const TRect& r) {
+  Call c = make(FocusRect);
+  c.pts = {{r.left, r.top}, {r.right, r.bottom}};
+  calls.push_back(c);
+}
+void TRecordingCanvas::tabbedTextOut(int x, int y, std::string_view text, int tabStop) {
+  Call c = make(TabbedTextOut);
+  c.pts = {{x, y}, {tabStop, 0}};
+  c.text = std::string(text);
+  c.flags = textAlign;
+  calls.push_back(c);
+}
 std::vector<TRecordingCanvas::Call> TRecordingCanvas::callsOf(Op op) const {
   std::vector<Call> r;
   for (const auto& c : calls)
@@ -170,6 +229,7 @@ TImageCanvas::TImageCanvas(int width, int height, TColor background) : d_(new Im
 TImageCanvas::~TImageCanvas() { delete d_; }
 
 QImage& TImageCanvas::image() { return d_->image; }
+TSize TImageCanvas::deviceSize() const { return {d_->image.width(), d_->image.height()}; }
 
 void TImageCanvas::setClipRect(const TRect& r) { TCanvas::setClipRect(r); }
 
@@ -431,6 +491,43 @@ void TImageCanvas::rectangle(int l, int t, int r, int b) {
     Painter pp(d_->image, *this, true, false);
     pp.p.drawRect(QRectF(x0 + 0.5, y0 + 0.5, x1 - x0 - 1, y1 - y0 - 1));
   }
+}
+
+void TImageCanvas::roundRect(int l, int t, int r, int b, int cw, int ch) {
+  TPoint a = toDevice(l, t), z = toDevice(r, b);
+  int x0 = std::min(a.x, z.x), x1 = std::max(a.x, z.x), y0 = std::min(a.y, z.y), y1 = std::max(a.y, z.y);
+  if (x1 - x0 < 2 || y1 - y0 < 2) return;
+  Painter pp(d_->image, *this, true, true);
+  pp.p.setRenderHint(QPainter::Antialiasing, false);
+  const double rx = std::min(0.5 * (x1 - x0), std::fabs(cw * scaleX()) / 2);
+  const double ry = std::min(0.5 * (y1 - y0), std::fabs(ch * scaleY()) / 2);
+  pp.p.drawRoundedRect(QRectF(x0 + 0.5, y0 + 0.5, x1 - x0 - 1, y1 - y0 - 1), rx, ry);
+}
+
+void TImageCanvas::drawFocusRect(const TRect& r) {
+  TPoint a = toDevice(r.left, r.top), z = toDevice(r.right, r.bottom);
+  int x0 = std::min(a.x, z.x), x1 = std::max(a.x, z.x) - 1, y0 = std::min(a.y, z.y), y1 = std::max(a.y, z.y) - 1;
+  if (x1 < x0 || y1 < y0) return;
+  QImage& img = d_->image;
+  QRect box(0, 0, img.width(), img.height());
+  if (clip_.right > clip_.left && clip_.bottom > clip_.top)
+    box &= QRect(clip_.left, clip_.top, clip_.width(), clip_.height());
+  // Walks the outline once, inverting every other pixel; the far edges are cut to
+  // the image, so a huge rectangle costs no more than the image's own outline.
+  long long k = 0;
+  auto dot = [&](int x, int y) {
+    if ((k++ & 1) == 0 && box.contains(x, y)) img.setPixel(x, y, img.pixel(x, y) ^ 0x00ffffff);
+  };
+  auto run = [&](int from, int to, auto&& at) {
+    int lo = std::max(from, -2), hi = std::min(to, std::max(img.width(), img.height()) + 2);
+    k += std::max(0, lo - from);
+    for (int i = lo; i <= hi; ++i) at(i);
+    k += std::max(0, to - hi);
+  };
+  run(x0, x1, [&](int x) { dot(x, y0); });
+  run(y0 + 1, y1, [&](int y) { dot(x1, y); });
+  if (y1 > y0) run(x0, x1 - 1, [&](int i) { dot(x1 - 1 - (i - x0), y1); });
+  if (x1 > x0) run(y0 + 1, y1 - 1, [&](int i) { dot(x0, y1 - 1 - (i - y0 - 1)); });
 }
 
 void TImageCanvas::fillRect(const TRect& r) {

@@ -117,6 +117,9 @@ class TCanvas {
   const TRect& clipRect() const { return clip_; }
 
   TPoint penPos() const { return pos_; }
+  TPoint viewportOrg() const { return vpOrg_; }
+  // Size of the whole target in device pixels; 0 x 0 when it has none.
+  virtual TSize deviceSize() const { return {}; }
 
   // Drawing in logical units. Lines and rectangles exclude their last pixel.
   virtual void moveTo(int x, int y) { pos_ = {x, y}; }
@@ -137,6 +140,13 @@ class TCanvas {
   int textHeight(std::string_view t) { return textExtent(t).cy; }
   virtual void drawImage(int x, int y, const QImage& img) = 0;
   virtual void stretchImage(const TRect& r, const QImage& img) = 0;
+  // Rectangle with corners rounded by an ellipse of cw x ch (RoundRect): pen outline, brush fill.
+  virtual void roundRect(int l, int t, int r, int b, int cw, int ch) = 0;
+  // The dotted outline that marks a focus (DrawFocusRect): every other pixel inverted.
+  virtual void drawFocusRect(const TRect& r) = 0;
+  // Text whose tabs advance to the next multiple of tabStop from x (TabbedTextOut), aligned by textAlign.
+  virtual void tabbedTextOut(int x, int y, std::string_view text, int tabStop);
+  TSize tabbedTextExtent(std::string_view text, int tabStop);
 
  protected:
   TPoint pos_;
@@ -151,7 +161,10 @@ class TCanvas {
 // Records every call with its logical arguments and the state it used, for tests.
 class TRecordingCanvas : public TCanvas {
  public:
-  enum Op { MoveTo, LineTo, Polyline, Polygon, Rectangle, FillRect, Ellipse, SetPixel, TextOut, DrawText, DrawImage, StretchImage };
+  enum Op {
+    MoveTo, LineTo, Polyline, Polygon, Rectangle, FillRect, Ellipse, SetPixel, TextOut, DrawText, DrawImage,
+    StretchImage, RoundRect, FocusRect, TabbedTextOut
+  };
   struct Call {
     Op op;
     std::vector<TPoint> pts;  // the points or corners of the call
@@ -161,9 +174,13 @@ class TRecordingCanvas : public TCanvas {
     TFont font;
     unsigned flags = 0;  // textAlign for TextOut, format for DrawText
     TColor color = 0;    // SetPixel
+    int bkMode = OPAQUE;
   };
   std::vector<Call> calls;
   int charWidth = 7;  // fixed metrics so measured layouts are predictable
+  TSize size;         // what deviceSize() answers
+
+  TSize deviceSize() const override { return size; }
 
   void moveTo(int x, int y) override;
   void lineTo(int x, int y) override;
@@ -178,6 +195,9 @@ class TRecordingCanvas : public TCanvas {
   TSize textExtent(std::string_view text) override;
   void drawImage(int x, int y, const QImage& img) override;
   void stretchImage(const TRect& r, const QImage& img) override;
+  void roundRect(int l, int t, int r, int b, int cw, int ch) override;  // corners {l,t},{r,b},{cw,ch}
+  void drawFocusRect(const TRect& r) override;
+  void tabbedTextOut(int x, int y, std::string_view text, int tabStop) override;  // pts {x,y},{tabStop,0}
 
   // Calls of one kind, in order.
   std::vector<Call> callsOf(Op op) const;
@@ -194,6 +214,7 @@ class TImageCanvas : public TCanvas {
   TImageCanvas(const TImageCanvas&) = delete;
   TImageCanvas& operator=(const TImageCanvas&) = delete;
   QImage& image();
+  TSize deviceSize() const override;
 
   void setClipRect(const TRect& r) override;
   void lineTo(int x, int y) override;
@@ -208,6 +229,8 @@ class TImageCanvas : public TCanvas {
   TSize textExtent(std::string_view text) override;
   void drawImage(int x, int y, const QImage& img) override;
   void stretchImage(const TRect& r, const QImage& img) override;
+  void roundRect(int l, int t, int r, int b, int cw, int ch) override;
+  void drawFocusRect(const TRect& r) override;
 
  private:
   void strokeDevice(const std::vector<std::pair<double, double>>& pts);

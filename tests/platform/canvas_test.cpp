@@ -402,3 +402,40 @@ TEST(ImageCanvas, DegenerateAndHugeShapesAreSafe) {
   }
   for (int x = 0; x < 20; ++x) EXPECT_TRUE(isBackground(e, x, 8));
 }
+
+TEST(CanvasTabbedText, TabsAdvanceToTheNextStopAndAlignmentAppliesToTheWhole) {
+  TRecordingCanvas c;  // 7 units a character
+  EXPECT_EQ(c.tabbedTextExtent("ab\tcd", 30).cx, 30 + 14);
+  EXPECT_EQ(c.tabbedTextExtent("abcde\tx", 30).cx, 60 + 7);  // 35 is past the first stop
+  EXPECT_EQ(c.tabbedTextExtent("ab\tcd", 0).cx, 28);         // no stops: tabs take no room
+
+  // The shared form draws the pieces left-aligned from the text's start.
+  c.textAlign = TA_RIGHT | TA_BOTTOM;
+  c.TCanvas::tabbedTextOut(100, 50, "ab\tcd", 30);
+  auto texts = c.callsOf(TRecordingCanvas::TextOut);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].pts[0], (TPoint{56, 50}));
+  EXPECT_EQ(texts[1].pts[0], (TPoint{86, 50}));
+  EXPECT_EQ(texts[1].flags, unsigned(TA_BOTTOM));
+  EXPECT_EQ(c.textAlign, unsigned(TA_RIGHT | TA_BOTTOM));
+}
+
+TEST(ImageCanvas, RoundRectLeavesItsCornersAndFocusRectInvertsEveryOtherPixel) {
+  TImageCanvas c(40, 30);
+  c.pen = {clBlack, psSolid, 1};
+  c.brush = {clRed, bsSolid};
+  c.roundRect(5, 5, 35, 25, 10, 10);
+  EXPECT_TRUE(isBackground(c, 5, 5));     // rounded away
+  EXPECT_TRUE(isColor(c, 20, 5, clBlack));  // top edge
+  EXPECT_TRUE(isColor(c, 20, 24, clBlack)); // bottom edge, the last row left out
+  EXPECT_TRUE(isBackground(c, 20, 25));
+  EXPECT_TRUE(isColor(c, 20, 15, clRed));
+
+  TImageCanvas f(20, 10);
+  f.drawFocusRect({2, 2, 12, 8});
+  EXPECT_EQ(row(f, 2, 0, 13), "..#.#.#.#.#...");
+  EXPECT_TRUE(isColor(f, 2, 2, clBlack));
+  f.drawFocusRect({2, 2, 12, 8});  // drawn twice it is gone
+  EXPECT_EQ(paintedCount(f), 0);
+  f.drawFocusRect({-100000000, -5, 100000000, 5});  // far beyond the image: cut, no overflow
+}

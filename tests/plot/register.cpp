@@ -1,0 +1,2 @@
+// The plots need no component kinds.
+void registerTestKinds() {}
