@@ -29,6 +29,33 @@ inline void subProduct(cplx& s, const cplx& a, const cplx& b) {
   s = {s.real() - (ar * br - ai * bi), s.imag() - (ar * bi + ai * br)};
 }
 
+// Complex numbers as (re, im) pairs in arrays of doubles: t -= a·b with b
+// fixed, and the scaling a = a·b. The SSE2 lanes take the same products
+// and sums as subProduct (the imaginary part's sum in the other order,
+// which IEEE addition does not tell apart), so the results are its own to
+// the bit.
+#if defined(__SSE2__)
+struct LaneFactor {
+  explicit LaneFactor(const cplx& b) : re(_mm_set1_pd(b.real())), im(_mm_set_pd(b.imag(), -b.imag())) {}
+  __m128d times(__m128d a) const { return _mm_add_pd(_mm_mul_pd(a, re), _mm_mul_pd(_mm_shuffle_pd(a, a, 1), im)); }
+  void subtractFrom(double* t, const double* a) const {
+    _mm_storeu_pd(t, _mm_sub_pd(_mm_loadu_pd(t), times(_mm_loadu_pd(a))));
+  }
+  __m128d re, im;
+};
+#else
+struct LaneFactor {
+  explicit LaneFactor(const cplx& b) : b(b) {}
+  void subtractFrom(double* t, const double* a) const {
+    cplx s{t[0], t[1]};
+    subProduct(s, {a[0], a[1]}, b);
+    t[0] = s.real();
+    t[1] = s.imag();
+  }
+  cplx b;
+};
+#endif
+
 bool finite(const cplx& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
 // std::abs(v) > 0 without the square root: an infinite part wins over NaN.
@@ -135,6 +162,7 @@ TAdmittanceMatrix::TAdmittanceMatrix(int& base, const int* list, int count, TCom
   noise_.assign(n1, 0.0);
   rowScale_.assign(n1, 0.0);
   work_.assign(n1, 0.0);
+  divisors_.assign(n1, TComplexDivisor());
 }
 
 namespace {
@@ -754,13 +782,16 @@ bool TAdmittanceMatrix::compileOrdering(Ordering& o) const {
 
   std::vector<int> e(w * w, -1);
   o.load.clear();
-  for (int p = 1; p <= n; ++p)
+  o.rowEnd.assign(w, 0);
+  for (int p = 1; p <= n; ++p) {
     for (int c = 1; c <= n; ++c)
       if (s[at2(p, c)]) {
         e[at2(p, c)] = int(o.load.size());
         const int slot = slotOf_[at2(o.rowAt[std::size_t(p)], c)];
         o.load.push_back(slot >= 0 ? slot : int(slotPos_.size()));
       }
+    o.rowEnd[std::size_t(p)] = int(o.load.size());
+  }
 
   o.ops.clear();
   o.candidates.clear();
@@ -773,10 +804,15 @@ bool TAdmittanceMatrix::compileOrdering(Ordering& o) const {
   o.upperEnd.assign(w, 0);
   o.diagonal.assign(w, 0);
   for (int j = 1; j <= n; ++j) {
-    for (int k = 1; k < j; ++k)
-      if (s[at2(k, j)])
-        for (int i = k + 1; i <= n; ++i)
-          if (s[at2(i, k)]) o.ops.insert(o.ops.end(), {e[at2(i, j)], e[at2(i, k)], e[at2(k, j)]});
+    for (int k = 1; k < j; ++k) {
+      if (!s[at2(k, j)]) continue;
+      const std::size_t head = o.ops.size();
+      o.ops.insert(o.ops.end(), {e[at2(k, j)], 0});
+      for (int i = k + 1; i <= n; ++i)
+        if (s[at2(i, k)]) o.ops.insert(o.ops.end(), {e[at2(i, j)], e[at2(i, k)]});
+      o.ops[head + 1] = int(o.ops.size() - head - 2) / 2;
+      if (o.ops[head + 1] == 0) o.ops.resize(head);
+    }
     o.opsEnd[std::size_t(j)] = int(o.ops.size());
     const int pivotRow = seen[at2(j, o.pivots[std::size_t(j)])];
     int count = 0;
@@ -799,6 +835,18 @@ bool TAdmittanceMatrix::compileOrdering(Ordering& o) const {
       if (s[at2(i, j)]) o.upper.insert(o.upper.end(), {e[at2(i, j)], j});
     o.upperEnd[std::size_t(i)] = int(o.upper.size());
   }
+  // solvePattern addresses the factor and its work vector as arrays of
+  // doubles: every entry and position becomes its offset there.
+  for (std::size_t k = 0; k < o.ops.size();) {
+    const std::size_t last = k + 2 + 2 * std::size_t(o.ops[k + 1]);
+    o.ops[k] *= 2;
+    for (k += 2; k < last; ++k) o.ops[k] *= 2;
+  }
+  for (std::size_t k = 0; k < o.candidates.size(); k += 2) o.candidates[k] *= 2;
+  for (int& x : o.load) x *= 2;
+  for (int& x : o.lower) x *= 2;
+  for (int& x : o.upper) x *= 2;
+  for (int& x : o.diagonal) x *= 2;
   return true;
 }
 
@@ -817,13 +865,13 @@ void TAdmittanceMatrix::usePivots() {
       return;
     }
   // Each pivot order costs about as much as a few full decompositions to compile.
-  constexpr int BUDGET = 64;
+  constexpr int BUDGET = 128;
   if (compiled_ >= BUDGET) return;
   ++compiled_;
   Ordering o;
   o.pivots = pivots;
   if (!compileOrdering(o)) return;
-  constexpr std::size_t KEPT = 32;
+  constexpr std::size_t KEPT = 64;
   if (orders_.size() < KEPT) {
     orders_.push_back(std::move(o));
     follow(int(orders_.size()) - 1);
@@ -884,49 +932,117 @@ void TAdmittanceMatrix::stampPattern(int index) {
 
 int TAdmittanceMatrix::solvePattern(const Ordering& o) {
   const int n = nVariables;
-  const cplx* v = values_.data();
+  const double* v = reinterpret_cast<const double*>(values_.data());
   double* scale = rowScale_.data();
-  // The full decomposition's row scales; anything not finite, or a row
-  // without entries, is left to it.
-  double total = 0;
-  for (int r = 1; r <= n; ++r) {
-    double big = 0;
-    for (int t = rowSlotStart_[std::size_t(r)], end = rowSlotStart_[std::size_t(r) + 1]; t < end; ++t) {
-      const cplx& x = v[rowSlots_[std::size_t(t)]];
-      const double a = std::fabs(x.real()) + std::fabs(x.imag());
-      total += a;
-      big = a > big ? a : big;
-    }
-    if (big == 0) return -1;
-    scale[r] = 1 / big;
-    if (!(scale[r] <= DBL_MAX)) return -1;
-    total += std::fabs(rhs[std::size_t(r)].real()) + std::fabs(rhs[std::size_t(r)].imag());
-  }
-  if (!std::isfinite(total)) return -1;
-
   if (factor_.size() < o.load.size()) factor_.resize(o.load.size());
-  cplx* f = factor_.data();
-  const int* load = o.load.data();
-  for (std::size_t k = 0, end = o.load.size(); k < end; ++k) f[k] = v[load[k]];
+  double* f = reinterpret_cast<double*>(factor_.data());
+  auto F = [f](int k) { return cplx(f[k], f[k + 1]); };
+
+  // The factor row by row from the stamps, and the full decomposition's row
+  // scales on the way (a row holds every entry of its stamps, fill loads 0);
+  // anything not finite, or a row without entries, is left to it.
+  {
+    const int* load = o.load.data();
+    double total = 0;
+    int k = 0;
+    for (int p = 1; p <= n; ++p) {
+      double big = 0;
+      const int end = o.rowEnd[std::size_t(p)];
+#if defined(__SSE2__)
+      // Two entries at a time, as decompose takes its row scales; a NaN
+      // passes MAXPD by and reaches the total.
+      {
+        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        __m128d bigs = _mm_setzero_pd(), sums = _mm_setzero_pd();
+        for (; k + 1 < end; k += 2) {
+          const __m128d x0 = _mm_loadu_pd(v + load[k]), x1 = _mm_loadu_pd(v + load[k + 1]);
+          _mm_storeu_pd(f + 2 * k, x0);
+          _mm_storeu_pd(f + 2 * k + 2, x1);
+          const __m128d e0 = _mm_and_pd(x0, absMask), e1 = _mm_and_pd(x1, absMask);
+          const __m128d t = _mm_add_pd(_mm_unpacklo_pd(e0, e1), _mm_unpackhi_pd(e0, e1));
+          sums = _mm_add_pd(sums, t);
+          bigs = _mm_max_pd(t, bigs);
+        }
+        const double b0 = _mm_cvtsd_f64(bigs), b1 = _mm_cvtsd_f64(_mm_unpackhi_pd(bigs, bigs));
+        big = b1 > b0 ? b1 : b0;
+        total += _mm_cvtsd_f64(sums) + _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+      }
+#endif
+      for (; k < end; ++k) {
+        const double re = v[load[k]], im = v[load[k] + 1];
+        f[2 * k] = re;
+        f[2 * k + 1] = im;
+        const double a = std::fabs(re) + std::fabs(im);
+        total += a;
+        big = a > big ? a : big;
+      }
+      if (big == 0) return -1;
+      const int r = o.rowAt[std::size_t(p)];
+      scale[r] = 1 / big;
+      if (!(scale[r] <= DBL_MAX)) return -1;
+      total += std::fabs(rhs[std::size_t(r)].real()) + std::fabs(rhs[std::size_t(r)].imag());
+    }
+    if (!std::isfinite(total)) return -1;
+  }
+
   const int* ops = o.ops.data();
   const int* cand = o.candidates.data();
   const int* lower = o.lower.data();
+  TComplexDivisor* divisor = divisors_.data();
   int op = 0, c = 0, l = 0;
   double size = 0;
   for (int j = 1; j <= n; ++j) {
-    for (const int end = o.opsEnd[std::size_t(j)]; op < end; op += 3) subProduct(f[ops[op]], f[ops[op + 1]], f[ops[op + 2]]);
-    PivotSearch search(0);
-    for (int k = 0; c < o.candidatesEnd[std::size_t(j)]; c += 2, ++k) search.offer(k, f[cand[c]], scale[cand[c + 1]], true);
-    if (search.bestZero || search.best != o.chosen[std::size_t(j)]) return 0;
-    const cplx d = f[o.diagonal[std::size_t(j)]];
+    for (const int end = o.opsEnd[std::size_t(j)]; op < end;) {
+      const LaneFactor u(F(ops[op]));
+      const int last = op + 2 + 2 * ops[op + 1];
+      for (op += 2; op < last; op += 2) u.subtractFrom(f + ops[op], f + ops[op + 1]);
+    }
+    // The pivot the order names wins the rule's search when every other
+    // candidate is clearly smaller; otherwise the rule itself decides.
+    const int cEnd = o.candidatesEnd[std::size_t(j)], chosen = c + 2 * o.chosen[std::size_t(j)];
+    const cplx tc = scale[cand[chosen + 1]] * F(cand[chosen]);
+    const double nc = tc.real() * tc.real() + tc.imag() * tc.imag();
+    bool clear = orderable(nc);
+    const double limit = nc * (1 - PIVOT_MARGIN);
+    for (int q = c; q < cEnd && clear; q += 2) {
+      if (q == chosen) continue;
+      const cplx t = scale[cand[q + 1]] * F(cand[q]);
+      clear = t.real() * t.real() + t.imag() * t.imag() < limit;
+    }
+    if (!clear) {
+      PivotSearch search(0);
+      for (int q = c, k = 0; q < cEnd; q += 2, ++k) search.offer(k, F(cand[q]), scale[cand[q + 1]], true);
+      if (search.bestZero || search.best != o.chosen[std::size_t(j)]) return 0;
+    }
+    c = cEnd;
+    const cplx d = F(o.diagonal[std::size_t(j)]);
     const double m2 = d.real() * d.real() + d.imag() * d.imag();
     const cplx inv{d.real() / m2, -d.imag() / m2};
     if (!finite(inv)) return -1;
-    for (const int end = o.lowerEnd[std::size_t(j)]; l < end; l += 2) {
-      cplx& x = f[lower[l]];
-      x = {x.real() * inv.real() - x.imag() * inv.imag(), x.real() * inv.imag() + x.imag() * inv.real()};
-      size += std::fabs(x.real()) + std::fabs(x.imag());
+    divisor[j] = TComplexDivisor(d);
+    const int end = o.lowerEnd[std::size_t(j)];
+#if defined(__SSE2__)
+    {
+      const LaneFactor li(inv);
+      const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+      __m128d sizes = _mm_setzero_pd();
+      for (; l < end; l += 2) {
+        double* x = f + lower[l];
+        const __m128d q = li.times(_mm_loadu_pd(x));
+        _mm_storeu_pd(x, q);
+        sizes = _mm_add_pd(sizes, _mm_and_pd(q, absMask));
+      }
+      size += _mm_cvtsd_f64(sizes) + _mm_cvtsd_f64(_mm_unpackhi_pd(sizes, sizes));
     }
+#else
+    for (; l < end; l += 2) {
+      double* x = f + lower[l];
+      const double re = x[0] * inv.real() - x[1] * inv.imag(), im = x[0] * inv.imag() + x[1] * inv.real();
+      x[0] = re;
+      x[1] = im;
+      size += std::fabs(re) + std::fabs(im);
+    }
+#endif
   }
   // A factor of L that is not finite spreads further on the full path; one
   // of U leaves the solution not finite, which the end of the back
@@ -934,32 +1050,42 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
   if (!std::isfinite(size)) return -1;
 
   // Substitution as the full path's, on the pattern.
-  cplx* b = work_.data();
-  for (int p = 1; p <= n; ++p) b[p] = rhs[std::size_t(o.rowAt[std::size_t(p)])];
+  double* b = reinterpret_cast<double*>(work_.data());
+  for (int p = 1; p <= n; ++p) {
+    const cplx& x = rhs[std::size_t(o.rowAt[std::size_t(p)])];
+    b[2 * p] = x.real();
+    b[2 * p + 1] = x.imag();
+  }
   bool started = false;
   l = 0;
   for (int j = 1; j <= n; ++j) {
     const int end = o.lowerEnd[std::size_t(j)];
-    if (!started && !magnitudePositive(b[j])) {
+    const cplx x(b[2 * j], b[2 * j + 1]);
+    if (!started && !magnitudePositive(x)) {
       l = end;
       continue;
     }
     started = true;
-    const cplx x = b[j];
     if (x == cplx(0.0)) {
       l = end;
       continue;
     }
-    for (; l < end; l += 2) subProduct(b[lower[l + 1]], f[lower[l]], x);
+    const LaneFactor lx(x);
+    for (; l < end; l += 2) lx.subtractFrom(b + lower[l + 1], f + lower[l]);
   }
   const int* upper = o.upper.data();
+  bool allFinite = true;
   for (int i = n; i >= 1; --i) {
-    cplx s = b[i];
-    for (int u = o.upperEnd[std::size_t(i) - 1], end = o.upperEnd[std::size_t(i)]; u < end; u += 2) subProduct(s, f[upper[u]], b[upper[u + 1]]);
-    b[i] = complexDivide(s, f[o.diagonal[std::size_t(i)]]);
-    if (!finite(b[i])) return -1;
+    double* bi = b + 2 * i;
+    for (int u = o.upperEnd[std::size_t(i) - 1], end = o.upperEnd[std::size_t(i)]; u < end; u += 2)
+      LaneFactor(cplx(b[upper[u + 1]], b[upper[u + 1] + 1])).subtractFrom(bi, f + upper[u]);
+    const cplx x = divisor[i].divide({bi[0], bi[1]});
+    bi[0] = x.real();
+    bi[1] = x.imag();
+    allFinite = allFinite && finite(x);
   }
-  for (int i = 1; i <= n; ++i) rhs[std::size_t(i)] = b[i];
+  if (!allFinite) return -1;
+  for (int i = 1; i <= n; ++i) rhs[std::size_t(i)] = {b[2 * i], b[2 * i + 1]};
   return 1;
 }
 

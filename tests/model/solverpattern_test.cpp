@@ -6,6 +6,9 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "model/solver.h"
@@ -110,6 +113,18 @@ TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
          c.ground({8, 18});
          c.nonInvertingStage("p", 10e3, 1e3, 600);
        }},
+      {"two equal branches: pivot candidates tie",
+       [](PlacedCircuit& c) {
+         c.generator("in", {0, 10});
+         c.wire("in", {0, 10}, {0, 20});
+         for (int k = 0; k < 2; ++k) {
+           const int y = 10 + 10 * k;
+           const char* mid = k ? "b" : "a";
+           c.L(1e-3, "in", {0, y}, mid, {8, y});
+           c.C(10e-6, mid, {8, y}, "0", {16, y});
+           c.ground({16, y});
+         }
+       }},
       {"ladder of 6 unknowns", [](PlacedCircuit& c) { ladder(c, 4); }},
       {"ladder of 32 unknowns", [](PlacedCircuit& c) { ladder(c, 30); }, true},
       {"ladder of 101 unknowns", [](PlacedCircuit& c) { ladder(c, 99); }, true},
@@ -127,4 +142,25 @@ TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
       EXPECT_GT(full, 1);
     }
   }
+}
+
+TEST(SolverPattern, ADivisorTakenOnceDividesAsComplexDivideToTheBit) {
+  // The back substitution divides by each pivot through TComplexDivisor;
+  // it must give complexDivide's bits for every operand, ordinary or not.
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const double parts[] = {0.0, -0.0, 1.0, -2.5, 3e-7, 1e-31, 1e-310, 1e300, -7e250, inf, nan};
+  auto bits = [](cplx v) {
+    return std::pair<std::uint64_t, std::uint64_t>(std::bit_cast<std::uint64_t>(v.real()),
+                                                   std::bit_cast<std::uint64_t>(v.imag()));
+  };
+  for (double c : parts)
+    for (double d : parts) {
+      const cplx y(c, d);
+      const TComplexDivisor divisor(y);
+      for (double a : parts)
+        for (double b : parts) {
+          const cplx x(a, b);
+          EXPECT_EQ(bits(divisor.divide(x)), bits(complexDivide(x, y))) << x << " / " << y;
+        }
+    }
 }
