@@ -795,10 +795,12 @@ bool TAdmittanceMatrix::compileOrdering(Ordering& o) const {
 
   o.ops.clear();
   o.candidates.clear();
+  o.rivals.clear();
   o.lower.clear();
   o.upper.clear();
   o.opsEnd.assign(w, 0);
   o.candidatesEnd.assign(w, 0);
+  o.rivalsEnd.assign(w, 0);
   o.chosen.assign(w, -1);
   o.lowerEnd.assign(w, 0);
   o.upperEnd.assign(w, 0);
@@ -819,12 +821,16 @@ bool TAdmittanceMatrix::compileOrdering(Ordering& o) const {
     for (int i = j; i <= n; ++i) {
       const int r = seen[at2(j, i)], p = positionOf[std::size_t(r)];
       if (!s[at2(p, j)]) continue;
-      if (r == pivotRow) o.chosen[std::size_t(j)] = count;
+      if (r == pivotRow)
+        o.chosen[std::size_t(j)] = count;
+      else
+        o.rivals.insert(o.rivals.end(), {e[at2(p, j)], r});
       o.candidates.insert(o.candidates.end(), {e[at2(p, j)], r});
       ++count;
     }
     o.candidatesEnd[std::size_t(j)] = int(o.candidates.size());
     if (o.chosen[std::size_t(j)] < 0) return false;
+    o.rivalsEnd[std::size_t(j)] = int(o.rivals.size());
     o.diagonal[std::size_t(j)] = e[at2(j, j)];
     for (int i = j + 1; i <= n; ++i)
       if (s[at2(i, j)]) o.lower.insert(o.lower.end(), {e[at2(i, j)], i});
@@ -843,6 +849,7 @@ bool TAdmittanceMatrix::compileOrdering(Ordering& o) const {
     for (k += 2; k < last; ++k) o.ops[k] *= 2;
   }
   for (std::size_t k = 0; k < o.candidates.size(); k += 2) o.candidates[k] *= 2;
+  for (std::size_t k = 0; k < o.rivals.size(); k += 2) o.rivals[k] *= 2;
   for (int& x : o.load) x *= 2;
   for (int& x : o.lower) x *= 2;
   for (int& x : o.upper) x *= 2;
@@ -937,6 +944,7 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
   if (factor_.size() < o.load.size()) factor_.resize(o.load.size());
   double* f = reinterpret_cast<double*>(factor_.data());
   auto F = [f](int k) { return cplx(f[k], f[k + 1]); };
+  const int *rowAt = o.rowAt.data(), *rowEnd = o.rowEnd.data();
 
   // The factor row by row from the stamps, and the full decomposition's row
   // scales on the way (a row holds every entry of its stamps, fill loads 0);
@@ -947,7 +955,7 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
     int k = 0;
     for (int p = 1; p <= n; ++p) {
       double big = 0;
-      const int end = o.rowEnd[std::size_t(p)];
+      const int end = rowEnd[p];
 #if defined(__SSE2__)
       // Two entries at a time, as decompose takes its row scales; a NaN
       // passes MAXPD by and reaches the total.
@@ -977,7 +985,7 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
         big = a > big ? a : big;
       }
       if (big == 0) return -1;
-      const int r = o.rowAt[std::size_t(p)];
+      const int r = rowAt[p];
       scale[r] = 1 / big;
       if (!(scale[r] <= DBL_MAX)) return -1;
       total += std::fabs(rhs[std::size_t(r)].real()) + std::fabs(rhs[std::size_t(r)].imag());
@@ -985,42 +993,43 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
     if (!std::isfinite(total)) return -1;
   }
 
-  const int* ops = o.ops.data();
-  const int* cand = o.candidates.data();
-  const int* lower = o.lower.data();
+  // Every table in a local: the stores through the factor may alias anything.
+  const int *ops = o.ops.data(), *opsEnd = o.opsEnd.data(), *cand = o.candidates.data(),
+            *candEnd = o.candidatesEnd.data(), *chosen = o.chosen.data(), *rival = o.rivals.data(),
+            *rivalEnd = o.rivalsEnd.data(), *lower = o.lower.data(), *lowerEnd = o.lowerEnd.data(),
+            *diagonal = o.diagonal.data();
   TComplexDivisor* divisor = divisors_.data();
-  int op = 0, c = 0, l = 0;
+  int op = 0, c = 0, q = 0, l = 0;
   double size = 0;
   for (int j = 1; j <= n; ++j) {
-    for (const int end = o.opsEnd[std::size_t(j)]; op < end;) {
+    for (const int end = opsEnd[j]; op < end;) {
       const LaneFactor u(F(ops[op]));
       const int last = op + 2 + 2 * ops[op + 1];
       for (op += 2; op < last; op += 2) u.subtractFrom(f + ops[op], f + ops[op + 1]);
     }
     // The pivot the order names wins the rule's search when every other
     // candidate is clearly smaller; otherwise the rule itself decides.
-    const int cEnd = o.candidatesEnd[std::size_t(j)], chosen = c + 2 * o.chosen[std::size_t(j)];
-    const cplx tc = scale[cand[chosen + 1]] * F(cand[chosen]);
+    const cplx d = F(diagonal[j]);
+    const cplx tc = scale[rowAt[j]] * d;
     const double nc = tc.real() * tc.real() + tc.imag() * tc.imag();
     bool clear = orderable(nc);
     const double limit = nc * (1 - PIVOT_MARGIN);
-    for (int q = c; q < cEnd && clear; q += 2) {
-      if (q == chosen) continue;
-      const cplx t = scale[cand[q + 1]] * F(cand[q]);
-      clear = t.real() * t.real() + t.imag() * t.imag() < limit;
+    for (const int end = rivalEnd[j]; q < end; q += 2) {
+      const cplx t = scale[rival[q + 1]] * F(rival[q]);
+      clear = clear && t.real() * t.real() + t.imag() * t.imag() < limit;
     }
+    const int cEnd = candEnd[j];
     if (!clear) {
       PivotSearch search(0);
-      for (int q = c, k = 0; q < cEnd; q += 2, ++k) search.offer(k, F(cand[q]), scale[cand[q + 1]], true);
-      if (search.bestZero || search.best != o.chosen[std::size_t(j)]) return 0;
+      for (int k = 0; c < cEnd; c += 2, ++k) search.offer(k, F(cand[c]), scale[cand[c + 1]], true);
+      if (search.bestZero || search.best != chosen[j]) return 0;
     }
     c = cEnd;
-    const cplx d = F(o.diagonal[std::size_t(j)]);
     const double m2 = d.real() * d.real() + d.imag() * d.imag();
     const cplx inv{d.real() / m2, -d.imag() / m2};
     if (!finite(inv)) return -1;
     divisor[j] = TComplexDivisor(d);
-    const int end = o.lowerEnd[std::size_t(j)];
+    const int end = lowerEnd[j];
 #if defined(__SSE2__)
     {
       const LaneFactor li(inv);
@@ -1028,9 +1037,9 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
       __m128d sizes = _mm_setzero_pd();
       for (; l < end; l += 2) {
         double* x = f + lower[l];
-        const __m128d q = li.times(_mm_loadu_pd(x));
-        _mm_storeu_pd(x, q);
-        sizes = _mm_add_pd(sizes, _mm_and_pd(q, absMask));
+        const __m128d p = li.times(_mm_loadu_pd(x));
+        _mm_storeu_pd(x, p);
+        sizes = _mm_add_pd(sizes, _mm_and_pd(p, absMask));
       }
       size += _mm_cvtsd_f64(sizes) + _mm_cvtsd_f64(_mm_unpackhi_pd(sizes, sizes));
     }
@@ -1052,14 +1061,14 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
   // Substitution as the full path's, on the pattern.
   double* b = reinterpret_cast<double*>(work_.data());
   for (int p = 1; p <= n; ++p) {
-    const cplx& x = rhs[std::size_t(o.rowAt[std::size_t(p)])];
+    const cplx& x = rhs[std::size_t(rowAt[p])];
     b[2 * p] = x.real();
     b[2 * p + 1] = x.imag();
   }
   bool started = false;
   l = 0;
   for (int j = 1; j <= n; ++j) {
-    const int end = o.lowerEnd[std::size_t(j)];
+    const int end = lowerEnd[j];
     const cplx x(b[2 * j], b[2 * j + 1]);
     if (!started && !magnitudePositive(x)) {
       l = end;
@@ -1073,12 +1082,26 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
     const LaneFactor lx(x);
     for (; l < end; l += 2) lx.subtractFrom(b + lower[l + 1], f + lower[l]);
   }
-  const int* upper = o.upper.data();
+  const int *upper = o.upper.data(), *upperEnd = o.upperEnd.data();
   bool allFinite = true;
   for (int i = n; i >= 1; --i) {
     double* bi = b + 2 * i;
-    for (int u = o.upperEnd[std::size_t(i) - 1], end = o.upperEnd[std::size_t(i)]; u < end; u += 2)
+#if defined(__SSE2__)
+    {
+      // t -= a·x with x taken from b, in the lanes of LaneFactor.
+      const __m128d negateLow = _mm_set_pd(0.0, -0.0);
+      __m128d t = _mm_loadu_pd(bi);
+      for (int u = upperEnd[i - 1], end = upperEnd[i]; u < end; u += 2) {
+        const __m128d a = _mm_loadu_pd(f + upper[u]), x = _mm_loadu_pd(b + upper[u + 1]);
+        const __m128d re = _mm_unpacklo_pd(x, x), im = _mm_xor_pd(_mm_unpackhi_pd(x, x), negateLow);
+        t = _mm_sub_pd(t, _mm_add_pd(_mm_mul_pd(a, re), _mm_mul_pd(_mm_shuffle_pd(a, a, 1), im)));
+      }
+      _mm_storeu_pd(bi, t);
+    }
+#else
+    for (int u = upperEnd[i - 1], end = upperEnd[i]; u < end; u += 2)
       LaneFactor(cplx(b[upper[u + 1]], b[upper[u + 1] + 1])).subtractFrom(bi, f + upper[u]);
+#endif
     const cplx x = divisor[i].divide({bi[0], bi[1]});
     bi[0] = x.real();
     bi[1] = x.imag();

@@ -227,6 +227,7 @@ class TAdmittanceMatrix {
     std::vector<int> ops, opsEnd;
     std::vector<int> candidates, candidatesEnd;  // (entry, row) pairs in the order the rule sees them
     std::vector<int> chosen;             // per column the candidate that must win
+    std::vector<int> rivals, rivalsEnd;  // the candidates other than that one
     std::vector<int> lower, lowerEnd;    // (entry, position) pairs of each column of L
     std::vector<int> upper, upperEnd;    // (entry, column) pairs of each row of U
     std::vector<int> diagonal;           // per position its pivot entry
