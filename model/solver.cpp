@@ -517,17 +517,22 @@ bool TAdmittanceMatrix::storeSolution() {
   const int n = nVariables;
   // An undefined value somewhere (a zero impedance, say) leaves the solution
   // undefined without an empty row: report it like a singular system.
-  for (int i = 1; i <= n; ++i)
-    if (!finite(rhs[i])) return true;
+  // x·0 is 0 for every finite x and NaN otherwise.
+  const cplx* x = rhs.data();
+  double probe = 0;
+  for (int i = 1; i <= n; ++i) probe += x[i].real() * 0.0 + x[i].imag() * 0.0;
+  if (probe != 0) return true;
   rhs[0] = 0.0;
   if (!result) return false;
+  cplx* out = result;
+  const int* nodes = nodeList;
   for (int k = 0; k < nNodes; ++k) {
-    const int v = nodeList[k];
-    if (v > 0 && v < resultSize) result[v] = rhs[k + 1];
+    const int v = nodes[k];
+    if (v > 0 && v < resultSize) out[v] = x[k + 1];
   }
   for (int k = 0; k < n - nNodes; ++k) {
     const int e = extraBase + k;
-    if (e >= 0 && e < resultSize) result[e] = rhs[nNodes + 1 + k];
+    if (e >= 0 && e < resultSize) out[e] = x[nNodes + 1 + k];
   }
   return false;
 }
@@ -720,6 +725,11 @@ void TAdmittanceMatrix::buildPattern() {
       planSlots_[2 * k] = slot(plan_[k].a, plan_[k].b);
       planSlots_[2 * k + 1] = slot(plan_[k].b, plan_[k].a);
     }
+  plainStamps_.clear();
+  for (std::size_t k = 0; k < plan_.size() && int(k) < admittanceEnd_ && plan_[k].admittance; ++k) {
+    if (planSlots_[2 * k] < 0 || planSlots_[2 * k + 1] < 0) break;
+    plainStamps_.push_back({plan_[k].admittance, planSlots_[2 * k], planSlots_[2 * k + 1]});
+  }
   // formDiagonals' sums over the pattern, in its order; ground's column after them.
   const int m = nNodes;
   formTerms_.clear();
@@ -914,8 +924,14 @@ void TAdmittanceMatrix::stampPattern(int index) {
     diagonalsFormed_ = true;
   };
   const bool inGrid = index >= 0 && index < MAX_POINTS;
-  const int total = int(plan_.size());
-  for (int k = 0; k < total; ++k) {
+  const int total = int(plan_.size()), plain = int(plainStamps_.size());
+  if (inGrid)
+    for (const PlainStamp& e : plainStamps_) {
+      const cplx y1 = e.admittance[index];
+      v[e.ab] -= y1;
+      v[e.ba] -= y1;
+    }
+  for (int k = plain; k < total; ++k) {
     if (k == admittanceEnd_) formDiagonalsHere();
     const Planned& e = plan_[std::size_t(k)];
     if (e.admittance) {

@@ -252,6 +252,12 @@ class TAdmittanceMatrix {
   bool compact_ = false, stray_ = false, patternReady_ = false;
   std::vector<char> written_;
   std::vector<int> slotOf_, slotPos_, diagonalSlot_, planSlots_, formTerms_, formStart_, rowSlots_, rowSlotStart_;
+  // The plan's leading plain admittances with their two slots, entered in one loop.
+  struct PlainStamp {
+    const std::complex<double>* admittance;
+    int ab, ba;
+  };
+  std::vector<PlainStamp> plainStamps_;
   int groundSlot_ = -1;
   std::vector<std::complex<double>> values_, factor_, work_;
   std::vector<TComplexDivisor> divisors_;  // per position its pivot, for the back substitution
