@@ -5,6 +5,7 @@
 //                                     in trevum_bench_compute (for callgrind's
 //                                     --toggle-collect), after one run outside it
 //   trevum_bench_driver all 2|3|s N   computeAll, N times in trevum_bench_compute_all
+//   trevum_bench_driver probe 2|3|s N the same as the optimizer's probe: every fifth point, quick mode
 //   trevum_bench_driver time 2|3|s N  the same as run, prints the mean wall time of one run
 //   trevum_bench_driver zin 2|3       the generator's load impedance per grid point
 //   trevum_bench_driver allocs        heap allocations of each step; fails when
@@ -123,16 +124,20 @@ int main(int argc, char** argv) {
     std::printf(ok ? "no allocation per grid point\n" : "ALLOCATIONS PER GRID POINT\n");
     return ok ? 0 : 1;
   }
-  if ((mode == "run" || mode == "time" || mode == "all") && argc == 4) {
+  if ((mode == "run" || mode == "time" || mode == "all" || mode == "probe") && argc == 4) {
     auto x = crossover(argv[2]);
     const long n = std::strtol(argv[3], nullptr, 10);
     if (!x || n < 1) return 2;
     TGenFilter* p = x->p.get();
+    if (mode == "probe") {
+      setPointStep(5);
+      setQuickMode(true);
+    }
     p->computeComponents();  // outside the measured function
     p->solveNetwork(0);
     const auto t0 = std::chrono::steady_clock::now();
     for (long i = 0; i < n; ++i) {
-      if (mode == "all")
+      if (mode == "all" || mode == "probe")
         trevum_bench_compute_all(p);
       else
         trevum_bench_compute(p);
@@ -152,6 +157,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: %s run|all|time 2|3|s N | zin 2|3 | allocs\n", argv[0]);
+  std::fprintf(stderr, "usage: %s run|all|probe|time 2|3|s N | zin 2|3 | allocs\n", argv[0]);
   return 2;
 }

@@ -56,6 +56,14 @@ struct LaneFactor {
 };
 #endif
 
+// Zeros n entries. A clear of more than about 2 KB takes the string
+// instruction, a step per byte or so; in pieces of 1 KB it runs as plain
+// vector stores.
+void clearEntries(cplx* p, std::size_t n) {
+  constexpr std::size_t PIECE = 1024 / sizeof(cplx);
+  for (std::size_t k = 0; k < n; k += PIECE) std::fill(p + k, p + std::min(n, k + PIECE), cplx(0.0));
+}
+
 bool finite(const cplx& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
 // std::abs(v) > 0 without the square root: an infinite part wins over NaN.
@@ -162,7 +170,6 @@ TAdmittanceMatrix::TAdmittanceMatrix(int& base, const int* list, int count, TCom
   noise_.assign(n1, 0.0);
   rowScale_.assign(n1, 0.0);
   work_.assign(n1, 0.0);
-  divisors_.assign(n1, TComplexDivisor());
 }
 
 namespace {
@@ -367,7 +374,7 @@ bool TAdmittanceMatrix::solve(int index) {
       ++missed_;
       ++fullSolves;
       // The full path on the same matrix.
-      std::fill(y.begin(), y.end(), cplx(0.0));
+      clearEntries(y.data(), y.size());
       for (std::size_t s = 0; s < slotPos_.size(); ++s) y[std::size_t(slotPos_[s])] = values_[s];
       factored_ = false;
       if (decompose()) return true;
@@ -474,16 +481,11 @@ void TAdmittanceMatrix::stampAll(int index) {
 void TAdmittanceMatrix::stampFull(int index, const double* noise) {
   const int n = nVariables;
   factored_ = false;
-  // A clear of more than about 2 KB takes the string instruction, a step
-  // per byte or so; row by row it runs as plain vector stores.
   const std::size_t w = std::size_t(n) + 1;
   cplx* a = y.data();
-  if (w * w * sizeof(cplx) <= 2048)
-    std::fill(a, a + w * w, cplx(0.0));
-  else
-    for (std::size_t r = 0; r < w; ++r) std::fill(a + r * w, a + (r + 1) * w, cplx(0.0));
+  clearEntries(a, w * w);
   for (int i = 0; i <= n; ++i) at(i, i) = {(noise ? noise[i] : diagonalNoise()) * 1e-31, 0.0};
-  std::fill(rhs.begin(), rhs.end(), cplx(0.0));
+  clearEntries(rhs.data(), rhs.size());
   compact_ = false;
 
   diagonalsFormed_ = false;
@@ -903,12 +905,12 @@ void TAdmittanceMatrix::stampPattern(int index) {
   const int n = nVariables;
   factored_ = false;
   cplx* v = values_.data();
-  std::fill(values_.begin(), values_.end(), cplx(0.0));
+  clearEntries(v, values_.size());
   for (int i = 0; i <= n; ++i) {
     noise_[std::size_t(i)] = diagonalNoise();
     v[diagonalSlot_[std::size_t(i)]] = {noise_[std::size_t(i)] * 1e-31, 0.0};
   }
-  std::fill(rhs.begin(), rhs.end(), cplx(0.0));
+  clearEntries(rhs.data(), rhs.size());
   compact_ = true;
   stray_ = false;
   diagonalsFormed_ = false;
@@ -1014,7 +1016,6 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
             *candEnd = o.candidatesEnd.data(), *chosen = o.chosen.data(), *rival = o.rivals.data(),
             *rivalEnd = o.rivalsEnd.data(), *lower = o.lower.data(), *lowerEnd = o.lowerEnd.data(),
             *diagonal = o.diagonal.data();
-  TComplexDivisor* divisor = divisors_.data();
   int op = 0, c = 0, q = 0, l = 0;
   double size = 0;
   for (int j = 1; j <= n; ++j) {
@@ -1044,7 +1045,6 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
     const double m2 = d.real() * d.real() + d.imag() * d.imag();
     const cplx inv{d.real() / m2, -d.imag() / m2};
     if (!finite(inv)) return -1;
-    divisor[j] = TComplexDivisor(d);
     const int end = lowerEnd[j];
 #if defined(__SSE2__)
     {
@@ -1118,7 +1118,7 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
     for (int u = upperEnd[i - 1], end = upperEnd[i]; u < end; u += 2)
       LaneFactor(cplx(b[upper[u + 1]], b[upper[u + 1] + 1])).subtractFrom(bi, f + upper[u]);
 #endif
-    const cplx x = divisor[i].divide({bi[0], bi[1]});
+    const cplx x = complexDivide({bi[0], bi[1]}, F(diagonal[i]));
     bi[0] = x.real();
     bi[1] = x.imag();
     allFinite = allFinite && finite(x);

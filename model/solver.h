@@ -53,32 +53,6 @@ inline std::complex<double> complexDivide(std::complex<double> x, std::complex<d
   return {re, im};
 }
 
-// complexDivide by one divisor many times: the steps that depend on the
-// divisor alone are taken once. Results are complexDivide's to the bit.
-class TComplexDivisor {
- public:
-  TComplexDivisor() = default;
-  explicit TComplexDivisor(std::complex<double> y) : y_(y) {
-    const double c = y.real(), d = y.imag();
-    if (!ordinaryMagnitude(c) || !ordinaryMagnitude(d) || (c == 0 && d == 0)) return;
-    imagLarger_ = std::fabs(c) < std::fabs(d);
-    ratio_ = imagLarger_ ? c / d : d / c;
-    denom_ = imagLarger_ ? c * ratio_ + d : d * ratio_ + c;
-    quick_ = ratio_ != 0;
-  }
-  std::complex<double> divide(std::complex<double> x) const {
-    const double a = x.real(), b = x.imag();
-    if (!(quick_ && ordinaryMagnitude(a) && ordinaryMagnitude(b))) return complexDivide(x, y_);
-    if (imagLarger_) return {(a * ratio_ + b) / denom_, (b * ratio_ - a) / denom_};
-    return {(b * ratio_ + a) / denom_, (b - a * ratio_) / denom_};
-  }
-
- private:
-  std::complex<double> y_;
-  double ratio_ = 0, denom_ = 1;
-  bool imagLarger_ = false, quick_ = false;
-};
-
 class TCompNode;
 class TComponentArray;
 class TComponentBase;
@@ -260,7 +234,6 @@ class TAdmittanceMatrix {
   std::vector<PlainStamp> plainStamps_;
   int groundSlot_ = -1;
   std::vector<std::complex<double>> values_, factor_, work_;
-  std::vector<TComplexDivisor> divisors_;  // per position its pivot, for the back substitution
   std::vector<double> noise_, rowScale_;
   std::vector<Planned> planKey_;
   std::vector<Ordering> orders_;

@@ -6,9 +6,6 @@
 #include <cmath>
 #include <complex>
 #include <functional>
-#include <bit>
-#include <cstdint>
-#include <limits>
 #include <string>
 
 #include "model/solver.h"
@@ -142,25 +139,4 @@ TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
       EXPECT_GT(full, 1);
     }
   }
-}
-
-TEST(SolverPattern, ADivisorTakenOnceDividesAsComplexDivideToTheBit) {
-  // The back substitution divides by each pivot through TComplexDivisor;
-  // it must give complexDivide's bits for every operand, ordinary or not.
-  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-  const double parts[] = {0.0, -0.0, 1.0, -2.5, 3e-7, 1e-31, 1e-310, 1e300, -7e250, inf, nan};
-  auto bits = [](cplx v) {
-    return std::pair<std::uint64_t, std::uint64_t>(std::bit_cast<std::uint64_t>(v.real()),
-                                                   std::bit_cast<std::uint64_t>(v.imag()));
-  };
-  for (double c : parts)
-    for (double d : parts) {
-      const cplx y(c, d);
-      const TComplexDivisor divisor(y);
-      for (double a : parts)
-        for (double b : parts) {
-          const cplx x(a, b);
-          EXPECT_EQ(bits(divisor.divide(x)), bits(complexDivide(x, y))) << x << " / " << y;
-        }
-    }
 }
