@@ -9,7 +9,10 @@
 #                 1000-point sweep less the run with a 1-point one (start-up,
 #                 parsing and the operating point cancel), for us
 #                 computeComponents + solveNetwork(0) alone, collected inside
-#                 trevum_bench_compute of trevum_bench_driver;
+#                 trevum_bench_compute of trevum_bench_driver (one call is
+#                 one 1000-point sweep; callgrind's call counts also hold the
+#                 calls outside it, the check of the drawing and the warm-up
+#                 run, but its costs do not);
 #   wall time     ngspice repeating the sweep in one process (again less the
 #                 same count of 1-point sweeps), we in one process too; the
 #                 best of a few rounds, as the machine may be busy.

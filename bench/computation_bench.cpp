@@ -51,6 +51,18 @@ void BM_ComponentsAndSolve(benchmark::State& state) {
     x.p->solveNetwork(0);
   });
 }
+// The optimizer's probe: computeAll at every fifth point in quick mode
+// (set in the step: building the crossover sets the full grid).
+template <class X>
+void BM_Probe(benchmark::State& state) {
+  run<X>(state, [](X& x) {
+    setPointStep(5);
+    setQuickMode(true);
+    x.p->computeAll();
+  });
+  setPointStep(1);
+  setQuickMode(false);
+}
 // Totals with group delay and time domain (the grid is not in quick mode),
 // and those two alone.
 template <class X>
@@ -116,6 +128,7 @@ void BM_SolveStages(benchmark::State& state) {
 
 #define CROSSOVER_BENCHMARKS(X)                                                    \
   BENCHMARK_TEMPLATE(BM_ComputeAll, X)->Unit(benchmark::kMicrosecond);         \
+  BENCHMARK_TEMPLATE(BM_Probe, X)->Unit(benchmark::kMicrosecond);              \
   BENCHMARK_TEMPLATE(BM_ComputeComponents, X)->Unit(benchmark::kMicrosecond);  \
   BENCHMARK_TEMPLATE(BM_SolveNetwork, X)->Unit(benchmark::kMicrosecond);       \
   BENCHMARK_TEMPLATE(BM_ComponentsAndSolve, X)->Unit(benchmark::kMicrosecond); \

@@ -1,10 +1,12 @@
 // The crossovers' computation run on its own, for measurements the
 // benchmark library cannot make:
-//   trevum_bench_driver run 2|3 N     computeComponents + solveNetwork(0), N times
+// (2 and 3 are the crossovers of circuits.h, s the three-way system of systems.h)
+//   trevum_bench_driver run 2|3|s N   computeComponents + solveNetwork(0), N times
 //                                     in trevum_bench_compute (for callgrind's
 //                                     --toggle-collect), after one run outside it
-//   trevum_bench_driver all 2|3 N     computeAll, N times in trevum_bench_compute_all
-//   trevum_bench_driver time 2|3 N    the same as run, prints the mean wall time of one run
+//   trevum_bench_driver all 2|3|s N   computeAll, N times in trevum_bench_compute_all
+//   trevum_bench_driver probe 2|3|s N the same as the optimizer's probe: every fifth point, quick mode
+//   trevum_bench_driver time 2|3|s N  the same as run, prints the mean wall time of one run
 //   trevum_bench_driver zin 2|3       the generator's load impedance per grid point
 //   trevum_bench_driver allocs        heap allocations of each step; fails when
 //                                     the per-frequency loop allocates
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "bench/circuits.h"
+#include "bench/systems.h"
 
 namespace {
 
@@ -54,6 +57,9 @@ std::unique_ptr<Schematic> crossover(const char* ways) {
     if (x->valid()) return x;
   } else if (std::strcmp(ways, "3") == 0) {
     auto x = std::make_unique<ThreeWay>();
+    if (x->valid()) return x;
+  } else if (std::strcmp(ways, "s") == 0) {
+    auto x = std::make_unique<ThreeWaySystem>();
     if (x->valid()) return x;
   }
   std::fprintf(stderr, "no valid crossover '%s'\n", ways);
@@ -118,16 +124,20 @@ int main(int argc, char** argv) {
     std::printf(ok ? "no allocation per grid point\n" : "ALLOCATIONS PER GRID POINT\n");
     return ok ? 0 : 1;
   }
-  if ((mode == "run" || mode == "time" || mode == "all") && argc == 4) {
+  if ((mode == "run" || mode == "time" || mode == "all" || mode == "probe") && argc == 4) {
     auto x = crossover(argv[2]);
     const long n = std::strtol(argv[3], nullptr, 10);
     if (!x || n < 1) return 2;
     TGenFilter* p = x->p.get();
+    if (mode == "probe") {
+      setPointStep(5);
+      setQuickMode(true);
+    }
     p->computeComponents();  // outside the measured function
     p->solveNetwork(0);
     const auto t0 = std::chrono::steady_clock::now();
     for (long i = 0; i < n; ++i) {
-      if (mode == "all")
+      if (mode == "all" || mode == "probe")
         trevum_bench_compute_all(p);
       else
         trevum_bench_compute(p);
@@ -147,6 +157,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: %s run|all|time 2|3 N | zin 2|3 | allocs\n", argv[0]);
+  std::fprintf(stderr, "usage: %s run|all|probe|time 2|3|s N | zin 2|3 | allocs\n", argv[0]);
   return 2;
 }

@@ -316,7 +316,10 @@ void TPassiveComponent::compute(const std::complex<double>* jOmega) {
         break;
       }
       for (int i = 0; i < n; i += h) {
-        C z = complexDivide(1.0, jOmega[i] * v);
+        // 1/(jωC) on the imaginary axis is complexDivide's own result, without its steps.
+        const double wc = jOmega[i].imag() * v;
+        C z = jOmega[i].real() == 0 && wc > 0 && ordinaryMagnitude(wc) ? C(0.0, -1.0 / wc)
+                                                                        : complexDivide(1.0, jOmega[i] * v);
         z.real(z.real() + d.esr - z.imag() * d.loss * 0.01);
         put(i, z, complexDivide(1.0, z));
       }

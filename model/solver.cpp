@@ -29,6 +29,41 @@ inline void subProduct(cplx& s, const cplx& a, const cplx& b) {
   s = {s.real() - (ar * br - ai * bi), s.imag() - (ar * bi + ai * br)};
 }
 
+// Complex numbers as (re, im) pairs in arrays of doubles: t -= a·b with b
+// fixed, and the scaling a = a·b. The SSE2 lanes take the same products
+// and sums as subProduct (the imaginary part's sum in the other order,
+// which IEEE addition does not tell apart), so the results are its own to
+// the bit.
+#if defined(__SSE2__)
+struct LaneFactor {
+  explicit LaneFactor(const cplx& b) : re(_mm_set1_pd(b.real())), im(_mm_set_pd(b.imag(), -b.imag())) {}
+  __m128d times(__m128d a) const { return _mm_add_pd(_mm_mul_pd(a, re), _mm_mul_pd(_mm_shuffle_pd(a, a, 1), im)); }
+  void subtractFrom(double* t, const double* a) const {
+    _mm_storeu_pd(t, _mm_sub_pd(_mm_loadu_pd(t), times(_mm_loadu_pd(a))));
+  }
+  __m128d re, im;
+};
+#else
+struct LaneFactor {
+  explicit LaneFactor(const cplx& b) : b(b) {}
+  void subtractFrom(double* t, const double* a) const {
+    cplx s{t[0], t[1]};
+    subProduct(s, {a[0], a[1]}, b);
+    t[0] = s.real();
+    t[1] = s.imag();
+  }
+  cplx b;
+};
+#endif
+
+// Zeros n entries. A clear of more than about 2 KB takes the string
+// instruction, a step per byte or so; in pieces of 1 KB it runs as plain
+// vector stores.
+void clearEntries(cplx* p, std::size_t n) {
+  constexpr std::size_t PIECE = 1024 / sizeof(cplx);
+  for (std::size_t k = 0; k < n; k += PIECE) std::fill(p + k, p + std::min(n, k + PIECE), cplx(0.0));
+}
+
 bool finite(const cplx& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
 // std::abs(v) > 0 without the square root: an infinite part wins over NaN.
@@ -339,7 +374,7 @@ bool TAdmittanceMatrix::solve(int index) {
       ++missed_;
       ++fullSolves;
       // The full path on the same matrix.
-      std::fill(y.begin(), y.end(), cplx(0.0));
+      clearEntries(y.data(), y.size());
       for (std::size_t s = 0; s < slotPos_.size(); ++s) y[std::size_t(slotPos_[s])] = values_[s];
       factored_ = false;
       if (decompose()) return true;
@@ -446,16 +481,11 @@ void TAdmittanceMatrix::stampAll(int index) {
 void TAdmittanceMatrix::stampFull(int index, const double* noise) {
   const int n = nVariables;
   factored_ = false;
-  // A clear of more than about 2 KB takes the string instruction, a step
-  // per byte or so; row by row it runs as plain vector stores.
   const std::size_t w = std::size_t(n) + 1;
   cplx* a = y.data();
-  if (w * w * sizeof(cplx) <= 2048)
-    std::fill(a, a + w * w, cplx(0.0));
-  else
-    for (std::size_t r = 0; r < w; ++r) std::fill(a + r * w, a + (r + 1) * w, cplx(0.0));
+  clearEntries(a, w * w);
   for (int i = 0; i <= n; ++i) at(i, i) = {(noise ? noise[i] : diagonalNoise()) * 1e-31, 0.0};
-  std::fill(rhs.begin(), rhs.end(), cplx(0.0));
+  clearEntries(rhs.data(), rhs.size());
   compact_ = false;
 
   diagonalsFormed_ = false;
@@ -489,17 +519,22 @@ bool TAdmittanceMatrix::storeSolution() {
   const int n = nVariables;
   // An undefined value somewhere (a zero impedance, say) leaves the solution
   // undefined without an empty row: report it like a singular system.
-  for (int i = 1; i <= n; ++i)
-    if (!finite(rhs[i])) return true;
+  // x·0 is 0 for every finite x and NaN otherwise.
+  const cplx* x = rhs.data();
+  double probe = 0;
+  for (int i = 1; i <= n; ++i) probe += x[i].real() * 0.0 + x[i].imag() * 0.0;
+  if (probe != 0) return true;
   rhs[0] = 0.0;
   if (!result) return false;
+  cplx* out = result;
+  const int* nodes = nodeList;
   for (int k = 0; k < nNodes; ++k) {
-    const int v = nodeList[k];
-    if (v > 0 && v < resultSize) result[v] = rhs[k + 1];
+    const int v = nodes[k];
+    if (v > 0 && v < resultSize) out[v] = x[k + 1];
   }
   for (int k = 0; k < n - nNodes; ++k) {
     const int e = extraBase + k;
-    if (e >= 0 && e < resultSize) result[e] = rhs[nNodes + 1 + k];
+    if (e >= 0 && e < resultSize) out[e] = x[nNodes + 1 + k];
   }
   return false;
 }
@@ -692,6 +727,11 @@ void TAdmittanceMatrix::buildPattern() {
       planSlots_[2 * k] = slot(plan_[k].a, plan_[k].b);
       planSlots_[2 * k + 1] = slot(plan_[k].b, plan_[k].a);
     }
+  plainStamps_.clear();
+  for (std::size_t k = 0; k < plan_.size() && int(k) < admittanceEnd_ && plan_[k].admittance; ++k) {
+    if (planSlots_[2 * k] < 0 || planSlots_[2 * k + 1] < 0) break;
+    plainStamps_.push_back({plan_[k].admittance, planSlots_[2 * k], planSlots_[2 * k + 1]});
+  }
   // formDiagonals' sums over the pattern, in its order; ground's column after them.
   const int m = nNodes;
   formTerms_.clear();
@@ -754,41 +794,55 @@ bool TAdmittanceMatrix::compileOrdering(Ordering& o) const {
 
   std::vector<int> e(w * w, -1);
   o.load.clear();
-  for (int p = 1; p <= n; ++p)
+  o.rowEnd.assign(w, 0);
+  for (int p = 1; p <= n; ++p) {
     for (int c = 1; c <= n; ++c)
       if (s[at2(p, c)]) {
         e[at2(p, c)] = int(o.load.size());
         const int slot = slotOf_[at2(o.rowAt[std::size_t(p)], c)];
         o.load.push_back(slot >= 0 ? slot : int(slotPos_.size()));
       }
+    o.rowEnd[std::size_t(p)] = int(o.load.size());
+  }
 
   o.ops.clear();
   o.candidates.clear();
+  o.rivals.clear();
   o.lower.clear();
   o.upper.clear();
   o.opsEnd.assign(w, 0);
   o.candidatesEnd.assign(w, 0);
+  o.rivalsEnd.assign(w, 0);
   o.chosen.assign(w, -1);
   o.lowerEnd.assign(w, 0);
   o.upperEnd.assign(w, 0);
   o.diagonal.assign(w, 0);
   for (int j = 1; j <= n; ++j) {
-    for (int k = 1; k < j; ++k)
-      if (s[at2(k, j)])
-        for (int i = k + 1; i <= n; ++i)
-          if (s[at2(i, k)]) o.ops.insert(o.ops.end(), {e[at2(i, j)], e[at2(i, k)], e[at2(k, j)]});
+    for (int k = 1; k < j; ++k) {
+      if (!s[at2(k, j)]) continue;
+      const std::size_t head = o.ops.size();
+      o.ops.insert(o.ops.end(), {e[at2(k, j)], 0});
+      for (int i = k + 1; i <= n; ++i)
+        if (s[at2(i, k)]) o.ops.insert(o.ops.end(), {e[at2(i, j)], e[at2(i, k)]});
+      o.ops[head + 1] = int(o.ops.size() - head - 2) / 2;
+      if (o.ops[head + 1] == 0) o.ops.resize(head);
+    }
     o.opsEnd[std::size_t(j)] = int(o.ops.size());
     const int pivotRow = seen[at2(j, o.pivots[std::size_t(j)])];
     int count = 0;
     for (int i = j; i <= n; ++i) {
       const int r = seen[at2(j, i)], p = positionOf[std::size_t(r)];
       if (!s[at2(p, j)]) continue;
-      if (r == pivotRow) o.chosen[std::size_t(j)] = count;
+      if (r == pivotRow)
+        o.chosen[std::size_t(j)] = count;
+      else
+        o.rivals.insert(o.rivals.end(), {e[at2(p, j)], r});
       o.candidates.insert(o.candidates.end(), {e[at2(p, j)], r});
       ++count;
     }
     o.candidatesEnd[std::size_t(j)] = int(o.candidates.size());
     if (o.chosen[std::size_t(j)] < 0) return false;
+    o.rivalsEnd[std::size_t(j)] = int(o.rivals.size());
     o.diagonal[std::size_t(j)] = e[at2(j, j)];
     for (int i = j + 1; i <= n; ++i)
       if (s[at2(i, j)]) o.lower.insert(o.lower.end(), {e[at2(i, j)], i});
@@ -799,6 +853,19 @@ bool TAdmittanceMatrix::compileOrdering(Ordering& o) const {
       if (s[at2(i, j)]) o.upper.insert(o.upper.end(), {e[at2(i, j)], j});
     o.upperEnd[std::size_t(i)] = int(o.upper.size());
   }
+  // solvePattern addresses the factor and its work vector as arrays of
+  // doubles: every entry and position becomes its offset there.
+  for (std::size_t k = 0; k < o.ops.size();) {
+    const std::size_t last = k + 2 + 2 * std::size_t(o.ops[k + 1]);
+    o.ops[k] *= 2;
+    for (k += 2; k < last; ++k) o.ops[k] *= 2;
+  }
+  for (std::size_t k = 0; k < o.candidates.size(); k += 2) o.candidates[k] *= 2;
+  for (std::size_t k = 0; k < o.rivals.size(); k += 2) o.rivals[k] *= 2;
+  for (int& x : o.load) x *= 2;
+  for (int& x : o.lower) x *= 2;
+  for (int& x : o.upper) x *= 2;
+  for (int& x : o.diagonal) x *= 2;
   return true;
 }
 
@@ -817,13 +884,13 @@ void TAdmittanceMatrix::usePivots() {
       return;
     }
   // Each pivot order costs about as much as a few full decompositions to compile.
-  constexpr int BUDGET = 64;
+  constexpr int BUDGET = 128;
   if (compiled_ >= BUDGET) return;
   ++compiled_;
   Ordering o;
   o.pivots = pivots;
   if (!compileOrdering(o)) return;
-  constexpr std::size_t KEPT = 32;
+  constexpr std::size_t KEPT = 64;
   if (orders_.size() < KEPT) {
     orders_.push_back(std::move(o));
     follow(int(orders_.size()) - 1);
@@ -838,12 +905,12 @@ void TAdmittanceMatrix::stampPattern(int index) {
   const int n = nVariables;
   factored_ = false;
   cplx* v = values_.data();
-  std::fill(values_.begin(), values_.end(), cplx(0.0));
+  clearEntries(v, values_.size());
   for (int i = 0; i <= n; ++i) {
     noise_[std::size_t(i)] = diagonalNoise();
     v[diagonalSlot_[std::size_t(i)]] = {noise_[std::size_t(i)] * 1e-31, 0.0};
   }
-  std::fill(rhs.begin(), rhs.end(), cplx(0.0));
+  clearEntries(rhs.data(), rhs.size());
   compact_ = true;
   stray_ = false;
   diagonalsFormed_ = false;
@@ -859,8 +926,14 @@ void TAdmittanceMatrix::stampPattern(int index) {
     diagonalsFormed_ = true;
   };
   const bool inGrid = index >= 0 && index < MAX_POINTS;
-  const int total = int(plan_.size());
-  for (int k = 0; k < total; ++k) {
+  const int total = int(plan_.size()), plain = int(plainStamps_.size());
+  if (inGrid)
+    for (const PlainStamp& e : plainStamps_) {
+      const cplx y1 = e.admittance[index];
+      v[e.ab] -= y1;
+      v[e.ba] -= y1;
+    }
+  for (int k = plain; k < total; ++k) {
     if (k == admittanceEnd_) formDiagonalsHere();
     const Planned& e = plan_[std::size_t(k)];
     if (e.admittance) {
@@ -884,49 +957,117 @@ void TAdmittanceMatrix::stampPattern(int index) {
 
 int TAdmittanceMatrix::solvePattern(const Ordering& o) {
   const int n = nVariables;
-  const cplx* v = values_.data();
+  const double* v = reinterpret_cast<const double*>(values_.data());
   double* scale = rowScale_.data();
-  // The full decomposition's row scales; anything not finite, or a row
-  // without entries, is left to it.
-  double total = 0;
-  for (int r = 1; r <= n; ++r) {
-    double big = 0;
-    for (int t = rowSlotStart_[std::size_t(r)], end = rowSlotStart_[std::size_t(r) + 1]; t < end; ++t) {
-      const cplx& x = v[rowSlots_[std::size_t(t)]];
-      const double a = std::fabs(x.real()) + std::fabs(x.imag());
-      total += a;
-      big = a > big ? a : big;
-    }
-    if (big == 0) return -1;
-    scale[r] = 1 / big;
-    if (!(scale[r] <= DBL_MAX)) return -1;
-    total += std::fabs(rhs[std::size_t(r)].real()) + std::fabs(rhs[std::size_t(r)].imag());
-  }
-  if (!std::isfinite(total)) return -1;
-
   if (factor_.size() < o.load.size()) factor_.resize(o.load.size());
-  cplx* f = factor_.data();
-  const int* load = o.load.data();
-  for (std::size_t k = 0, end = o.load.size(); k < end; ++k) f[k] = v[load[k]];
-  const int* ops = o.ops.data();
-  const int* cand = o.candidates.data();
-  const int* lower = o.lower.data();
-  int op = 0, c = 0, l = 0;
+  double* f = reinterpret_cast<double*>(factor_.data());
+  auto F = [f](int k) { return cplx(f[k], f[k + 1]); };
+  const int *rowAt = o.rowAt.data(), *rowEnd = o.rowEnd.data();
+
+  // The factor row by row from the stamps, and the full decomposition's row
+  // scales on the way (a row holds every entry of its stamps, fill loads 0);
+  // anything not finite, or a row without entries, is left to it.
+  {
+    const int* load = o.load.data();
+    double total = 0;
+    int k = 0;
+    for (int p = 1; p <= n; ++p) {
+      double big = 0;
+      const int end = rowEnd[p];
+#if defined(__SSE2__)
+      // Two entries at a time, as decompose takes its row scales; a NaN
+      // passes MAXPD by and reaches the total.
+      {
+        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        __m128d bigs = _mm_setzero_pd(), sums = _mm_setzero_pd();
+        for (; k + 1 < end; k += 2) {
+          const __m128d x0 = _mm_loadu_pd(v + load[k]), x1 = _mm_loadu_pd(v + load[k + 1]);
+          _mm_storeu_pd(f + 2 * k, x0);
+          _mm_storeu_pd(f + 2 * k + 2, x1);
+          const __m128d e0 = _mm_and_pd(x0, absMask), e1 = _mm_and_pd(x1, absMask);
+          const __m128d t = _mm_add_pd(_mm_unpacklo_pd(e0, e1), _mm_unpackhi_pd(e0, e1));
+          sums = _mm_add_pd(sums, t);
+          bigs = _mm_max_pd(t, bigs);
+        }
+        const double b0 = _mm_cvtsd_f64(bigs), b1 = _mm_cvtsd_f64(_mm_unpackhi_pd(bigs, bigs));
+        big = b1 > b0 ? b1 : b0;
+        total += _mm_cvtsd_f64(sums) + _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+      }
+#endif
+      for (; k < end; ++k) {
+        const double re = v[load[k]], im = v[load[k] + 1];
+        f[2 * k] = re;
+        f[2 * k + 1] = im;
+        const double a = std::fabs(re) + std::fabs(im);
+        total += a;
+        big = a > big ? a : big;
+      }
+      if (big == 0) return -1;
+      const int r = rowAt[p];
+      scale[r] = 1 / big;
+      if (!(scale[r] <= DBL_MAX)) return -1;
+      total += std::fabs(rhs[std::size_t(r)].real()) + std::fabs(rhs[std::size_t(r)].imag());
+    }
+    if (!std::isfinite(total)) return -1;
+  }
+
+  // Every table in a local: the stores through the factor may alias anything.
+  const int *ops = o.ops.data(), *opsEnd = o.opsEnd.data(), *cand = o.candidates.data(),
+            *candEnd = o.candidatesEnd.data(), *chosen = o.chosen.data(), *rival = o.rivals.data(),
+            *rivalEnd = o.rivalsEnd.data(), *lower = o.lower.data(), *lowerEnd = o.lowerEnd.data(),
+            *diagonal = o.diagonal.data();
+  int op = 0, c = 0, q = 0, l = 0;
   double size = 0;
   for (int j = 1; j <= n; ++j) {
-    for (const int end = o.opsEnd[std::size_t(j)]; op < end; op += 3) subProduct(f[ops[op]], f[ops[op + 1]], f[ops[op + 2]]);
-    PivotSearch search(0);
-    for (int k = 0; c < o.candidatesEnd[std::size_t(j)]; c += 2, ++k) search.offer(k, f[cand[c]], scale[cand[c + 1]], true);
-    if (search.bestZero || search.best != o.chosen[std::size_t(j)]) return 0;
-    const cplx d = f[o.diagonal[std::size_t(j)]];
+    for (const int end = opsEnd[j]; op < end;) {
+      const LaneFactor u(F(ops[op]));
+      const int last = op + 2 + 2 * ops[op + 1];
+      for (op += 2; op < last; op += 2) u.subtractFrom(f + ops[op], f + ops[op + 1]);
+    }
+    // The pivot the order names wins the rule's search when every other
+    // candidate is clearly smaller; otherwise the rule itself decides.
+    const cplx d = F(diagonal[j]);
+    const cplx tc = scale[rowAt[j]] * d;
+    const double nc = tc.real() * tc.real() + tc.imag() * tc.imag();
+    bool clear = orderable(nc);
+    const double limit = nc * (1 - PIVOT_MARGIN);
+    for (const int end = rivalEnd[j]; q < end; q += 2) {
+      const cplx t = scale[rival[q + 1]] * F(rival[q]);
+      clear = clear && t.real() * t.real() + t.imag() * t.imag() < limit;
+    }
+    const int cEnd = candEnd[j];
+    if (!clear) {
+      PivotSearch search(0);
+      for (int k = 0; c < cEnd; c += 2, ++k) search.offer(k, F(cand[c]), scale[cand[c + 1]], true);
+      if (search.bestZero || search.best != chosen[j]) return 0;
+    }
+    c = cEnd;
     const double m2 = d.real() * d.real() + d.imag() * d.imag();
     const cplx inv{d.real() / m2, -d.imag() / m2};
     if (!finite(inv)) return -1;
-    for (const int end = o.lowerEnd[std::size_t(j)]; l < end; l += 2) {
-      cplx& x = f[lower[l]];
-      x = {x.real() * inv.real() - x.imag() * inv.imag(), x.real() * inv.imag() + x.imag() * inv.real()};
-      size += std::fabs(x.real()) + std::fabs(x.imag());
+    const int end = lowerEnd[j];
+#if defined(__SSE2__)
+    {
+      const LaneFactor li(inv);
+      const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+      __m128d sizes = _mm_setzero_pd();
+      for (; l < end; l += 2) {
+        double* x = f + lower[l];
+        const __m128d p = li.times(_mm_loadu_pd(x));
+        _mm_storeu_pd(x, p);
+        sizes = _mm_add_pd(sizes, _mm_and_pd(p, absMask));
+      }
+      size += _mm_cvtsd_f64(sizes) + _mm_cvtsd_f64(_mm_unpackhi_pd(sizes, sizes));
     }
+#else
+    for (; l < end; l += 2) {
+      double* x = f + lower[l];
+      const double re = x[0] * inv.real() - x[1] * inv.imag(), im = x[0] * inv.imag() + x[1] * inv.real();
+      x[0] = re;
+      x[1] = im;
+      size += std::fabs(re) + std::fabs(im);
+    }
+#endif
   }
   // A factor of L that is not finite spreads further on the full path; one
   // of U leaves the solution not finite, which the end of the back
@@ -934,32 +1075,56 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
   if (!std::isfinite(size)) return -1;
 
   // Substitution as the full path's, on the pattern.
-  cplx* b = work_.data();
-  for (int p = 1; p <= n; ++p) b[p] = rhs[std::size_t(o.rowAt[std::size_t(p)])];
+  double* b = reinterpret_cast<double*>(work_.data());
+  for (int p = 1; p <= n; ++p) {
+    const cplx& x = rhs[std::size_t(rowAt[p])];
+    b[2 * p] = x.real();
+    b[2 * p + 1] = x.imag();
+  }
   bool started = false;
   l = 0;
   for (int j = 1; j <= n; ++j) {
-    const int end = o.lowerEnd[std::size_t(j)];
-    if (!started && !magnitudePositive(b[j])) {
+    const int end = lowerEnd[j];
+    const cplx x(b[2 * j], b[2 * j + 1]);
+    if (!started && !magnitudePositive(x)) {
       l = end;
       continue;
     }
     started = true;
-    const cplx x = b[j];
     if (x == cplx(0.0)) {
       l = end;
       continue;
     }
-    for (; l < end; l += 2) subProduct(b[lower[l + 1]], f[lower[l]], x);
+    const LaneFactor lx(x);
+    for (; l < end; l += 2) lx.subtractFrom(b + lower[l + 1], f + lower[l]);
   }
-  const int* upper = o.upper.data();
+  const int *upper = o.upper.data(), *upperEnd = o.upperEnd.data();
+  bool allFinite = true;
   for (int i = n; i >= 1; --i) {
-    cplx s = b[i];
-    for (int u = o.upperEnd[std::size_t(i) - 1], end = o.upperEnd[std::size_t(i)]; u < end; u += 2) subProduct(s, f[upper[u]], b[upper[u + 1]]);
-    b[i] = complexDivide(s, f[o.diagonal[std::size_t(i)]]);
-    if (!finite(b[i])) return -1;
+    double* bi = b + 2 * i;
+#if defined(__SSE2__)
+    {
+      // t -= a·x with x taken from b, in the lanes of LaneFactor.
+      const __m128d negateLow = _mm_set_pd(0.0, -0.0);
+      __m128d t = _mm_loadu_pd(bi);
+      for (int u = upperEnd[i - 1], end = upperEnd[i]; u < end; u += 2) {
+        const __m128d a = _mm_loadu_pd(f + upper[u]), x = _mm_loadu_pd(b + upper[u + 1]);
+        const __m128d re = _mm_unpacklo_pd(x, x), im = _mm_xor_pd(_mm_unpackhi_pd(x, x), negateLow);
+        t = _mm_sub_pd(t, _mm_add_pd(_mm_mul_pd(a, re), _mm_mul_pd(_mm_shuffle_pd(a, a, 1), im)));
+      }
+      _mm_storeu_pd(bi, t);
+    }
+#else
+    for (int u = upperEnd[i - 1], end = upperEnd[i]; u < end; u += 2)
+      LaneFactor(cplx(b[upper[u + 1]], b[upper[u + 1] + 1])).subtractFrom(bi, f + upper[u]);
+#endif
+    const cplx x = complexDivide({bi[0], bi[1]}, F(diagonal[i]));
+    bi[0] = x.real();
+    bi[1] = x.imag();
+    allFinite = allFinite && finite(x);
   }
-  for (int i = 1; i <= n; ++i) rhs[std::size_t(i)] = b[i];
+  if (!allFinite) return -1;
+  for (int i = 1; i <= n; ++i) rhs[std::size_t(i)] = {b[2 * i], b[2 * i + 1]};
   return 1;
 }
 

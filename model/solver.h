@@ -14,19 +14,22 @@
 
 namespace trevum {
 
+// Zero, or a magnitude within 2^-300 .. 2^300, read from the bits: no step
+// of complexDivide can then under- or overflow.
+inline bool ordinaryMagnitude(double v) {
+  const std::uint64_t m = std::bit_cast<std::uint64_t>(v) << 1;
+  constexpr std::uint64_t lo = std::uint64_t(1023 - 300) << 53, hi = std::uint64_t(1023 + 300) << 53;
+  return m == 0 || m - lo <= hi - lo;
+}
+
 // a / b without the runtime's call: its steps (so its result, to the bit)
 // for operands of ordinary size; anything near under- or overflow, infinite,
 // NaN or a zero divisor goes to the runtime. Hot in every grid point.
 inline std::complex<double> complexDivide(std::complex<double> x, std::complex<double> y) {
   const double a = x.real(), b = x.imag(), c = y.real(), d = y.imag();
-  // Zero, or a magnitude within 2^-300 .. 2^300, read from the bits: no
-  // step below can then under- or overflow.
-  auto ordinary = [](double v) {
-    const std::uint64_t m = std::bit_cast<std::uint64_t>(v) << 1;
-    constexpr std::uint64_t lo = std::uint64_t(1023 - 300) << 53, hi = std::uint64_t(1023 + 300) << 53;
-    return m == 0 || m - lo <= hi - lo;
-  };
-  if (!(ordinary(a) && ordinary(b) && ordinary(c) && ordinary(d)) || (c == 0 && d == 0)) return x / y;
+  if (!(ordinaryMagnitude(a) && ordinaryMagnitude(b) && ordinaryMagnitude(c) && ordinaryMagnitude(d)) ||
+      (c == 0 && d == 0))
+    return x / y;
   double re, im;
   if (std::fabs(c) < std::fabs(d)) {
     const double ratio = c / d, denom = c * ratio + d;
@@ -191,10 +194,14 @@ class TAdmittanceMatrix {
   struct Ordering {
     std::vector<int> pivots;             // the full decomposition's, 1..n
     std::vector<int> rowAt;              // final position -> row
-    std::vector<int> load;               // per factor entry its stamp slot, -1 for fill
-    std::vector<int> ops, opsEnd;        // (target, l, u) triples of each column
+    std::vector<int> load;               // per factor entry (row by row) its stamp slot; fill loads a zero
+    std::vector<int> rowEnd;             // per position the end of its row in load
+    // Per column the updates from each column k to its left: U(k, j), a
+    // count, then that many (target, L(i, k)) pairs.
+    std::vector<int> ops, opsEnd;
     std::vector<int> candidates, candidatesEnd;  // (entry, row) pairs in the order the rule sees them
     std::vector<int> chosen;             // per column the candidate that must win
+    std::vector<int> rivals, rivalsEnd;  // the candidates other than that one
     std::vector<int> lower, lowerEnd;    // (entry, position) pairs of each column of L
     std::vector<int> upper, upperEnd;    // (entry, column) pairs of each row of U
     std::vector<int> diagonal;           // per position its pivot entry
@@ -219,6 +226,12 @@ class TAdmittanceMatrix {
   bool compact_ = false, stray_ = false, patternReady_ = false;
   std::vector<char> written_;
   std::vector<int> slotOf_, slotPos_, diagonalSlot_, planSlots_, formTerms_, formStart_, rowSlots_, rowSlotStart_;
+  // The plan's leading plain admittances with their two slots, entered in one loop.
+  struct PlainStamp {
+    const std::complex<double>* admittance;
+    int ab, ba;
+  };
+  std::vector<PlainStamp> plainStamps_;
   int groundSlot_ = -1;
   std::vector<std::complex<double>> values_, factor_, work_;
   std::vector<double> noise_, rowScale_;

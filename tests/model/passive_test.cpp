@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <fstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/grammar.h"
+#include "model/solver.h"
 #include "platform/messages.h"
 #include "tests/common/componentfixture.h"
 
@@ -216,6 +219,33 @@ TEST(Passive, EditStepsAndSeriesSnapping) {
   r->snapToSeries(nan);
   EXPECT_TRUE(std::isinf(inf));
   EXPECT_TRUE(std::isnan(nan));
+}
+
+TEST(Passive, CapacitorReactanceKeepsTheGeneralDivisionsBits) {
+  // The capacitor's 1/(jωC) is taken without the general division where it
+  // lies on the imaginary axis; every bit must stay the division's, also for
+  // values that go the general way (huge, negative, no frequency).
+  Project pr;
+  TGenSettings& st = pr.settings();
+  st.jOmega[1] = {0.0, 0.0};
+  TPassiveComponent* c = pr.add(COMP_CAPACITOR);
+  c->current().esr = 0.05;
+  c->current().loss = 2;
+  for (double v : {6.8e-6, 1e-15, 2e6, 1e300, -4.7e-6}) {
+    c->current().val = v;
+    c->compute(st.jOmega);
+    for (int i = 0; i < getNumPoints(); ++i) {
+      std::complex<double> z = complexDivide(1.0, st.jOmega[i] * v);
+      z.real(z.real() + 0.05 - z.imag() * 2 * 0.01);
+      const std::complex<double> y = complexDivide(1.0, z);
+      auto same = [](std::complex<double> a, std::complex<double> b) {
+        return std::bit_cast<std::uint64_t>(a.real()) == std::bit_cast<std::uint64_t>(b.real()) &&
+               std::bit_cast<std::uint64_t>(a.imag()) == std::bit_cast<std::uint64_t>(b.imag());
+      };
+      ASSERT_TRUE(same(c->zValues[i], z)) << v << " at " << i;
+      ASSERT_TRUE(same(c->admittance[i], y)) << v << " at " << i;
+    }
+  }
 }
 
 TEST(Passive, ImpedancesAgainstClosedForms) {

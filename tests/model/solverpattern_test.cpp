@@ -110,6 +110,18 @@ TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
          c.ground({8, 18});
          c.nonInvertingStage("p", 10e3, 1e3, 600);
        }},
+      {"two equal branches: pivot candidates tie",
+       [](PlacedCircuit& c) {
+         c.generator("in", {0, 10});
+         c.wire("in", {0, 10}, {0, 20});
+         for (int k = 0; k < 2; ++k) {
+           const int y = 10 + 10 * k;
+           const char* mid = k ? "b" : "a";
+           c.L(1e-3, "in", {0, y}, mid, {8, y});
+           c.C(10e-6, mid, {8, y}, "0", {16, y});
+           c.ground({16, y});
+         }
+       }},
       {"ladder of 6 unknowns", [](PlacedCircuit& c) { ladder(c, 4); }},
       {"ladder of 32 unknowns", [](PlacedCircuit& c) { ladder(c, 30); }, true},
       {"ladder of 101 unknowns", [](PlacedCircuit& c) { ladder(c, 99); }, true},
