@@ -16,9 +16,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
-# The audio engine's threads under ThreadSanitizer: only the audio tests are
-# built, and only those of the audio thread and its hand-over, and the
-# emulator's wave-layer and JACK streams (the JACK server fixture comes along).
+# The audio engine's threads under ThreadSanitizer: only the audio test files
+# that hold these suites are built (TREVUM_TSAN_SUITES in tests/CMakeLists.txt),
+# and only the tests of the audio thread and its hand-over, and the emulator's
+# wave-layer and JACK streams run (the JACK server fixture comes along).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
   -DTREVUM_TSAN=ON -DTREVUM_TESTS=ON
 cmake --build build-tsan -j "$jobs" --target audio_tests measure_device_tests
