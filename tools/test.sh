@@ -20,9 +20,10 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE xvf
 # as a user starts it. The screenshot stays in build-asan/tests/app/.
 env -u QT_QPA_PLATFORM xvfb-run -a ctest --test-dir build-asan --output-on-failure --timeout 600 -L xvfb
 
-# The audio engine's threads under ThreadSanitizer: only the audio tests are
-# built, and only those of the audio thread and its hand-over, and the
-# emulator's wave-layer and JACK streams (the JACK server fixture comes along).
+# The audio engine's threads under ThreadSanitizer: only the audio test files
+# that hold these suites are built (TREVUM_TSAN_SUITES in tests/CMakeLists.txt),
+# and only the tests of the audio thread and its hand-over, and the emulator's
+# wave-layer and JACK streams run (the JACK server fixture comes along).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
   -DTREVUM_TSAN=ON -DTREVUM_TESTS=ON
 cmake --build build-tsan -j "$jobs" --target audio_tests measure_device_tests

@@ -224,7 +224,7 @@ TEST_F(GlobalsTest, GroupDelayWithAStrideFixesTheLastVisitedIndex) {
     int n, s;
   } rows[] = {{1000, 5}, {998, 5}, {996, 5}, {11, 5}, {10, 1}, {13, 4}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "numPoints=" << r.n << " pointStep=" << r.s);
+    SCOPED_TRACE(::testing::Message() << "numPoints=" << r.n << " pointStep=" << r.s);
     setNumPoints(r.n);
     setPointStep(r.s);
     DelayGrid g(0.1e-3);  // steps below 100° even across ten grid points
