@@ -66,20 +66,6 @@ const QImage& driverPicture() {
 // x/y, with a zero divisor taken as the smallest magnitude a level reads.
 cplx divided(cplx x, cplx y) { return complexDivide(x, y == cplx(0.0) ? cplx(1e-32) : y); }
 
-// Lines of a text split at CR and LF (CR LF counts once).
-std::vector<std::string> textLines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (ch == '\r' || ch == '\n') {
-      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += ch;
-    }
-  }
-  return lines;
-}
 
 // The last grid index the stride visits.
 int lastVisited() {
@@ -569,9 +555,9 @@ void TDriverComponent::draw(TCanvas& c, bool editMode) {
   const TPoint a = pointPos(ANCHOR_INDEX);
   TRect box{a.x * sc, a.y * sc, (a.x + 6) * sc, (a.y + 2) * sc};
   int widest = 0;
-  for (const std::string& l : textLines(d.dText)) widest = std::max(widest, c.textWidth(l));
+  for (const std::string& l : splitLines(d.dText)) widest = std::max(widest, c.textWidth(l));
   box.right = box.left + widest;
-  const int height = d.dText.empty() ? 0 : c.textHeight(d.dText) * int(textLines(d.dText).size());
+  const int height = d.dText.empty() ? 0 : c.textHeight(d.dText) * int(splitLines(d.dText).size());
   box.bottom = box.top + height;
   box.top -= height / 3;
   box.bottom -= height / 3;

@@ -34,6 +34,14 @@ inline void ensureApplication() {
   new QGuiApplication(argc, argv);  // lives as long as the process
 }
 
+// Polar data at every polar frequency, with diffraction: what the polar
+// benchmarks time.
+inline void enableAllPolar(TGenSettings& s) {
+  s.polar.enableAll = true;
+  s.polar.enablePolarDiffract = true;
+  for (bool& e : s.polar.enableF) e = true;
+}
+
 // The time domain's transforms; planned once.
 inline TFFT& fftPlans() {
   static TFFT plans;

@@ -138,10 +138,7 @@ void BM_TwoMeasuredDriversPolar(benchmark::State& state) {
   }
   x.use(0, CIRCULAR);
   x.use(1, IMPORTED);
-  TGenSettings::PolarSettings& P = x.p->settings->polar;
-  P.enableAll = true;
-  P.enablePolarDiffract = true;
-  for (bool& e : P.enableF) e = true;
+  enableAllPolar(*x.p->settings);
   for (auto _ : state) {
     x.p->computeTotals();
     benchmark::ClobberMemory();

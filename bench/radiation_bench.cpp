@@ -90,10 +90,7 @@ void BM_ThreeWaySystemPolar(benchmark::State& state) {
       r->baffleRef = baffle->num;
       r->dType = 1;
     }
-  TGenSettings::PolarSettings& P = x.p->settings->polar;
-  P.enableAll = true;
-  P.enablePolarDiffract = true;
-  for (bool& e : P.enableF) e = true;
+  enableAllPolar(*x.p->settings);
   for (auto _ : state) {
     x.p->computeTotals();
     benchmark::ClobberMemory();

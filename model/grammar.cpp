@@ -22,6 +22,20 @@ std::string_view nextToken(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\r' || ch == '\n') {
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += ch;
+    }
+  }
+  return lines;
+}
+
 void splitValues(std::string_view line, std::vector<std::string_view>& values) {
   values.clear();
   std::size_t i = 0;

@@ -73,4 +73,7 @@ void writeRelease(TextFile& f, std::string_view indent, FileRelease& release);
 // Splits a key line into its values after the key (separators "= \t\n").
 void splitValues(std::string_view line, std::vector<std::string_view>& values);
 
+// Lines of a text split at carriage returns and line feeds (CR LF counts once).
+std::vector<std::string> splitLines(const std::string& text);
+
 }  // namespace trevum

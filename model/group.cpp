@@ -80,20 +80,6 @@ void link(TComponentBase* c, TComponentBase* target) {
   if (c && target) c->setLink(target);
 }
 
-// Lines of a text split at carriage returns and line feeds (CR LF counts once).
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (ch == '\r' || ch == '\n') {
-      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += ch;
-    }
-  }
-  return lines;
-}
 
 // The icon picture of each box-system type, in the program folder.
 const char* iconPicture(int wizardType) {
