@@ -3,6 +3,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "acoustics/radiationsource.h"
 #include "model/basiccomponents.h"
@@ -87,8 +88,13 @@ int TRadiationComponent::unitCount(const TRadiationSource& s) const {
 void TRadiationComponent::updateCurveNames() {
   const TRadiationSource* s = source();
   const std::string& name = s && s->responseInRadiation() ? refComponent->nickName : nickName;
-  curves_[0]->name = name + ", mag";
-  curves_[1]->name = name + ", phase";
+  // Called at every solved point: assign only what changed, so a sweep allocates nothing.
+  auto put = [&name](std::string& to, std::string_view suffix) {
+    if (to.size() == name.size() + suffix.size() && to.starts_with(name) && to.ends_with(suffix)) return;
+    to.assign(name).append(suffix);
+  };
+  put(curves_[0]->name, ", mag");
+  put(curves_[1]->name, ", phase");
 }
 
 // ---- links ----
