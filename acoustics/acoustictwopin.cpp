@@ -19,10 +19,12 @@
 
 namespace trevum {
 
-bool lastVisitedIndex(int i) {
-  const int step = std::max(1, getPointStep()), n = getNumPoints();
-  return n > 0 && i == (n - 1) / step * step;
+int lastVisitedGridIndex() {
+  const int step = std::max(1, getPointStep());
+  return std::max(0, getNumPoints() - 1) / step * step;
 }
+
+bool lastVisitedIndex(int i) { return getNumPoints() > 0 && i == lastVisitedGridIndex(); }
 
 double withinBounds(double v, double lo, double hi) {
   if (!std::isfinite(v)) return lo;

@@ -107,7 +107,8 @@ class TBoxMounted : public TAcousticTwoPin {
 
 // The facts the box, port and passive radiator register.
 TKindTraits enclosureTraits();
-// Whether i is the last grid index the stride visits.
+// The last grid index the stride visits, and whether i is it.
+int lastVisitedGridIndex();
 bool lastVisitedIndex(int i);
 // Every value kept within [lo, hi]; a non-finite one takes lo.
 double withinBounds(double v, double lo, double hi);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "acoustics/acoustictwopin.h"
 #include "acoustics/driver.h"
 #include "acoustics/speaker.h"
 #include "model/basiccomponents.h"
@@ -65,13 +66,6 @@ const QImage& driverPicture() {
 
 // x/y, with a zero divisor taken as the smallest magnitude a level reads.
 cplx divided(cplx x, cplx y) { return complexDivide(x, y == cplx(0.0) ? cplx(1e-32) : y); }
-
-
-// The last grid index the stride visits.
-int lastVisited() {
-  const int step = std::max(1, getPointStep());
-  return std::max(0, getNumPoints() - 1) / step * step;
-}
 
 }  // namespace
 
@@ -323,7 +317,7 @@ void TDriverComponent::takeSolution(const cplx* x, int index) {
   terminalVoltage[std::size_t(index)] = v;
   voltageMag()[index] = 20 * std::log10(std::abs(v) + 1e-32);
   voltagePhase()[index] = std::atan2(v.imag(), v.real() + 1.23456e-12) * RAD_TO_DEG;
-  if (index == lastVisited()) calcProtNetFactor();
+  if (lastVisitedIndex(index)) calcProtNetFactor();
 }
 
 void TDriverComponent::calcProtNetFactor() {
@@ -405,7 +399,7 @@ void TDriverComponent::computeOffAxis(double angleH, double angleV, int index) {
     t = i;
   }
   int h = N;
-  for (int i = lastVisited(); i >= 0; i -= step) {
+  for (int i = lastVisitedGridIndex(); i >= 0; i -= step) {
     if (splMag()[i] >= o) break;
     h = i;
   }
