@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "audio/emulatorinput.h"
@@ -71,7 +72,9 @@ Bytes wav16(int rate, const Bytes& data) {
 class EmulatorInputTest : public ::testing::Test {
  protected:
   std::string write(const Bytes& b) {
-    const std::string path = ::testing::TempDir() + "emulator_input_" + std::to_string(serial++) + ".wav";
+    // The process id keeps the files of tests running side by side apart.
+    const std::string path = ::testing::TempDir() + "emulator_input_" + std::to_string(getpid()) + "_" +
+                             std::to_string(serial++) + ".wav";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
     return path;
   }
