@@ -2,12 +2,7 @@
 // crossover of circuits.h on 1000 points: 27 (solve, totals, the curves handed
 // to the graph window, the schematic's refresh) and 31 (the components'
 // responses first). The graph window's redraw joins when that window exists.
-// A program of its own: windows need the widget application.
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include "app/shell/mainform.h"
 #include "bench/circuits.h"
@@ -61,21 +56,3 @@ BENCHMARK(BM_MainFormValueChanged27)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainFormValueChanged31)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("TREVUM6_NO_AUDIO", "1");
-  QTemporaryDir home;
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-  qputenv("TREVUM6TEMP", (home.path() + "/temp").toLocal8Bit());
-  // The start-up log goes into the current folder.
-  QDir::setCurrent(home.path());
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Trevum");
-  TTrevumMainForm::splashMilliseconds = 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
