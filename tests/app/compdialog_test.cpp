@@ -332,6 +332,35 @@ TEST_F(HeldPopupTest, ANewPopupCommitsAndFreesTheOpenOne) {
   EXPECT_EQ(form.openComponentDialog, nullptr);
 }
 
+TEST_F(HeldPopupTest, ParameterPopupOverABlockWindowLeavesThatWindowHeld) {
+  QWidget blockWindow;
+  blockWindow.show();
+  form.openComponentDialog = &blockWindow;
+  TComp q(resistor, 0, "Q", 0.7, 0.1, 100, "%1.3f", "%1.3e", "", 1);
+  TParamPopup r;
+  r.param = &q;
+  r.notifyWindow = &blockWindow;
+  form.openParamPopup(r);
+  EXPECT_EQ(form.openComponentDialog, &blockWindow);
+  QPointer<TCompDialog> popup;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* c = dynamic_cast<TCompDialog*>(w); c && c->isVisible()) popup = c;
+  ASSERT_FALSE(popup.isNull());
+  popup->comp->setText("2");
+  // Closing the component window commits the popup first, then closes the window.
+  form.closeComponentDialog();
+  EXPECT_DOUBLE_EQ(q.val, 2);
+  EXPECT_FALSE(blockWindow.isVisible());
+  EXPECT_EQ(form.openComponentDialog, nullptr);
+  flush();
+  EXPECT_TRUE(popup.isNull());
+
+  // The bounds popup is not built yet: the request is kept.
+  r.kind = TParamPopup::BOUNDS;
+  form.openParamPopup(r);
+  EXPECT_EQ(form.paramPopups.size(), 1u);
+}
+
 TEST_F(HeldPopupTest, PopupOrNoteEditorOpenAtAProjectSwitchCommitsAndGoes) {
   for (bool popup : {true, false}) {
     SCOPED_TRACE(popup);
