@@ -87,8 +87,8 @@ TGenFilter::TGenFilter(TMainFormBase* m, bool isSet, TGenSettings* shared) : isS
   driverSets = std::make_unique<TDriverSet>(components.get());
   driverSets->addSet();
 
-  polarMapH = std::make_unique<TPolarMapData>();
-  polarMapV = std::make_unique<TPolarMapData>();
+  polarMapH = std::make_unique_for_overwrite<TPolarMapData>();
+  polarMapV = std::make_unique_for_overwrite<TPolarMapData>();
 
   components->rebuild();
   nickName = "New project";

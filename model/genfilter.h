@@ -12,6 +12,8 @@
 // assigncurves.cpp (handing the curves to the graph window's plots).
 #include <array>
 #include <complex>
+#include <cstdlib>
+#include <new>
 #include <memory>
 #include <string>
 
@@ -34,15 +36,24 @@ class TCompNode;
 class TAdmittanceMatrices;
 
 // Levels of the graph window's polar map for one plane; only the polar map
-// writes and reads them.
+// writes and reads them. Made with make_unique_for_overwrite: the levels come
+// zeroed from calloc without being touched, so a project that never shows a
+// polar map does not pay for writing 728 KB twice.
 struct TPolarMapData {
   static constexpr int ANGLES = 91;  // angle index a is 90 - 2a degrees
-  double level[MAX_POINTS][ANGLES]{};
+  double level[MAX_POINTS][ANGLES];
   int first = 0;
   int last = 0;
   int step = 1;
   double columnWidth = 1;
   bool computed = false;
+
+  static void* operator new(std::size_t n) {
+    void* p = std::calloc(1, n);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void operator delete(void* p) { std::free(p); }
 };
 
 // Key names of the graphs' legend and call-out entries in a project block.

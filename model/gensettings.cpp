@@ -135,11 +135,11 @@ void TGenSettings::PolarSettings::assignCurves(TCurves*& plotCurves, const doubl
 TGenSettings::TimedomainSettings::TimedomainSettings()
     : curve(std::make_unique<TCurve>(1024, 1)),
       curves(std::make_unique<TCurves>()),
-      values(MAX_SAMPLES, 0.0),
+      values(MAX_SAMPLES),
       timeAxis(MAX_SAMPLES),
       fftIn(MAX_SAMPLES),
       fftOut(MAX_SAMPLES),
-      energy(MAX_SAMPLES / 2, 0.0) {
+      energy(MAX_SAMPLES / 2) {
   curve->values = values.data();
   curve->layer = 2;
   curve->pen = TPen{randomCurveColor(), psSolid, 1};

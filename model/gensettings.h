@@ -14,6 +14,7 @@
 
 #include "model/curve.h"
 #include "model/globals.h"
+#include "model/zeroedbuffer.h"
 
 namespace trevum {
 
@@ -175,11 +176,11 @@ class TGenSettings {
     double exDelCompTD = 0;
     bool enable = true;
     std::complex<double> delayFactors[MAX_POINTS] = {};
-    std::vector<double> values;
-    std::vector<double> timeAxis;  // ms
-    std::vector<std::complex<double>> fftIn;
-    std::vector<std::complex<double>> fftOut;
-    std::vector<double> energy;
+    TZeroedBuffer<double> values;
+    TZeroedBuffer<double> timeAxis;  // ms
+    TZeroedBuffer<std::complex<double>> fftIn;
+    TZeroedBuffer<std::complex<double>> fftOut;
+    TZeroedBuffer<double> energy;
     std::uint8_t type = 0;  // 0 impulse, 1 step, 2 energy-time, 3 square wave
 
     // N_ values the buffers and the FFT plans can take.

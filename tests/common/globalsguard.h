@@ -10,14 +10,17 @@ struct GlobalsGuard {
   int step = getPointStep();
   bool quick = getQuickMode();
   double blend = nonlinearBlend;
+  double c = getSpeedOfSound();
   GlobalsGuard() = default;
   GlobalsGuard(const GlobalsGuard&) = delete;
   GlobalsGuard& operator=(const GlobalsGuard&) = delete;
-  ~GlobalsGuard() {
+  ~GlobalsGuard() { restore(); }
+  void restore() const {
     setNumPoints(points);
     setPointStep(step);
     setQuickMode(quick);
     nonlinearBlend = blend;
+    setSpeedOfSound(c);
   }
 };
 

@@ -13,6 +13,25 @@
 #include <memory>
 
 #include "platform/msgbox.h"
+#if defined(TREVUM_TEST_SUPPORT)
+#include "common/globalsguard.h"
+
+namespace {
+// Tests run many to a process: each starts from the simulation values the
+// program starts with, whatever the test before it left behind.
+class FreshGlobals : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    start_.restore();
+    std::string dropped;
+    trevum::takePendingMessage(dropped);
+  }
+
+ private:
+  trevum::testing::GlobalsGuard start_;
+};
+}  // namespace
+#endif
 
 void registerTestKinds();
 
@@ -21,6 +40,9 @@ int main(int argc, char** argv) {
   if (!std::getenv("TREVUM6_NO_AUDIO")) setenv("TREVUM6_NO_AUDIO", "1", 1);
 
   ::testing::InitGoogleTest(&argc, argv);
+#if defined(TREVUM_TEST_SUPPORT)
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshGlobals);
+#endif
 
   QTemporaryDir tmp;
   if (tmp.isValid()) {
