@@ -263,6 +263,11 @@ TseqProbe::TseqProbe(QWidget* owner, TMainFormBase* mainForm)
   setMaximumSize(1024, 768);
   resize(MIN_WIDTH, MIN_HEIGHT);
   placeControls();
+  for (TSeqProbeImage* m : meter) {
+    TCanvas& c = m->canvas();
+    c.brush = TBrush{clWhite, bsSolid};
+    c.rectangle(0, 0, m->W(), m->H());
+  }
   updateControls();
   listDevices();
   redraw();

@@ -333,7 +333,7 @@ void paintImpedanceCurves(TCanvas& plot, int w, int h, const TMeasureEngine& e) 
 TCursorReadout cursorReadout(double x, double y, int w, int h, const TMeasureEngine& e) {
   const TMeasSettings& s = e.settings;
   TCursorReadout r;
-  if (w < 1 || h < 1) return r;
+  if (w < 1 || h < 1 || !FreqAxis(w, s).valid()) return r;
   const double f = s.fLow * std::exp(std::log(s.fHigh / s.fLow) * x / w);
   if (f < 100) r.freq = cformat("%2.1f Hz", f);
   else if (f < 1000) r.freq = cformat("%2.0f Hz", f);
@@ -341,6 +341,7 @@ TCursorReadout cursorReadout(double x, double y, int w, int h, const TMeasureEng
   else r.freq = cformat("%2.0f Hz", std::round(f / 100) * 100);
   const double at = y / h;
   if (s.impedanceMode && !e.calibrationView) {
+    if (!OhmAxis(h, s).valid()) return r;
     const double z = s.minZ * std::pow(10.0, std::log10(s.maxZ / s.minZ) * (h - y) / h);
     r.level = cformat(z < 3 ? "%2.2f ohm" : z < 30 ? "%2.1f ohm" : "%2.0f ohm", z);
     if (!s.hidePhase) r.phase = cformat("%+2.0f deg", 90 - at * 180);

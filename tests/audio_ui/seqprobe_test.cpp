@@ -183,8 +183,14 @@ TEST_F(SeqProbe, UpdateControlsPerModeAndView) {
       EXPECT_TRUE((c.add ? probe->addRButton : probe->mergeRButton)->isChecked());
     }
   }
-  // Back on the measurement page everything is offered again.
+  // While merging the frequency page stays; back on the measurement page
+  // everything is offered again and the time page can be chosen.
+  probe->mainPage->setCurrentIndex(2);
+  probe->TimeFreqCtrl->setCurrentIndex(0, true);
+  EXPECT_EQ(probe->TimeFreqCtrl->currentIndex(), 1);
   probe->mainPage->setCurrentIndex(1);
+  probe->TimeFreqCtrl->setCurrentIndex(0, true);
+  EXPECT_EQ(probe->TimeFreqCtrl->currentIndex(), 0);
   EXPECT_TRUE(probe->storeButton[0]->isEnabled());
   EXPECT_TRUE(probe->exportMeas->isEnabled());
   EXPECT_TRUE(probe->start->isEnabled());

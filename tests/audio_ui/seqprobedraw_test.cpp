@@ -168,6 +168,14 @@ TEST_F(SeqProbeDraw, CursorReadOut) {
     EXPECT_EQ(r.level, c.level);
     EXPECT_EQ(r.phase, c.phase);
   }
+  // Axes that are no axes read nothing.
+  s.impedanceMode = true;
+  s.minZ = 0;
+  EXPECT_EQ(cursorReadout(10, 10, w, h, *probe).level, "");
+  s.fLow = s.fHigh;
+  EXPECT_EQ(cursorReadout(10, 10, w, h, *probe).freq, "");
+  s.minZ = 1;
+  s.fLow = 20;
   // The window's fields, and emptied over the background.
   s.impedanceMode = false;
   s.hidePhase = false;
