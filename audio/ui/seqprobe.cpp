@@ -163,7 +163,7 @@ TseqProbe::TseqProbe(QWidget* owner, TMainFormBase* mainForm)
 
   for (int m = 0; m < 2; ++m) meter[m] = new TSeqProbeImage(this, m == 0 ? "L" : "R");
   for (int n = 0; n < SLOT_COUNT; ++n) {
-    const std::string s = "S" + std::to_string(n + 1), r = "R" + std::to_string(n + 1);
+    const std::string s = cformat("S%d", n + 1), r = cformat("R%d", n + 1);
     storeButton[n] = named(new QPushButton(s.c_str(), this), s.c_str());
     storeButton[n]->setToolTip(QString("Store as measurement %1").arg(n + 1));
     colour(storeButton[n], "red");
