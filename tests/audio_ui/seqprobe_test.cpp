@@ -12,7 +12,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QDir>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QWindow>
 #include <portaudio.h>
@@ -22,6 +24,7 @@
 
 #include "app/shell/mainform.h"
 #include "platform/msgbox.h"
+#include "audio/ui/seqprobedraw.h"
 #include "tests/app/shellfixture.h"
 #include "tests/audio_ui/seqprobefixture.h"
 
@@ -431,6 +434,17 @@ TEST_F(SeqProbe, MicrophoneImportAndExportThroughTheirDialogs) {
   std::fclose(f);
   EXPECT_STREQ(line, "   Freq \t     Mag \t   Phase\r\n");
   EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
+TEST_F(SeqProbe, CopyPutsTheFrequencyGraphOnTheClipboard) {
+  probe->mainPage->setCurrentIndex(1);
+  measure(0.5, 0.5);
+  probe->copyFToClip->click();
+  const QImage shown = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(shown.size(), probe->freqBackground->size() - QSize(4, 4));
+  // The plot inside the background comes along: its frame at the plot's offset.
+  EXPECT_EQ(shown.pixel(PLOT_LEFT, PLOT_TOP + 50), qRgb(0, 0, 0));
+  EXPECT_EQ(shown.pixel(PLOT_LEFT - 1, PLOT_TOP + 50), qRgb(255, 255, 255));
 }
 
 TEST_F(SeqProbe, SnapshotReadsTheDisplayCurvesOnTheMeasurementAxis) {
