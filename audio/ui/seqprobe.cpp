@@ -276,6 +276,9 @@ TseqProbe::TseqProbe(QWidget* owner, TMainFormBase* mainForm)
 TseqProbe::~TseqProbe() {
   // The stream goes before the window's parts: the callback may run until then.
   closeStream();
+  // Controls taken down after the engine's arrays must not call the handlers.
+  for (QObject* c : findChildren<QObject*>()) c->blockSignals(true);
+  TimeFreqCtrl->changed = nullptr;
 }
 
 void TseqProbe::fillCombo(QComboBox* box, std::initializer_list<const char*> items) {
