@@ -116,8 +116,9 @@ class TMeasureEngine {
   void deconvolve(double& peak, double* data, int order, bool noScale);
 
   // ---- stream (measurestream.cpp) ----
-  // Fills both device lists for hostApi from the audio library.
-  void listDevices();
+  // Fills both device lists for hostApi from the audio library; the window
+  // also shows them.
+  virtual void listDevices();
   void openStream();
   // Stops and closes an open stream (the window's close).
   void closeStream();

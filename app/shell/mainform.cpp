@@ -384,6 +384,13 @@ TTrevumMainForm::~TTrevumMainForm() {
     delete emulatorDialog;
     emulatorDialog = nullptr;
   }
+  // The measurement window keeps its files as at any close, and its stream
+  // stops while the audio library and the lock it uses still exist.
+  if (QWidget* probe = seqProbe) {
+    probe->close();
+    delete probe;
+    seqProbe = nullptr;
+  }
   // Only our own picture: another program's content stays on the clipboard.
   if (QClipboard* clip = QGuiApplication::clipboard(); clip && clip->ownsClipboard()) clip->clear();
   if (graph) graph->ready = false;
