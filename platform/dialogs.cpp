@@ -12,6 +12,10 @@ ColorDialogHandler& colorHandler() {
   static ColorDialogHandler h;
   return h;
 }
+FileDialogHandler& fileHandler() {
+  static FileDialogHandler h;
+  return h;
+}
 
 // Pops the next queued answer, or none.
 template <class T>
@@ -36,6 +40,12 @@ std::optional<TColor> chooseColor(TColor initial) {
   return h(ColorDialogCall{initial, std::nullopt});
 }
 
+std::optional<std::string> chooseFile(const FileDialogCall& call) {
+  FileDialogHandler h = fileHandler();
+  if (!h) return std::nullopt;
+  return h(call);
+}
+
 PrintDialogHandler setPrintDialogHandler(PrintDialogHandler h) {
   PrintDialogHandler old = std::move(printHandler());
   printHandler() = std::move(h);
@@ -45,6 +55,12 @@ PrintDialogHandler setPrintDialogHandler(PrintDialogHandler h) {
 ColorDialogHandler setColorDialogHandler(ColorDialogHandler h) {
   ColorDialogHandler old = std::move(colorHandler());
   colorHandler() = std::move(h);
+  return old;
+}
+
+FileDialogHandler setFileDialogHandler(FileDialogHandler h) {
+  FileDialogHandler old = std::move(fileHandler());
+  fileHandler() = std::move(h);
   return old;
 }
 
@@ -61,11 +77,18 @@ ScriptedDialogs::ScriptedDialogs() {
     colorCalls_.push_back(rec);
     return rec.answer;
   });
+  previousFile_ = setFileDialogHandler([this](const FileDialogCall& c) {
+    FileDialogCall rec = c;
+    rec.answer = next(files_);
+    fileCalls_.push_back(rec);
+    return rec.answer;
+  });
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
   setPrintDialogHandler(std::move(previousPrint_));
   setColorDialogHandler(std::move(previousColor_));
+  setFileDialogHandler(std::move(previousFile_));
 }
 
 PrintSetup ScriptedDialogs::imagePage(int width, int height) {
