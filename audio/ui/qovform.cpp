@@ -459,10 +459,7 @@ void TQovForm::onToolCommand(unsigned code) {
       item->delayCm = item->delay * 100 * 344;
       addDelaycm->setValue();
     }
-    // Red: the radiator does not fit on its baffle.
-    setTextColour(mergex, item->x < item->radius || item->x > add->baffleWidth - item->radius);
-    setTextColour(mergey, item->y < item->radius || item->y > add->baffleHeight - item->radius);
-    setTextColour(mergez, item->z < item->radius || item->z > add->baffleDepth - item->radius);
+    markPositions();
   }
   if (code == 2)
     if (TMergeData* lower = merge->currentItem(TMerge::LOWER)) lower->gain = std::pow(10.0, 0.05 * lower->gainDb);
@@ -559,8 +556,20 @@ void TQovForm::fillMergeList(int list) {
   filling_ = false;
 }
 
+void TQovForm::markPositions() {
+  TAddData* item = add->currentItem();
+  if (!item) return;
+  // Red: the radiator does not fit on its baffle.
+  setTextColour(mergex, item->x < item->radius || item->x > add->baffleWidth - item->radius);
+  setTextColour(mergey, item->y < item->radius || item->y > add->baffleHeight - item->radius);
+  setTextColour(mergez, item->z < item->radius || item->z > add->baffleDepth - item->radius);
+}
+
 void TQovForm::listChanged() {
   bindControls(true);
+  // The sketch and the marks are the newly selected item's, never the last one's.
+  markPositions();
+  drawBaffle();
   redraw();
 }
 

@@ -152,6 +152,8 @@ class TQovForm : public QWidget, public MessageReceiver {
   void baffleModelClick(int model);
   // A list handler's end: the controls bound again (radio buttons too) and the plot redrawn.
   void listChanged();
+  // mergex, mergey and mergez red where the selected radiator does not fit on its baffle.
+  void markPositions();
   // The plot drawn into Image as last computed.
   void paintPlot();
   // The page's curve sets on the plot, with "Hide phase" applied.

@@ -477,6 +477,16 @@ TEST_F(QovForm, BaffleSketchAtItsPixels) {
     EXPECT_FALSE(black(left + 5, 2) || black(left + 5, 134));
     EXPECT_TRUE(black(56, 24) && black(56, 26) && black(56, 64) && black(56, 62));
   }
+
+  // Selecting another item shows its own sketch, or none: never the last item's.
+  form->add->addItem(flat("b.txt", 80, 0));
+  form->add->items[1]->baffleModel = 1;
+  form->fillAddList();
+  form->fileList->setCurrentRow(0);
+  EXPECT_FALSE(form->mergeBaffleImage->isHidden());
+  form->fileList->setCurrentRow(1);
+  EXPECT_TRUE(form->mergeBaffleImage->isHidden());
+  EXPECT_FALSE(form->mergeBaffleGroup->isHidden());
 }
 
 }  // namespace
