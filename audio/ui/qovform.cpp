@@ -228,8 +228,8 @@ void TQovForm::buildForm() {
   // ---- near-field calculator ----
   addGroup = new QGroupBox(addTabSheet);
   addGroup->setObjectName("addGroup");
-  addGroup->setGeometry(4, 4, 236, 250);
-  fileList = listBox(addGroup, "fileList", 8, 18, 220, 190);
+  addGroup->setGeometry(4, 4, 216, 250);
+  fileList = listBox(addGroup, "fileList", 8, 18, 200, 190);
   addListPopupMenu = popupPaste(fileList, "addListPopupMenu", addPopupPaste, &TQovForm::addListPopupClick);
   addFileBtn = button(addGroup, "addFileBtn", "Add", 8, 216);
   removeFileBtn = button(addGroup, "removeFileBtn", "Remove", 92, 216);
@@ -254,33 +254,33 @@ void TQovForm::buildForm() {
     r.post = label(parent, post, x + preWidth + editWidth + 6, y, 24);
     return r;
   };
-  addGain = row(addTabSheet, "Scale", "addGain", "dB", 248, 10, 60).edit;
-  addDelayus = row(addTabSheet, "Delay", "addDelayus", "us", 248, 38, 60).edit;
-  addDelaycm = row(addTabSheet, "", "addDelaycm", "cm", 248, 66, 60).edit;
-  addRadius = row(addTabSheet, "Radius", "addRadius", "mm", 248, 94, 60).edit;
-  addRefRadius = row(addTabSheet, "Ref radius", "addRefRadius", "mm", 248, 122, 60).edit;
-  addInvert = check(addTabSheet, "addInvert", "Invert", 310, 152, 80);
+  addGain = row(addTabSheet, "Scale", "addGain", "dB", 226, 10, 58, 50).edit;
+  addDelayus = row(addTabSheet, "Delay", "addDelayus", "us", 226, 38, 58, 50).edit;
+  addDelaycm = row(addTabSheet, "", "addDelaycm", "cm", 226, 66, 58, 50).edit;
+  addRadius = row(addTabSheet, "Radius", "addRadius", "mm", 226, 94, 58, 50).edit;
+  addRefRadius = row(addTabSheet, "Ref radius", "addRefRadius", "mm", 226, 122, 58, 50).edit;
+  addInvert = check(addTabSheet, "addInvert", "Invert", 286, 152, 80);
   connect(addInvert, &QCheckBox::clicked, this, [this] { addInvertClick(); });
 
   baffleRadioGroup = new QGroupBox("Baffle step model", addTabSheet);
   baffleRadioGroup->setObjectName("baffleRadioGroup");
-  baffleRadioGroup->setGeometry(400, 4, 344, 46);
+  baffleRadioGroup->setGeometry(370, 4, 374, 46);
   auto radio = [this](const char* name, const char* text, int x, int w) {
     auto* b = new QRadioButton(text, baffleRadioGroup);
     b->setObjectName(name);
     b->setGeometry(x, 20, w, 22);
     return b;
   };
-  mergeNoStepBtn = radio("mergeNoStepBtn", "No baffle step", 6, 106);
-  mergeBaffleStepBtn = radio("mergeBaffleStepBtn", "Simple baffle step", 112, 122);
-  mergeBaffleDiffractionBtn = radio("mergeBaffleDiffractionBtn", "Diffraction model", 236, 106);
+  mergeNoStepBtn = radio("mergeNoStepBtn", "No baffle step", 6, 110);
+  mergeBaffleStepBtn = radio("mergeBaffleStepBtn", "Simple baffle step", 116, 128);
+  mergeBaffleDiffractionBtn = radio("mergeBaffleDiffractionBtn", "Diffraction model", 244, 128);
   connect(mergeNoStepBtn, &QRadioButton::clicked, this, [this] { mergeNoStepBtnClick(); });
   connect(mergeBaffleStepBtn, &QRadioButton::clicked, this, [this] { mergeBaffleStepBtnClick(); });
   connect(mergeBaffleDiffractionBtn, &QRadioButton::clicked, this, [this] { mergeBaffleDiffractionBtnClick(); });
 
   mergeBaffleGroup = new QGroupBox(addTabSheet);
   mergeBaffleGroup->setObjectName("mergeBaffleGroup");
-  mergeBaffleGroup->setGeometry(400, 54, 344, 200);
+  mergeBaffleGroup->setGeometry(370, 54, 374, 200);
   stepRow_ = row(mergeBaffleGroup, "Baffle step", "mergeStep", "Hz", 8, 14, 70, 50);
   mergeStepPre = stepRow_.pre;
   mergeStep = stepRow_.edit;
@@ -304,7 +304,7 @@ void TQovForm::buildForm() {
   mergeBaffleImage = new TImageWidget(mergeBaffleGroup);
   mergeBaffleImage->setObjectName("mergeBaffleImage");
   mergeBaffleImage->setCursor(Qt::ArrowCursor);
-  mergeBaffleImage->setGeometry(220, 14, 113, 137);
+  mergeBaffleImage->setGeometry(240, 14, 113, 137);
 
   // ---- far-field/near-field merger ----
   auto mergeGroup = [&](const char* title, const char* name, int x) {

@@ -2,12 +2,14 @@
 // xcb platform; offscreen runs skip it): two responses go into the merger, one
 // by the Add button's open dialog and one dropped on the upper list, are
 // merged at 300 Hz, saved and read back; a screenshot is kept.
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -73,6 +75,18 @@ TEST_F(QovOnScreen, MergerAddsDropsMergesSavesAndIsPhotographed) {
   const QString shots = QDir::currentPath();
   EXPECT_TRUE(screen.save(shots + "/trevum_qov_tool.png"));
   EXPECT_TRUE(window.save(shots + "/trevum_qov_tool_only.png"));
+
+  // The near-field page with a side-mounted radiator on the diffraction model.
+  form->PageCntrl->setCurrentIndex(0);
+  settle(100);
+  EXPECT_TRUE(drop(centreOf(form->fileList), {nearField}));
+  form->mergeBaffleDiffractionBtn->click();
+  form->mergeSideMount->click();
+  ASSERT_EQ(form->add->count(), 1);
+  EXPECT_TRUE(form->add->items[0]->sideMount);
+  EXPECT_FALSE(form->mergeBaffleImage->isHidden());
+  settle(300);
+  EXPECT_TRUE(form->grab().toImage().save(shots + "/trevum_qov_tool_nearfield.png"));
 }
 
 }  // namespace
