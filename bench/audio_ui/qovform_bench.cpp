@@ -58,7 +58,8 @@ struct Tool {
 };
 
 void BM_QovRedrawNearField(benchmark::State& state) {
-  static Tool t;
+  // Made here, so the window goes before the application does.
+  Tool t;
   if (!t.valid) {
     state.SkipWithError("the tool's grid or items are not as set up");
     return;
