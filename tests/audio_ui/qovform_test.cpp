@@ -6,7 +6,10 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <complex>
 #include <fstream>
@@ -306,6 +309,28 @@ TEST_F(QovForm, ShowResultOnlyAndHidePhaseHoldAcrossPages) {
   form->hidePhase->click();
   EXPECT_NE(form->merge->magCurves->curves[1], nullptr);
   EXPECT_TRUE(form->merge->phaseCurves->curves[0]->visible);
+}
+
+TEST_F(QovForm, CursorReadOutPopupAndClosingOnlyHides) {
+  form->add->addItem(flat("a.txt", 80, -30));
+  form->fillAddList();
+  form->redraw();
+  form->Cursor(0, 300, 150);
+  EXPECT_FALSE(form->statusPanel->text().isEmpty());
+  form->NoCursor();
+  EXPECT_TRUE(form->statusPanel->text().isEmpty());
+  form->ImageMouseDown(kButtonLeft, 0, 10, 10);
+  EXPECT_FALSE(form->PopupMenu->isVisible());
+  form->ImageMouseDown(kButtonRight, kShiftRight, 10, 10);
+  EXPECT_TRUE(form->PopupMenu->isVisible());
+  form->PopupMenu->hide();
+
+  QPointer<TQovForm> alive(form.get());
+  EXPECT_TRUE(form->close());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(alive);
+  EXPECT_TRUE(form->isHidden());
+  EXPECT_EQ(form->fileList->count(), 1);
 }
 
 // The real one-line prompt: what the user types or cancels names the paste.
