@@ -391,6 +391,9 @@ TTrevumMainForm::~TTrevumMainForm() {
     delete probe;
     seqProbe = nullptr;
   }
+  // The data-merge tool's window, while the FFT plans its diffraction model uses still stand.
+  delete qovForm;
+  qovForm = nullptr;
   // Only our own picture: another program's content stays on the clipboard.
   if (QClipboard* clip = QGuiApplication::clipboard(); clip && clip->ownsClipboard()) clip->clear();
   if (graph) graph->ready = false;

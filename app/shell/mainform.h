@@ -73,7 +73,7 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   TSnapshots* snapshots = nullptr;
   TTolAnalysis* tolAnalysis = nullptr;
   TTolAnalysisD* tolAnalysisD = nullptr;
-  QWidget* qovForm = nullptr;
+  QWidget* qovForm = nullptr;  // the data-merge tool (TQovForm), freed with the main window
   TTempFolder tempFolder;
   bool audioStarted = false;
   // The open and save dialogs' set-up.

@@ -1,0 +1,66 @@
+#include "platform/dialogs_ui.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStringList>
+
+#include "platform/dialogs.h"
+
+namespace trevum {
+
+namespace {
+// "Text (*.txt)|*.txt|All (*.*)|*.*" as the toolkit's filters: each pair's
+// pattern in brackets after its description, unless the description shows it.
+QStringList nameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int k = 0; k + 1 < parts.size(); k += 2) {
+    QString pattern = parts[k + 1];
+    pattern.replace(';', ' ');
+    out << (parts[k].contains('(') ? parts[k] : parts[k] + " (" + pattern + ")");
+  }
+  return out;
+}
+}  // namespace
+
+void installWidgetDialogs(QWidget* owner) {
+  QPointer<QWidget> guard(owner);
+  setPrintDialogHandler([guard](const PrintDialogCall&) -> std::optional<PrintSetup> {
+    QPrinter printer;
+    QPrintDialog dlg(&printer, guard.data());
+    dlg.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    PrintSetup s;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+      s.target = PrintSetup::PdfFile;
+      s.file = printer.outputFileName().toStdString();
+    } else {
+      s.printerName = printer.printerName().toStdString();
+    }
+    return s;
+  });
+  setColorDialogHandler([guard](const ColorDialogCall& c) -> std::optional<TColor> {
+    QColor q = QColorDialog::getColor(QColor(colorR(c.initial), colorG(c.initial), colorB(c.initial)), guard.data());
+    if (!q.isValid()) return std::nullopt;
+    return rgb(q.red(), q.green(), q.blue());
+  });
+  setFileDialogHandler([guard](const FileDialogCall& c) -> std::optional<std::string> {
+    const bool save = c.kind == FileDialogCall::Save;
+    QFileDialog dlg(guard.data());
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (const QStringList filters = nameFilters(c.filter); !filters.isEmpty()) dlg.setNameFilters(filters);
+    dlg.setDefaultSuffix(QString::fromStdString(c.defaultExt));
+    if (!c.initialDir.empty()) dlg.setDirectory(QString::fromStdString(c.initialDir));
+    // A pattern is the filter's business, not a name to preselect.
+    if (!c.fileName.empty() && c.fileName.find_first_of("*?") == std::string::npos)
+      dlg.selectFile(QString::fromStdString(c.fileName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().first().toStdString();
+  });
+}
+
+}  // namespace trevum
