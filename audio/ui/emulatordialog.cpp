@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "app/shell/editnum.h"
@@ -668,9 +669,13 @@ void TEmulatorDialog::exportTaps(int index, const TDPoZeFilt& f) {
   const int n = TDPoZeFilt::snapCirc(f.N_CIRC);
   std::string text;
   text.reserve(std::size_t(n) * 18);
+  char line[40];
   for (int j = 0; j < n; ++j) {
-    text += cformat("%1.10e", j < int(taps.size()) ? taps[std::size_t(j)] : 0.0);
-    text += '\n';
+    // "%1.10e" without the printf machinery: 65536 lines per filter.
+    const double v = j < int(taps.size()) ? taps[std::size_t(j)] : 0.0;
+    char* end = std::to_chars(line, line + sizeof line - 1, v, std::chars_format::scientific, 10).ptr;
+    *end++ = '\n';
+    text.append(line, end);
   }
   file->write(text);
   file->close();

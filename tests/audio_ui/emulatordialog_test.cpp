@@ -20,6 +20,7 @@
 
 #include "app/shell/editnum.h"
 #include "app/shell/icheckbox.h"
+#include "platform/numtext.h"
 #include "tests/audio_ui/emulatordialogfixture.h"
 
 namespace trevum::testing {
@@ -423,11 +424,10 @@ TEST_F(EmulatorDialogTest, EveryRedesignExportsTheCircularFiltersOnly) {
   ASSERT_EQ(lines.size(), 8192u);
   const std::vector<double>& taps = engine()->firTaps(&filter(1));
   ASSERT_EQ(taps.size(), 8192u);
-  for (int j : {0, 100, 8191}) {
-    char want[40];
-    std::snprintf(want, sizeof want, "%1.10e\r", taps[std::size_t(j)]);
-    EXPECT_EQ(lines[std::size_t(j)], want) << j;
-  }
+  int differing = 0;
+  for (std::size_t j = 0; j < lines.size(); ++j) differing += lines[j] != cformat("%1.10e", taps[j]) + "\r";
+  EXPECT_EQ(differing, 0);
+  EXPECT_NE(lines[0], lines[100]);
   // A redesign that changes nothing writes the export anew.
   std::filesystem::remove(exportPath(2));
   dlg->ComputeBtnClick();
