@@ -59,6 +59,7 @@ class TDriverComponent : public TComponentBase, public TBaffleUser {
   TCurve* graphCurve(TGraphCurve graph, int k) const override;
   TComponentBase* radiateForTotals(double phiX, double phiY, int index, int s) override;
   TDPoZeFilt* driverFilter() const override { return dFilt; }
+  void protectionChanged() override { calcProtNetFactor(); }
   TStampPass stampPass() const override { return TStampPass::admittance; }
   void stamp(TAdmittanceMatrix& m, int index, int row) override;
   const cplx* plainAdmittance() const override { return admittance.data(); }

@@ -211,13 +211,24 @@ void TEmulator::pause() {
 void TEmulator::resume() {
   paused_ = false;
   // The project may have changed: the paths start from cleared running state.
+  resetPaths();
+  if (io->streams) io->streams->resumeStream();
+}
+
+void TEmulator::resetPaths() {
   for (TPathCopy& c : copies_) {
     c.iir.reset();
     c.fir.reset();
   }
   input_.reset();
   collectDrivers();
-  if (io->streams) io->streams->resumeStream();
+}
+
+const std::vector<double>& TEmulator::firTaps(const TDPoZeFilt* f) const {
+  static const std::vector<double> none;
+  for (const TPathCopy& c : copies_)
+    if (c.filter == f) return c.taps;
+  return none;
 }
 
 // ---- one block (audio thread) ----

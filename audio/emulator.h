@@ -48,6 +48,12 @@ class TEmulator : public TEmulatorServices {
   // running state and starts the stream again.
   void pause();
   void resume();
+  // Every path starts again from cleared running state with the next
+  // publication (made here).
+  void resetPaths();
+  // The taps the engine runs for a listed FIR filter, as a FIR's
+  // coefficients; empty when it holds none.
+  const std::vector<double>& firTaps(const TDPoZeFilt* f) const;
   // One block of io->blockSize() frames (at most MAX_BLOCK) from io->inL and
   // io->inR into the output channels. Audio thread.
   void processBlock();

@@ -229,6 +229,9 @@ class TComponentBase {
   // The driver-path filter the live emulator runs for this component (the
   // driver kinds' `dFilt`); none by default.
   virtual TDPoZeFilt* driverFilter() const { return nullptr; }
+  // The filter's protection capacitor or cable values were edited: a kind
+  // whose filter target includes them recomputes what depends on them.
+  virtual void protectionChanged() {}
 
   // ---- entry into the nodal solver ----
   // The pass in which the kind stamps; none for kinds that only connect.

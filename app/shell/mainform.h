@@ -63,7 +63,7 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   int netOptSettingsCount = 0;
   TNetOpt* netOpt = nullptr;
   TEmulator* emulatorEngine = nullptr;  // also TMainFormBase::emulator
-  TEmulatorDialog* emulatorDialog = nullptr;
+  TEmulatorWindow* emulatorDialog = nullptr;
   QWidget* genSettingsDialog = nullptr;
   int release[4] = {0, 0, 0, 0};
   QWidget* driverEdit = nullptr;

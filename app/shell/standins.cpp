@@ -68,13 +68,6 @@ TSchematic::TSchematic(TTrevumMainForm* mainForm)
 
 TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}
 
-TEmulatorDialog::TEmulatorDialog(TTrevumMainForm* mainForm)
-    : TStandInWindow(mainForm, "Emulator", "Emulator", "") {}
-
-void TEmulatorDialog::updateControls() const {
-  note(emulatorIoRefresh ? "TEmulatorDialog::updateControls" : "TEmulatorDialog::updateControls(no I/O)");
-}
-
 TSnapshots::TSnapshots(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "Snapshots", "Snapshot", "") {}
 
 TTolAnalysisD::TTolAnalysisD(TTrevumMainForm* mainForm)

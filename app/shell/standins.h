@@ -81,8 +81,8 @@ class TSchematic : public TStandInWindow {
 // While clear, the emulator window's refresh leaves its audio-interface part alone.
 extern bool emulatorIoRefresh;
 
-// The optimizer, emulator, snapshot and tolerance windows: made by the Tools
-// menu, absent until then.
+// The optimizer, snapshot and tolerance windows: made by the Tools menu,
+// absent until then.
 class TNetOpt : public TStandInWindow {
  public:
   explicit TNetOpt(TTrevumMainForm* mainForm);
@@ -90,11 +90,13 @@ class TNetOpt : public TStandInWindow {
     note(reloadPresets ? "TNetOpt::updateFromProject(true)" : "TNetOpt::updateFromProject(false)");
   }
 };
-class TEmulatorDialog : public TStandInWindow {
+// The emulator window (TEmulatorDialog of the audio tools) as the main
+// window drives it; the audio tools build on the shell, not the other way.
+class TEmulatorWindow : public QWidget {
  public:
-  explicit TEmulatorDialog(TTrevumMainForm* mainForm);
-  void redesignFilters() const { note("TEmulatorDialog::redesignFilters"); }
-  void updateControls() const;
+  using QWidget::QWidget;
+  virtual void redesignFilters() = 0;
+  virtual void updateControls() = 0;
 };
 class TSnapshots : public TStandInWindow {
  public:

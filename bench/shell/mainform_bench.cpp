@@ -6,6 +6,7 @@
 
 #include "app/shell/mainform.h"
 #include "bench/circuits.h"
+#include "bench/shellproject.h"
 #include "model/genfilter.h"
 #include "model/solver.h"
 
@@ -20,17 +21,7 @@ struct Shell {
 
   Shell() {
     // The crossover as the user would have it: read into a new project.
-    auto out = TextFile::memoryWriter();
-    circuit.p->save(*out);
-    form.projNewMenuClick();
-    auto in = TextFile::memoryReader(out->contents());
-    std::string line;
-    in->readLine(line);
-    TGenFilter* p = form.currentProject;
-    p->load(*in);
-    p->editMode = false;
-    p->rebuildNetwork();
-    sendMessage(form.handle(), WM_VALUE_CHANGED, UPDATE_MASK_ALL, 0);
+    TGenFilter* p = bench::openInMainForm(form, *circuit.p);
     const TAdmittanceMatrices* m = p->matrices;
     valid = m && m->nMatrices == 1 && m->matrices[0]->nVariables == circuit.unknowns() &&
             p->settings->currentRange->nPoint == MAX_POINTS;

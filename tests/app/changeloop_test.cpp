@@ -23,13 +23,27 @@ Calls operator+(Calls a, const Calls& b) {
   return a;
 }
 
+// The emulator window's part in the change loop, noted in the call log.
+class EmulatorStandIn : public TEmulatorWindow {
+ public:
+  explicit EmulatorStandIn(TTrevumMainForm& form) : TEmulatorWindow(&form, Qt::Window), form_(form) {}
+  void redesignFilters() override { form_.callLog.note("TEmulatorDialog::redesignFilters"); }
+  void updateControls() override {
+    form_.callLog.note(emulatorIoRefresh ? "TEmulatorDialog::updateControls"
+                                         : "TEmulatorDialog::updateControls(no I/O)");
+  }
+
+ private:
+  TTrevumMainForm& form_;
+};
+
 // A started window with every tool window open, recording.
 struct ChangeLoop : ::testing::Test {
   ShellEnv env;
   TTrevumMainForm form;
   ChangeLoop() {
     form.netOpt = new TNetOpt(&form);
-    form.emulatorDialog = new TEmulatorDialog(&form);
+    form.emulatorDialog = new EmulatorStandIn(form);
     form.emulatorDialog->show();
     form.snapshots = new TSnapshots(&form);
     form.tolAnalysisD = new TTolAnalysisD(&form);

@@ -1,0 +1,957 @@
+#include "audio/ui/emulatordialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/shell/editnum.h"
+#include "app/shell/icheckbox.h"
+#include "app/shell/mainform.h"
+#include "audio/emulator.h"
+#include "audio/emulatorbackend.h"
+#include "audio/ui/emulatorgraph.h"
+#include "model/componentbase.h"
+#include "model/dpozefilt.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/globals.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "platform/textfile.h"
+
+namespace trevum {
+
+TEmulatorDialog* currentEmulatorDialog = nullptr;
+int cpuHighCount = 0;
+
+namespace {
+
+constexpr int CLIENT_WIDTH = 725;
+constexpr int CLIENT_HEIGHT = 348;
+constexpr int OUTPUT_GROUP_HEIGHT = 233;
+constexpr double LOAD_LIMIT = 0.8;
+constexpr int LOAD_TICKS = 6;
+constexpr const char* EXPORT_NAME = "Trevum_6_xo_emulator_%d.txt";
+
+const QColor RED(255, 0, 0);
+const QColor YELLOW(255, 255, 0);
+const QColor LIME(0, 255, 0);
+const QColor GREEN(0, 128, 0);
+
+QStringList numbers(int from, int to) {
+  QStringList l;
+  for (int i = from; i <= to; ++i) l << QString::number(i);
+  return l;
+}
+
+// The number an entry's text reads as; 0 for no entry.
+int entryNumber(const QComboBox* box) { return int(parseInt(box->currentText().toStdString())); }
+
+// Selects the entry whose text is n printed with "%d"; none leaves the selection.
+void selectNumber(QComboBox* box, int n) {
+  const int i = box->findText(QString::number(n), Qt::MatchExactly);
+  if (i >= 0) box->setCurrentIndex(i);
+}
+
+void fillBox(QComboBox* box, const TChoiceList& list) {
+  const QSignalBlocker block(box);
+  box->clear();
+  for (const std::string& s : list.items) box->addItem(QString::fromStdString(s));
+  box->setCurrentIndex(list.selected);
+}
+
+// The position of an editable box's text among its entries; −1 for a text
+// that matches none.
+int typedPosition(const QComboBox* box) { return box->findText(box->currentText(), Qt::MatchExactly); }
+
+void setCaption(QPushButton* b, const char* text, const QColor& colour) {
+  b->setText(text);
+  QPalette p = b->palette();
+  p.setColor(QPalette::ButtonText, colour);
+  b->setPalette(p);
+}
+
+}  // namespace
+
+// ---- meters -----------------------------------------------------------------
+
+TMeterImage::TMeterImage(QWidget* owner, const char* name, int width, int height)
+    : QWidget(owner), image(width, height, QImage::Format_RGB32) {
+  setObjectName(name);
+  setFixedSize(width, height);
+  clear();
+}
+
+void TMeterImage::clear() {
+  image.fill(Qt::white);
+  update();
+}
+
+void TMeterImage::drawBar(int top, int redEnd, int yellowEnd) {
+  image.fill(Qt::white);
+  QPainter p(&image);
+  const int w = image.width();
+  for (int y = image.height() + 1; y >= top; y -= 2) {
+    p.setPen(y <= redEnd ? RED : y <= yellowEnd ? YELLOW : LIME);
+    p.drawLine(0, y, w - 1, y);
+  }
+  update();
+}
+
+void TMeterImage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, image);
+}
+
+// ---- construction -----------------------------------------------------------
+
+TEmulatorDialog::TEmulatorDialog(TTrevumMainForm* mainForm)
+    : TEmulatorWindow(mainForm, Qt::Tool | Qt::WindowStaysOnTopHint),
+      mainForm(mainForm),
+      engine(mainForm->emulatorEngine) {
+  setObjectName("EmulatorDialog");
+  setWindowTitle("Emulator");
+  currentEmulatorDialog = this;
+  move(mainForm->pos() + QPoint(100, 100));
+  buildForm();
+  pullSettings();
+
+  for (QComboBox* b : {mapCombos[0], mapCombos[1]}) b->setEnabled(true);
+  for (int k = 2; k < METERS; ++k) {
+    mapCombos[k]->setVisible(true);
+    mapLabels[k]->setVisible(true);
+    vuMeters[k]->setVisible(true);
+  }
+  outputShown = false;
+  selectNumber(wdmNBuf, engine->io->mmeio.nBufs);
+  selectNumber(inputFs, engine->io->fs_);
+
+  graph = new TEmulatorGraph(this, mainForm);
+  graph->show();
+
+  // Format, limits, steps (additive), display scale and notification code (0 none).
+  auto setUp = [this](TEditNum* e, const char* fmt, double min, double max, double small, double large, double scale,
+                      int code) {
+    e->init(fmt, min, max, small, large, 0);
+    e->setScale(scale);
+    if (code) e->setNotifyParent(this, WM_SELF_NOTIFY, code, 0);
+  };
+  setUp(fftCausalMargin, "%2.0f", 128, 2048, 128, 512, 1, 4);
+  setUp(interval1, "%2.1f", 0, 1000, 0.1, 1, 1, 6);
+  setUp(interval2, "%2.1f", 0, 1000, 0.1, 1, 1, 5);
+  setUp(intervalP, "%2.1f", 0, 1000, 0.1, 1, 1, 0);
+  setUp(dsLatency, "%2.0f", 10, 1000, 10, 100, 1, 0);
+  setUp(C, "%2.2f", 0, 0.001, 1e-7, 1e-6, 1e6, 2);
+  setUp(R, "%2.3f", 0, 10, 0.001, 1, 1, 2);
+  setUp(L, "%2.2f", 0, 1, 1e-6, 0.001, 1e6, 2);
+  setUp(exDelComp, "%2.1f", 0, 0.1, 0.0001, 0.001, 1000, 1);
+  setUp(delay, "%2.2f", -0.02, 0.02, 1e-6, 0.001, 1e6, 1);
+  setUp(protNetFreq, "%2.0f", 0, 20000, 100, 1000, 1, 1);
+  gain->init20Log10("%2.1f", -200, 200, 0.1, 2);
+  gain->setNotifyParent(this, WM_SELF_NOTIFY, 1, 0);
+  // The audio settings' edits; the per-driver ones are bound by updateDriverControls.
+  gain->setRef(&gainValue_);
+  fftCausalMargin->setRef(&causalMarginValue_);
+  interval1->setRef(&intervalStartValue_);
+  interval2->setRef(&intervalEndValue_);
+  intervalP->setRef(&playPositionValue_);
+  dsLatency->setRef(&engine->io->padsio.minLatency);
+  for (TICheckBox* b : {protNet, useAmpW, useIter, useDS}) b->setNotifyParent(this, WM_SELF_NOTIFY, 1, 0);
+  asioNCh->setCurrentIndex(std::clamp((engine->audio ? engine->audio->nOut : 2) / 2 - 1, 0, asioNCh->count() - 1));
+
+  inputType->setCurrentIndex(engine->io->emulatorInput);
+  selectNumber(inputFs, engine->io->fs_);
+  setFixedSize(inputGroup->x() + inputGroup->width() + 8, CLIENT_HEIGHT);
+
+  ComputeBtnClick();
+  graph->ready = true;
+  running = false;
+
+  ioAccess->setCurrentIndex(std::max(0, engine->io->waveAccess - 1));
+  showFileName();
+
+  updateControls();
+  redesignFilters();
+
+  if (engine->io->emulatorInput == 0) {
+    engine->io->openWaveFile();
+    if (engine->audio) engine->audio->input.closeWaveFile();
+    engine->io->intervalEnd = engine->io->wavDuration;
+    reloadIntervals();
+  }
+  connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+  Timer->start(100);
+}
+
+TEmulatorDialog::~TEmulatorDialog() {
+  Timer->stop();
+  // A window that goes while it plays stops first: nothing outlives it half-running.
+  if (running) stopRunning();
+  delete graph;
+  graph = nullptr;
+  if (currentEmulatorDialog == this) currentEmulatorDialog = nullptr;
+  if (mainForm->emulatorDialog == this) mainForm->emulatorDialog = nullptr;
+}
+
+void TEmulatorDialog::buildForm() {
+  auto label = [](QWidget* parent, const char* text, int x, int y, const char* name = nullptr) {
+    auto* l = new QLabel(text, parent);
+    if (name) l->setObjectName(name);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+  };
+  auto combo = [](QWidget* parent, const char* name, QRect r, const QStringList& items, const char* hint = nullptr) {
+    auto* b = new QComboBox(parent);
+    b->setObjectName(name);
+    b->setGeometry(r);
+    b->addItems(items);
+    if (hint) b->setToolTip(hint);
+    return b;
+  };
+  auto edit = [](QWidget* parent, const char* name, QRect r, const char* hint = nullptr) {
+    auto* e = new TEditNum(parent, name);
+    e->setGeometry(r);
+    if (hint) e->setToolTip(hint);
+    return e;
+  };
+  auto check = [](QWidget* parent, const char* name, const char* text, QRect r, const char* hint) {
+    auto* c = new TICheckBox(parent, name);
+    c->setText(text);
+    c->setGeometry(r);
+    c->setToolTip(hint);
+    return c;
+  };
+  auto button = [](QWidget* parent, const char* name, const char* text, QRect r, const char* hint = nullptr) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(r);
+    if (hint) b->setToolTip(hint);
+    return b;
+  };
+  auto group = [](QWidget* parent, const char* name, const char* title, QRect r) {
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    g->setGeometry(r);
+    return g;
+  };
+
+  // ---- input ----
+  inputGroup = group(this, "inputGroup", "Input:", {8, 4, 432, 74});
+  inputType = combo(inputGroup, "inputType", {8, 20, 64, 22}, {"File", "Wave", "Cal."});
+  inputFileNamePre = label(inputGroup, "Filename", 80, 24, "inputFileNamePre");
+  inputFileName = new QLineEdit(inputGroup);
+  inputFileName->setObjectName("inputFileName");
+  inputFileName->setReadOnly(true);
+  inputFileName->setGeometry(136, 20, 200, 22);
+  inputFileName->setToolTip("Filename of SPL data");
+  wavFileBrowse = button(inputGroup, "wavFileBrowse", "Browse", {342, 20, 82, 22}, "Browse for SPL data");
+  intervalT1 = label(inputGroup, "Interval", 80, 50, "intervalT1");
+  interval1 = edit(inputGroup, "interval1", {136, 46, 48, 22}, "Start of play interval");
+  intervalP = edit(inputGroup, "intervalP", {188, 46, 48, 22}, "Start of play interval");
+  intervalP->setEnabled(false);
+  interval2 = edit(inputGroup, "interval2", {240, 46, 48, 22}, "End of play interval");
+  intervalT2 = label(inputGroup, "s", 292, 50, "intervalT2");
+  inputDevice = combo(inputGroup, "inputDevice", {80, 20, 256, 22}, {});
+  inputFs = combo(inputGroup, "inputFs", {342, 46, 82, 22}, {"32000", "44100", "48000", "64000", "88200", "96000"},
+                  "Input sample rate");
+  asioInP = label(inputGroup, "Input", 80, 50, "asioInP");
+  asioIn = combo(inputGroup, "asioIn", {136, 46, 72, 22},
+                 {"1 & 2", "3 & 4", "5 & 6", "7 & 8", "9 & 10", "11&12", "13&14", "15&16", "17&18", "19&20", "21&22",
+                  "23&24", "25&26", "27&28", "29&30"},
+                 "Set ASIO input pair");
+
+  // ---- the emulated drivers ----
+  driverGroup = group(this, "driverGroup", "", {8, 82, 262, 262});
+  emulateList = new QListWidget(driverGroup);
+  emulateList->setObjectName("emulateList");
+  emulateList->setGeometry(6, 14, 86, 242);
+  emulateList->setToolTip(
+      "Click on a line to set emulation properties for selected transfer function, uncheck box to disable "
+      "emulation");
+  filterType = combo(driverGroup, "filterType", {98, 14, 158, 22}, {"IIR", "Circular convolution"}, "Filter type");
+  Label3 = label(driverGroup, "N", 98, 44, "Label3");
+  N = combo(driverGroup, "N", {116, 40, 70, 22}, numbers(4, 30), "Filter order");
+  NC = combo(driverGroup, "NC", {116, 40, 70, 22}, {"8192", "16384", "32768", "65536"}, "Filter order");
+  const char* exDelHint =
+      "Compensation for large excess delays caused but digital delay lines, this value is removed form the "
+      "transfer function before FIR calculation and  added back to the FIR response";
+  label(driverGroup, "Excess del comp.", 98, 70)->setToolTip(exDelHint);
+  exDelComp = edit(driverGroup, "exDelComp", {206, 66, 34, 22}, exDelHint);
+  label(driverGroup, "ms", 242, 70);
+  label(driverGroup, "Protection cap.", 98, 96);
+  C = edit(driverGroup, "C", {206, 92, 34, 22}, "Use a physical protection capacitor");
+  label(driverGroup, "uF", 242, 96);
+  label(driverGroup, "Cable R", 98, 122);
+  R = edit(driverGroup, "R", {206, 118, 34, 22}, "Connection cable resistance (amp->loudspeaker)");
+  label(driverGroup, "\u03a9", 242, 122);
+  label(driverGroup, "Cable L", 98, 148);
+  L = edit(driverGroup, "L", {206, 144, 34, 22}, "Connection cable inductance (amp->loudspeaker)");
+  label(driverGroup, "uH", 242, 148);
+  useAmpW = check(driverGroup, "useAmpW", "Amplitude weighting", {98, 172, 158, 20}, "Use amplitude weighting");
+  useIter =
+      check(driverGroup, "useIter", "Iterative fit algorithm", {98, 194, 158, 20}, "Use an iterative fit algorithm");
+  // Kept for the filters' settings, not shown.
+  protNet = check(driverGroup, "protNet", "Protect driver", {98, 216, 158, 20}, "");
+  protNetFreq = edit(driverGroup, "protNetFreq", {206, 216, 34, 22});
+  delay = edit(driverGroup, "delay", {98, 238, 40, 22}, "Delay in us");
+  delaycm = edit(driverGroup, "delaycm", {142, 238, 40, 22}, "Delay in cm");
+  useDS = check(driverGroup, "useDS", "Downsampled filter", {98, 238, 158, 20},
+                "Use downsampled filters (only recommended for subwoofer filters)");
+  for (QWidget* w : std::initializer_list<QWidget*>{protNet, protNetFreq, delay, delaycm, useDS}) w->setVisible(false);
+
+  mapGroup = group(this, "mapGroup", "Logical ch mapping", {274, 82, 166, 48});
+  label(mapGroup, "L", 8, 22);
+  const QStringList maps = QStringList{"Null"} + numbers(1, 10);
+  mapL = combo(mapGroup, "mapL", {20, 18, 60, 22}, maps, "Map left channel to logical channel ...");
+  label(mapGroup, "R", 86, 22);
+  mapR = combo(mapGroup, "mapR", {98, 18, 60, 22}, maps, "Map right channel to logical channel ...");
+
+  // ---- meters and the right column ----
+  for (int k = 0; k < METERS; ++k) {
+    const std::string name = "VU" + std::to_string(k);
+    vuMeters[k] = new TMeterImage(this, name.c_str(), 12, 100);
+    vuMeters[k]->move(274 + 14 * k, 134);
+  }
+  cpu = new TMeterImage(this, "cpu", 12, 47);
+  cpu->move(416, 134);
+  cpu->setToolTip("CPU load");
+  cpuT = new QLineEdit("99", this);
+  cpuT->setObjectName("cpuT");
+  cpuT->setReadOnly(true);
+  cpuT->setGeometry(412, 184, 28, 18);
+
+  ioAccess = combo(this, "ioAccess", {274, 240, 80, 22}, {"ALSA", "JACK"});
+  ioAccess->setEditable(true);
+  ioAccess->setInsertPolicy(QComboBox::NoInsert);
+  ioAccess->setEditText("Wave");
+  sampleFormat =
+      combo(this, "sampleFormat", {358, 240, 82, 22}, {"Int16", "Int24", "Int32", "Float32"}, "Sample format");
+  sampleFormat->setEditable(true);
+  sampleFormat->setInsertPolicy(QComboBox::NoInsert);
+  sampleFormat->setEditText("Float32");
+  startBtn = button(this, "startBtn", "Start", {274, 266, 86, 30});
+  QFont big = startBtn->font();
+  big.setBold(true);
+  big.setItalic(true);
+  big.setPointSize(big.pointSize() + 4);
+  startBtn->setFont(big);
+  setCaption(startBtn, "Start", GREEN);
+  outputSettingsBtn =
+      button(this, "outputSettingsBtn", "Output settings >>", {364, 266, 76, 30}, "View/Hide output settings");
+  QFont bold = outputSettingsBtn->font();
+  bold.setBold(true);
+  outputSettingsBtn->setFont(bold);
+  setCaption(outputSettingsBtn, "Output settings >>", QColor(0, 0, 255));
+  Scale = label(this, "Scale", 274, 304, "Scale");
+  gain = edit(this, "gain", {308, 300, 38, 22}, "Overall scaling");
+  dB = label(this, "dB", 348, 304, "dB");
+  ComputeBtn =
+      button(this, "ComputeBtn", "Compute", {366, 298, 74, 24}, "Enforce recomputation of emulation parameters");
+  Label14 = label(this, "Causal filter margin", 274, 328, "Label14");
+  fftCausalMargin = edit(this, "fftCausalMargin", {396, 324, 44, 22}, "Margin in samples for causal filter operation");
+
+  // ---- output ----
+  outputGroup = group(this, "outputGroup", "Output: device/physical ch mapping", {448, 4, 269, OUTPUT_GROUP_HEIGHT});
+  wdmOutputDevice = combo(outputGroup, "wdmOutputDevice", {8, 18, 253, 22}, {});
+  for (int k = 0; k < METERS; ++k) {
+    const int col = k / 5, row = k % 5;
+    const std::string name = "wdmMapCh" + std::to_string(k + 1);
+    char hint[64];
+    std::snprintf(hint, sizeof hint, "Map logical output %d to physical output ....", k + 1);
+    mapLabels[k] = label(outputGroup, std::to_string(k + 1).c_str(), 8 + 128 * col, 50 + 26 * row);
+    mapCombos[k] = combo(outputGroup, name.c_str(), {26 + 128 * col, 46 + 26 * row, 102, 22}, {}, hint);
+  }
+  wdmBufSizeT = label(outputGroup, "Buffer size", 8, 182, "wdmBufSizeT");
+  wdmBufSize = combo(outputGroup, "wdmBufSize", {96, 178, 70, 22}, {"256", "512", "1024", "2048", "4096"});
+  wdmNBufa = label(outputGroup, "Number of buffers", 8, 208, "wdmNBufa");
+  wdmNBuf = combo(outputGroup, "wdmNBuf", {120, 204, 50, 22}, numbers(3, 9));
+  dsLatencya = label(outputGroup, "Latency", 8, 208, "dsLatencya");
+  dsLatencya->setToolTip("Latency");
+  dsLatency = edit(outputGroup, "dsLatency", {96, 204, 50, 22}, "Latency");
+  dsLatencyb = label(outputGroup, "ms", 150, 208, "dsLatencyb");
+  asioNChPre = label(outputGroup, "#ch", 176, 182, "asioNChPre");
+  asioNCh = combo(outputGroup, "asioNCh", {200, 178, 50, 22}, {"2", "4", "6", "8", "10"});
+  asioNChPre->setVisible(false);
+  asioNCh->setVisible(false);
+
+  Timer = new QTimer(this);
+  Timer->setObjectName("Timer");
+
+  // ---- handlers: only the user's choices ----
+  auto onChoice = [this](QComboBox* b, void (TEmulatorDialog::*h)()) {
+    connect(b, &QComboBox::activated, this, [this, h] { (this->*h)(); });
+  };
+  onChoice(filterType, &TEmulatorDialog::filterTypeChange);
+  onChoice(N, &TEmulatorDialog::NChange);
+  onChoice(NC, &TEmulatorDialog::NCChange);
+  onChoice(mapL, &TEmulatorDialog::mapLChange);
+  onChoice(mapR, &TEmulatorDialog::mapRChange);
+  onChoice(inputType, &TEmulatorDialog::inputTypeChange);
+  onChoice(inputFs, &TEmulatorDialog::inputFsChange);
+  onChoice(ioAccess, &TEmulatorDialog::ioAccessChange);
+  onChoice(wdmOutputDevice, &TEmulatorDialog::wdmOutputDeviceChange);
+  onChoice(inputDevice, &TEmulatorDialog::inputDeviceChange);
+  onChoice(wdmBufSize, &TEmulatorDialog::wdmBufSizeChange);
+  onChoice(wdmNBuf, &TEmulatorDialog::wdmNBufChange);
+  onChoice(sampleFormat, &TEmulatorDialog::sampleFormatChange);
+  onChoice(asioIn, &TEmulatorDialog::asioInChange);
+  onChoice(asioNCh, &TEmulatorDialog::asioNChChange);
+  // Typed text counts once it is committed.
+  connect(ioAccess->lineEdit(), &QLineEdit::editingFinished, this, [this] { ioAccessChange(); });
+  connect(sampleFormat->lineEdit(), &QLineEdit::editingFinished, this, [this] { sampleFormatChange(); });
+  for (int k = 0; k < METERS; ++k)
+    connect(mapCombos[k], &QComboBox::activated, this, [this, k] { wdmMapChChange(k + 1); });
+  connect(emulateList, &QListWidget::itemChanged, this, [this] { emulateListClick(); });
+  connect(emulateList, &QListWidget::currentRowChanged, this, [this] { emulateListClick(); });
+  connect(wavFileBrowse, &QPushButton::clicked, this, [this] { wavFileBrowseClick(); });
+  connect(outputSettingsBtn, &QPushButton::clicked, this, [this] { outputSettingsBtnClick(); });
+  connect(ComputeBtn, &QPushButton::clicked, this, [this] { ComputeBtnClick(); });
+  connect(startBtn, &QPushButton::clicked, this, [this] { startBtnClick(); });
+}
+
+// ---- messages ---------------------------------------------------------------
+
+bool TEmulatorDialog::event(QEvent* e) {
+  if (dispatchMessageEvent(e, this)) return true;
+  return TEmulatorWindow::event(e);
+}
+
+std::intptr_t TEmulatorDialog::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
+  if (msg == WM_VALUE_CHANGED) onValueChanged(static_cast<unsigned>(wParam));
+  if (msg == WM_SELF_NOTIFY) onControlNotify(static_cast<int>(wParam));
+  return 0;
+}
+
+void TEmulatorDialog::onValueChanged(unsigned bits) {
+  if (bits & UPDATE_GRAPHS) graph->redraw();
+}
+
+void TEmulatorDialog::onControlNotify(int code) {
+  setModified();
+  pushSettings();
+  TEmulatorInOut& io = *engine->io;
+  switch (code) {
+    case 2:
+      if (selectedFilter()) engine->drivers[emulateList->currentRow()]->protectionChanged();
+      break;
+    case 4:
+      for (int i = 0; i < engine->nDrivers; ++i) engine->drivers[i]->driverFilter()->clearDesignCache();
+      break;
+    case 5:
+      if (io.intervalEnd > io.wavDuration) io.intervalEnd = io.wavDuration;
+      if (io.intervalEnd < io.intervalStart) io.intervalEnd = io.intervalStart.load();
+      reloadIntervals();
+      break;
+    case 6:
+      if (io.intervalStart > io.intervalEnd) io.intervalStart = io.intervalEnd.load();
+      io.playPosition = io.intervalStart.load();
+      reloadIntervals();
+      break;
+    default: break;
+  }
+  redesignFilters();
+}
+
+// ---- settings the audio thread reads ---------------------------------------
+
+void TEmulatorDialog::pullSettings() {
+  const TEmulatorInOut& io = *engine->io;
+  gainValue_ = io.gain;
+  causalMarginValue_ = io.fftCausalMargin;
+  intervalStartValue_ = io.intervalStart;
+  intervalEndValue_ = io.intervalEnd;
+  playPositionValue_ = io.playPosition;
+}
+
+void TEmulatorDialog::pushSettings() {
+  TEmulatorInOut& io = *engine->io;
+  io.gain = gainValue_;
+  io.fftCausalMargin = causalMarginValue_;
+  io.intervalStart = intervalStartValue_;
+  io.intervalEnd = intervalEndValue_;
+}
+
+void TEmulatorDialog::reloadIntervals() {
+  pullSettings();
+  interval1->setValue();
+  intervalP->setValue();
+  interval2->setValue();
+}
+
+// ---- refreshing -------------------------------------------------------------
+
+void TEmulatorDialog::showEmulator() {
+  currentEmulatorDialog = this;
+  updateControls();
+  redesignFilters();
+  graph->show();
+  show();
+  graph->raise();
+  raise();
+  activateWindow();
+}
+
+void TEmulatorDialog::chooseBufSizes() {
+  const QStringList sizes = {"256", "512", "1024", "2048", "4096"};
+  const TEmulatorInOut& io = *engine->io;
+  if (io.waveAccess != 1) {
+    const QSignalBlocker block(wdmBufSize);
+    wdmBufSize->clear();
+    wdmBufSize->addItems(sizes);
+  }
+  const int size = io.waveAccess == 0   ? io.mmeio.bufSize.load()
+                   : io.waveAccess == 2 ? io.paasio.bufSize.load()
+                                        : io.padsio.bufSize.load();
+  selectNumber(wdmBufSize, size);
+}
+
+void TEmulatorDialog::updateControls() {
+  TEmulatorInOut& io = *engine->io;
+  if (emulatorIoRefresh) {
+    const int access = io.waveAccess;
+    const bool wave = access == 0, ds = access == 1, jack = access == 2;
+    if (!jack) io.sampleFormat = 0;
+    {
+      const QSignalBlocker block(sampleFormat);
+      sampleFormat->setCurrentIndex(std::min<int>(io.sampleFormat, 3));
+    }
+    sampleFormat->setVisible(jack);
+    chooseBufSizes();
+    wdmBufSize->setVisible(!ds);
+    wdmBufSizeT->setVisible(!ds);
+    wdmNBuf->setVisible(wave);
+    wdmNBufa->setVisible(wave);
+    for (QWidget* w : std::initializer_list<QWidget*>{dsLatency, dsLatencya, dsLatencyb}) w->setVisible(ds);
+    inputDevice->setVisible(!jack);
+    mapGroup->setTitle(jack ? "Physical ch mapping" : "Logical ch mapping");
+    mapL->setToolTip(jack ? "Map left channel to physical channel ..." : "Map left channel to logical channel ...");
+    mapR->setToolTip(jack ? "Map right channel to physical channel ..." : "Map right channel to logical channel ...");
+    cpu->setVisible(!wave);
+    for (int k = 0; k < METERS; ++k) {
+      mapCombos[k]->setVisible(!jack);
+      mapLabels[k]->setVisible(!jack);
+    }
+    outputGroup->resize(outputGroup->width(), OUTPUT_GROUP_HEIGHT);
+    for (int k = 0; k < METERS; ++k) {
+      TChoiceList list;
+      io.fillChannelMap(list, k);
+      fillBox(mapCombos[k], list);
+    }
+    TChoiceList devices;
+    io.fillOutputDevices(devices);
+    fillBox(wdmOutputDevice, devices);
+    io.fillInputDevices(devices);
+    fillBox(inputDevice, devices);
+  }
+  {
+    const QSignalBlocker block(emulateList);
+    emulateList->clear();
+    engine->collectDrivers();
+    for (int i = 0; i < engine->nDrivers; ++i) {
+      auto* item = new QListWidgetItem(QString::fromStdString(engine->drivers[i]->nickName), emulateList);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(engine->drivers[i]->driverFilter()->active ? Qt::Checked : Qt::Unchecked);
+    }
+    emulateList->setCurrentRow(0);
+  }
+  asioIn->setCurrentIndex(std::clamp(io.paasio.inputPair, 0, asioIn->count() - 1));
+  updateDriverControls();
+}
+
+bool TEmulatorDialog::hasDrivers() const { return engine->nDrivers > 0; }
+
+TDPoZeFilt* TEmulatorDialog::selectedFilter() const {
+  const int row = emulateList->currentRow();
+  if (row < 0 || row >= engine->nDrivers) return nullptr;
+  return engine->drivers[row]->driverFilter();
+}
+
+void TEmulatorDialog::bindDriverControls(TDPoZeFilt* f) {
+  delay->setRef(f ? &f->delay : nullptr);
+  C->setRef(f ? &f->Ccap : nullptr);
+  R->setRef(f ? &f->Rres : nullptr);
+  L->setRef(f ? &f->Lind : nullptr);
+  protNetFreq->setRef(f ? &f->prot_NetFreq : nullptr);
+  exDelComp->setRef(f ? &f->exDelComp : nullptr);
+  protNet->setRef(f ? &f->protNet : nullptr);
+  useAmpW->setRef(f ? &f->useAmpW : nullptr);
+  useIter->setRef(f ? &f->useIter : nullptr);
+  useDS->setRef(f ? &f->useDS : nullptr);
+  // An unbound edit would still report edits: it takes none.
+  for (TEditNum* e : {C, R, L, exDelComp, delay, protNetFreq}) {
+    e->setEnabled(f != nullptr);
+    if (!f) e->clear();
+  }
+}
+
+void TEmulatorDialog::updateDriverControls() {
+  const TEmulatorInOut& io = *engine->io;
+  if (emulatorIoRefresh) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{inputDevice, inputFs, inputFileName, wavFileBrowse, inputFileNamePre,
+                                         interval1, interval2, intervalT1, intervalT2, asioInP, asioIn})
+      w->setVisible(false);
+    switch (io.emulatorInput) {
+      case 0:
+        for (QWidget* w : std::initializer_list<QWidget*>{inputFileName, wavFileBrowse, inputFileNamePre, interval1,
+                                                          interval2, intervalT1, intervalT2})
+          w->setVisible(true);
+        break;
+      case 1:
+        if (io.waveAccess == 2) {
+          asioInP->setVisible(true);
+          asioIn->setVisible(true);
+        } else {
+          inputDevice->setVisible(true);
+        }
+        inputFs->setVisible(true);
+        break;
+      default: inputFs->setVisible(true); break;
+    }
+  }
+  TDPoZeFilt* f = hasDrivers() ? selectedFilter() : nullptr;
+  bindDriverControls(f);
+  if (!f) {
+    for (QWidget* w : std::initializer_list<QWidget*>{mapL, mapR, filterType, N, NC}) w->setEnabled(false);
+    return;
+  }
+  filterType->setCurrentIndex(f->filterType == 0 ? 0 : 1);
+  const bool circular = f->filterType != 0;
+  if (circular) {
+    selectNumber(NC, f->N_CIRC);
+    NC->setVisible(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{N, useAmpW, useIter, useDS}) w->setVisible(false);
+  } else {
+    N->setVisible(true);
+    selectNumber(N, f->N_IIR);
+    NC->setVisible(false);
+    useAmpW->setVisible(true);
+    useIter->setVisible(true);
+  }
+  mapL->setCurrentIndex(std::clamp(f->mapL, 0, 10));
+  mapR->setCurrentIndex(std::clamp(f->mapR, 0, 10));
+  mapL->setEnabled(true);
+  mapR->setEnabled(true);
+  if (!running)
+    for (QWidget* w : std::initializer_list<QWidget*>{filterType, N, NC}) w->setEnabled(true);
+}
+
+void TEmulatorDialog::enableIoControls(bool enable) {
+  for (QWidget* w : std::initializer_list<QWidget*>{NC, filterType, inputType, outputGroup, ioAccess, inputFs, asioIn,
+                                                    asioInP, wavFileBrowse, sampleFormat})
+    w->setEnabled(enable);
+}
+
+// ---- the redesign -----------------------------------------------------------
+
+std::string TEmulatorDialog::exportFolder() const {
+  TGenSettings* s = mainForm->currentSettings();
+  return s ? s->programPath() : std::string();
+}
+
+void TEmulatorDialog::exportTaps(int index, const TDPoZeFilt& f) {
+  const std::vector<double>& taps = engine->firTaps(&f);
+  auto file = TextFile::openWrite(exportFolder() + cformat(EXPORT_NAME, index + 1));
+  if (!file) return;  // skipped without a word
+  const int n = TDPoZeFilt::snapCirc(f.N_CIRC);
+  std::string text;
+  text.reserve(std::size_t(n) * 18);
+  char line[40];
+  for (int j = 0; j < n; ++j) {
+    // "%1.10e" without the printf machinery: 65536 lines per filter.
+    const double v = j < int(taps.size()) ? taps[std::size_t(j)] : 0.0;
+    char* end = std::to_chars(line, line + sizeof line - 1, v, std::chars_format::scientific, 10).ptr;
+    *end++ = '\n';
+    text.append(line, end);
+  }
+  file->write(text);
+  file->close();
+}
+
+void TEmulatorDialog::setRanges() {
+  TGenSettings* s = mainForm->currentSettings();
+  if (!s) return;
+  const int n = getNumPoints(), step = std::max(1, getPointStep());
+  const double fs = engine->io->sampleRate();
+  int lo = 0, hi = n;
+  for (int i = 0; i < n; i += step) {
+    const double f = s->freq[i];
+    if (f < s->currentRange->fLow) lo = i;
+    if (f < s->currentRange->fHigh && 0.95 * fs > f) hi = i;
+  }
+  TCurves& mag = graph->magCurves;
+  mag.autoRange(lo, hi);
+  mag.yMax += s->spl.headRoom;
+  mag.yMin = mag.yMax - s->spl.range;
+  graph->phaseCurves.yMin = -180;
+  graph->phaseCurves.yMax = 180;
+}
+
+void TEmulatorDialog::redesignFilters() {
+  if (!hasDrivers()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  mainForm->updateModified();
+  engine->designFilters();
+  for (int i = 0; i < engine->nDrivers; ++i) {
+    const TDPoZeFilt& f = *engine->drivers[i]->driverFilter();
+    if (f.filterType != 0) exportTaps(i, f);
+  }
+  graph->magCurves.clear();
+  graph->phaseCurves.clear();
+  int nMag = 0, nPhase = 0;
+  for (int i = 0; i < engine->nDrivers; ++i) {
+    TDPoZeFilt& f = *engine->drivers[i]->driverFilter();
+    f.addMagnitudeCurves(graph->magCurves.curves.data(), nMag, TCurves::MAX_CURVES);
+    f.addPhaseCurves(graph->phaseCurves.curves.data(), nPhase, TCurves::MAX_CURVES);
+  }
+  setRanges();
+  graph->redraw();
+  QApplication::restoreOverrideCursor();
+}
+
+// ---- handlers ---------------------------------------------------------------
+
+void TEmulatorDialog::filterTypeChange() {
+  TDPoZeFilt* f = selectedFilter();
+  if (!f) return;
+  f->filterType = static_cast<std::uint8_t>(std::max(0, filterType->currentIndex()));
+  updateDriverControls();
+  setModified();
+  redesignFilters();
+}
+
+void TEmulatorDialog::NChange() {
+  TDPoZeFilt* f = selectedFilter();
+  if (!f) return;
+  f->N_IIR = std::clamp(entryNumber(N), 1, TDPoZeFilt::MAX_ORDER);
+  setModified();
+  redesignFilters();
+}
+
+void TEmulatorDialog::NCChange() {
+  TDPoZeFilt* f = selectedFilter();
+  if (!f) return;
+  f->N_CIRC = TDPoZeFilt::snapCirc(entryNumber(NC));
+  setModified();
+  redesignFilters();
+}
+
+void TEmulatorDialog::mapChange(bool left) {
+  TDPoZeFilt* f = selectedFilter();
+  if (!f) return;
+  (left ? f->mapL : f->mapR) = std::max(0, (left ? mapL : mapR)->currentIndex());
+  setModified();
+  // A block reads the maps only from a publication.
+  engine->collectDrivers();
+}
+
+void TEmulatorDialog::mapLChange() { mapChange(true); }
+
+void TEmulatorDialog::mapRChange() { mapChange(false); }
+
+void TEmulatorDialog::emulateListClick() {
+  // The line whose mark changed need not be the selected one: every line's mark counts.
+  for (int i = 0; i < emulateList->count() && i < engine->nDrivers; ++i)
+    engine->drivers[i]->driverFilter()->active = emulateList->item(i)->checkState() == Qt::Checked;
+  redesignFilters();
+  setModified();
+  updateDriverControls();
+}
+
+void TEmulatorDialog::inputTypeChange() {
+  engine->io->emulatorInput = static_cast<std::uint8_t>(std::clamp(inputType->currentIndex(), 0, 2));
+  updateDriverControls();
+}
+
+void TEmulatorDialog::inputFsChange() {
+  const int fs = entryNumber(inputFs);
+  if (fs <= 0) return;
+  engine->io->fs_ = fs;
+  engine->updateFrequencyTables();
+  redesignFilters();
+}
+
+void TEmulatorDialog::ioAccessChange() {
+  engine->io->waveAccess = static_cast<std::uint8_t>(typedPosition(ioAccess) + 1);
+  updateControls();
+}
+
+void TEmulatorDialog::wdmOutputDeviceChange() {
+  TEmulatorInOut& io = *engine->io;
+  const int i = wdmOutputDevice->currentIndex();
+  (io.waveAccess == 0   ? io.mmeio.outDeviceNum
+   : io.waveAccess == 2 ? io.paasio.outDeviceNum
+                        : io.padsio.outDeviceNum) = std::max(0, i);
+}
+
+void TEmulatorDialog::inputDeviceChange() {
+  TEmulatorInOut& io = *engine->io;
+  const int i = inputDevice->currentIndex();
+  (io.waveAccess == 0   ? io.mmeio.inDeviceNum
+   : io.waveAccess == 2 ? io.paasio.inDeviceNum
+                        : io.padsio.inDeviceNum) = std::max(0, i);
+}
+
+void TEmulatorDialog::wdmMapChChange(int n) {
+  if (n < 1 || n > METERS) return;
+  engine->io->setChannelMap(n - 1, std::max(0, mapCombos[n - 1]->currentIndex()));
+}
+
+void TEmulatorDialog::wdmBufSizeChange() {
+  TEmulatorInOut& io = *engine->io;
+  const int size = entryNumber(wdmBufSize);
+  if (size <= 0) return;
+  (io.waveAccess == 0 ? io.mmeio.bufSize : io.waveAccess == 2 ? io.paasio.bufSize : io.padsio.bufSize) = size;
+  if (io.waveAccess == 2) redesignFilters();
+}
+
+void TEmulatorDialog::wdmNBufChange() {
+  const int n = entryNumber(wdmNBuf);
+  if (n > 0) engine->io->mmeio.nBufs = n;
+}
+
+void TEmulatorDialog::sampleFormatChange() {
+  // Text that names no format leaves the format as it was.
+  const int pos = typedPosition(sampleFormat);
+  if (pos >= 0) engine->io->sampleFormat = static_cast<std::uint8_t>(pos);
+}
+
+void TEmulatorDialog::asioInChange() { engine->io->paasio.inputPair = std::max(0, asioIn->currentIndex()); }
+
+void TEmulatorDialog::asioNChChange() {
+  if (engine->audio) engine->audio->nOut = 2 * std::max(0, asioNCh->currentIndex()) + 2;
+}
+
+void TEmulatorDialog::showFileName() {
+  // Names saved on the other system use either separator.
+  const std::string& name = engine->io->fileName;
+  const std::size_t cut = name.find_last_of("/\\");
+  inputFileName->setText(QString::fromStdString(cut == std::string::npos ? name : name.substr(cut + 1)));
+}
+
+void TEmulatorDialog::wavFileBrowseClick() {
+  TEmulatorInOut& io = *engine->io;
+  std::string chosen;
+  if (askWaveFile) {
+    chosen = askWaveFile(io.fileName);
+  } else {
+    chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(io.fileName),
+                                          "Wave files (*.wav);;All files (*)")
+                 .toStdString();
+  }
+  if (chosen.empty()) return;
+  io.fileName = chosen.substr(0, 302);
+  showFileName();
+  io.openWaveFile();
+  if (engine->audio) engine->audio->input.closeWaveFile();
+  io.intervalEnd = io.wavDuration;
+  reloadIntervals();
+}
+
+void TEmulatorDialog::outputSettingsBtnClick() {
+  const int w = outputShown ? inputGroup->x() + inputGroup->width() + 8 : outputGroup->x() + outputGroup->width() + 8;
+  outputSettingsBtn->setText(outputShown ? "Output settings >>" : "<<<<<");
+  outputShown = !outputShown;
+  setFixedSize(w, CLIENT_HEIGHT);
+}
+
+void TEmulatorDialog::ComputeBtnClick() { redesignFilters(); }
+
+// ---- start and stop ---------------------------------------------------------
+
+void TEmulatorDialog::showStart() {
+  setCaption(startBtn, "Start", GREEN);
+  enableIoControls(true);
+}
+
+void TEmulatorDialog::showStop() {
+  setCaption(startBtn, "Stop", RED);
+  enableIoControls(false);
+}
+
+void TEmulatorDialog::stopRunning() {
+  running = false;
+  engine->io->stop();
+  showStart();
+}
+
+void TEmulatorDialog::startBtnClick() {
+  for (int i = 0; i < engine->nDrivers; ++i) engine->drivers[i]->driverFilter()->resetState();
+  // The engine's own copies are what a block runs.
+  engine->resetPaths();
+  if (!running) {
+    pushSettings();
+    engine->io->start();
+    if (engine->io->isRunning()) {
+      running = true;
+      showStop();
+    } else {
+      engine->io->stop();
+    }
+  } else {
+    stopRunning();
+  }
+}
+
+void TEmulatorDialog::TimerTimer() {
+  playPositionValue_ = engine->io->playPosition;
+  intervalP->setValue();
+  if (!running) {
+    for (TMeterImage* m : vuMeters) m->clear();
+    cpu->clear();
+    cpu->setToolTip("CPU load");
+    return;
+  }
+  for (int k = 0; k < METERS; ++k) {
+    double db = engine->output->ch[k].peakDb.load();
+    if (!std::isfinite(db)) db = -100;
+    db = std::clamp(db, -1000.0, 1000.0);
+    vuMeters[k]->drawBar(std::max(0, int(std::trunc(0.5 - db))), 3, 10);
+  }
+  double load = loadSource ? loadSource() : engine->audio ? engine->audio->cpuLoad() : 0.0;
+  if (!std::isfinite(load)) load = 0;
+  load = std::clamp(load, 0.0, 1.0);
+  const int h = cpu->image.height();
+  cpu->drawBar(int(std::trunc((100 - 100 * load) * h * 0.01 + 0.5)), int(std::trunc(0.2 * h)),
+               int(std::trunc(0.4 * h)));
+  cpu->setToolTip(QString::fromStdString(cformat("CPU load %2.0f%%", 100 * load)));
+  cpuT->setText(QString::fromStdString(cformat("%2.0f", 100 * load)));
+  if (load > LOAD_LIMIT) {
+    if (++cpuHighCount >= LOAD_TICKS) {
+      cpuHighCount = 0;
+      startBtnClick();
+      messageBox("CPU load too high", "", MB_OK | MB_ICONWARNING);
+    }
+  } else {
+    cpuHighCount = 0;
+  }
+}
+
+// ---- closing ----------------------------------------------------------------
+
+void TEmulatorDialog::FormClose() {
+  hide();
+  graph->hide();
+  if (running) stopRunning();
+  currentEmulatorDialog = nullptr;
+}
+
+void TEmulatorDialog::closeEvent(QCloseEvent* e) {
+  FormClose();
+  e->accept();
+}
+
+}  // namespace trevum

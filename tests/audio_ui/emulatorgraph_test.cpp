@@ -1,0 +1,108 @@
+// The emulator's graph window: it cannot be closed, draws nothing before the
+// first compute, shows the active filters' curves, keeps them without
+// drivers, and redraws after a pen change made from its legend.
+#include <QCoreApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include "plot/plothooks.h"
+#include "plot/plotxy.h"
+#include "tests/audio_ui/emulatordialogfixture.h"
+
+namespace trevum::testing {
+namespace {
+
+int curveCount(const TCurves& set) {
+  int n = 0;
+  for (const TCurve* c : set.curves) n += c != nullptr;
+  return n;
+}
+
+bool allWhite(const QImage& im) {
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x)
+      if ((im.pixel(x, y) & 0xffffff) != 0xffffff) return false;
+  return true;
+}
+
+class EmulatorGraphTest : public EmulatorWindowTest {
+ protected:
+  void SetUp() override { openOnTwoWay(); }
+  TEmulatorGraph& graph() { return *dlg->graph; }
+};
+
+TEST_F(EmulatorGraphTest, ItsCloseButtonLeavesItOpen) {
+  EXPECT_EQ(graph().windowTitle(), "Emulator, target and achieved transfer function");
+  ASSERT_TRUE(graph().isVisible());
+  EXPECT_FALSE(graph().close());
+  EXPECT_TRUE(graph().isVisible());
+}
+
+TEST_F(EmulatorGraphTest, ResizingBeforeTheFirstComputeDrawsNothing) {
+  QWidget owner;
+  TEmulatorGraph fresh(&owner, &form);
+  ASSERT_FALSE(fresh.ready);
+  // Something to draw, were it drawn.
+  ASSERT_TRUE(filter(0).targetMagCurve);
+  fresh.magCurves.add(filter(0).targetMagCurve.get());
+  fresh.magCurves.yMin = -60;
+  fresh.magCurves.yMax = 20;
+  fresh.resize(400, 300);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(allWhite(fresh.Mag_Image->image()));
+  EXPECT_TRUE(allWhite(fresh.Phase_Image->image()));
+  // Once computed, a resize draws the page shown and clears the other.
+  fresh.ready = true;
+  fresh.resize(500, 350);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(allWhite(fresh.Mag_Image->image()));
+  EXPECT_TRUE(allWhite(fresh.Phase_Image->image()));
+}
+
+TEST_F(EmulatorGraphTest, ActiveFiltersOnlyAndNoDriverKeepsTheLastCurves) {
+  EXPECT_EQ(curveCount(graph().magCurves), 4);  // target and achieved of each driver
+  EXPECT_EQ(curveCount(graph().phaseCurves), 4);
+  EXPECT_EQ(graph().phaseCurves.yMin, -180);
+  EXPECT_EQ(graph().phaseCurves.yMax, 180);
+  const TGenSettings& s = *form.currentProject->settings;
+  EXPECT_DOUBLE_EQ(graph().magCurves.yMax - graph().magCurves.yMin, s.spl.range);
+
+  for (int i = 0; i < 2; ++i) dlg->emulateList->item(i)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(filter(0).active || filter(1).active);
+  EXPECT_EQ(curveCount(graph().magCurves), 0);
+  EXPECT_EQ(curveCount(graph().phaseCurves), 0);
+
+  dlg->emulateList->item(1)->setCheckState(Qt::Checked);
+  EXPECT_EQ(curveCount(graph().magCurves), 2);
+  // A new project without drivers: the graph keeps what it showed.
+  form.projNewMenuClick();
+  ASSERT_EQ(engine()->nDrivers, 0);
+  EXPECT_EQ(curveCount(graph().magCurves), 2);
+  EXPECT_EQ(dlg->emulateList->count(), 0);
+}
+
+TEST_F(EmulatorGraphTest, APenChangedFromTheLegendRedraws) {
+  TPlotXY& plot = *graph().magPlot;
+  const QImage before = graph().Mag_Image->image().copy();
+  ASSERT_GE(plot.legendCount, 1);
+  HWND told;
+  setPenDialogHook([&](const TPlotDialogRequest& r) {
+    told = r.notifyWindow;
+    r.pen->color = 0x00ff00ff;
+    r.pen->width = 3;
+    sendMessage(r.notifyWindow, WM_VALUE_CHANGED, UPDATE_GRAPHS, 0);
+    return true;
+  });
+  // The marker of the first legend entry.
+  const TRectD& b = *plot.legendBox;
+  const double row = (b.bottom - b.top) / (plot.legendCount + 1);
+  const int x = int((b.left + 0.01) * plot.deviceWidth + 0.5), y = int((b.top + row) * plot.deviceHeight + 0.5);
+  graph().ImageMouseDown(graph().Mag_Image, mbLeft, 0, x, y);
+  setPenDialogHook({});
+  EXPECT_EQ(told.data(), dlg);
+  EXPECT_NE(graph().Mag_Image->image(), before);
+}
+
+}  // namespace
+}  // namespace trevum::testing
