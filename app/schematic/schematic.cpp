@@ -204,6 +204,15 @@ TSchematic::~TSchematic() {
   placePreview = nullptr;
 }
 
+namespace {
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setToolTip(hint);
+  return b;
+}
+}  // namespace
+
 void TSchematic::buildForm() {
   setObjectName("Schematic");
   setWindowTitle("Schema");
@@ -237,12 +246,8 @@ void TSchematic::buildForm() {
 
   auto* simLayout = new QHBoxLayout(simulateTab);
   simLayout->setContentsMargins(4, 2, 4, 2);
-  PrintBtn = new QPushButton("Print", simulateTab);
-  PrintBtn->setObjectName("PrintBtn");
-  PrintBtn->setToolTip("Print schema");
-  CopyBtn = new QPushButton("Copy", simulateTab);
-  CopyBtn->setObjectName("CopyBtn");
-  CopyBtn->setToolTip("Copy schema to clipboard (bitmap format)");
+  PrintBtn = makeButton(simulateTab, "PrintBtn", "Print", "Print schema");
+  CopyBtn = makeButton(simulateTab, "CopyBtn", "Copy", "Copy schema to clipboard (bitmap format)");
   simLayout->addWidget(PrintBtn);
   simLayout->addWidget(CopyBtn);
   auto* group = new QGroupBox(simulateTab);
@@ -281,12 +286,8 @@ void TSchematic::buildForm() {
   auto* corner = new QWidget(PageControl);
   auto* cornerLayout = new QHBoxLayout(corner);
   cornerLayout->setContentsMargins(0, 0, 0, 0);
-  showMainForm = new QPushButton("Main form", corner);
-  showMainForm->setObjectName("showMainForm");
-  showMainForm->setToolTip("Bring main form to front");
-  showGraph = new QPushButton("Graph", corner);
-  showGraph->setObjectName("showGraph");
-  showGraph->setToolTip("Bring graph to front");
+  showMainForm = makeButton(corner, "showMainForm", "Main form", "Bring main form to front");
+  showGraph = makeButton(corner, "showGraph", "Graph", "Bring graph to front");
   cornerLayout->addWidget(showMainForm);
   cornerLayout->addWidget(showGraph);
   PageControl->setCornerWidget(corner, Qt::TopRightCorner);
