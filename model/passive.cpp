@@ -654,6 +654,16 @@ bool TPassiveComponent::leftClick(QObject* control, int x, int y) {
   return true;
 }
 
+const char* TPassiveComponent::configWindow() const {
+  return type == COMP_RESISTOR    ? "TResConfig"
+         : type == COMP_INDUCTOR  ? "TIndConfig"
+         : type == COMP_CAPACITOR ? "TCapConfig"
+         : type == COMP_COMPLEX_Z ? "TComplexZd"
+                                  : nullptr;
+}
+
+double TPassiveComponent::popupLowLimit() const { return type == COMP_RESISTOR ? -1e30 : 1e-30; }
+
 bool TPassiveComponent::rightClick(QObject* control, int x, int y) {
   if (!contains(x, y) || page != currentPage()) return false;
   if (type == COMP_SWITCH) {
@@ -661,11 +671,7 @@ bool TPassiveComponent::rightClick(QObject* control, int x, int y) {
     postChange(UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS);
     return true;
   }
-  const char* window = type == COMP_RESISTOR    ? "TResConfig"
-                       : type == COMP_INDUCTOR  ? "TIndConfig"
-                       : type == COMP_CAPACITOR ? "TCapConfig"
-                       : type == COMP_COMPLEX_Z ? "TComplexZd"
-                                                : nullptr;
+  const char* window = configWindow();
   if (!window) return false;
   openWindowFor(*this, window, control, {bounds.left, bounds.top});
   return true;

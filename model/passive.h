@@ -95,6 +95,11 @@ class TPassiveComponent : public TComponentBase {
   // The three cells of the component's parameter-grid row: name (marked "*"
   // while optimized), displayed value and unit.
   void gridTexts(std::string& name, std::string& value, std::string& unit) const;
+  // The lowest value the value popup takes: a resistor may be negative, an
+  // inductor or capacitor not.
+  double popupLowLimit() const;
+  // The configuration window of the kind ("TResConfig", ...); null for switch and wire.
+  const char* configWindow() const;
 
   // The current record, and the value the models count with (toleranced during a tolerance run).
   TCData& current() { return *records[0]; }

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/schematic/compdialog.h"
+#include "app/schematic/memoform.h"
 #include "app/shell/startform.h"
 #include "audio/audiolibrary.h"
 #include "audio/emulator.h"
@@ -376,6 +378,7 @@ void TTrevumMainForm::readEmulatorSettings() {
 // ---- destruction ------------------------------------------------------------
 
 TTrevumMainForm::~TTrevumMainForm() {
+  closeComponentDialog();
   if (emulatorDialog) {
     emulatorDialog->close();
     delete emulatorDialog;
@@ -707,5 +710,62 @@ void TTrevumMainForm::fillSnapshotSourceList() {
 }
 
 void TTrevumMainForm::reportLine(const std::string& line) { RichEdit1->append(QString::fromStdString(line)); }
+
+void TTrevumMainForm::closePopup() {
+  if (QWidget* p = popup_) {
+    popup_ = nullptr;
+    p->close();
+  }
+}
+
+void TTrevumMainForm::closeComponentDialog() {
+  // The popup or note editor first: it commits into what it edits, then goes.
+  closePopup();
+  QObject* open = openComponentDialog;
+  openComponentDialog = nullptr;
+  if (auto* w = qobject_cast<QWidget*>(open)) w->close();
+}
+
+void TTrevumMainForm::openValuePopup(TComponentBase* component, QObject* control, TPoint at) {
+  closeComponentDialog();
+  QPoint corner(at.x, at.y);
+  if (auto* w = qobject_cast<QWidget*>(control)) corner = w->mapToGlobal(corner);
+  if (TCompDialog* d = TCompDialog::forComponent(this, component, corner.y(), corner.x())) {
+    popup_ = d;
+    openComponentDialog = d;
+  }
+}
+
+void TTrevumMainForm::openNoteEditor(QObject* control, std::vector<std::string>& lines, const TRect& rect) {
+  closeComponentDialog();
+  auto* owner = qobject_cast<QWidget*>(control);
+  TRect r = rect;
+  if (!owner) {
+    // Screen pixels: placed relative to the main window, which owns it.
+    owner = this;
+    const QPoint p = mapFromGlobal(QPoint(rect.left, rect.top));
+    r = {p.x(), p.y(), p.x() + rect.right - rect.left, p.y() + rect.bottom - rect.top};
+  }
+  auto* m = new TMemoForm(owner, lines, r, this);
+  popup_ = m;
+  openComponentDialog = m;
+}
+
+void TTrevumMainForm::openParamPopup(const TParamPopup& popup) {
+  if (popup.kind != TParamPopup::VALUE) {
+    TMainFormBase::openParamPopup(popup);
+    return;
+  }
+  // A popup over an open block window leaves that window open.
+  if (popup.notifyWindow)
+    closePopup();
+  else
+    closeComponentDialog();
+  auto* owner = qobject_cast<QWidget*>(popup.owner);
+  TCompDialog* d = TCompDialog::forParameter(owner ? owner : this, popup);
+  if (!d) return;
+  popup_ = d;
+  if (!popup.notifyWindow) openComponentDialog = d;
+}
 
 }  // namespace trevum

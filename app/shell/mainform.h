@@ -4,6 +4,7 @@
 // tool windows and stores), and the hub through which every window reaches
 // the current project and reports its changes (WM_VALUE_CHANGED).
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -142,6 +143,12 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   void clearSchematicCurrentSet() override;
   void fillSnapshotSourceList() override;
   void reportLine(const std::string& line) override;
+  // The value popup and the note editor are held as the open component
+  // window: closing it commits them and frees them.
+  void closeComponentDialog() override;
+  void openValuePopup(TComponentBase* component, QObject* control, TPoint at) override;
+  void openNoteEditor(QObject* control, std::vector<std::string>& lines, const TRect& rect) override;
+  void openParamPopup(const TParamPopup& popup) override;
 
   std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
@@ -161,10 +168,14 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   void appendProject(TGenFilter* p);
   void pauseEmulator();
   void resumeEmulator();
+  void closePopup();
 
   TFFT fftPlans_;
   std::array<std::unique_ptr<std::complex<double>[]>, 7> fftxBuffers_;
   std::unique_ptr<TDPoZeFiltList> pool_;
+  // The open value popup or note editor (also the open component window
+  // unless a parameter's block window is).
+  QPointer<QWidget> popup_;
 };
 
 }  // namespace trevum

@@ -1,0 +1,83 @@
+#pragma once
+// The value popup: a small borderless box with one numeric edit over the
+// place of a click, bound to the quick value of a resistor, inductor,
+// capacitor, generator, gain, delay or connector, or to one parameter record.
+// A committed value is written into the model at once; the popup then
+// recomputes what depends on it and tells the main window (or the parameter's
+// block window) to refresh. Closing commits once more and frees the popup;
+// from then on it never touches what it edited.
+#include <QWidget>
+
+#include "model/mainformbase.h"
+#include "platform/messages.h"
+
+class QLabel;
+
+namespace trevum {
+
+class TComp;
+class TComponentBase;
+class TConnectorComponent;
+class TDelayComponent;
+class TEditNum;
+class TGainComponent;
+class TGeneratorComponent;
+class TPassiveComponent;
+
+class TCompDialog : public QWidget, public MessageReceiver {
+ public:
+  TCompDialog(QWidget* owner, int top, int left, TPassiveComponent* c);
+  TCompDialog(QWidget* owner, int top, int left, TGeneratorComponent* c);
+  TCompDialog(QWidget* owner, int top, int left, TGainComponent* c);
+  TCompDialog(QWidget* owner, int top, int left, TDelayComponent* c);
+  TCompDialog(QWidget* owner, int top, int left, TConnectorComponent* c);
+  TCompDialog(QWidget* owner, int mode, double largeStep, double smallStep, TComp* p, int top, int left);
+
+  // The popup of a component's quick value, or null for a kind without one.
+  static TCompDialog* forComponent(QWidget* owner, TComponentBase* c, int top, int left);
+  // A parameter grid's value popup as the request describes it.
+  static TCompDialog* forParameter(QWidget* owner, const TParamPopup& r);
+
+  // A committed value (W = 1) or the set-up (W = 0, while building).
+  void valueChanged(unsigned w);
+  // Leaving: commits the typed text and refreshes once more, then lets go of
+  // the edited value. Runs once; closing the popup runs it.
+  void Deactivate();
+  void FormMouseDown(Qt::MouseButton button);
+
+  std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+  TComp* param = nullptr;
+  TComponentBase* component = nullptr;
+  bool building = false;
+  HWND notifyWindow;
+  QLabel* unit = nullptr;
+  TEditNum* comp = nullptr;
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  enum class EKind { passive, generator, gain, delay, connector, parameter };
+  TCompDialog(QWidget* owner, int top, int left, EKind kind, TComponentBase* c, TMainFormBase* mainForm);
+  void setWidths(int edit, int popup);
+  // Sets up and binds the edit box of a component popup, then finishes.
+  template <class T>
+  void bind(int edit, int popup, const char* fmt, double min, double max, double small, double large, int mode,
+            T* value);
+  // The end of every constructor: shown, with the focus in the edit box.
+  void finish();
+  void postToMainForm(unsigned bits);
+
+  EKind kind_;
+  TPassiveComponent* passive_ = nullptr;
+  TConnectorComponent* connector_ = nullptr;
+  TDelayComponent* delay_ = nullptr;
+  TMainFormBase* mainForm_ = nullptr;
+  bool done_ = false;
+};
+
+}  // namespace trevum

@@ -1,0 +1,478 @@
+#include "app/schematic/compdialog.h"
+#include "app/schematic/memoform.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+#include <memory>
+
+#include "app/shell/editnum.h"
+#include "model/active.h"
+#include "model/basiccomponents.h"
+#include "model/blocks.h"
+#include "model/comp.h"
+#include "model/passive.h"
+#include "tests/app/shellfixture.h"
+#include "tests/common/componentfixture.h"
+
+namespace trevum::testing {
+namespace {
+
+// A main window that records what reaches it.
+struct PostedForm : TMainFormBase {
+  MessageTarget target;
+  QObject* handle() override { return &target; }
+};
+
+// The first parameters of the messages a window received so far.
+std::vector<std::uintptr_t> received(MessageTarget& t) {
+  QCoreApplication::sendPostedEvents();
+  std::vector<std::uintptr_t> w;
+  for (const auto& m : t.received)
+    if (m.msg == WM_VALUE_CHANGED) w.push_back(m.wParam);
+  return w;
+}
+
+// Closes the popup as a click elsewhere does and lets it go.
+void leave(TCompDialog* d) {
+  d->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void typeAndEnter(TCompDialog* d, const char* text, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  d->comp->setText(text);
+  QTest::keyClick(d->comp, Qt::Key_Return, m);
+}
+
+struct PopupTest : ::testing::Test {
+  GlobalsGuard globals;
+  TestProject<PostedForm> pr;
+  PopupTest() {
+    pr.p->activate();
+    pr.p->editMode = false;
+  }
+  std::vector<std::uintptr_t> posted() { return received(pr.mf.target); }
+};
+
+TEST_F(PopupTest, PassiveValueIsStoredInItsUnitSnappedRecomputedAndPosted) {
+  struct Case {
+    int code;
+    double value;
+    int snap;
+    const char* typed;
+    double stored;
+    const char* unit;
+  } cases[] = {
+      {COMP_RESISTOR, 4.7, 0, "5.6", 5.6, "Ohm"},      {COMP_RESISTOR, 4700, 2, "5.6", 5600, "kOhm"},
+      {COMP_RESISTOR, 4.7, 2, "5", 4.7, "Ohm"},    // E12 has no 5.1
+      {COMP_RESISTOR, 4.7, 1, "5", 5.1, "Ohm"},    // E24 has
+      {COMP_RESISTOR, 4.7, 0, "-2", -2, "Ohm"},    // a resistor may be negative
+      {COMP_INDUCTOR, 1e-3, 0, "-2", 1e-3, "mH"},  // an inductor not: refused, nothing posted
+      {COMP_CAPACITOR, 10e-6, 2, "3.3", 3.3e-6, "uF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto* part = pr.add<TPassiveComponent>(c.code);
+    part->current().val = c.value;
+    pr.settings().snapType = std::uint8_t(c.snap);
+    pr.mf.target.received.clear();
+    pr.p->modified = false;
+
+    auto* d = new TCompDialog(nullptr, 30, 40, part);
+    EXPECT_EQ(d->unit->text().toStdString(), c.unit);
+    EXPECT_EQ(d->pos(), QPoint(40, 30));
+    EXPECT_EQ(d->width(), 57);
+    EXPECT_TRUE(posted().empty()) << "opening posts nothing";
+    EXPECT_FALSE(pr.p->modified);
+
+    typeAndEnter(d, c.typed);
+    EXPECT_NEAR(part->current().val, c.stored, 1e-12 * std::fabs(c.stored));
+    const bool accepted = c.code != COMP_INDUCTOR;
+    EXPECT_EQ(posted(), accepted ? std::vector<std::uintptr_t>{UPDATE_MASK_EDIT} : std::vector<std::uintptr_t>{});
+    EXPECT_EQ(pr.p->modified, accepted);
+    if (c.code == COMP_RESISTOR) {
+      EXPECT_NEAR(part->admittance[0].real(), 1 / c.stored, 1e-12) << "recomputed";
+    }
+
+    leave(d);
+    EXPECT_EQ(posted().size(), accepted ? 2u : 1u) << "leaving posts 27 once more";
+    EXPECT_EQ(posted().back(), UPDATE_MASK_EDIT);
+    EXPECT_TRUE(pr.p->modified);
+  }
+}
+
+TEST_F(PopupTest, ArrowKeysStepTheSeriesOrTheValue) {
+  struct Case {
+    int snap;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    double stored;
+  } cases[] = {
+      {2, Qt::Key_Up, Qt::NoModifier, 12e-6},          // 11.3 uF snaps to 12
+      {2, Qt::Key_Down, Qt::NoModifier, 8.2e-6},       // 8.85 to 8.2
+      {2, Qt::Key_Down, Qt::ControlModifier, 8.2e-6},  // 7.83 to 8.2
+      {0, Qt::Key_Up, Qt::NoModifier, 10.02e-6},       // without snapping: amounts
+      {0, Qt::Key_Down, Qt::ControlModifier, 9.8e-6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    auto* cap = pr.add<TPassiveComponent>(COMP_CAPACITOR);
+    cap->current().val = 10e-6;
+    pr.settings().snapType = std::uint8_t(c.snap);
+    auto* d = new TCompDialog(nullptr, 0, 0, cap);
+    if (c.snap == 2) {
+      EXPECT_EQ(d->comp->mode, TEditNum::modeMultiply);
+      EXPECT_DOUBLE_EQ(d->comp->smallStep, 1.13);
+      EXPECT_DOUBLE_EQ(d->comp->largeStep, 1.2769);
+    } else {
+      EXPECT_EQ(d->comp->mode, TEditNum::modeAdd);
+    }
+    QTest::keyClick(d->comp, c.key, c.mods);
+    EXPECT_NEAR(cap->current().val, c.stored, 1e-15);
+    leave(d);
+  }
+}
+
+TEST_F(PopupTest, ParameterInDecibelsStoresTheLinearValueOverItsScale) {
+  auto* owner = pr.add<TPassiveComponent>(COMP_RESISTOR);
+  for (double scale : {1.0, 2.0}) {
+    TComp gain(owner, 4, "Gain", 1.0, 1e-3, 1e3, "%1.2f", "%1.2e", "dB", scale);
+    auto* d = new TCompDialog(nullptr, 1, 10.0, 1.0, &gain, 0, 0);
+    EXPECT_EQ(d->comp->text().toStdString(), scale == 1 ? "0.00" : "6.02");
+    EXPECT_EQ(d->comp->selectedText(), d->comp->text()) << "typing replaces the text";
+    typeAndEnter(d, "6");
+    EXPECT_NEAR(gain.val, 1.9953 / scale, 1e-4);
+    typeAndEnter(d, "70");  // above the hard limit of 1000 in either scale
+    EXPECT_NEAR(gain.val, 1.9953 / scale, 1e-4);
+    leave(d);
+  }
+}
+
+TEST_F(PopupTest, ParameterChangeGoesToTheBlockWindowWhenOneIsOpen) {
+  auto* owner = pr.add<TPassiveComponent>(COMP_RESISTOR);
+  for (bool blockWindow : {true, false}) {
+    SCOPED_TRACE(blockWindow);
+    MessageTarget window;
+    pr.mf.target.received.clear();
+    TComp q(owner, 0, "Q", 0.7, 0.1, 100, "%1.3f", "%1.3e", "", 1);
+    q.maxVal = 10;
+    TParamPopup r;
+    r.param = &q;
+    r.mode = 0;
+    r.smallStep = 0.1;
+    r.largeStep = 1;
+    r.at = {5, 6};
+    if (blockWindow) r.notifyWindow = &window;
+    TCompDialog* d = TCompDialog::forParameter(nullptr, r);
+    EXPECT_EQ(d->pos(), QPoint(5, 6));
+    typeAndEnter(d, "50");
+    EXPECT_DOUBLE_EQ(q.val, 50);
+    EXPECT_DOUBLE_EQ(q.maxVal, 50) << "the optimizer's bound widened to the value";
+    const std::vector<std::uintptr_t> toWindow = received(window), toMain = posted();
+    if (blockWindow) {
+      EXPECT_EQ(toWindow, std::vector<std::uintptr_t>{2});
+      EXPECT_EQ(window.received.at(0).lParam, 1);
+      EXPECT_TRUE(toMain.empty());
+    } else {
+      EXPECT_TRUE(toWindow.empty());
+      EXPECT_EQ(toMain, std::vector<std::uintptr_t>{UPDATE_MASK_ALL});
+    }
+    leave(d);
+  }
+}
+
+TEST_F(PopupTest, ConnectorTakesOneToThousandAndRejoinsTheNetwork) {
+  auto* a = pr.add<TConnectorComponent>(COMP_CONNECTOR);
+  auto* b = pr.add<TConnectorComponent>(COMP_CONNECTOR);
+  a->pt[0] = {20, 20};
+  b->pt[0] = {60, 20};
+  a->num = 1;
+  b->num = 2;
+  pr.p->rebuildNetwork();
+  ASSERT_NE(a->nodes[1], b->nodes[1]);
+
+  auto* d = new TCompDialog(nullptr, 0, 0, b);
+  EXPECT_EQ(d->comp->text(), "2");
+  for (const char* refused : {"1001", "0"}) {
+    typeAndEnter(d, refused);
+    EXPECT_EQ(b->num, 2) << refused;
+  }
+  EXPECT_TRUE(posted().empty());
+  typeAndEnter(d, "1");
+  EXPECT_EQ(b->num, 1);
+  EXPECT_EQ(a->nodes[1], b->nodes[1]) << "rebuilt before the main window recomputes";
+  EXPECT_EQ(posted(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+  typeAndEnter(d, "1000");
+  EXPECT_EQ(b->num, 1000);
+  leave(d);
+}
+
+TEST_F(PopupTest, GeneratorGainAndDelayBindTheirValues) {
+  auto* gen = pr.add<TGeneratorComponent>(COMP_GENERATOR);
+  auto* gain = pr.add<TGainComponent>(COMP_GAIN);
+  auto* delay = pr.add<TDelayComponent>(COMP_DELAY);
+  gen->val = 1;
+  gain->current().re.val = 2;
+  delay->current().delay = 1e-4;
+
+  auto* d = new TCompDialog(nullptr, 0, 0, gen);
+  EXPECT_EQ(d->comp->text(), "1.000");
+  typeAndEnter(d, "0.5");
+  EXPECT_DOUBLE_EQ(gen->val, 0.5);
+  leave(d);
+
+  d = new TCompDialog(nullptr, 0, 0, gain);
+  EXPECT_EQ(d->comp->text(), "2.0000e+00");
+  QTest::keyClick(d->comp, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(gain->current().re.val, 2.4) << "multiplied by the large step";
+  leave(d);
+
+  d = new TCompDialog(nullptr, 0, 0, delay);
+  typeAndEnter(d, "2e-3");
+  EXPECT_DOUBLE_EQ(delay->current().delay, 2e-3);
+  EXPECT_NEAR(delay->current().fs, 500, 1e-9) << "the response was recomputed";
+  leave(d);
+  EXPECT_EQ(posted().size(), 6u);
+}
+
+TEST_F(PopupTest, RightClickOpensOnlyAPassivePartsConfigurationWindow) {
+  auto* cap = pr.add<TPassiveComponent>(COMP_CAPACITOR);
+  auto* gain = pr.add<TGainComponent>(COMP_GAIN);
+
+  QPointer<TCompDialog> d = new TCompDialog(nullptr, 0, 0, gain);
+  QTest::mouseClick(d->comp, Qt::RightButton);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(pr.mf.missingWindows.empty());
+  leave(d);
+
+  // Unregistered, the request is recorded; the popup is closed for it either way.
+  d = new TCompDialog(nullptr, 70, 80, cap);
+  QTest::mouseClick(d->comp, Qt::RightButton);
+  EXPECT_EQ(pr.mf.missingWindows, std::vector<std::string>{"TCapConfig"});
+  leave(d);
+
+  WindowLog windows({"TCapConfig"});
+  d = new TCompDialog(nullptr, 70, 80, cap);
+  pr.mf.openComponentDialog = d;
+  QTest::mouseClick(d->unit, Qt::RightButton);
+  ASSERT_EQ(windows.requests.size(), 1u);
+  EXPECT_EQ(windows.requests[0].component, cap);
+  EXPECT_EQ(windows.requests[0].control, nullptr);
+  EXPECT_EQ(windows.requests[0].at.x, 80);
+  EXPECT_EQ(windows.requests[0].at.y, 70);
+  EXPECT_EQ(pr.mf.openComponentDialog, nullptr) << "the popup was closed for the window";
+  if (d) leave(d);
+}
+
+TEST_F(PopupTest, AClosedPopupNeverTouchesItsPartAgain) {
+  auto part = pr.make<TPassiveComponent>(COMP_RESISTOR);
+  part->current().val = 10;
+  QPointer<TCompDialog> d = new TCompDialog(nullptr, 0, 0, part.get());
+  d->comp->setText("22");
+  d->close();  // commits the typed text at once, then lets go
+  EXPECT_DOUBLE_EQ(part->current().val, 22);
+  part.reset();
+  // What could still reach it before it is freed finds nothing to write.
+  d->comp->setText("33");
+  d->comp->DoExit();
+  sendMessage(d, WM_VALUE_CHANGED, 1, 0);
+  postMessage(d, WM_VALUE_CHANGED, 1, 1);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(d.isNull()) << "freed";
+}
+
+// ---- held by the main window -------------------------------------------------
+
+struct HeldPopupTest : ::testing::Test {
+  ShellEnv env;
+  TTrevumMainForm form;
+  TPassiveComponent* resistor = nullptr;
+  TUserNoteComponent* note = nullptr;
+
+  HeldPopupTest() {
+    TGenFilter* p = form.currentProject;
+    resistor = static_cast<TPassiveComponent*>(createComponent(COMP_RESISTOR, p));
+    note = static_cast<TUserNoteComponent*>(createComponent(COMP_USER_NOTE, p));
+    note->text = {"old"};
+    p->components->append(resistor);
+    p->components->append(note);
+    p->rebuildNetwork();
+    p->editMode = false;
+    resistor->current().val = 10;
+  }
+  void flush() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+TEST_F(HeldPopupTest, ANewPopupCommitsAndFreesTheOpenOne) {
+  form.openValuePopup(resistor, nullptr, {10, 10});
+  QPointer<QObject> first = form.openComponentDialog;
+  auto* d = dynamic_cast<TCompDialog*>(first.data());
+  ASSERT_NE(d, nullptr);
+  d->comp->setText("15");
+  form.openValuePopup(resistor, nullptr, {10, 10});
+  EXPECT_DOUBLE_EQ(resistor->current().val, 15);
+  flush();
+  EXPECT_TRUE(first.isNull());
+  ASSERT_NE(form.openComponentDialog, nullptr);
+  form.closeComponentDialog();
+  flush();
+  EXPECT_EQ(form.openComponentDialog, nullptr);
+}
+
+TEST_F(HeldPopupTest, ParameterPopupOverABlockWindowLeavesThatWindowHeld) {
+  QWidget blockWindow;
+  blockWindow.show();
+  form.openComponentDialog = &blockWindow;
+  TComp q(resistor, 0, "Q", 0.7, 0.1, 100, "%1.3f", "%1.3e", "", 1);
+  TParamPopup r;
+  r.param = &q;
+  r.notifyWindow = &blockWindow;
+  form.openParamPopup(r);
+  EXPECT_EQ(form.openComponentDialog, &blockWindow);
+  QPointer<TCompDialog> popup;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* c = dynamic_cast<TCompDialog*>(w); c && c->isVisible()) popup = c;
+  ASSERT_FALSE(popup.isNull());
+  popup->comp->setText("2");
+  // Closing the component window commits the popup first, then closes the window.
+  form.closeComponentDialog();
+  EXPECT_DOUBLE_EQ(q.val, 2);
+  EXPECT_FALSE(blockWindow.isVisible());
+  EXPECT_EQ(form.openComponentDialog, nullptr);
+  flush();
+  EXPECT_TRUE(popup.isNull());
+
+  // The bounds popup is not built yet: the request is kept.
+  r.kind = TParamPopup::BOUNDS;
+  form.openParamPopup(r);
+  EXPECT_EQ(form.paramPopups.size(), 1u);
+}
+
+TEST_F(HeldPopupTest, PopupOrNoteEditorOpenAtAProjectSwitchCommitsAndGoes) {
+  for (bool popup : {true, false}) {
+    SCOPED_TRACE(popup);
+    form.filterComboBoxChange(3);
+    ASSERT_EQ(form.currentProject, form.projectAt(3));
+    if (popup) {
+      form.openValuePopup(resistor, nullptr, {10, 10});
+      auto* d = dynamic_cast<TCompDialog*>(form.openComponentDialog);
+      ASSERT_NE(d, nullptr);
+      d->comp->setText("47");
+    } else {
+      form.openNoteEditor(nullptr, note->text, note->noteRect());
+      auto* m = dynamic_cast<TMemoForm*>(form.openComponentDialog);
+      ASSERT_NE(m, nullptr);
+      m->memo->selectAll();
+      QTest::keyClicks(m->memo, "new");
+    }
+    QPointer<QObject> open = form.openComponentDialog;
+    form.filterComboBoxChange(2);  // the scratch pad
+    EXPECT_EQ(form.openComponentDialog, nullptr);
+    if (popup)
+      EXPECT_DOUBLE_EQ(resistor->current().val, 47);
+    else
+      EXPECT_EQ(note->text, std::vector<std::string>{"new"});
+    flush();
+    EXPECT_TRUE(open.isNull());
+  }
+  // The parts go while nothing refers to them any more.
+  TGenFilter* p = form.projectAt(3);
+  bool confirmed = true;
+  p->removeComponent(resistor, true, confirmed);
+  p->removeComponent(note, true, confirmed);
+  flush();
+}
+
+// ---- on a real X display ------------------------------------------------------
+
+// A press and release of the left button made by the X server itself
+// (XTest), as a user's hand makes it: the toolkit sees it as any other.
+bool xClick(QPoint global) {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+  void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+  // Kept loaded: the libraries stay for the rest of the run anyway.
+  if (!x11 || !xtst) return false;
+  auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto flush = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFlush"));
+  auto closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+  auto motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst, "XTestFakeMotionEvent"));
+  auto button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst, "XTestFakeButtonEvent"));
+  void* display = open && flush && closeDisplay && motion && button ? open(nullptr) : nullptr;
+  if (!display) return false;
+  motion(display, -1, global.x(), global.y(), 0);
+  button(display, 1, 1, 0);
+  button(display, 1, 0, 0);
+  flush(display);
+  closeDisplay(display);
+  return true;
+}
+
+template <class Done>
+bool waitFor(Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return done();
+}
+
+TEST(OnScreen, PopupAndNoteEditorCloseOnAClickElsewhere) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  ShellEnv env;
+  TTrevumMainForm form;
+  form.show();
+  ASSERT_TRUE(waitFor([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }));
+  TGenFilter* p = form.currentProject;
+  auto* resistor = static_cast<TPassiveComponent*>(createComponent(COMP_RESISTOR, p));
+  auto* note = static_cast<TUserNoteComponent*>(createComponent(COMP_USER_NOTE, p));
+  p->components->append(resistor);
+  p->components->append(note);
+  p->rebuildNetwork();
+  p->editMode = false;
+  resistor->current().val = 10;
+  note->text = {"old"};
+  // Far from the main window, which takes the click.
+  const QPoint away = form.mapToGlobal(QPoint(form.width() / 2, form.height() / 2));
+  const QPoint place = form.geometry().bottomRight() + QPoint(80, 80);
+
+  form.openValuePopup(resistor, nullptr, {place.x(), place.y()});
+  QPointer<TCompDialog> popup = dynamic_cast<TCompDialog*>(form.openComponentDialog);
+  ASSERT_FALSE(popup.isNull());
+  ASSERT_TRUE(waitFor([&] { return popup->windowHandle() && popup->windowHandle()->isExposed(); }));
+  popup->comp->setFocus();
+  popup->comp->selectAll();
+  QTest::keyClicks(popup->comp, "15");
+  ASSERT_TRUE(xClick(away));
+  EXPECT_TRUE(waitFor([&] { return popup.isNull(); }));
+  EXPECT_DOUBLE_EQ(resistor->current().val, 15);
+  EXPECT_EQ(form.openComponentDialog, nullptr);
+
+  form.openNoteEditor(nullptr, note->text, {place.x(), place.y(), place.x() + 120, place.y() + 60});
+  QPointer<TMemoForm> memo = dynamic_cast<TMemoForm*>(form.openComponentDialog);
+  ASSERT_FALSE(memo.isNull());
+  ASSERT_TRUE(waitFor([&] { return memo->windowHandle() && memo->windowHandle()->isExposed(); }));
+  memo->memo->selectAll();
+  QTest::keyClicks(memo->memo, "new");
+  ASSERT_TRUE(xClick(away));
+  EXPECT_TRUE(waitFor([&] { return memo.isNull(); }));
+  EXPECT_EQ(note->text, std::vector<std::string>{"new"});
+  EXPECT_EQ(form.openComponentDialog, nullptr);
+}
+
+}  // namespace
+}  // namespace trevum::testing
