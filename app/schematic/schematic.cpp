@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "app/schematic/componentwindows.h"
 #include "app/shell/mainform.h"
 #include "model/componentarray.h"
 #include "model/driverset.h"
@@ -337,12 +338,13 @@ void TSchematic::buildForm() {
   imageMenuDelete = item("imageMenuDelete", "Delete");
   imageMenuGroup = item("imageMenuGroup", "Group");
   imageMenuUngroup = item("imageMenuUngroup", "Ungroup");
-  imageMenu->addMenu("Insert")->addAction("Passive HP/LP filter");
+  QAction* insert1 = imageMenu->addMenu("Insert")->addAction("Passive HP/LP filter");
   connect(imageMenuRotate, &QAction::triggered, this, [this] { imageMenuRotateClick(); });
   connect(imageMenuDelete, &QAction::triggered, this, [this] { imageMenuDeleteClick(); });
   imageMenu2 = new QMenu(this);
   imageMenu2->setObjectName("imageMenu2");
-  imageMenu2->addMenu("Insert")->addAction("Passive HP/LP filter");
+  QAction* insert2 = imageMenu2->addMenu("Insert")->addAction("Passive HP/LP filter");
+  for (QAction* a : {insert1, insert2}) connect(a, &QAction::triggered, this, [this] { imageMenuInsertPassiveHPLPClick(); });
 
   Timer = new QTimer(this);
   Timer->setObjectName("Timer");
@@ -766,6 +768,23 @@ void TSchematic::CopyBtnClick() {
 void TSchematic::PrintBtnClick() {}
 
 void TSchematic::printTo(QPrinter& printer) {}
+
+void TSchematic::imageMenuInsertPassiveHPLPClick() {
+  TWizardSite site;
+  site.project = project();
+  site.cell = insertCell;
+  site.clearSelection = [this] { clearMultiSelection(); };
+  site.select = [this](TComponentBase* c) {
+    c->selected[0] = true;
+    selection.push_back(c);
+  };
+  site.computeExtent = [this] { computeExtent(); };
+  site.rebuildNetlist = [this] { rebuildNetlist(); };
+  TPassiveHPLPWizard wizard(this, site);
+  wizard.showModal();
+  forceQuickRedraw();
+  draw(true);
+}
 
 void TSchematic::writeSettings(TextFile& f) {
   for (int i = 0; i < 4; ++i) release[i] = FILE_RELEASE.v[i];

@@ -100,6 +100,8 @@ class TSchematic : public QWidget {
   void ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void imageMenuRotateClick();
   void imageMenuDeleteClick();
+  // Both menus' Insert > "Passive HP/LP filter": the wizard inserts at insertCell.
+  void imageMenuInsertPassiveHPLPClick();
 
   // ---- events ----
   void PageControlChange();

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "app/schematic/compdialog.h"
+#include "app/schematic/memoform.h"
 #include "model/netlist.h"
 #include "model/passive.h"
 #include "tests/app/schematicfixture.h"
@@ -346,6 +348,48 @@ TEST(SchematicEdit, SimulateModeHandsClicksToTheParts) {
   EXPECT_NE(sw->current().swmode, before);
   EXPECT_EQ(w.s.selCount(), 0);
   EXPECT_FALSE(sw->anySelected());  // no picking in simulate mode
+}
+
+TEST(SchematicEdit, SimulateClicksOpenThePopupAndTheNoteEditorAndAModeSwitchClosesThem) {
+  W w;
+  TComponentBase* r = w.make(COMP_RESISTOR, {30, 30});
+  TComponentBase* note = w.make(COMP_USER_NOTE, {60, 30});
+  TComponentBase* away = w.make(COMP_USER_NOTE, {90, 30}, 1);
+  w.p().editMode = false;
+  w.s.updateEditMode();
+  w.s.draw();
+  auto centre = [](TComponentBase* c) {
+    return TPoint{(c->bounds.left + c->bounds.right) / 2, (c->bounds.top + c->bounds.bottom) / 2};
+  };
+  const TPoint rc = centre(r);
+  w.click(rc.x, rc.y);
+  ASSERT_NE(w.form.openComponentDialog, nullptr);
+  EXPECT_NE(dynamic_cast<TCompDialog*>(w.form.openComponentDialog), nullptr);
+  w.s.PageControl->setCurrentIndex(0);
+  EXPECT_EQ(w.form.openComponentDialog, nullptr);
+
+  w.s.PageControl->setCurrentIndex(1);
+  w.s.draw();
+  const TPoint nc = centre(note);
+  w.click(nc.x, nc.y, Qt::RightButton);
+  ASSERT_NE(dynamic_cast<TMemoForm*>(w.form.openComponentDialog), nullptr);
+  w.form.projNewMenuClick();  // a project switch closes it too
+  EXPECT_EQ(w.form.openComponentDialog, nullptr);
+  (void)away;
+}
+
+TEST(SchematicEdit, InsertMenuRunsTheFilterWizardAtThePressedCell) {
+  W w;
+  w.onMenu = [&](QMenu* m) {
+    if (m == w.s.imageMenu2) w.s.imageMenu2->actions()[0]->menu()->actions()[0]->trigger();
+  };
+  w.press(W::px(40), W::px(50), Qt::RightButton);
+  EXPECT_EQ(w.s.insertCell, (TPoint{40, 50}));
+  ASSERT_EQ(w.store().all.count, 2);
+  EXPECT_EQ(w.store().head->pt[0], (TPoint{40, 50}));
+  EXPECT_EQ(w.s.selCount(), 2);
+  for (TComponentBase* c : w.s.selection) EXPECT_TRUE(c->selected[0]);
+  EXPECT_NE(w.s.selRect, TRect{});
 }
 
 // The same circuit drawn with the mouse and built in code: a generator
