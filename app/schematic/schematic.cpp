@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <unordered_set>
 
 #include "app/schematic/componentwindows.h"
@@ -32,6 +33,8 @@
 #include "model/gensettings.h"
 #include "model/grammar.h"
 #include "model/group.h"
+#include "platform/dialogs.h"
+#include "platform/printer.h"
 
 namespace trevum {
 
@@ -765,9 +768,36 @@ void TSchematic::CopyBtnClick() {
   QGuiApplication::clipboard()->setImage(bitmap.image());
 }
 
-void TSchematic::PrintBtnClick() {}
+void TSchematic::PrintBtnClick() {
+  const std::optional<PrintSetup> setup = choosePrinter();
+  if (!setup) return;
+  TPrinterCanvas page(*setup);
+  if (!page.ok()) return;
+  printTo(page);
+  page.endDoc();
+}
 
-void TSchematic::printTo(QPrinter& printer) {}
+void TSchematic::printTo(TCanvas& page) {
+  TGenFilter* p = project();
+  if (!p) return;
+  page.bkMode = TRANSPARENT;
+  page.setMapMode(MM_ANISOTROPIC);
+  const TSize physical = page.deviceSize();
+  const TSize logical = printSize(p->settings->schemaPrintScale);
+  const int w = logical.cx, h = logical.cy;
+
+  printBitmap = std::make_unique<TImageCanvas>(w, h);
+  drawPage(*printBitmap);
+
+  // The schematic fills 90 % of the page with a 5 % margin, in proportion.
+  const double s = std::min(physical.cx / double(w), physical.cy / double(h));
+  page.setWindowExt(w, h);
+  page.setViewportExt(static_cast<int>(w * s * 0.9), static_cast<int>(h * s * 0.9));
+  page.setViewportOrg(static_cast<int>(w * s * 0.05), static_cast<int>(h * s * 0.05));
+  page.pen = TPen{clWhite, psSolid, 1};
+  page.rectangle(0, 0, w, h);
+  page.stretchImage({0, 0, w, h}, printBitmap->image());
+}
 
 void TSchematic::imageMenuInsertPassiveHPLPClick() {
   TWizardSite site;

@@ -20,7 +20,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QAction;
-class QPrinter;
 class QPushButton;
 class QScrollArea;
 class QStatusBar;
@@ -87,8 +86,9 @@ class TSchematic : public QWidget {
   TSize fitSize() const;
   // Draws the project for Copy and printing: white, node marks, box icons.
   void drawPage(TImageCanvas& canvas);
-  // Prints the current page onto the printer (after its dialog).
-  void printTo(QPrinter& printer);
+  // Draws the current page onto a printer page at the project's print
+  // scale, kept in proportion within a 5 % margin.
+  void printTo(TCanvas& page);
 
   // ---- editing with the mouse ----
   void startPlacing(int code);
@@ -137,6 +137,7 @@ class TSchematic : public QWidget {
   std::array<QPushButton*, 9> storeButtons{};
   std::array<QPushButton*, 9> recallButtons{};
   std::string copyFileName;
+  std::unique_ptr<TImageCanvas> printBitmap;  // the page drawn for printing
   // The stored variant's label (its text, and silver once the project changed).
   std::string currentSet;
   bool currentSetSilver = false;

@@ -17,7 +17,9 @@
 #include <QToolButton>
 
 #include "app/shell/mainform.h"
+#include "model/gensettings.h"
 #include "model/grammar.h"
+#include "platform/dialogs.h"
 #include "tests/app/schematicfixture.h"
 
 namespace trevum::testing {
@@ -88,15 +90,53 @@ TEST(Schematic, CopyPutsTheFittingWhiteBitmapOnTheClipboard) {
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1920, 1200));
 }
 
-TEST(Schematic, PrintSizesFollowTheProjectsScale) {
+TEST(Schematic, PrintScalesGiveTheirLogicalSizesOnAPdfPage) {
   W w;
+  ScriptedDialogs dialogs;
+  w.s.PrintBtnClick();  // cancelled: nothing happens
+  EXPECT_EQ(dialogs.printCalls().size(), 1u);
+
   const std::pair<int, TSize> cases[] = {{0, {1600, 1200}}, {1, {1200, 900}}, {2, {800, 600}}, {3, {528, 396}},
-                                         {4, {400, 300}},   {5, {6, 6}},       {6, {1600, 1200}}, {-1, {1600, 1200}}};
+                                         {4, {400, 300}},   {5, {6, 6}},       {6, {1600, 1200}}, {200, {1600, 1200}}};
   for (auto [scale, size] : cases) {
     SCOPED_TRACE(scale);
-    EXPECT_EQ(w.s.printSize(scale).cx, size.cx);
-    EXPECT_EQ(w.s.printSize(scale).cy, size.cy);
+    w.p().settings->schemaPrintScale = static_cast<std::uint8_t>(scale);
+    // The mapping a page of A4 at 300 dpi gets.
+    TRecordingCanvas page;
+    page.size = {2480, 3508};
+    w.s.printTo(page);
+    EXPECT_EQ(page.mapMode(), MM_ANISOTROPIC);
+    const double s = std::min(2480.0 / size.cx, 3508.0 / size.cy);
+    EXPECT_EQ(page.toDevice(0, 0), (TPoint{int(size.cx * s * 0.05), int(size.cy * s * 0.05)}));
+    EXPECT_NEAR(page.scaleX(), 0.9 * s, 1e-3);
+    const auto images = page.callsOf(TRecordingCanvas::StretchImage);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].pts[1], (TPoint{size.cx, size.cy}));
+    ASSERT_NE(w.s.printBitmap, nullptr);
+    EXPECT_EQ(w.s.printBitmap->deviceSize().cx, size.cx);
+    EXPECT_EQ(w.s.printBitmap->deviceSize().cy, size.cy);
+
+    // And a real PDF file.
+    const std::string pdf = w.env.dataFile("print" + std::to_string(scale) + ".pdf");
+    dialogs.queuePrinter(ScriptedDialogs::pdfFile(pdf));
+    w.s.PrintBtnClick();
+    EXPECT_EQ(ShellEnv::read(pdf).rfind("%PDF", 0), 0u);
   }
+}
+
+TEST(Schematic, PrintedPartsStandWhereTheMappingPutsThem) {
+  W w;
+  w.make(COMP_RESISTOR, {20, 20});  // pixels 96 .. 144 on row 120
+  w.p().settings->schemaPrintScale = 4;  // 400 x 300
+  ScriptedDialogs dialogs;
+  PrintSetup setup = ScriptedDialogs::imagePage(1000, 1000);
+  dialogs.queuePrinter(setup);
+  w.s.PrintBtnClick();
+  const QImage& page = *setup.page;
+  // s = 2.5: 2.25 device pixels a logical one, from (50, 37).
+  EXPECT_TRUE(anyDark(page, QRect(50 + 96 * 9 / 4, 37 + 120 * 9 / 4 - 8, 108, 16)));
+  EXPECT_FALSE(anyDark(page, QRect(0, 0, 1000, 30)));        // the margin
+  EXPECT_FALSE(anyDark(page, QRect(50, 37 + 675 + 5, 900, 200)));  // below the printed area
 }
 
 TEST(Schematic, ChoosingAPageEmptiesTheSelectionAndNamesThePage) {
