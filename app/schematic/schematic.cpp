@@ -438,7 +438,7 @@ void TSchematic::paintBackground(const TRect& r) {
     for (int y = y0; y < r.bottom; y += GRID_TILE)
       for (int x = x0; x < r.right; x += GRID_TILE) painter.drawImage(x, y, gridBitmap);
   } else {
-    cv.rectangle(r.left, r.top, r.right, r.bottom);
+    cv.fillRect(r);
   }
 }
 
@@ -488,7 +488,7 @@ bool TSchematic::draw(bool withGrid) {
     if (withGrid)
       paintBackground(visible);
     else
-      cv.rectangle(visible.left, visible.top, visible.right, visible.bottom);
+      cv.fillRect(visible);
   }
 
   const bool quick = ((!selection.empty() || pinDragging) && moving) || placePreview;
