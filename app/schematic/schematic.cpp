@@ -464,6 +464,7 @@ bool TSchematic::draw(bool withGrid) {
   note("TSchematic::draw");
   TGenFilter* p = project();
   if (!p) return false;
+  followProject();
   for (int n = 1; n <= STORE_SETS; ++n) {
     const QString name = QString::fromStdString(p->setNames[n]);
     storeButtons[n]->setToolTip(name);
@@ -541,6 +542,7 @@ bool TSchematic::draw(bool withGrid) {
 
 void TSchematic::computeExtent() {
   note("TSchematic::computeExtent");
+  followProject();
   if (selection.empty()) {
     selRect = {};
     return;
@@ -599,6 +601,24 @@ void TSchematic::PageControlChange() {
   updateEditMode();
 }
 
+void TSchematic::followProject() {
+  TGenFilter* p = project();
+  if (p == shownProject_) return;
+  // The placement, the picks and the drag background belong to the project
+  // shown before; a closed project's parts are gone, so its picks are only forgotten.
+  selection.clear();
+  rubberBand = moving = pinDragging = false;
+  dragBackgroundValid = false;
+  if (placePreview) {
+    bool open = false;
+    for (TGenFilter* q = mainForm->projects; q && !open; q = q->next) open = q == placePreview->project;
+    // A preview of a project already freed must not reach into it.
+    if (!open) placePreview->project = nullptr;
+  }
+  endPlacing();
+  shownProject_ = p;
+}
+
 void TSchematic::endPlacing() {
   placeType = 0;
   delete placePreview;
@@ -609,12 +629,7 @@ void TSchematic::updateEditMode() {
   note("TSchematic::updateEditMode");
   TGenFilter* p = project();
   if (!p) return;
-  // The placement, the picks and the drag background belong to the project shown.
-  if (p != shownProject_) {
-    endPlacing();
-    dragBackgroundValid = false;
-    shownProject_ = p;
-  }
+  followProject();
   {
     const QSignalBlocker block(PageControl);
     PageControl->setCurrentIndex(p->editMode ? 0 : 1);

@@ -195,6 +195,9 @@ class TSchematic : public QWidget {
   void setCaption();
   void clearMultiSelection();
   void forceQuickRedraw() { lastDrawnCell = {mouseCell.x - 1, mouseCell.y - 1}; }
+  // After a change of the current project: forgets the picks, the placement
+  // and the drag background of the one shown before.
+  void followProject();
   void dropComponent(int x, int y);
   void leftPressEdit(Qt::KeyboardModifiers shift, int x, int y);
   void rightPressEdit(int x, int y);

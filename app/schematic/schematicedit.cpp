@@ -83,6 +83,7 @@ void TSchematic::dropComponent(int x, int y) {
 void TSchematic::ImageMouseMove(Qt::MouseButtons held, int x, int y) {
   TGenFilter* p = project();
   if (!p) return;
+  followProject();
   mouseCell = {std::min(cellOf(x), MAX_CELL_X), std::min(cellOf(y), MAX_CELL_Y)};
   char text[24];
   std::snprintf(text, sizeof text, "%3d %3d", mouseCell.x, mouseCell.y);
@@ -140,6 +141,7 @@ void TSchematic::ImageMouseMove(Qt::MouseButtons held, int x, int y) {
 void TSchematic::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   TGenFilter* p = project();
   if (!p) return;
+  followProject();
   downCell = {cellOf(x), cellOf(y)};
   if (!p->editMode) {
     simulatePress(button, shift, x, y);
@@ -205,6 +207,7 @@ void TSchematic::leftPressEdit(Qt::KeyboardModifiers mods, int x, int y) {
 void TSchematic::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   TGenFilter* p = project();
   if (!p) return;
+  followProject();
   rebuildNetlist();
   moving = false;
   pinDragging = false;

@@ -87,6 +87,32 @@ TEST(SchematicEdit, ThePreviewDoesNotCountTowardTheFactorysLimits) {
   }
 }
 
+TEST(SchematicEdit, AProjectChangeForgetsThePicksAndThePlacement) {
+  W w;
+  w.make(COMP_RESISTOR, {30, 30});
+  w.click(W::px(30), W::px(30));
+  w.s.startPlacing(COMP_CAPACITOR);
+  ASSERT_NE(w.s.placePreview, nullptr);
+  w.form.projNewMenuClick();
+  EXPECT_EQ(w.s.selCount(), 0);
+  EXPECT_EQ(w.s.placePreview, nullptr);
+
+  // A project closed while its part was being placed: the preview is let go
+  // without reaching into the freed project.
+  w.make(COMP_RESISTOR, {30, 30});
+  w.click(W::px(30), W::px(30));
+  w.s.startPlacing(COMP_CAPACITOR);
+  TGenFilter* closing = w.form.currentProject;
+  TGenFilter* before = w.form.projects;
+  while (before->next != closing) before = before->next;
+  before->next = nullptr;
+  w.form.currentProject = before;
+  delete closing;
+  w.form.updateSchematic();
+  EXPECT_EQ(w.s.placePreview, nullptr);
+  EXPECT_EQ(w.s.selCount(), 0);
+}
+
 TEST(SchematicEdit, PointerCellStopsAt264By198ButADropUsesThePressedCell) {
   W w;
   w.move(1915, 1195, Qt::NoButton);
