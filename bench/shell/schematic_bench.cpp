@@ -7,6 +7,7 @@
 #include "app/shell/mainform.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
+#include "model/register.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr int PARTS = 200;
 constexpr int S = COMPONENT_SCALE;
 
 struct Drawing {
+  bool registered = (registerModelKinds(), true);
   TTrevumMainForm form;
   TSchematic& s = *form.schematic;
   TGenFilter& p = *form.currentProject;
