@@ -135,6 +135,11 @@ class TGenFilter {
   void computeAll();
   // Hands the totals' and the components' curves to the graph window's plots.
   void assignCurves();
+  // Adds what the radiators send towards (a, b) degrees into S: at every
+  // grid point (index -1, S over the grid) or at one index (into S[0]); s
+  // is the off-axis switch they compute with. The polar map sums each of
+  // its angles this way, so its on-axis row is the total's.
+  void addRadiators(double a, double b, int index, int s, std::complex<double>* S);
   // A transfer-function node outside 0 .. the highest node.
   bool transferNodesInvalid() const;
   // The network as drawn cannot be solved: it goes beyond the solver's
@@ -207,10 +212,6 @@ class TGenFilter {
   TGenFilter(TMainFormBase* m, bool isSet, TGenSettings* shared);
   // Destroys every component of the chain.
   void clearComponents();
-  // Adds what the radiators send towards (a, b) degrees into S: at every
-  // grid point (index -1, S over the grid) or at one index (into S[0]); s
-  // is the off-axis switch they compute with.
-  void addRadiators(double a, double b, int index, int s, std::complex<double>* S);
   // The highest node of the netlist, 0 without one.
   int highestNode() const;
   // Takes the plots' pointers off what this object owns: the settings'

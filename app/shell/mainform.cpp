@@ -404,6 +404,8 @@ TTrevumMainForm::~TTrevumMainForm() {
   snapshot = nullptr;
   tempFolder.remove();
 
+  // The placement preview points into its project.
+  if (schematic) schematic->endPlacing();
   while (projects) {
     TGenFilter* p = projects;
     projects = p->next;

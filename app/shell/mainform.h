@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/schematic/schematic.h"
 #include "app/shell/standins.h"
 #include "app/shell/tempfolder.h"
 #include "model/fft.h"

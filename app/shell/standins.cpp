@@ -61,11 +61,6 @@ TGraph::TGraph(TTrevumMainForm* mainForm)
   move(500, 0);
 }
 
-TSchematic::TSchematic(TTrevumMainForm* mainForm)
-    : TStandInWindow(mainForm, "Schematic", "Schematic", "The schematic editor comes with a later release.") {
-  move(0, 260);
-}
-
 TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}
 
 TSnapshots::TSnapshots(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "Snapshots", "Snapshot", "") {}

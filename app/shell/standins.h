@@ -60,24 +60,6 @@ class TGraph : public TStandInWindow {
   void writeSettings(TextFile& f) const { TStandInWindow::writeSettings(f, "GraphSettings"); }
 };
 
-class TSchematic : public TStandInWindow {
- public:
-  explicit TSchematic(TTrevumMainForm* mainForm);
-  void computeExtent() const { note("TSchematic::computeExtent"); }
-  void draw() const { note("TSchematic::draw"); }
-  void updateReport() const { note("TSchematic::updateReport"); }
-  void repaintImage() const { note("TSchematic::repaintImage"); }
-  void updateEditMode() const { note("TSchematic::updateEditMode"); }
-  void setScroll(int x, int y) { scrollX = x, scrollY = y; }
-  void writeSettings(TextFile& f) const { TStandInWindow::writeSettings(f, "SchematicSettings"); }
-  int scrollX = 0;
-  int scrollY = 0;
-  // The label of the current stored variant: its text and whether it shows
-  // in silver (the project changed since the variant was recalled).
-  std::string currentSet;
-  bool currentSetSilver = false;
-};
-
 // While clear, the emulator window's refresh leaves its audio-interface part alone.
 extern bool emulatorIoRefresh;
 
