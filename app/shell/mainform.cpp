@@ -1,5 +1,7 @@
 #include "app/shell/mainform.h"
 
+#include "app/graphs/graph.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
