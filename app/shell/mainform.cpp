@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/graphs/callout.h"
 #include "app/shell/startform.h"
 #include "audio/audiolibrary.h"
 #include "audio/emulator.h"
@@ -155,6 +156,8 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
 
   log.line("405 TGraph");
   graph = new TGraph(this);
+  // The pen dialog and the call-out editor that the plots open.
+  registerPlotDialogs();
 
   projects = currentProject;
   currentProject->nickName = "Templates";
