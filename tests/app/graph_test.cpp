@@ -4,13 +4,16 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <cmath>
 #include <regex>
 
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "platform/dialogs.h"
+#include "platform/imagewidget.h"
 #include "plot/plotxybase.h"
 #include "tests/app/graphfixture.h"
 
@@ -127,6 +130,62 @@ TEST_F(GraphWindow, WritesItsEightLinesAtExitAndIsNeverClosed) {
   const std::regex lines(
       "GraphSettings\r\n\\{\r\n release=6 34 0 20080813\r\n Height=\\d+\r\n Width=\\d+\r\n Top=-?\\d+\r\n Left=-?\\d+\r\n\\}\r\n");
   EXPECT_TRUE(std::regex_match(text, lines)) << text;
+}
+
+TEST_F(GraphWindow, PrintsAndCopiesTheShownPolarMapAtEightyPercent) {
+  TPolarMapData& map = *form->currentProject->polarMapH;
+  map.first = 0;
+  map.last = 40;
+  map.step = 1;
+  map.columnWidth = 15;
+  for (int i = 0; i < 40; ++i)
+    for (int a = 0; a < TPolarMapData::ANGLES; ++a) map.level[i][a] = -std::abs(a - 45) * 0.3;
+  map.computed = true;
+  g().setActivePage(TGraph::POLAR_MAP_PAGE);
+
+  g().menuCopyClick();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(copied.width(), 40 * 15 + 120);  // the map's own width, not the plot's copy size
+
+  ScriptedDialogs dialogs;
+  PrintSetup page = ScriptedDialogs::imagePage(2000, 1500);
+  dialogs.queuePrinter(page);
+  g().menuPrintClick();
+  const int w = copied.width(), h = copied.height();
+  const double s = std::min(2000.0 / w, 1500.0 / h);
+  const QRect expected(int(0.1 * s * w), int(0.1 * s * h), int(0.8 * s * w), int(0.8 * s * h));
+  const QRect ink = inked(*page.page);
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_TRUE(expected.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width();
+  EXPECT_GT(ink.width(), 0.8 * expected.width());
+}
+
+TEST_F(GraphWindow, ResizingDrawsOnlyTheActivePageAndTheNextPageIsDrawnWhenSelected) {
+  putCurve(PLOT_SPL, 80);
+  form->plots[PLOT_SPL_PHASE].left->add(&curve);
+  g().show();
+  g().setActivePage(PLOT_SPL);
+  g().resize(700, 500);
+  g().SizeChanged();
+  EXPECT_FALSE(inked(g().images[PLOT_SPL]->canvas().image()).isNull());
+  EXPECT_TRUE(inked(g().images[PLOT_SPL_PHASE]->canvas().image()).isNull());
+  g().setActivePage(PLOT_SPL_PHASE);
+  EXPECT_FALSE(inked(g().images[PLOT_SPL_PHASE]->canvas().image()).isNull());
+}
+
+TEST_F(GraphWindow, ARightClickRefreshesTheReadOutExceptOnThePolarPlot) {
+  putCurve(PLOT_SPL, 80);
+  for (int page : {int(PLOT_SPL), int(PLOT_POLAR)}) {
+    g().setActivePage(page);
+    g().statusPanel0->setText("before");
+    const QSize s = g().images[page]->size();
+    g().mouseDown(page, kButtonRight, kShiftRight, s.width() / 2, s.height() / 2);
+    EXPECT_EQ(g().statusText() == "before", page == PLOT_POLAR) << page << ": " << g().statusText();
+  }
+  // Events from another page's image are ignored.
+  g().statusPanel0->setText("before");
+  g().mouseDown(PLOT_SPL, kButtonRight, kShiftRight, 10, 10);
+  EXPECT_EQ(g().statusText(), "before");
 }
 
 }  // namespace
