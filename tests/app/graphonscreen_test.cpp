@@ -59,6 +59,8 @@ struct TwoWaySpeaker : PlacedCircuit {
 };
 
 TEST(OnScreen, TheScratchPadsTotalShowsOnTheSplTab) {
+  // Screenshots stay in the test's folder, not in the program's current one.
+  const QString shots = QDir::currentPath();
   ShellEnv env;
   {
     TwoWaySpeaker speaker;
@@ -119,8 +121,8 @@ TEST(OnScreen, TheScratchPadsTotalShowsOnTheSplTab) {
   while (!(g.windowHandle() && g.windowHandle()->isExposed()) && clock.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   for (clock.restart(); clock.elapsed() < 500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_TRUE(g.grab().save(QDir::currentPath() + "/trevum_graph_window.png"));
-  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::currentPath() + "/trevum_graph_screen.png"));
+  EXPECT_TRUE(g.grab().save(shots + "/trevum_graph_window.png"));
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/trevum_graph_screen.png"));
 }
 
 }  // namespace
