@@ -8,6 +8,7 @@
 #include "filters/register.h"
 #include "model/register.h"
 #include "platform/msgbox.h"
+#include "platform/dialogs_ui.h"
 #include "platform/msgbox_ui.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   // Boxes of the start (the audio warning) have no owner yet.
   trevum::installWidgetMessageBoxes(nullptr);
   trevum::installWidgetPrompts(nullptr);
+  trevum::installWidgetDialogs(nullptr);
   std::unique_ptr<trevum::TTrevumMainForm> form;
   try {
     form = std::make_unique<trevum::TTrevumMainForm>();
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   }
   trevum::installWidgetMessageBoxes(form.get());
   trevum::installWidgetPrompts(form.get());
+  trevum::installWidgetDialogs(form.get());
   app.dropExceptions = true;
   form->show();
   const int rc = app.exec();
