@@ -88,6 +88,18 @@ const char* const TGraph::CAPTIONS[NUM_PLOTS] = {"Sound pressure level",
                                                  "Horn throat impedance",
                                                  "In-box pressure"};
 
+QLabel* addStatusPanels(QStatusBar* bar) {
+  bar->setObjectName("StatusBar");
+  bar->setSizeGripEnabled(false);
+  auto* panel0 = new QLabel(bar);
+  panel0->setFixedWidth(150);
+  auto* panel1 = new QLabel(bar);
+  panel1->setFixedWidth(50);
+  bar->addWidget(panel0);
+  bar->addWidget(panel1);
+  return panel0;
+}
+
 TGraph::TGraph(TTrevumMainForm* mainForm) : QMainWindow(mainForm, Qt::Window), mainForm(mainForm) {
   setObjectName("Graph");
   setWindowTitle("Graphs");
@@ -153,15 +165,7 @@ void TGraph::buildForm() {
   add("showMainform", "Main form", "Bring main form to front", &TGraph::showMainformClick);
   add("showSchema", "Schema", "Bring schema to front", &TGraph::showSchemaClick);
 
-  QStatusBar* sb = statusBar();
-  sb->setObjectName("StatusBar");
-  sb->setSizeGripEnabled(false);
-  statusPanel0 = new QLabel(sb);
-  statusPanel0->setFixedWidth(150);
-  auto* panel1 = new QLabel(sb);
-  panel1->setFixedWidth(50);
-  sb->addWidget(statusPanel0);
-  sb->addWidget(panel1);
+  statusPanel0 = addStatusPanels(statusBar());
 
   GraphPage = new QTabWidget(this);
   GraphPage->setObjectName("GraphPage");

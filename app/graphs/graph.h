@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 
 class QLabel;
+class QStatusBar;
 class QTabWidget;
 
 namespace trevum {
@@ -24,6 +25,9 @@ class TICheckBox;
 class TSGraph;
 class TPolarMapPage;
 class TextFile;
+
+// The two status panels (150 and 50 pixels) of the graph windows; answers panel 0, the read-out's.
+QLabel* addStatusPanels(QStatusBar* bar);
 
 class TGraph : public QMainWindow, public MessageReceiver {
  public:

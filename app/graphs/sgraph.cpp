@@ -31,14 +31,7 @@ TSGraph::TSGraph(TTrevumMainForm* mainForm, int index, TGraph* graph)
   Image->onDblClick = [this] { ImageDblClick(); };
   layout->addWidget(Image, 1);
   auto* sb = new QStatusBar(this);
-  sb->setObjectName("StatusBar");
-  sb->setSizeGripEnabled(false);
-  statusPanel0 = new QLabel(sb);
-  statusPanel0->setFixedWidth(150);
-  auto* panel1 = new QLabel(sb);
-  panel1->setFixedWidth(50);
-  sb->addWidget(statusPanel0);
-  sb->addWidget(panel1);
+  statusPanel0 = addStatusPanels(sb);
   layout->addWidget(sb);
   // A client area of 700 x 480 asked for; the size limit takes the width to 680.
   resize(700, 480);

@@ -6,6 +6,7 @@
 #include "app/graphs/graph.h"
 #include "app/shell/mainform.h"
 #include "bench/circuits.h"
+#include "bench/shell/shellproject.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/solver.h"
@@ -20,16 +21,7 @@ struct GraphShell {
   bool valid = false;
 
   explicit GraphShell(int separateWindows) {
-    auto out = TextFile::memoryWriter();
-    circuit.p->save(*out);
-    form.projNewMenuClick();
-    auto in = TextFile::memoryReader(out->contents());
-    std::string line;
-    in->readLine(line);
-    TGenFilter* p = form.currentProject;
-    p->load(*in);
-    p->editMode = false;
-    p->rebuildNetwork();
+    TGenFilter* p = bench::loadIntoNewProject(form, *circuit.p);
     TGraph& g = *form.graph;
     g.show();
     g.setActivePage(PLOT_SPL);

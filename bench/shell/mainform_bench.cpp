@@ -6,6 +6,7 @@
 
 #include "app/shell/mainform.h"
 #include "bench/circuits.h"
+#include "bench/shell/shellproject.h"
 #include "model/genfilter.h"
 #include "model/solver.h"
 
@@ -19,17 +20,7 @@ struct Shell {
   bool valid = false;
 
   Shell() {
-    // The crossover as the user would have it: read into a new project.
-    auto out = TextFile::memoryWriter();
-    circuit.p->save(*out);
-    form.projNewMenuClick();
-    auto in = TextFile::memoryReader(out->contents());
-    std::string line;
-    in->readLine(line);
-    TGenFilter* p = form.currentProject;
-    p->load(*in);
-    p->editMode = false;
-    p->rebuildNetwork();
+    TGenFilter* p = bench::loadIntoNewProject(form, *circuit.p);
     sendMessage(form.handle(), WM_VALUE_CHANGED, UPDATE_MASK_ALL, 0);
     const TAdmittanceMatrices* m = p->matrices;
     valid = m && m->nMatrices == 1 && m->matrices[0]->nVariables == circuit.unknowns() &&
