@@ -82,14 +82,7 @@ void BM_ThreeWaySystemPolar(benchmark::State& state) {
     state.SkipWithError("the system did not build as drawn");
     return;
   }
-  auto* baffle = dynamic_cast<TBaffleComponent*>(createComponent(COMP_BAFFLE, x.p.get()));
-  x.p->components->append(baffle);
-  x.p->components->rebuild();
-  for (TComponentBase* c : x.p->components->all)
-    if (auto* r = dynamic_cast<TRadiationComponent*>(c)) {
-      r->baffleRef = baffle->num;
-      r->dType = 1;
-    }
+  x.onBaffle();
   enableAllPolar(*x.p->settings);
   for (auto _ : state) {
     x.p->computeTotals();

@@ -2,6 +2,7 @@
 // The three-way crossover of circuits.h feeding three Thiele/Small drivers:
 // the woofer in a vented box, the mid-range in a closed box, the tweeter in
 // free air, with radiation components on every driver and on the port.
+#include "acoustics/baffle.h"
 #include "acoustics/box.h"
 #include "acoustics/port.h"
 #include "acoustics/radiation.h"
@@ -32,6 +33,19 @@ class ThreeWaySystem : public ThreeWay {
     double top = -1e9;
     for (int i = 0; i < getNumPoints(); ++i) top = std::max(top, p->hMag[std::size_t(i)]);
     return std::isfinite(top) && top > 60 && top < 130;
+  }
+
+  // Puts every radiator on one new baffle, its diffraction added.
+  void onBaffle() {
+    auto* baffle = dynamic_cast<TBaffleComponent*>(createComponent(COMP_BAFFLE, p.get()));
+    if (!baffle) return;
+    p->components->append(baffle);
+    p->components->rebuild();
+    for (TComponentBase* c : p->components->all)
+      if (auto* r = dynamic_cast<TRadiationComponent*>(c)) {
+        r->baffleRef = baffle->num;
+        r->dType = 1;
+      }
   }
 
   TTSDriverComponent* woofer = nullptr;

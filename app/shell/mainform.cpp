@@ -1,5 +1,7 @@
 #include "app/shell/mainform.h"
 
+#include "app/graphs/graph.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/graphs/callout.h"
 #include "app/schematic/compdialog.h"
 #include "app/schematic/memoform.h"
 #include "app/shell/startform.h"
@@ -155,6 +158,8 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
 
   log.line("405 TGraph");
   graph = new TGraph(this);
+  // The pen dialog and the call-out editor that the plots open.
+  registerPlotDialogs();
 
   projects = currentProject;
   currentProject->nickName = "Templates";

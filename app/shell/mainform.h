@@ -30,6 +30,7 @@ namespace trevum {
 
 class TEmulator;
 class TGenFilter;
+class TGraph;
 
 // The start-up log in the current folder: one line per construction step,
 // flushed at once, so a start that hangs or crashes shows how far it came.

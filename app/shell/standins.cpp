@@ -56,9 +56,6 @@ void TStandInWindow::writeSettings(TextFile& f, const char* keyword) const {
   f.line("}");
 }
 
-TGraph::TGraph(TTrevumMainForm* mainForm)
-    : TStandInWindow(mainForm, "Graph", "Graph", "The graph window comes with a later release.") {
-  move(500, 0);
 }
 
 TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}

@@ -51,13 +51,6 @@ class TStandInWindow : public QWidget {
   TTrevumMainForm* mainForm_;
 };
 
-class TGraph : public TStandInWindow {
- public:
-  explicit TGraph(TTrevumMainForm* mainForm);
-  bool ready = true;
-  void redraw() const { note("TGraph::redraw"); }
-  void setSettings() const { note("TGraph::setSettings"); }
-  void writeSettings(TextFile& f) const { TStandInWindow::writeSettings(f, "GraphSettings"); }
 };
 
 // While clear, the emulator window's refresh leaves its audio-interface part alone.

@@ -1,0 +1,192 @@
+// The graph window: separate windows through the clone boxes' message, tabs
+// that follow the curve sets, the time-domain plot's own axis after a project
+// switch, printing, copying and the settings block written at exit.
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <cmath>
+#include <regex>
+
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "platform/dialogs.h"
+#include "platform/imagewidget.h"
+#include "plot/plotxybase.h"
+#include "tests/app/graphfixture.h"
+
+namespace trevum::testing {
+namespace {
+
+TEST_F(GraphWindow, CloneMessagesOpenAndCloseSeparateWindowsAndOthersDoNothing) {
+  for (unsigned w : {9u, 26u, 1000u}) {
+    g().cloneFlags.fill(true);
+    sendMessage(&g(), WM_VALUE_CHANGED, w, 0);
+    for (TSGraph* c : g().clones) EXPECT_EQ(c, nullptr) << w;
+  }
+  g().cloneFlags.fill(false);
+
+  tick(0, true);
+  ASSERT_NE(g().clones[0], nullptr);
+  EXPECT_EQ(g().clones[0]->windowTitle(), "Sound pressure level");
+  EXPECT_EQ(g().clones[0]->pos(), g().pos() + QPoint(30, 30));
+  EXPECT_LE(g().clones[0]->width(), 680);
+  tick(0, false);
+  EXPECT_EQ(g().clones[0], nullptr);
+
+  for (int i : {10, 12}) {
+    tick(i, true);
+    ASSERT_NE(g().clones[i], nullptr);
+    EXPECT_EQ(g().clones[i]->windowTitle(), " ");
+  }
+}
+
+TEST_F(GraphWindow, TabsOfOptionalGraphsFollowTheirFirstCurve) {
+  QTabWidget* tabs = g().GraphPage;
+  const int optional[] = {PLOT_CONE_EXCURSION, PLOT_AIR_SPEED, PLOT_THROAT_IMPEDANCE, PLOT_BOX_PRESSURE};
+  g().redraw();
+  for (int i : optional) EXPECT_FALSE(tabs->isTabVisible(i)) << i;
+  for (int i : {10, 12}) EXPECT_FALSE(tabs->isTabVisible(i)) << i;
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 9, 11, 13, TGraph::POLAR_MAP_PAGE}) EXPECT_TRUE(tabs->isTabVisible(i)) << i;
+  for (int i : optional) {
+    putCurve(i, 1);
+    g().redraw();
+    EXPECT_TRUE(tabs->isTabVisible(i)) << i;
+    form->plots[i].left->clear();
+    g().redraw();
+    EXPECT_FALSE(tabs->isTabVisible(i)) << i;
+  }
+}
+
+TEST_F(GraphWindow, TheTimeDomainPlotKeepsItsTimeAxisAfterAProjectSwitch) {
+  // Two projects with their curves handed over; the switch points the
+  // graphs at the other settings before the next hand-over.
+  TGenFilter* first = form->currentProject;
+  form->updateGraphs();
+  form->projNewMenuClick();
+  form->updateGraphs();
+  TGenFilter* second = form->currentProject;
+  ASSERT_NE(first, second);
+  form->currentProject = first;
+  form->update();  // setSettings of the other project, no hand-over
+  g().setActivePage(PLOT_TIME_DOMAIN);
+  g().TabChanged(PLOT_TIME_DOMAIN);
+  const TPlotXYBase& p = *g().plots[PLOT_TIME_DOMAIN];
+  const auto& td = second->settings->timeDomain;
+  EXPECT_EQ(p.freq, td.timeAxis.data());
+  ASSERT_TRUE(p.curves[0]);
+  EXPECT_EQ(p.curves[0]->curves[0]->count(), td.ND);
+  EXPECT_GT(td.ND, getNumPoints());  // more points than the frequency grid holds
+  EXPECT_DOUBLE_EQ(p.fHigh, td.ND * 1000.0 / td.fs);
+
+  // Without its own axis the set is not drawn over the grid.
+  form->plots[PLOT_TIME_DOMAIN].xValues = nullptr;
+  EXPECT_EQ(g().bind(PLOT_TIME_DOMAIN).curves[0], nullptr);
+}
+
+TEST_F(GraphWindow, PrintsAPlotAtSeventyPercentOfThePageScaleFromTenPercentIn) {
+  putCurve(PLOT_SPL, 80);
+  g().setActivePage(PLOT_SPL);
+  ScriptedDialogs dialogs;
+  PrintSetup page = ScriptedDialogs::imagePage(2000, 1500);
+  dialogs.queuePrinter(page);
+  g().menuPrintClick();
+  ASSERT_EQ(dialogs.printCalls().size(), 1u);
+  const double s = std::min(2000.0 / 961, 1500.0 / 691);
+  const QRect expected(int(0.1 * s * 961), int(0.1 * s * 691), int(0.7 * s * 961), int(0.7 * s * 691));
+  const QRect ink = inked(*page.page);
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_TRUE(expected.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width();
+  EXPECT_GT(ink.width(), 0.9 * expected.width());
+  EXPECT_GT(ink.height(), 0.8 * expected.height());
+
+  // A cancelled dialog prints nothing; a PDF file is written.
+  g().menuPrintClick();
+  QTemporaryDir dir;
+  const QString pdf = dir.path() + "/graph.pdf";
+  dialogs.queuePrinter(ScriptedDialogs::pdfFile(pdf.toStdString()));
+  g().menuPrintClick();
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(4) == "%PDF");
+}
+
+TEST_F(GraphWindow, CopyPutsA672By469PictureOnTheClipboard) {
+  putCurve(PLOT_SPL, 80);
+  g().setActivePage(PLOT_SPL);
+  g().menuCopyClick();
+  const QImage img = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(img.size(), QSize(672, 469));
+  EXPECT_FALSE(inked(img).isNull());
+}
+
+TEST_F(GraphWindow, WritesItsEightLinesAtExitAndIsNeverClosed) {
+  EXPECT_FALSE(g().FormCloseQuery(true));
+  const std::string file = env.dataFile("Trevum_graphsettings.qel");
+  form.reset();
+  const std::string text = ShellEnv::read(file);
+  const std::regex lines(
+      "GraphSettings\r\n\\{\r\n release=6 34 0 20080813\r\n Height=\\d+\r\n Width=\\d+\r\n Top=-?\\d+\r\n Left=-?\\d+\r\n\\}\r\n");
+  EXPECT_TRUE(std::regex_match(text, lines)) << text;
+}
+
+TEST_F(GraphWindow, PrintsAndCopiesTheShownPolarMapAtEightyPercent) {
+  TPolarMapData& map = *form->currentProject->polarMapH;
+  map.first = 0;
+  map.last = 40;
+  map.step = 1;
+  map.columnWidth = 15;
+  for (int i = 0; i < 40; ++i)
+    for (int a = 0; a < TPolarMapData::ANGLES; ++a) map.level[i][a] = -std::abs(a - 45) * 0.3;
+  map.computed = true;
+  g().setActivePage(TGraph::POLAR_MAP_PAGE);
+
+  g().menuCopyClick();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(copied.width(), 40 * 15 + 120);  // the map's own width, not the plot's copy size
+
+  ScriptedDialogs dialogs;
+  PrintSetup page = ScriptedDialogs::imagePage(2000, 1500);
+  dialogs.queuePrinter(page);
+  g().menuPrintClick();
+  const int w = copied.width(), h = copied.height();
+  const double s = std::min(2000.0 / w, 1500.0 / h);
+  const QRect expected(int(0.1 * s * w), int(0.1 * s * h), int(0.8 * s * w), int(0.8 * s * h));
+  const QRect ink = inked(*page.page);
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_TRUE(expected.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width();
+  EXPECT_GT(ink.width(), 0.8 * expected.width());
+}
+
+TEST_F(GraphWindow, ResizingDrawsOnlyTheActivePageAndTheNextPageIsDrawnWhenSelected) {
+  putCurve(PLOT_SPL, 80);
+  form->plots[PLOT_SPL_PHASE].left->add(&curve);
+  g().show();
+  g().setActivePage(PLOT_SPL);
+  g().resize(700, 500);
+  g().SizeChanged();
+  EXPECT_FALSE(inked(g().images[PLOT_SPL]->canvas().image()).isNull());
+  EXPECT_TRUE(inked(g().images[PLOT_SPL_PHASE]->canvas().image()).isNull());
+  g().setActivePage(PLOT_SPL_PHASE);
+  EXPECT_FALSE(inked(g().images[PLOT_SPL_PHASE]->canvas().image()).isNull());
+}
+
+TEST_F(GraphWindow, ARightClickRefreshesTheReadOutExceptOnThePolarPlot) {
+  putCurve(PLOT_SPL, 80);
+  for (int page : {int(PLOT_SPL), int(PLOT_POLAR)}) {
+    g().setActivePage(page);
+    g().statusPanel0->setText("before");
+    const QSize s = g().images[page]->size();
+    g().mouseDown(page, kButtonRight, kShiftRight, s.width() / 2, s.height() / 2);
+    EXPECT_EQ(g().statusText() == "before", page == PLOT_POLAR) << page << ": " << g().statusText();
+  }
+  // Events from another page's image are ignored.
+  g().statusPanel0->setText("before");
+  g().mouseDown(PLOT_SPL, kButtonRight, kShiftRight, 10, 10);
+  EXPECT_EQ(g().statusText(), "before");
+}
+
+}  // namespace
+}  // namespace trevum::testing

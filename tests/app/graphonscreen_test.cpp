@@ -1,0 +1,129 @@
+// Real use: a two-way loudspeaker (crossover, two drivers, each radiating)
+// kept as the scratch pad of a fresh data folder; the program starts, the
+// scratch pad is chosen, and the graph window's SPL tab shows the project's
+// total where its SPL array puts it. On an X display a screenshot is kept.
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QWindow>
+
+#include "acoustics/radiation.h"
+#include "acoustics/tsdriver.h"
+#include "app/graphs/graph.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "platform/imagewidget.h"
+#include "plot/plotxy.h"
+#include "tests/app/shellfixture.h"
+#include "tests/common/placedcircuit.h"
+
+namespace trevum::testing {
+namespace {
+
+// Woofer through a series coil, tweeter through a series capacitor; each
+// driver's front radiates through a radiation component, its rear is open.
+struct TwoWaySpeaker : PlacedCircuit {
+  void driver(TPoint o, const char* in, const char* front) {
+    auto* d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER).release();
+    d->pt[0] = o;
+    place(d, {{in, {o.x - 7, o.y - 6}}, {"0", {o.x - 7, o.y - 2}}, {front, {o.x + 6, o.y - 5}}, {"0", {o.x + 6, o.y - 1}},
+              {"0", {o.x + 6, o.y + 1}}, {"0", {o.x + 6, o.y + 5}}});
+    for (TPoint g : {TPoint{o.x - 7, o.y - 2}, TPoint{o.x + 6, o.y + 1}, TPoint{o.x + 6, o.y + 5}}) ground(g);
+    wire("0", {o.x + 6, o.y - 1}, {o.x + 12, o.y - 1});
+    ground({o.x + 12, o.y - 1});
+    auto* r = tp.make<TRadiationComponent>(COMP_RADIATION).release();
+    r->pt[0] = {o.x + 10, o.y - 5};
+    place(r, {{front, {o.x + 6, o.y - 5}}, {"0", {o.x + 14, o.y - 5}}});
+    ground({o.x + 14, o.y - 5});
+    links.emplace_back(r, d);
+  }
+  void make() {
+    grid(20, 20000, 400);
+    generator("in", {20, 14});
+    wire("in", {20, 14}, {25, 14});
+    L(1.5e-3, "in", {25, 14}, "w", {33, 14});
+    driver({40, 20}, "w", "wf");
+    wire("in", {25, 14}, {25, 44});
+    C(6.8e-6, "in", {25, 44}, "t", {33, 44});
+    driver({40, 50}, "t", "tf");
+    ASSERT_NO_FATAL_FAILURE(build());
+    for (auto [r, d] : links) r->refNum = d->num;
+    tp.p->components->head->resolveLinks(true);
+    tp.store().rebuild();
+    tp.p->editMode = false;
+  }
+  std::vector<std::pair<TRadiationComponent*, TTSDriverComponent*>> links;
+};
+
+TEST(OnScreen, TheScratchPadsTotalShowsOnTheSplTab) {
+  // Screenshots stay in the test's folder, not in the program's current one.
+  const QString shots = QDir::currentPath();
+  ShellEnv env;
+  {
+    TwoWaySpeaker speaker;
+    ASSERT_NO_FATAL_FAILURE(speaker.make());
+    auto f = TextFile::openWrite(env.dataFile("Trevum_scratch_pad.qel"));
+    ASSERT_TRUE(f);
+    speaker.tp.p->nickName = "Scratch pad";
+    speaker.tp.p->save(*f);
+    ASSERT_TRUE(f->close());
+  }
+  TTrevumMainForm form;
+  form.show();
+  ASSERT_EQ(form.filterComboBox->itemText(2), " 3 Scratch pad");
+  form.filterComboBoxChange(2);
+  TGenFilter* p = form.currentProject;
+  ASSERT_EQ(p->nickName, "Scratch pad");
+  ASSERT_FALSE(p->editMode);
+  TGraph& g = *form.graph;
+  g.show();
+  g.setActivePage(PLOT_SPL);
+  form.updateGraphs();
+
+  // Tabs without curves are hidden.
+  for (int i : {PLOT_CONE_EXCURSION, PLOT_AIR_SPEED, PLOT_THROAT_IMPEDANCE, PLOT_BOX_PRESSURE})
+    EXPECT_EQ(g.GraphPage->isTabVisible(i), form.plots[i].left && form.plots[i].left->curves[0]) << i;
+
+  // The total's points where the plot's mapping puts the SPL array's values.
+  const TCurves& set = *form.plots[PLOT_SPL].left;
+  ASSERT_EQ(set.curves[0], p->hMagCurve.get());
+  const TCurve& total = *set.curves[0];
+  auto& plot = static_cast<TPlotXY&>(*g.plots[PLOT_SPL]);
+  TImageCanvas& image = g.images[PLOT_SPL]->canvas();
+  ASSERT_EQ(plot.canvas, &image);
+  const QImage& img = image.image();
+  const QRgb ink = qRgb(colorR(total.pen.color), colorG(total.pen.color), colorB(total.pen.color));
+  const int x0 = int(plot.originX), y0 = int(plot.originY), w = int(plot.plotWidth), h = int(plot.plotHeight);
+  int checked = 0;
+  for (int i = 20; i < total.count(); i += 37) {
+    const double v = total.values[i];
+    if (v <= set.yMin + 1 || v >= set.yMax - 1) continue;
+    const TPoint d = image.toDevice(int((w - 16) * plot.xPos[i] + x0 + 8 + 0.5),
+                                    int((set.yMax - v) / (set.yMax - set.yMin) * (h - 8) + y0 + 0.5));
+    // The legend lies over the curves.
+    const TRectD& lb = *form.plots[PLOT_SPL].legendBox;
+    if (d.x <= lb.right * img.width() + 2 && d.y <= lb.bottom * img.height() + 2) continue;
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+      for (int dx = -1; dx <= 1 && !found; ++dx)
+        found = img.valid(d.x + dx, d.y + dy) && (img.pixel(d.x + dx, d.y + dy) & 0xffffff) == (ink & 0xffffff);
+    EXPECT_TRUE(found) << "point " << i << " at " << d.x << "," << d.y;
+    ++checked;
+  }
+  EXPECT_GT(checked, 3);
+
+  if (QGuiApplication::platformName() != "xcb") return;
+  QElapsedTimer clock;
+  clock.start();
+  while (!(g.windowHandle() && g.windowHandle()->isExposed()) && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  for (clock.restart(); clock.elapsed() < 500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(g.grab().save(shots + "/trevum_graph_window.png"));
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/trevum_graph_screen.png"));
+}
+
+}  // namespace
+}  // namespace trevum::testing
