@@ -165,10 +165,11 @@ void paintPolarMap(TCanvas& c, const TPolarMapData& m, const TGenSettings& s, in
 
   c.textAlign = TA_RIGHT | TA_BOTTOM;
   auto yOf = [](double level, double ref) { return int((level - ref) * -18 + 25 + 0.5); };
-  auto ticks = [&](int top, double ref) {
+  // The fixed scale (mapNormalize 2) keeps its bottom tick.
+  auto ticks = [&](int top, double ref, bool toBottom = false) {
     for (int t = top; t >= top - 20; --t) {
       const int y = yOf(t, ref);
-      if (y >= 385) continue;
+      if (y >= 385 && !toBottom) continue;
       c.moveTo(34, y);
       c.lineTo(t % 5 == 0 ? 30 : 32, y);
     }
@@ -189,7 +190,7 @@ void paintPolarMap(TCanvas& c, const TPolarMapData& m, const TGenSettings& s, in
     ticks(int(P.mapMargin), P.mapMargin);
   } else if (P.mapNormalize == 2) {
     for (int lv = 0; lv >= -20; lv -= 5) c.textOut(30, yOf(lv, 0) + 8, cformat("%2.0f", double(lv)));
-    ticks(0, 0);
+    ticks(0, 0, true);
   }
   c.textOut(30, 19, "dB");
 

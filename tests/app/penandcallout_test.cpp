@@ -18,6 +18,7 @@
 #include "model/mainformbase.h"
 #include "platform/dialogs.h"
 #include "plot/plothooks.h"
+#include "tests/app/shellfixture.h"
 
 namespace trevum::testing {
 namespace {
@@ -174,8 +175,11 @@ TEST(CallOut, EditsTheTextInPlace) {
   EXPECT_EQ(redraws(notify), 1);
 }
 
-TEST(PlotDialogs, RegisteredAsThePlotsHooks) {
-  registerPlotDialogs();
+TEST(PlotDialogs, TheMainWindowRegistersThemAsThePlotsHooks) {
+  setPenDialogHook({});
+  setCallOutHook({});
+  ShellEnv env;
+  TTrevumMainForm form;
   MessageTarget notify;
   TPen pen{clBlack, psSolid, 2};
   char text[TGenFilter::CALLOUT_TEXT_SIZE] = "x \r\n";
@@ -186,11 +190,13 @@ TEST(PlotDialogs, RegisteredAsThePlotsHooks) {
     });
   };
   TPlotDialogRequest pr;
+  pr.owner = &form;
   pr.notifyWindow = &notify;
   pr.pen = &pen;
   closeModal();
   EXPECT_TRUE(openPenDialog(pr));
   TPlotDialogRequest cr;
+  cr.owner = &form;
   cr.notifyWindow = &notify;
   cr.text = text;
   cr.textSize = sizeof text;

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/graphs/polarmap.h"
 #include "platform/numtext.h"
@@ -165,6 +168,35 @@ TEST(PolarMap, ColoursRunFromRedToBlueOrGrey) {
     EXPECT_EQ(colorR(c), k.r) << k.mode << " " << k.d;
     EXPECT_EQ(colorG(c), k.g) << k.mode << " " << k.d;
     EXPECT_EQ(colorB(c), k.b) << k.mode << " " << k.d;
+  }
+}
+
+TEST(PolarMap, LevelScaleByNormalisation) {
+  // A map whose every level is `top`; the labels are those left of the colour bar.
+  struct Case {
+    int normalize;
+    double top;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {0, 33.2, {"30", "25", "20", "15"}},        {0, -3, {"-5", "-10", "-15", "-20"}},
+      {1, 12, {"0", "-5", "-10", "-15"}},  // from the margin, 3 dB
+      {2, 12, {" 0", "-5", "-10", "-15", "-20"}}, {3, 12, {}},
+  };
+  ComputedProject c(100);
+  auto m = std::make_unique<TPolarMapData>();
+  m->last = 10;
+  m->columnWidth = 60;
+  m->computed = true;
+  for (const Case& k : cases) {
+    for (auto& row : m->level) std::fill(std::begin(row), std::end(row), k.top);
+    c.settings().polar.mapNormalize = std::uint8_t(k.normalize);
+    c.settings().polar.mapMargin = 3;
+    TRecordingCanvas canvas;
+    paintPolarMap(canvas, *m, c.settings(), 410);
+    std::vector<std::string> labels;
+    for (const auto& call : canvas.callsOf(TRecordingCanvas::TextOut))
+      if (call.pts[0].x == 30 && call.text != "dB") labels.push_back(call.text);
+    EXPECT_EQ(labels, k.labels) << k.normalize << " " << k.top;
   }
 }
 
