@@ -25,6 +25,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "app/graphs/graph.h"
 #include "app/schematic/componentwindows.h"
 #include "app/shell/mainform.h"
 #include "model/componentarray.h"

@@ -56,8 +56,6 @@ void TStandInWindow::writeSettings(TextFile& f, const char* keyword) const {
   f.line("}");
 }
 
-}
-
 TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}
 
 TSnapshots::TSnapshots(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "Snapshots", "Snapshot", "") {}

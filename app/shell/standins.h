@@ -51,8 +51,6 @@ class TStandInWindow : public QWidget {
   TTrevumMainForm* mainForm_;
 };
 
-};
-
 // While clear, the emulator window's refresh leaves its audio-interface part alone.
 extern bool emulatorIoRefresh;
 

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "app/graphs/graph.h"
 #include "app/shell/mainform.h"
 #include "model/gensettings.h"
 #include "model/grammar.h"

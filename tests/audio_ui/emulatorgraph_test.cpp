@@ -75,8 +75,14 @@ TEST_F(EmulatorGraphTest, ActiveFiltersOnlyAndNoDriverKeepsTheLastCurves) {
 
   dlg->emulateList->item(1)->setCheckState(Qt::Checked);
   EXPECT_EQ(curveCount(graph().magCurves), 2);
-  // A new project without drivers: the graph keeps what it showed.
-  form.projNewMenuClick();
+  // The project loses its drivers in simulate mode (a new project would come
+  // in edit mode, which frees the emulator window): the graph keeps what it showed.
+  TGenFilter* p = form.currentProject;
+  const std::vector<TComponentBase*> drivers(engine()->drivers, engine()->drivers + engine()->nDrivers);
+  bool confirmed = true;
+  for (TComponentBase* c : drivers) p->removeComponent(c, true, confirmed);
+  p->rebuildNetwork();
+  form.update();
   ASSERT_EQ(engine()->nDrivers, 0);
   EXPECT_EQ(curveCount(graph().magCurves), 2);
   EXPECT_EQ(dlg->emulateList->count(), 0);
