@@ -358,8 +358,15 @@ bool TAdmittanceMatrix::solve(int index) {
   // move too often for the pattern to pay.
   constexpr int TRIAL = 64;
   const bool patternPays = !(tried_ >= TRIAL && 4 * missed_ > tried_);
-  if (patternReady_ && patternPays) {
+  if (patternReady_) {
     stampPattern(index);
+    if (!stray_ && sparseOrders && trySparse()) {
+      ++patternSolves;
+      ++staticSolves;
+      return storeSolution();
+    }
+  }
+  if (patternReady_ && patternPays) {
     if (!stray_) {
       ++tried_;
       if (current_ >= 0) {
@@ -383,6 +390,8 @@ bool TAdmittanceMatrix::solve(int index) {
       return storeSolution();
     }
     // A stamp outside the pattern: stamped again in full, the pattern grows.
+    stampFull(index, noise_.data());
+  } else if (patternReady_) {
     stampFull(index, noise_.data());
   } else {
     stampFull(index, nullptr);
@@ -703,6 +712,8 @@ void TAdmittanceMatrix::dropPattern() {
   patternReady_ = false;
   orders_.clear();
   current_ = -1;
+  sparse_.clear();
+  sparseCurrent_ = -1;
   std::fill(written_.begin(), written_.end(), char(0));
 }
 
@@ -758,6 +769,9 @@ void TAdmittanceMatrix::buildPattern() {
   orders_.clear();
   current_ = -1;
   replace_ = tried_ = missed_ = compiled_ = 0;
+  sparse_.clear();
+  sparseCurrent_ = -1;
+  sparseBuilt_ = sparseTried_ = sparseMissed_ = 0;
   planKey_ = plan_;
   patternReady_ = true;
 }
@@ -1126,6 +1140,257 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
   if (!allFinite) return -1;
   for (int i = 1; i <= n; ++i) rhs[std::size_t(i)] = {b[2 * i], b[2 * i + 1]};
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The sparse orders
+
+namespace {
+
+// Systems up to this size get a sparse order; choosing one takes about n³ steps.
+constexpr int SPARSE_LIMIT = 300;
+// A pivot is chosen among entries at least this fraction of their column's
+// largest (|re| + |im|), and at a later point kept while its squared
+// magnitude is at least SPARSE_KEEP times every other entry's in its
+// column: growth stays bounded, and a point the order no longer suits
+// takes the full decomposition's pivots.
+constexpr double SPARSE_CHOOSE = 0.5;
+constexpr double SPARSE_KEEP = 0.01;
+// A solution this large is left to the full path, which judges overflow.
+constexpr double SPARSE_HUGE = 1e150;
+
+double norm1(const cplx& v) { return std::fabs(v.real()) + std::fabs(v.imag()); }
+
+}  // namespace
+
+bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
+  const int n = nVariables;
+  if (n < 1 || n > SPARSE_LIMIT) return false;
+  const std::size_t w = std::size_t(n) + 1;
+  auto at2 = [w](int r, int c) { return std::size_t(r) * w + std::size_t(c); };
+  std::vector<char> s(w * w, 0), rowDone(w, 0), columnDone(w, 0);
+  std::vector<cplx> v(w * w, 0.0);
+  std::vector<int> rowCount(w, 0), columnCount(w, 0);
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c)
+      if (slotOf_[at2(r, c)] >= 0) {
+        s[at2(r, c)] = 1;
+        v[at2(r, c)] = a[at2(r, c)];
+        ++rowCount[std::size_t(r)];
+        ++columnCount[std::size_t(c)];
+      }
+  o.rowAt.assign(w, 0);
+  o.columnAt.assign(w, 0);
+  // Markowitz: the fewest products (row count - 1)·(column count - 1) among
+  // the entries large enough in their column; the relatively larger on a tie.
+  for (int k = 1; k <= n; ++k) {
+    long bestCost = -1;
+    double bestRatio = 0;
+    int pr = 0, pc = 0;
+    for (int c = 1; c <= n; ++c) {
+      if (columnDone[std::size_t(c)]) continue;
+      double top = 0;
+      for (int r = 1; r <= n; ++r)
+        if (!rowDone[std::size_t(r)] && s[at2(r, c)]) top = std::max(top, norm1(v[at2(r, c)]));
+      if (!(top > 0) || !std::isfinite(top)) continue;
+      for (int r = 1; r <= n; ++r) {
+        if (rowDone[std::size_t(r)] || !s[at2(r, c)]) continue;
+        const double m = norm1(v[at2(r, c)]);
+        if (!(m >= SPARSE_CHOOSE * top)) continue;
+        const long cost = long(rowCount[std::size_t(r)] - 1) * long(columnCount[std::size_t(c)] - 1);
+        const double ratio = m / top;
+        if (bestCost < 0 || cost < bestCost || (cost == bestCost && ratio > bestRatio)) {
+          bestCost = cost;
+          bestRatio = ratio;
+          pr = r;
+          pc = c;
+        }
+      }
+    }
+    if (bestCost < 0) return false;
+    o.rowAt[std::size_t(k)] = pr;
+    o.columnAt[std::size_t(k)] = pc;
+    rowDone[std::size_t(pr)] = columnDone[std::size_t(pc)] = 1;
+    for (int c = 1; c <= n; ++c)
+      if (!columnDone[std::size_t(c)] && s[at2(pr, c)]) --columnCount[std::size_t(c)];
+    const cplx p = v[at2(pr, pc)];
+    for (int r = 1; r <= n; ++r) {
+      if (rowDone[std::size_t(r)] || !s[at2(r, pc)]) continue;
+      --rowCount[std::size_t(r)];
+      const cplx l = v[at2(r, pc)] / p;
+      for (int c = 1; c <= n; ++c) {
+        if (columnDone[std::size_t(c)] || !s[at2(pr, c)]) continue;
+        v[at2(r, c)] -= l * v[at2(pr, c)];
+        if (!s[at2(r, c)]) {
+          s[at2(r, c)] = 1;
+          ++rowCount[std::size_t(r)];
+          ++columnCount[std::size_t(c)];
+        }
+      }
+    }
+  }
+
+  // The permuted structure with its fill, then the lists.
+  std::fill(s.begin(), s.end(), char(0));
+  for (int k = 1; k <= n; ++k)
+    for (int l = 1; l <= n; ++l)
+      s[at2(k, l)] = slotOf_[at2(o.rowAt[std::size_t(k)], o.columnAt[std::size_t(l)])] >= 0;
+  for (int k = 1; k <= n; ++k)
+    for (int i = k + 1; i <= n; ++i)
+      if (s[at2(i, k)])
+        for (int j = k + 1; j <= n; ++j)
+          if (s[at2(k, j)]) s[at2(i, j)] = 1;
+  std::vector<int> e(w * w, -1);
+  o.load.clear();
+  const int zeroSlot = 2 * int(slotPos_.size());
+  for (int k = 1; k <= n; ++k)
+    for (int l = 1; l <= n; ++l)
+      if (s[at2(k, l)]) {
+        e[at2(k, l)] = 2 * int(o.load.size());
+        const int slot = slotOf_[at2(o.rowAt[std::size_t(k)], o.columnAt[std::size_t(l)])];
+        o.load.push_back(slot >= 0 ? 2 * slot : zeroSlot);
+      }
+  o.diagonal.assign(w, 0);
+  o.lower.clear();
+  o.upper.clear();
+  o.lowerEnd.assign(w, 0);
+  o.upperEnd.assign(w, 0);
+  for (int k = 1; k <= n; ++k) {
+    o.diagonal[std::size_t(k)] = e[at2(k, k)];
+    const std::size_t first = o.lower.size();
+    for (int i = k + 1; i <= n; ++i)
+      if (s[at2(i, k)]) o.lower.insert(o.lower.end(), {e[at2(i, k)], 2 * i});
+    o.lowerEnd[std::size_t(k)] = int(o.lower.size());
+    for (int j = k + 1; j <= n; ++j) {
+      if (!s[at2(k, j)]) continue;
+      o.upper.insert(o.upper.end(), {e[at2(k, j)], 2 * j});
+      for (std::size_t q = first; q < o.lower.size(); q += 2) o.upper.push_back(e[at2(o.lower[q + 1] / 2, j)]);
+    }
+    o.upperEnd[std::size_t(k)] = int(o.upper.size());
+  }
+  return true;
+}
+
+int TAdmittanceMatrix::solveSparse(const SparseOrder& o) {
+  const int n = nVariables;
+  const double* v = reinterpret_cast<const double*>(values_.data());
+  if (factor_.size() < o.load.size()) factor_.resize(o.load.size());
+  double* f = reinterpret_cast<double*>(factor_.data());
+  {
+    const int* load = o.load.data();
+    for (std::size_t e = 0, count = o.load.size(); e < count; ++e) {
+      f[2 * e] = v[load[e]];
+      f[2 * e + 1] = v[load[e] + 1];
+    }
+  }
+  pivotInverse_.resize(2 * std::size_t(n) + 2);
+  double* inverse = pivotInverse_.data();
+  const int *lower = o.lower.data(), *lowerEnd = o.lowerEnd.data(), *upper = o.upper.data(),
+            *upperEnd = o.upperEnd.data(), *diagonal = o.diagonal.data();
+  int l = 0, u = 0;
+  double size = 0;
+  for (int k = 1; k <= n; ++k) {
+    const double dr = f[diagonal[k]], di = f[diagonal[k] + 1];
+    const double dn = dr * dr + di * di;
+    const int first = l, end = lowerEnd[k];
+    for (int q = first; q < end; q += 2) {
+      const double xr = f[lower[q]], xi = f[lower[q] + 1];
+      if (!(dn >= SPARSE_KEEP * (xr * xr + xi * xi))) return 0;
+    }
+    const double ir = dr / dn, ii = -di / dn;
+    if (!(std::fabs(ir) <= DBL_MAX && std::fabs(ii) <= DBL_MAX)) return 0;
+    inverse[2 * k] = ir;
+    inverse[2 * k + 1] = ii;
+    const LaneFactor li(cplx(ir, ii));
+    for (int q = first; q < end; q += 2) {
+      double* x = f + lower[q];
+#if defined(__SSE2__)
+      const __m128d p = li.times(_mm_loadu_pd(x));
+      _mm_storeu_pd(x, p);
+#else
+      const double re = x[0] * ir - x[1] * ii, im = x[0] * ii + x[1] * ir;
+      x[0] = re;
+      x[1] = im;
+#endif
+      size += std::fabs(x[0]) + std::fabs(x[1]);
+    }
+    const int count = (end - first) / 2;
+    for (const int uEnd = upperEnd[k]; u < uEnd; u += 2 + count) {
+      const LaneFactor uk(cplx(f[upper[u]], f[upper[u] + 1]));
+      const int* targets = upper + u + 2;
+      for (int q = 0; q < count; ++q) uk.subtractFrom(f + targets[q], f + lower[first + 2 * q]);
+    }
+    l = end;
+  }
+  if (!std::isfinite(size)) return 0;
+
+  double* b = reinterpret_cast<double*>(work_.data());
+  const int *rowAt = o.rowAt.data(), *columnAt = o.columnAt.data();
+  for (int k = 1; k <= n; ++k) {
+    const cplx& x = rhs[std::size_t(rowAt[k])];
+    b[2 * k] = x.real();
+    b[2 * k + 1] = x.imag();
+  }
+  l = 0;
+  for (int k = 1; k <= n; ++k) {
+    const int end = lowerEnd[k];
+    if (b[2 * k] == 0 && b[2 * k + 1] == 0) {
+      l = end;
+      continue;
+    }
+    const LaneFactor lx(cplx(b[2 * k], b[2 * k + 1]));
+    for (; l < end; l += 2) lx.subtractFrom(b + lower[l + 1], f + lower[l]);
+  }
+  double probe = 0, top = 0;
+  for (int k = n; k >= 1; --k) {
+    double* bk = b + 2 * k;
+    const int count = (lowerEnd[k] - lowerEnd[k - 1]) / 2;
+    for (int q = upperEnd[k - 1], end = upperEnd[k]; q < end; q += 2 + count)
+      LaneFactor(cplx(b[upper[q + 1]], b[upper[q + 1] + 1])).subtractFrom(bk, f + upper[q]);
+    const double sr = bk[0], si = bk[1], ir = inverse[2 * k], ii = inverse[2 * k + 1];
+    bk[0] = sr * ir - si * ii;
+    bk[1] = sr * ii + si * ir;
+    probe += bk[0] * 0.0 + bk[1] * 0.0;
+    top = std::max(top, std::fabs(bk[0]) + std::fabs(bk[1]));
+  }
+  if (probe != 0 || !(top < SPARSE_HUGE)) return 0;
+  for (int k = 1; k <= n; ++k) rhs[std::size_t(columnAt[k])] = {b[2 * k], b[2 * k + 1]};
+  return 1;
+}
+
+bool TAdmittanceMatrix::trySparse() {
+  // Past this many points with more than a quarter of misses the orders
+  // do not suit the network.
+  constexpr int TRIAL = 64;
+  if (sparseTried_ >= TRIAL && 4 * sparseMissed_ > sparseTried_) return false;
+  ++sparseTried_;
+  if (sparseCurrent_ >= 0 && solveSparse(sparse_[std::size_t(sparseCurrent_)]) == 1) return true;
+  for (std::size_t k = 0; k < sparse_.size(); ++k)
+    if (int(k) != sparseCurrent_ && solveSparse(sparse_[k]) == 1) {
+      sparseCurrent_ = int(k);
+      return true;
+    }
+  // A new order from this point's values; each costs about as much as a
+  // few full decompositions.
+  constexpr int BUDGET = 16;
+  constexpr std::size_t KEPT = 4;
+  ++sparseMissed_;
+  if (sparseBuilt_ >= BUDGET) return false;
+  ++sparseBuilt_;
+  const std::size_t w = std::size_t(nVariables) + 1;
+  sparseDense_.assign(w * w, 0.0);
+  for (std::size_t s = 0; s < slotPos_.size(); ++s) sparseDense_[std::size_t(slotPos_[s])] = values_[s];
+  SparseOrder o;
+  if (!chooseSparseOrder(sparseDense_.data(), o) || solveSparse(o) != 1) return false;
+  --sparseMissed_;
+  if (sparse_.size() < KEPT) {
+    sparse_.push_back(std::move(o));
+    sparseCurrent_ = int(sparse_.size()) - 1;
+  } else {
+    sparseCurrent_ = (sparseCurrent_ + 1) % int(KEPT);
+    sparse_[std::size_t(sparseCurrent_)] = std::move(o);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------

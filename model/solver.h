@@ -131,8 +131,13 @@ class TAdmittanceMatrix {
   std::vector<std::complex<double>> y;
   std::vector<std::complex<double>> rhs;
   std::vector<int> pivots;
-  // Points solved on the pattern and on the full path since the build.
-  long patternSolves = 0, fullSolves = 0;
+  // Points solved on the pattern and on the full path since the build;
+  // staticSolves counts those of patternSolves that took a sparse order.
+  long patternSolves = 0, fullSolves = 0, staticSolves = 0;
+  // Off, the pattern path replays the full decomposition's pivots only.
+  bool sparseOrders = true;
+  // Sparse orders chosen since the pattern was built.
+  int sparseOrdersChosen() const { return sparseBuilt_; }
 
  private:
   friend class TAdmittanceMatrices;
@@ -223,6 +228,34 @@ class TAdmittanceMatrix {
   std::complex<double>* entry(int r, int c);
   void subtractAt(int r, int c, std::complex<double> v);
   bool planUnchanged() const;
+
+  // ---- the sparse orders ----
+  // A pivot sequence chosen by Markowitz's rule with a threshold on the
+  // values of one point (rows and columns both permuted, so the fill stays
+  // small), compiled into straight lists of loads and updates. Each point
+  // checks every pivot against the rest of its column; a point where one
+  // falls short, or where anything is not finite, goes the replay's way
+  // above, whose results are the full decomposition's.
+  struct SparseOrder {
+    std::vector<int> rowAt, columnAt;  // per step the row and the unknown it pivots on
+    std::vector<int> load;             // per factor entry its stamp slot, as an offset into values_ (doubles)
+    std::vector<int> diagonal;         // per step its pivot's offset into the factor
+    // Per step: the offsets of its column of L with their steps (pairs),
+    // and its row of U as (offset of U(k, j), step j, then one target
+    // offset per entry of the column of L).
+    std::vector<int> lower, lowerEnd, upper, upperEnd;
+  };
+  // False when no pivot passes the rule at some step; `a` is a dense
+  // system of this matrix's shape.
+  bool chooseSparseOrder(const std::complex<double>* a, SparseOrder& o) const;
+  // 1: solved, rhs holds the solution; 0: a pivot failed its check or the
+  // result is not finite (values_ and rhs untouched).
+  int solveSparse(const SparseOrder& o);
+  bool trySparse();
+  std::vector<SparseOrder> sparse_;
+  int sparseCurrent_ = -1, sparseBuilt_ = 0, sparseTried_ = 0, sparseMissed_ = 0;
+  std::vector<std::complex<double>> sparseDense_;
+  std::vector<double> pivotInverse_;
   bool compact_ = false, stray_ = false, patternReady_ = false;
   std::vector<char> written_;
   std::vector<int> slotOf_, slotPos_, diagonalSlot_, planSlots_, formTerms_, formStart_, rowSlots_, rowSlotStart_;

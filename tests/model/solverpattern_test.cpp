@@ -17,11 +17,17 @@ using cplx = std::complex<double>;
 
 namespace {
 
+// Points solved by each path since the build, summed over the sub-networks.
+struct PathCounts {
+  long sparse = 0, replay = 0, full = 0, ordersChosen = 0;
+};
+
 // Every grid point solved as the computation does, then the same point
 // through stampAll, decompose and substitute: the unknowns must agree.
 // Returns the largest relative difference.
-double sweepAgainstFullPath(PlacedCircuit& c, long& patternSolves, long& fullSolves) {
+double sweepAgainstFullPath(PlacedCircuit& c, PathCounts& counts, bool sparseOrders) {
   TAdmittanceMatrices& s = *c.tp.p->matrices;
+  for (int k = 0; k < s.nMatrices; ++k) s.matrices[k]->sparseOrders = sparseOrders;
   c.tp.p->editMode = false;
   c.tp.p->computeComponents();
   double worst = 0;
@@ -45,10 +51,13 @@ double sweepAgainstFullPath(PlacedCircuit& c, long& patternSolves, long& fullSol
     }
     s.endSweep();
   }
-  patternSolves = fullSolves = 0;
+  counts = {};
   for (int k = 0; k < s.nMatrices; ++k) {
-    patternSolves += s.matrices[k]->patternSolves;
-    fullSolves += s.matrices[k]->fullSolves;
+    const TAdmittanceMatrix& m = *s.matrices[k];
+    counts.sparse += m.staticSolves;
+    counts.replay += m.patternSolves - m.staticSolves;
+    counts.full += m.fullSolves;
+    counts.ordersChosen += m.sparseOrdersChosen();
   }
   return worst;
 }
@@ -71,12 +80,16 @@ void ladder(PlacedCircuit& c, int sections) {
 }  // namespace
 
 TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
-  // Points go the full way at the first solve and wherever the pivot order
-  // moves; the ladders' orders move at many frequencies.
+  // Each circuit twice: with the sparse orders, and with the replay of the
+  // full decomposition's pivots alone. The first solve goes the full way;
+  // with sparse orders a point where a pivot of the order falls short (a
+  // series resonance cancelling a node's diagonal) takes an order chosen
+  // at that point; the replay goes the full way wherever the full
+  // decomposition's pivots move, as in the longer ladders.
   struct Case {
     const char* name;
     std::function<void(PlacedCircuit&)> draw;
-    bool pivotsMove = false;
+    bool pivotsMove = false, pivotFails = false;
   };
   const Case cases[] = {
       {"transformer on its couplings",
@@ -125,18 +138,35 @@ TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
       {"ladder of 6 unknowns", [](PlacedCircuit& c) { ladder(c, 4); }},
       {"ladder of 32 unknowns", [](PlacedCircuit& c) { ladder(c, 30); }, true},
       {"ladder of 101 unknowns", [](PlacedCircuit& c) { ladder(c, 99); }, true},
+      {"series resonance to ground: a diagonal cancels near 1.6 kHz",
+       [](PlacedCircuit& c) {
+         c.generator("in", {0, 10});
+         c.C(10e-6, "in", {0, 10}, "a", {8, 10});
+         c.L(1e-3, "a", {8, 10}, "0", {8, 18});
+         c.ground({8, 18});
+       },
+       false, true},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    PlacedCircuit c;
-    c.grid(10, 40000, 200);
-    k.draw(c);
-    c.build();
-    long pattern = 0, full = 0;
-    EXPECT_LE(sweepAgainstFullPath(c, pattern, full), 1e-12);
-    EXPECT_GT(pattern, 0);
-    if (k.pivotsMove) {
-      EXPECT_GT(full, 1);
+  for (const Case& k : cases)
+    for (bool sparse : {true, false}) {
+      SCOPED_TRACE(std::string(k.name) + (sparse ? ", sparse orders" : ", replay alone"));
+      PlacedCircuit c;
+      c.grid(10, 40000, 200);
+      k.draw(c);
+      c.build();
+      PathCounts counts;
+      EXPECT_LE(sweepAgainstFullPath(c, counts, sparse), 1e-12);
+      if (sparse) {
+        EXPECT_GT(counts.sparse, 0);
+        if (k.pivotFails) {
+          EXPECT_GT(counts.ordersChosen, 1);
+        }
+      } else {
+        EXPECT_EQ(counts.sparse, 0);
+        EXPECT_GT(counts.replay, 0);
+        if (k.pivotsMove) {
+          EXPECT_GT(counts.full, 1);
+        }
+      }
     }
-  }
 }
