@@ -920,8 +920,12 @@ void TAdmittanceMatrix::stampPattern(int index) {
   factored_ = false;
   cplx* v = values_.data();
   clearEntries(v, values_.size());
+  // The draws of diagonalNoise, n + 1 of them, in one step.
+  noiseDraws_.resize(std::size_t(n) + 1);
+  int* draws = noiseDraws_.data();
+  random15Run(draws, n + 1);
   for (int i = 0; i <= n; ++i) {
-    noise_[std::size_t(i)] = diagonalNoise();
+    noise_[std::size_t(i)] = double(draws[i]) / 32767.0 - 0.5;
     v[diagonalSlot_[std::size_t(i)]] = {noise_[std::size_t(i)] * 1e-31, 0.0};
   }
   clearEntries(rhs.data(), rhs.size());
@@ -1149,11 +1153,12 @@ namespace {
 
 // Systems up to this size get a sparse order; choosing one takes about n³ steps.
 constexpr int SPARSE_LIMIT = 300;
-// A pivot is chosen among entries at least this fraction of their column's
-// largest (|re| + |im|), and at a later point kept while its squared
-// magnitude is at least SPARSE_KEEP times every other entry's in its
-// column: growth stays bounded, and a point the order no longer suits
-// takes the full decomposition's pivots.
+// On rows scaled as the full decomposition scales them, a pivot is chosen
+// among entries at least this fraction of their column's largest
+// (|re| + |im|), and at a later point kept while its squared magnitude is
+// at least SPARSE_KEEP times every other entry's in its column: growth
+// stays bounded, and a point the order no longer suits takes another order
+// or the full decomposition's pivots.
 constexpr double SPARSE_CHOOSE = 0.5;
 constexpr double SPARSE_KEEP = 0.01;
 // A solution this large is left to the full path, which judges overflow.
@@ -1179,6 +1184,13 @@ bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
         ++rowCount[std::size_t(r)];
         ++columnCount[std::size_t(c)];
       }
+  // Rows scaled as the full decomposition scales them for its choice.
+  std::vector<double> rowScale(w, 0.0);
+  for (int r = 1; r <= n; ++r) {
+    double big = 0;
+    for (int c = 1; c <= n; ++c) big = std::max(big, norm1(v[at2(r, c)]));
+    rowScale[std::size_t(r)] = big > 0 ? 1 / big : 0;
+  }
   o.rowAt.assign(w, 0);
   o.columnAt.assign(w, 0);
   // Markowitz: the fewest products (row count - 1)·(column count - 1) among
@@ -1191,11 +1203,11 @@ bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
       if (columnDone[std::size_t(c)]) continue;
       double top = 0;
       for (int r = 1; r <= n; ++r)
-        if (!rowDone[std::size_t(r)] && s[at2(r, c)]) top = std::max(top, norm1(v[at2(r, c)]));
+        if (!rowDone[std::size_t(r)] && s[at2(r, c)]) top = std::max(top, rowScale[std::size_t(r)] * norm1(v[at2(r, c)]));
       if (!(top > 0) || !std::isfinite(top)) continue;
       for (int r = 1; r <= n; ++r) {
         if (rowDone[std::size_t(r)] || !s[at2(r, c)]) continue;
-        const double m = norm1(v[at2(r, c)]);
+        const double m = rowScale[std::size_t(r)] * norm1(v[at2(r, c)]);
         if (!(m >= SPARSE_CHOOSE * top)) continue;
         const long cost = long(rowCount[std::size_t(r)] - 1) * long(columnCount[std::size_t(c)] - 1);
         const double ratio = m / top;
@@ -1250,23 +1262,40 @@ bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
         const int slot = slotOf_[at2(o.rowAt[std::size_t(k)], o.columnAt[std::size_t(l)])];
         o.load.push_back(slot >= 0 ? 2 * slot : zeroSlot);
       }
-  o.diagonal.assign(w, 0);
-  o.lower.clear();
-  o.upper.clear();
-  o.lowerEnd.assign(w, 0);
-  o.upperEnd.assign(w, 0);
+  o.steps.clear();
+  o.weights.clear();
+  o.forward.clear();
+  o.backward.clear();
+  std::vector<int> column;
   for (int k = 1; k <= n; ++k) {
-    o.diagonal[std::size_t(k)] = e[at2(k, k)];
-    const std::size_t first = o.lower.size();
+    column.clear();
     for (int i = k + 1; i <= n; ++i)
-      if (s[at2(i, k)]) o.lower.insert(o.lower.end(), {e[at2(i, k)], 2 * i});
-    o.lowerEnd[std::size_t(k)] = int(o.lower.size());
+      if (s[at2(i, k)]) column.push_back(i);
+    const std::size_t head = o.steps.size();
+    o.steps.insert(o.steps.end(), {e[at2(k, k)], int(column.size()), 0});
+    o.forward.push_back(int(column.size()));
+    const double pivotScale = rowScale[std::size_t(o.rowAt[std::size_t(k)])];
+    for (int i : column) {
+      const double ratio = pivotScale > 0 ? rowScale[std::size_t(o.rowAt[std::size_t(i)])] / pivotScale : 1.0;
+      o.weights.push_back(SPARSE_KEEP * ratio * ratio);
+      o.steps.insert(o.steps.end(), {e[at2(i, k)], 2 * i});
+      o.forward.insert(o.forward.end(), {e[at2(i, k)], 2 * i});
+    }
     for (int j = k + 1; j <= n; ++j) {
       if (!s[at2(k, j)]) continue;
-      o.upper.insert(o.upper.end(), {e[at2(k, j)], 2 * j});
-      for (std::size_t q = first; q < o.lower.size(); q += 2) o.upper.push_back(e[at2(o.lower[q + 1] / 2, j)]);
+      ++o.steps[head + 2];
+      o.steps.insert(o.steps.end(), {e[at2(k, j)], 2 * j});
+      for (int i : column) o.steps.push_back(e[at2(i, j)]);
     }
-    o.upperEnd[std::size_t(k)] = int(o.upper.size());
+  }
+  for (int k = n; k >= 1; --k) {
+    const std::size_t head = o.backward.size();
+    o.backward.push_back(0);
+    for (int j = k + 1; j <= n; ++j)
+      if (s[at2(k, j)]) {
+        ++o.backward[head];
+        o.backward.insert(o.backward.end(), {e[at2(k, j)], 2 * j});
+      }
   }
   return true;
 }
@@ -1285,44 +1314,44 @@ int TAdmittanceMatrix::solveSparse(const SparseOrder& o) {
   }
   pivotInverse_.resize(2 * std::size_t(n) + 2);
   double* inverse = pivotInverse_.data();
-  const int *lower = o.lower.data(), *lowerEnd = o.lowerEnd.data(), *upper = o.upper.data(),
-            *upperEnd = o.upperEnd.data(), *diagonal = o.diagonal.data();
-  int l = 0, u = 0;
-  double size = 0;
+
+  // Each pivot against the rest of its column (a NaN fails), the column
+  // divided by it, then its row's products taken from the entries below.
+  // Nothing is left out for a zero: what is not finite spreads into the
+  // solution, whose check below finds it.
+  const int* p = o.steps.data();
+  const double* weight = o.weights.data();
   for (int k = 1; k <= n; ++k) {
-    const double dr = f[diagonal[k]], di = f[diagonal[k] + 1];
+    const double dr = f[p[0]], di = f[p[0] + 1];
+    const int nl = p[1], nu = p[2];
+    p += 3;
     const double dn = dr * dr + di * di;
-    const int first = l, end = lowerEnd[k];
-    for (int q = first; q < end; q += 2) {
-      const double xr = f[lower[q]], xi = f[lower[q] + 1];
-      if (!(dn >= SPARSE_KEEP * (xr * xr + xi * xi))) return 0;
-    }
     const double ir = dr / dn, ii = -di / dn;
     if (!(std::fabs(ir) <= DBL_MAX && std::fabs(ii) <= DBL_MAX)) return 0;
     inverse[2 * k] = ir;
     inverse[2 * k + 1] = ii;
     const LaneFactor li(cplx(ir, ii));
-    for (int q = first; q < end; q += 2) {
-      double* x = f + lower[q];
+    const int* col = p;
+    for (int q = 0; q < nl; ++q) {
+      double* x = f + col[2 * q];
+      const double xr = x[0], xi = x[1];
+      if (!(weight[q] * (xr * xr + xi * xi) <= dn)) return 0;
 #if defined(__SSE2__)
-      const __m128d p = li.times(_mm_loadu_pd(x));
-      _mm_storeu_pd(x, p);
+      _mm_storeu_pd(x, li.times(_mm_loadu_pd(x)));
 #else
-      const double re = x[0] * ir - x[1] * ii, im = x[0] * ii + x[1] * ir;
-      x[0] = re;
-      x[1] = im;
+      x[0] = xr * ir - xi * ii;
+      x[1] = xr * ii + xi * ir;
 #endif
-      size += std::fabs(x[0]) + std::fabs(x[1]);
     }
-    const int count = (end - first) / 2;
-    for (const int uEnd = upperEnd[k]; u < uEnd; u += 2 + count) {
-      const LaneFactor uk(cplx(f[upper[u]], f[upper[u] + 1]));
-      const int* targets = upper + u + 2;
-      for (int q = 0; q < count; ++q) uk.subtractFrom(f + targets[q], f + lower[first + 2 * q]);
+    p += 2 * nl;
+    weight += nl;
+    for (int r = 0; r < nu; ++r) {
+      const LaneFactor uk(cplx(f[p[0]], f[p[0] + 1]));
+      const int* targets = p + 2;
+      for (int q = 0; q < nl; ++q) uk.subtractFrom(f + targets[q], f + col[2 * q]);
+      p += 2 + nl;
     }
-    l = end;
   }
-  if (!std::isfinite(size)) return 0;
 
   double* b = reinterpret_cast<double*>(work_.data());
   const int *rowAt = o.rowAt.data(), *columnAt = o.columnAt.data();
@@ -1331,22 +1360,18 @@ int TAdmittanceMatrix::solveSparse(const SparseOrder& o) {
     b[2 * k] = x.real();
     b[2 * k + 1] = x.imag();
   }
-  l = 0;
+  p = o.forward.data();
   for (int k = 1; k <= n; ++k) {
-    const int end = lowerEnd[k];
-    if (b[2 * k] == 0 && b[2 * k + 1] == 0) {
-      l = end;
-      continue;
-    }
+    const int nl = *p++;
     const LaneFactor lx(cplx(b[2 * k], b[2 * k + 1]));
-    for (; l < end; l += 2) lx.subtractFrom(b + lower[l + 1], f + lower[l]);
+    for (int q = 0; q < nl; ++q, p += 2) lx.subtractFrom(b + p[1], f + p[0]);
   }
   double probe = 0, top = 0;
+  p = o.backward.data();
   for (int k = n; k >= 1; --k) {
+    const int nu = *p++;
     double* bk = b + 2 * k;
-    const int count = (lowerEnd[k] - lowerEnd[k - 1]) / 2;
-    for (int q = upperEnd[k - 1], end = upperEnd[k]; q < end; q += 2 + count)
-      LaneFactor(cplx(b[upper[q + 1]], b[upper[q + 1] + 1])).subtractFrom(bk, f + upper[q]);
+    for (int q = 0; q < nu; ++q, p += 2) LaneFactor(cplx(b[p[1]], b[p[1] + 1])).subtractFrom(bk, f + p[0]);
     const double sr = bk[0], si = bk[1], ir = inverse[2 * k], ii = inverse[2 * k + 1];
     bk[0] = sr * ir - si * ii;
     bk[1] = sr * ii + si * ir;

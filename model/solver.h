@@ -239,11 +239,19 @@ class TAdmittanceMatrix {
   struct SparseOrder {
     std::vector<int> rowAt, columnAt;  // per step the row and the unknown it pivots on
     std::vector<int> load;             // per factor entry its stamp slot, as an offset into values_ (doubles)
-    std::vector<int> diagonal;         // per step its pivot's offset into the factor
-    // Per step: the offsets of its column of L with their steps (pairs),
-    // and its row of U as (offset of U(k, j), step j, then one target
-    // offset per entry of the column of L).
-    std::vector<int> lower, lowerEnd, upper, upperEnd;
+    // Offsets into the factor and the work vector (doubles). Per step, in
+    // one stream: its pivot, the count of its column of L and of its row
+    // of U, the column's (entry, row) pairs, then per entry of the row its
+    // offset and one target per entry of the column.
+    std::vector<int> steps;
+    // Per entry of the columns of L, in that order: SPARSE_KEEP times the
+    // square of its row's scale over its pivot row's, both as the order
+    // was chosen, so each point checks the pivots on the rows as scaled then.
+    std::vector<double> weights;
+    // The substitutions: per step the count, then (entry, row) pairs of
+    // its column of L (forward, steps in order) or (entry, column) pairs of
+    // its row of U (backward, from the last step).
+    std::vector<int> forward, backward;
   };
   // False when no pivot passes the rule at some step; `a` is a dense
   // system of this matrix's shape.
@@ -268,6 +276,7 @@ class TAdmittanceMatrix {
   int groundSlot_ = -1;
   std::vector<std::complex<double>> values_, factor_, work_;
   std::vector<double> noise_, rowScale_;
+  std::vector<int> noiseDraws_;
   std::vector<Planned> planKey_;
   std::vector<Ordering> orders_;
   int current_ = -1, replace_ = 0;

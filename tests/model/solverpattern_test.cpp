@@ -10,57 +10,13 @@
 
 #include "model/solver.h"
 #include "tests/common/placedcircuit.h"
+#include "tests/common/solvercheck.h"
 
 using namespace trevum;
 using namespace trevum::testing;
 using cplx = std::complex<double>;
 
 namespace {
-
-// Points solved by each path since the build, summed over the sub-networks.
-struct PathCounts {
-  long sparse = 0, replay = 0, full = 0, ordersChosen = 0;
-};
-
-// Every grid point solved as the computation does, then the same point
-// through stampAll, decompose and substitute: the unknowns must agree.
-// Returns the largest relative difference.
-double sweepAgainstFullPath(PlacedCircuit& c, PathCounts& counts, bool sparseOrders) {
-  TAdmittanceMatrices& s = *c.tp.p->matrices;
-  for (int k = 0; k < s.nMatrices; ++k) s.matrices[k]->sparseOrders = sparseOrders;
-  c.tp.p->editMode = false;
-  c.tp.p->computeComponents();
-  double worst = 0;
-  for (int round = 0; round < 2; ++round) {
-    s.beginSweep();
-    for (int i = 0; i < getNumPoints(); ++i) {
-      EXPECT_FALSE(s.solve(i, 0)) << i;
-      for (int k = 0; k < s.nMatrices; ++k) {
-        TAdmittanceMatrix& m = *s.matrices[k];
-        std::vector<cplx> fast(std::size_t(m.nVariables) + 1);
-        for (int r = 1; r <= m.nNodes; ++r) fast[std::size_t(r)] = s.result[std::size_t(m.nodeList[r - 1])];
-        for (int r = m.nNodes + 1; r <= m.nVariables; ++r) fast[std::size_t(r)] = s.result[std::size_t(m.resultIndex(r))];
-        m.stampAll(i);
-        EXPECT_FALSE(m.decompose());
-        m.substitute();
-        double size = 0;
-        for (int r = 1; r <= m.nVariables; ++r) size = std::max(size, std::abs(m.rhs[std::size_t(r)]));
-        for (int r = 1; r <= m.nVariables; ++r)
-          worst = std::max(worst, std::abs(fast[std::size_t(r)] - m.rhs[std::size_t(r)]) / size);
-      }
-    }
-    s.endSweep();
-  }
-  counts = {};
-  for (int k = 0; k < s.nMatrices; ++k) {
-    const TAdmittanceMatrix& m = *s.matrices[k];
-    counts.sparse += m.staticSolves;
-    counts.replay += m.patternSolves - m.staticSolves;
-    counts.full += m.fullSolves;
-    counts.ordersChosen += m.sparseOrdersChosen();
-  }
-  return worst;
-}
 
 // An LC ladder of `sections` series inductors and shunt capacitors into 8 Ω.
 void ladder(PlacedCircuit& c, int sections) {
@@ -155,7 +111,7 @@ TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
       k.draw(c);
       c.build();
       PathCounts counts;
-      EXPECT_LE(sweepAgainstFullPath(c, counts, sparse), 1e-12);
+      EXPECT_LE(sweepAgainstFullPath(*c.tp.p, counts, sparse), 1e-12);
       if (sparse) {
         EXPECT_GT(counts.sparse, 0);
         if (k.pivotFails) {
