@@ -363,7 +363,7 @@ bool TAdmittanceMatrix::solve(int index) {
     if (!stray_ && sparseOrders && trySparse()) {
       ++patternSolves;
       ++staticSolves;
-      return storeSolution();
+      return false;
     }
   }
   if (patternReady_ && patternPays) {
@@ -1262,6 +1262,12 @@ bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
         const int slot = slotOf_[at2(o.rowAt[std::size_t(k)], o.columnAt[std::size_t(l)])];
         o.load.push_back(slot >= 0 ? 2 * slot : zeroSlot);
       }
+  o.resultAt.assign(w, -1);
+  for (int k = 1; k <= n; ++k) {
+    const int u = o.columnAt[std::size_t(k)];
+    const int at = u <= nNodes ? nodeList[u - 1] : extraBase + (u - nNodes - 1);
+    if (u <= nNodes ? at > 0 && at < resultSize : at >= 0 && at < resultSize) o.resultAt[std::size_t(k)] = at;
+  }
   o.steps.clear();
   o.weights.clear();
   o.forward.clear();
@@ -1354,7 +1360,7 @@ int TAdmittanceMatrix::solveSparse(const SparseOrder& o) {
   }
 
   double* b = reinterpret_cast<double*>(work_.data());
-  const int *rowAt = o.rowAt.data(), *columnAt = o.columnAt.data();
+  const int* rowAt = o.rowAt.data();
   for (int k = 1; k <= n; ++k) {
     const cplx& x = rhs[std::size_t(rowAt[k])];
     b[2 * k] = x.real();
@@ -1379,7 +1385,11 @@ int TAdmittanceMatrix::solveSparse(const SparseOrder& o) {
     top = std::max(top, std::fabs(bk[0]) + std::fabs(bk[1]));
   }
   if (probe != 0 || !(top < SPARSE_HUGE)) return 0;
-  for (int k = 1; k <= n; ++k) rhs[std::size_t(columnAt[k])] = {b[2 * k], b[2 * k + 1]};
+  if (result) {
+    const int* resultAt = o.resultAt.data();
+    for (int k = 1; k <= n; ++k)
+      if (resultAt[k] >= 0) result[resultAt[k]] = {b[2 * k], b[2 * k + 1]};
+  }
   return 1;
 }
 
@@ -1397,8 +1407,9 @@ bool TAdmittanceMatrix::trySparse() {
     }
   // A new order from this point's values; each costs about as much as a
   // few full decompositions.
-  constexpr int BUDGET = 16;
-  constexpr std::size_t KEPT = 4;
+  // A sweep of the loudspeaker system takes five; kept, they serve the next sweeps.
+  constexpr int BUDGET = 32;
+  constexpr std::size_t KEPT = 8;
   ++sparseMissed_;
   if (sparseBuilt_ >= BUDGET) return false;
   ++sparseBuilt_;

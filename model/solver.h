@@ -238,6 +238,7 @@ class TAdmittanceMatrix {
   // above, whose results are the full decomposition's.
   struct SparseOrder {
     std::vector<int> rowAt, columnAt;  // per step the row and the unknown it pivots on
+    std::vector<int> resultAt;         // per step its unknown's result-vector entry, -1 for none
     std::vector<int> load;             // per factor entry its stamp slot, as an offset into values_ (doubles)
     // Offsets into the factor and the work vector (doubles). Per step, in
     // one stream: its pivot, the count of its column of L and of its row
@@ -256,8 +257,8 @@ class TAdmittanceMatrix {
   // False when no pivot passes the rule at some step; `a` is a dense
   // system of this matrix's shape.
   bool chooseSparseOrder(const std::complex<double>* a, SparseOrder& o) const;
-  // 1: solved, rhs holds the solution; 0: a pivot failed its check or the
-  // result is not finite (values_ and rhs untouched).
+  // 1: solved and the solution copied into the result vector; 0: a pivot
+  // failed its check or the solution is not finite (nothing written).
   int solveSparse(const SparseOrder& o);
   bool trySparse();
   std::vector<SparseOrder> sparse_;
