@@ -67,6 +67,8 @@ class Schematic {
     setPointStep(1);
     setQuickMode(false);
   }
+  // Held as a Schematic by the driver and the tests.
+  virtual ~Schematic() = default;
   Schematic(const Schematic&) = delete;
   Schematic& operator=(const Schematic&) = delete;
 

@@ -358,8 +358,15 @@ bool TAdmittanceMatrix::solve(int index) {
   // move too often for the pattern to pay.
   constexpr int TRIAL = 64;
   const bool patternPays = !(tried_ >= TRIAL && 4 * missed_ > tried_);
-  if (patternReady_ && patternPays) {
+  if (patternReady_) {
     stampPattern(index);
+    if (!stray_ && sparseOrders && trySparse()) {
+      ++patternSolves;
+      ++staticSolves;
+      return false;
+    }
+  }
+  if (patternReady_ && patternPays) {
     if (!stray_) {
       ++tried_;
       if (current_ >= 0) {
@@ -383,6 +390,8 @@ bool TAdmittanceMatrix::solve(int index) {
       return storeSolution();
     }
     // A stamp outside the pattern: stamped again in full, the pattern grows.
+    stampFull(index, noise_.data());
+  } else if (patternReady_) {
     stampFull(index, noise_.data());
   } else {
     stampFull(index, nullptr);
@@ -703,6 +712,8 @@ void TAdmittanceMatrix::dropPattern() {
   patternReady_ = false;
   orders_.clear();
   current_ = -1;
+  sparse_.clear();
+  sparseCurrent_ = -1;
   std::fill(written_.begin(), written_.end(), char(0));
 }
 
@@ -758,6 +769,9 @@ void TAdmittanceMatrix::buildPattern() {
   orders_.clear();
   current_ = -1;
   replace_ = tried_ = missed_ = compiled_ = 0;
+  sparse_.clear();
+  sparseCurrent_ = -1;
+  sparseBuilt_ = sparseTried_ = sparseMissed_ = 0;
   planKey_ = plan_;
   patternReady_ = true;
 }
@@ -906,8 +920,12 @@ void TAdmittanceMatrix::stampPattern(int index) {
   factored_ = false;
   cplx* v = values_.data();
   clearEntries(v, values_.size());
+  // The draws of diagonalNoise, n + 1 of them, in one step.
+  noiseDraws_.resize(std::size_t(n) + 1);
+  int* draws = noiseDraws_.data();
+  random15Run(draws, n + 1);
   for (int i = 0; i <= n; ++i) {
-    noise_[std::size_t(i)] = diagonalNoise();
+    noise_[std::size_t(i)] = double(draws[i]) / 32767.0 - 0.5;
     v[diagonalSlot_[std::size_t(i)]] = {noise_[std::size_t(i)] * 1e-31, 0.0};
   }
   clearEntries(rhs.data(), rhs.size());
@@ -1126,6 +1144,289 @@ int TAdmittanceMatrix::solvePattern(const Ordering& o) {
   if (!allFinite) return -1;
   for (int i = 1; i <= n; ++i) rhs[std::size_t(i)] = {b[2 * i], b[2 * i + 1]};
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The sparse orders
+
+namespace {
+
+// Systems up to this size get a sparse order; choosing one takes about n³ steps.
+constexpr int SPARSE_LIMIT = 300;
+// On rows scaled as the full decomposition scales them, a pivot is chosen
+// among entries at least this fraction of their column's largest
+// (|re| + |im|), and at a later point kept while its squared magnitude is
+// at least SPARSE_KEEP times every other entry's in its column: growth
+// stays bounded, and a point the order no longer suits takes another order
+// or the full decomposition's pivots.
+constexpr double SPARSE_CHOOSE = 0.5;
+constexpr double SPARSE_KEEP = 0.01;
+// A solution this large is left to the full path, which judges overflow.
+constexpr double SPARSE_HUGE = 1e150;
+
+double norm1(const cplx& v) { return std::fabs(v.real()) + std::fabs(v.imag()); }
+
+}  // namespace
+
+bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
+  const int n = nVariables;
+  if (n < 1 || n > SPARSE_LIMIT) return false;
+  const std::size_t w = std::size_t(n) + 1;
+  auto at2 = [w](int r, int c) { return std::size_t(r) * w + std::size_t(c); };
+  std::vector<char> s(w * w, 0), rowDone(w, 0), columnDone(w, 0);
+  std::vector<cplx> v(w * w, 0.0);
+  std::vector<int> rowCount(w, 0), columnCount(w, 0);
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c)
+      if (slotOf_[at2(r, c)] >= 0) {
+        s[at2(r, c)] = 1;
+        v[at2(r, c)] = a[at2(r, c)];
+        ++rowCount[std::size_t(r)];
+        ++columnCount[std::size_t(c)];
+      }
+  // Rows scaled as the full decomposition scales them for its choice.
+  std::vector<double> rowScale(w, 0.0);
+  for (int r = 1; r <= n; ++r) {
+    double big = 0;
+    for (int c = 1; c <= n; ++c) big = std::max(big, norm1(v[at2(r, c)]));
+    rowScale[std::size_t(r)] = big > 0 ? 1 / big : 0;
+  }
+  o.rowAt.assign(w, 0);
+  o.columnAt.assign(w, 0);
+  // Markowitz: the fewest products (row count - 1)·(column count - 1) among
+  // the entries large enough in their column; the relatively larger on a tie.
+  for (int k = 1; k <= n; ++k) {
+    long bestCost = -1;
+    double bestRatio = 0;
+    int pr = 0, pc = 0;
+    for (int c = 1; c <= n; ++c) {
+      if (columnDone[std::size_t(c)]) continue;
+      double top = 0;
+      for (int r = 1; r <= n; ++r)
+        if (!rowDone[std::size_t(r)] && s[at2(r, c)]) top = std::max(top, rowScale[std::size_t(r)] * norm1(v[at2(r, c)]));
+      if (!(top > 0) || !std::isfinite(top)) continue;
+      for (int r = 1; r <= n; ++r) {
+        if (rowDone[std::size_t(r)] || !s[at2(r, c)]) continue;
+        const double m = rowScale[std::size_t(r)] * norm1(v[at2(r, c)]);
+        if (!(m >= SPARSE_CHOOSE * top)) continue;
+        const long cost = long(rowCount[std::size_t(r)] - 1) * long(columnCount[std::size_t(c)] - 1);
+        const double ratio = m / top;
+        if (bestCost < 0 || cost < bestCost || (cost == bestCost && ratio > bestRatio)) {
+          bestCost = cost;
+          bestRatio = ratio;
+          pr = r;
+          pc = c;
+        }
+      }
+    }
+    if (bestCost < 0) return false;
+    o.rowAt[std::size_t(k)] = pr;
+    o.columnAt[std::size_t(k)] = pc;
+    rowDone[std::size_t(pr)] = columnDone[std::size_t(pc)] = 1;
+    for (int c = 1; c <= n; ++c)
+      if (!columnDone[std::size_t(c)] && s[at2(pr, c)]) --columnCount[std::size_t(c)];
+    const cplx p = v[at2(pr, pc)];
+    for (int r = 1; r <= n; ++r) {
+      if (rowDone[std::size_t(r)] || !s[at2(r, pc)]) continue;
+      --rowCount[std::size_t(r)];
+      const cplx l = v[at2(r, pc)] / p;
+      for (int c = 1; c <= n; ++c) {
+        if (columnDone[std::size_t(c)] || !s[at2(pr, c)]) continue;
+        v[at2(r, c)] -= l * v[at2(pr, c)];
+        if (!s[at2(r, c)]) {
+          s[at2(r, c)] = 1;
+          ++rowCount[std::size_t(r)];
+          ++columnCount[std::size_t(c)];
+        }
+      }
+    }
+  }
+
+  // The permuted structure with its fill, then the lists.
+  std::fill(s.begin(), s.end(), char(0));
+  for (int k = 1; k <= n; ++k)
+    for (int l = 1; l <= n; ++l)
+      s[at2(k, l)] = slotOf_[at2(o.rowAt[std::size_t(k)], o.columnAt[std::size_t(l)])] >= 0;
+  for (int k = 1; k <= n; ++k)
+    for (int i = k + 1; i <= n; ++i)
+      if (s[at2(i, k)])
+        for (int j = k + 1; j <= n; ++j)
+          if (s[at2(k, j)]) s[at2(i, j)] = 1;
+  std::vector<int> e(w * w, -1);
+  o.load.clear();
+  const int zeroSlot = 2 * int(slotPos_.size());
+  for (int k = 1; k <= n; ++k)
+    for (int l = 1; l <= n; ++l)
+      if (s[at2(k, l)]) {
+        e[at2(k, l)] = 2 * int(o.load.size());
+        const int slot = slotOf_[at2(o.rowAt[std::size_t(k)], o.columnAt[std::size_t(l)])];
+        o.load.push_back(slot >= 0 ? 2 * slot : zeroSlot);
+      }
+  o.resultAt.assign(w, -1);
+  for (int k = 1; k <= n; ++k) {
+    const int u = o.columnAt[std::size_t(k)];
+    const int at = u <= nNodes ? nodeList[u - 1] : extraBase + (u - nNodes - 1);
+    if (u <= nNodes ? at > 0 && at < resultSize : at >= 0 && at < resultSize) o.resultAt[std::size_t(k)] = at;
+  }
+  o.steps.clear();
+  o.weights.clear();
+  o.forward.clear();
+  o.backward.clear();
+  std::vector<int> column;
+  for (int k = 1; k <= n; ++k) {
+    column.clear();
+    for (int i = k + 1; i <= n; ++i)
+      if (s[at2(i, k)]) column.push_back(i);
+    const std::size_t head = o.steps.size();
+    o.steps.insert(o.steps.end(), {e[at2(k, k)], int(column.size()), 0});
+    o.forward.push_back(int(column.size()));
+    const double pivotScale = rowScale[std::size_t(o.rowAt[std::size_t(k)])];
+    for (int i : column) {
+      const double ratio = pivotScale > 0 ? rowScale[std::size_t(o.rowAt[std::size_t(i)])] / pivotScale : 1.0;
+      o.weights.push_back(SPARSE_KEEP * ratio * ratio);
+      o.steps.insert(o.steps.end(), {e[at2(i, k)], 2 * i});
+      o.forward.insert(o.forward.end(), {e[at2(i, k)], 2 * i});
+    }
+    for (int j = k + 1; j <= n; ++j) {
+      if (!s[at2(k, j)]) continue;
+      ++o.steps[head + 2];
+      o.steps.insert(o.steps.end(), {e[at2(k, j)], 2 * j});
+      for (int i : column) o.steps.push_back(e[at2(i, j)]);
+    }
+  }
+  for (int k = n; k >= 1; --k) {
+    const std::size_t head = o.backward.size();
+    o.backward.push_back(0);
+    for (int j = k + 1; j <= n; ++j)
+      if (s[at2(k, j)]) {
+        ++o.backward[head];
+        o.backward.insert(o.backward.end(), {e[at2(k, j)], 2 * j});
+      }
+  }
+  return true;
+}
+
+int TAdmittanceMatrix::solveSparse(const SparseOrder& o) {
+  const int n = nVariables;
+  const double* v = reinterpret_cast<const double*>(values_.data());
+  if (factor_.size() < o.load.size()) factor_.resize(o.load.size());
+  double* f = reinterpret_cast<double*>(factor_.data());
+  {
+    const int* load = o.load.data();
+    for (std::size_t e = 0, count = o.load.size(); e < count; ++e) {
+      f[2 * e] = v[load[e]];
+      f[2 * e + 1] = v[load[e] + 1];
+    }
+  }
+  pivotInverse_.resize(2 * std::size_t(n) + 2);
+  double* inverse = pivotInverse_.data();
+
+  // Each pivot against the rest of its column (a NaN fails), the column
+  // divided by it, then its row's products taken from the entries below.
+  // Nothing is left out for a zero: what is not finite spreads into the
+  // solution, whose check below finds it.
+  const int* p = o.steps.data();
+  const double* weight = o.weights.data();
+  for (int k = 1; k <= n; ++k) {
+    const double dr = f[p[0]], di = f[p[0] + 1];
+    const int nl = p[1], nu = p[2];
+    p += 3;
+    const double dn = dr * dr + di * di;
+    const double ir = dr / dn, ii = -di / dn;
+    if (!(std::fabs(ir) <= DBL_MAX && std::fabs(ii) <= DBL_MAX)) return 0;
+    inverse[2 * k] = ir;
+    inverse[2 * k + 1] = ii;
+    const LaneFactor li(cplx(ir, ii));
+    const int* col = p;
+    for (int q = 0; q < nl; ++q) {
+      double* x = f + col[2 * q];
+      const double xr = x[0], xi = x[1];
+      if (!(weight[q] * (xr * xr + xi * xi) <= dn)) return 0;
+#if defined(__SSE2__)
+      _mm_storeu_pd(x, li.times(_mm_loadu_pd(x)));
+#else
+      x[0] = xr * ir - xi * ii;
+      x[1] = xr * ii + xi * ir;
+#endif
+    }
+    p += 2 * nl;
+    weight += nl;
+    for (int r = 0; r < nu; ++r) {
+      const LaneFactor uk(cplx(f[p[0]], f[p[0] + 1]));
+      const int* targets = p + 2;
+      for (int q = 0; q < nl; ++q) uk.subtractFrom(f + targets[q], f + col[2 * q]);
+      p += 2 + nl;
+    }
+  }
+
+  double* b = reinterpret_cast<double*>(work_.data());
+  const int* rowAt = o.rowAt.data();
+  for (int k = 1; k <= n; ++k) {
+    const cplx& x = rhs[std::size_t(rowAt[k])];
+    b[2 * k] = x.real();
+    b[2 * k + 1] = x.imag();
+  }
+  p = o.forward.data();
+  for (int k = 1; k <= n; ++k) {
+    const int nl = *p++;
+    const LaneFactor lx(cplx(b[2 * k], b[2 * k + 1]));
+    for (int q = 0; q < nl; ++q, p += 2) lx.subtractFrom(b + p[1], f + p[0]);
+  }
+  double probe = 0, top = 0;
+  p = o.backward.data();
+  for (int k = n; k >= 1; --k) {
+    const int nu = *p++;
+    double* bk = b + 2 * k;
+    for (int q = 0; q < nu; ++q, p += 2) LaneFactor(cplx(b[p[1]], b[p[1] + 1])).subtractFrom(bk, f + p[0]);
+    const double sr = bk[0], si = bk[1], ir = inverse[2 * k], ii = inverse[2 * k + 1];
+    bk[0] = sr * ir - si * ii;
+    bk[1] = sr * ii + si * ir;
+    probe += bk[0] * 0.0 + bk[1] * 0.0;
+    top = std::max(top, std::fabs(bk[0]) + std::fabs(bk[1]));
+  }
+  if (probe != 0 || !(top < SPARSE_HUGE)) return 0;
+  if (result) {
+    const int* resultAt = o.resultAt.data();
+    for (int k = 1; k <= n; ++k)
+      if (resultAt[k] >= 0) result[resultAt[k]] = {b[2 * k], b[2 * k + 1]};
+  }
+  return 1;
+}
+
+bool TAdmittanceMatrix::trySparse() {
+  // Past this many points with more than a quarter of misses the orders
+  // do not suit the network.
+  constexpr int TRIAL = 64;
+  if (sparseTried_ >= TRIAL && 4 * sparseMissed_ > sparseTried_) return false;
+  ++sparseTried_;
+  if (sparseCurrent_ >= 0 && solveSparse(sparse_[std::size_t(sparseCurrent_)]) == 1) return true;
+  for (std::size_t k = 0; k < sparse_.size(); ++k)
+    if (int(k) != sparseCurrent_ && solveSparse(sparse_[k]) == 1) {
+      sparseCurrent_ = int(k);
+      return true;
+    }
+  // A new order from this point's values; each costs about as much as a
+  // few full decompositions.
+  // A sweep of the loudspeaker system takes five; kept, they serve the next sweeps.
+  constexpr int BUDGET = 32;
+  constexpr std::size_t KEPT = 8;
+  ++sparseMissed_;
+  if (sparseBuilt_ >= BUDGET) return false;
+  ++sparseBuilt_;
+  const std::size_t w = std::size_t(nVariables) + 1;
+  sparseDense_.assign(w * w, 0.0);
+  for (std::size_t s = 0; s < slotPos_.size(); ++s) sparseDense_[std::size_t(slotPos_[s])] = values_[s];
+  SparseOrder o;
+  if (!chooseSparseOrder(sparseDense_.data(), o) || solveSparse(o) != 1) return false;
+  --sparseMissed_;
+  if (sparse_.size() < KEPT) {
+    sparse_.push_back(std::move(o));
+    sparseCurrent_ = int(sparse_.size()) - 1;
+  } else {
+    sparseCurrent_ = (sparseCurrent_ + 1) % int(KEPT);
+    sparse_[std::size_t(sparseCurrent_)] = std::move(o);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -131,8 +131,13 @@ class TAdmittanceMatrix {
   std::vector<std::complex<double>> y;
   std::vector<std::complex<double>> rhs;
   std::vector<int> pivots;
-  // Points solved on the pattern and on the full path since the build.
-  long patternSolves = 0, fullSolves = 0;
+  // Points solved on the pattern and on the full path since the build;
+  // staticSolves counts those of patternSolves that took a sparse order.
+  long patternSolves = 0, fullSolves = 0, staticSolves = 0;
+  // Off, the pattern path replays the full decomposition's pivots only.
+  bool sparseOrders = true;
+  // Sparse orders chosen since the pattern was built.
+  int sparseOrdersChosen() const { return sparseBuilt_; }
 
  private:
   friend class TAdmittanceMatrices;
@@ -223,6 +228,43 @@ class TAdmittanceMatrix {
   std::complex<double>* entry(int r, int c);
   void subtractAt(int r, int c, std::complex<double> v);
   bool planUnchanged() const;
+
+  // ---- the sparse orders ----
+  // A pivot sequence chosen by Markowitz's rule with a threshold on the
+  // values of one point (rows and columns both permuted, so the fill stays
+  // small), compiled into straight lists of loads and updates. Each point
+  // checks every pivot against the rest of its column; a point where one
+  // falls short, or where anything is not finite, goes the replay's way
+  // above, whose results are the full decomposition's.
+  struct SparseOrder {
+    std::vector<int> rowAt, columnAt;  // per step the row and the unknown it pivots on
+    std::vector<int> resultAt;         // per step its unknown's result-vector entry, -1 for none
+    std::vector<int> load;             // per factor entry its stamp slot, as an offset into values_ (doubles)
+    // Offsets into the factor and the work vector (doubles). Per step, in
+    // one stream: its pivot, the count of its column of L and of its row
+    // of U, the column's (entry, row) pairs, then per entry of the row its
+    // offset and one target per entry of the column.
+    std::vector<int> steps;
+    // Per entry of the columns of L, in that order: SPARSE_KEEP times the
+    // square of its row's scale over its pivot row's, both as the order
+    // was chosen, so each point checks the pivots on the rows as scaled then.
+    std::vector<double> weights;
+    // The substitutions: per step the count, then (entry, row) pairs of
+    // its column of L (forward, steps in order) or (entry, column) pairs of
+    // its row of U (backward, from the last step).
+    std::vector<int> forward, backward;
+  };
+  // False when no pivot passes the rule at some step; `a` is a dense
+  // system of this matrix's shape.
+  bool chooseSparseOrder(const std::complex<double>* a, SparseOrder& o) const;
+  // 1: solved and the solution copied into the result vector; 0: a pivot
+  // failed its check or the solution is not finite (nothing written).
+  int solveSparse(const SparseOrder& o);
+  bool trySparse();
+  std::vector<SparseOrder> sparse_;
+  int sparseCurrent_ = -1, sparseBuilt_ = 0, sparseTried_ = 0, sparseMissed_ = 0;
+  std::vector<std::complex<double>> sparseDense_;
+  std::vector<double> pivotInverse_;
   bool compact_ = false, stray_ = false, patternReady_ = false;
   std::vector<char> written_;
   std::vector<int> slotOf_, slotPos_, diagonalSlot_, planSlots_, formTerms_, formStart_, rowSlots_, rowSlotStart_;
@@ -235,6 +277,7 @@ class TAdmittanceMatrix {
   int groundSlot_ = -1;
   std::vector<std::complex<double>> values_, factor_, work_;
   std::vector<double> noise_, rowScale_;
+  std::vector<int> noiseDraws_;
   std::vector<Planned> planKey_;
   std::vector<Ordering> orders_;
   int current_ = -1, replace_ = 0;

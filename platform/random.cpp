@@ -16,4 +16,13 @@ int random15() {
   return randomValue(x);
 }
 
+void random15Run(int* out, int count) {
+  std::uint32_t x = state.load(std::memory_order_relaxed);
+  for (int i = 0; i < count; ++i) {
+    x = randomStep(x);
+    out[i] = randomValue(x);
+  }
+  state.store(x, std::memory_order_relaxed);
+}
+
 }  // namespace trevum

@@ -8,6 +8,8 @@ namespace trevum {
 constexpr int RAND_MAX_15 = 32767;
 void seedRandom(std::uint32_t seed);
 int random15();
+// count draws of random15 in a row, in one step of the shared state.
+void random15Run(int* out, int count);
 
 // One step of the generator: the next state from the last.
 constexpr std::uint32_t randomStep(std::uint32_t x) { return x * 214013u + 2531011u; }

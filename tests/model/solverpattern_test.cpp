@@ -10,48 +10,13 @@
 
 #include "model/solver.h"
 #include "tests/common/placedcircuit.h"
+#include "tests/common/solvercheck.h"
 
 using namespace trevum;
 using namespace trevum::testing;
 using cplx = std::complex<double>;
 
 namespace {
-
-// Every grid point solved as the computation does, then the same point
-// through stampAll, decompose and substitute: the unknowns must agree.
-// Returns the largest relative difference.
-double sweepAgainstFullPath(PlacedCircuit& c, long& patternSolves, long& fullSolves) {
-  TAdmittanceMatrices& s = *c.tp.p->matrices;
-  c.tp.p->editMode = false;
-  c.tp.p->computeComponents();
-  double worst = 0;
-  for (int round = 0; round < 2; ++round) {
-    s.beginSweep();
-    for (int i = 0; i < getNumPoints(); ++i) {
-      EXPECT_FALSE(s.solve(i, 0)) << i;
-      for (int k = 0; k < s.nMatrices; ++k) {
-        TAdmittanceMatrix& m = *s.matrices[k];
-        std::vector<cplx> fast(std::size_t(m.nVariables) + 1);
-        for (int r = 1; r <= m.nNodes; ++r) fast[std::size_t(r)] = s.result[std::size_t(m.nodeList[r - 1])];
-        for (int r = m.nNodes + 1; r <= m.nVariables; ++r) fast[std::size_t(r)] = s.result[std::size_t(m.resultIndex(r))];
-        m.stampAll(i);
-        EXPECT_FALSE(m.decompose());
-        m.substitute();
-        double size = 0;
-        for (int r = 1; r <= m.nVariables; ++r) size = std::max(size, std::abs(m.rhs[std::size_t(r)]));
-        for (int r = 1; r <= m.nVariables; ++r)
-          worst = std::max(worst, std::abs(fast[std::size_t(r)] - m.rhs[std::size_t(r)]) / size);
-      }
-    }
-    s.endSweep();
-  }
-  patternSolves = fullSolves = 0;
-  for (int k = 0; k < s.nMatrices; ++k) {
-    patternSolves += s.matrices[k]->patternSolves;
-    fullSolves += s.matrices[k]->fullSolves;
-  }
-  return worst;
-}
 
 // An LC ladder of `sections` series inductors and shunt capacitors into 8 Ω.
 void ladder(PlacedCircuit& c, int sections) {
@@ -71,12 +36,16 @@ void ladder(PlacedCircuit& c, int sections) {
 }  // namespace
 
 TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
-  // Points go the full way at the first solve and wherever the pivot order
-  // moves; the ladders' orders move at many frequencies.
+  // Each circuit twice: with the sparse orders, and with the replay of the
+  // full decomposition's pivots alone. The first solve goes the full way;
+  // with sparse orders a point where a pivot of the order falls short (a
+  // series resonance cancelling a node's diagonal) takes an order chosen
+  // at that point; the replay goes the full way wherever the full
+  // decomposition's pivots move, as in the longer ladders.
   struct Case {
     const char* name;
     std::function<void(PlacedCircuit&)> draw;
-    bool pivotsMove = false;
+    bool pivotsMove = false, pivotFails = false;
   };
   const Case cases[] = {
       {"transformer on its couplings",
@@ -125,18 +94,35 @@ TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
       {"ladder of 6 unknowns", [](PlacedCircuit& c) { ladder(c, 4); }},
       {"ladder of 32 unknowns", [](PlacedCircuit& c) { ladder(c, 30); }, true},
       {"ladder of 101 unknowns", [](PlacedCircuit& c) { ladder(c, 99); }, true},
+      {"series resonance to ground: a diagonal cancels near 1.6 kHz",
+       [](PlacedCircuit& c) {
+         c.generator("in", {0, 10});
+         c.C(10e-6, "in", {0, 10}, "a", {8, 10});
+         c.L(1e-3, "a", {8, 10}, "0", {8, 18});
+         c.ground({8, 18});
+       },
+       false, true},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    PlacedCircuit c;
-    c.grid(10, 40000, 200);
-    k.draw(c);
-    c.build();
-    long pattern = 0, full = 0;
-    EXPECT_LE(sweepAgainstFullPath(c, pattern, full), 1e-12);
-    EXPECT_GT(pattern, 0);
-    if (k.pivotsMove) {
-      EXPECT_GT(full, 1);
+  for (const Case& k : cases)
+    for (bool sparse : {true, false}) {
+      SCOPED_TRACE(std::string(k.name) + (sparse ? ", sparse orders" : ", replay alone"));
+      PlacedCircuit c;
+      c.grid(10, 40000, 200);
+      k.draw(c);
+      c.build();
+      PathCounts counts;
+      EXPECT_LE(sweepAgainstFullPath(*c.tp.p, counts, sparse), 1e-12);
+      if (sparse) {
+        EXPECT_GT(counts.sparse, 0);
+        if (k.pivotFails) {
+          EXPECT_GT(counts.ordersChosen, 1);
+        }
+      } else {
+        EXPECT_EQ(counts.sparse, 0);
+        EXPECT_GT(counts.replay, 0);
+        if (k.pivotsMove) {
+          EXPECT_GT(counts.full, 1);
+        }
+      }
     }
-  }
 }
