@@ -16,8 +16,10 @@
 #include "app/graphs/sgraph.h"
 #include "app/shell/icheckbox.h"
 #include "app/shell/mainform.h"
+#include "app/shell/windowsettings.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "model/grammar.h"
 #include "platform/dialogs.h"
 #include "platform/imagewidget.h"
 #include "platform/printer.h"
@@ -427,16 +429,8 @@ void TGraph::showSchemaClick() {
 }
 
 void TGraph::writeSettings(TextFile& f) {
-  const int r[4] = {6, 34, 0, 20080813};
-  std::copy(r, r + 4, release);
-  f.line("GraphSettings");
-  f.line("{");
-  f.line(" release=%d %d %d %d", release[0], release[1], release[2], release[3]);
-  f.line(" Height=%d", height());
-  f.line(" Width=%d", width());
-  f.line(" Top=%d", y());
-  f.line(" Left=%d", x());
-  f.line("}");
+  std::copy(FILE_RELEASE.v, FILE_RELEASE.v + 4, release);
+  writeWindowSettings(f, "GraphSettings", release, *this);
 }
 
 }  // namespace trevum

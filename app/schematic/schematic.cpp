@@ -28,6 +28,7 @@
 #include "app/graphs/graph.h"
 #include "app/schematic/componentwindows.h"
 #include "app/shell/mainform.h"
+#include "app/shell/windowsettings.h"
 #include "model/componentarray.h"
 #include "model/driverset.h"
 #include "model/genfilter.h"
@@ -834,14 +835,7 @@ void TSchematic::imageMenuInsertPassiveHPLPClick() {
 
 void TSchematic::writeSettings(TextFile& f) {
   for (int i = 0; i < 4; ++i) release[i] = FILE_RELEASE.v[i];
-  f.line("SchematicSettings");
-  f.line("{");
-  f.line(" release=%d %d %d %d", release[0], release[1], release[2], release[3]);
-  f.line(" Height=%d", height());
-  f.line(" Width=%d", width());
-  f.line(" Top=%d", y());
-  f.line(" Left=%d", x());
-  f.line("}");
+  writeWindowSettings(f, "SchematicSettings", release, *this);
 }
 
 }  // namespace trevum

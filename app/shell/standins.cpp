@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/shell/mainform.h"
+#include "app/shell/windowsettings.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/grammar.h"
@@ -45,15 +46,7 @@ void TStandInWindow::note(const char* call) const {
 }
 
 void TStandInWindow::writeSettings(TextFile& f, const char* keyword) const {
-  const FileRelease& r = FILE_RELEASE;
-  f.line("%s", keyword);
-  f.line("{");
-  f.line(" release=%d %d %d %d", r.v[0], r.v[1], r.v[2], r.v[3]);
-  f.line(" Height=%d", height());
-  f.line(" Width=%d", width());
-  f.line(" Top=%d", y());
-  f.line(" Left=%d", x());
-  f.line("}");
+  writeWindowSettings(f, keyword, FILE_RELEASE.v, *this);
 }
 
 TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}
