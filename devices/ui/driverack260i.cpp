@@ -462,8 +462,8 @@ void TDriveRack260i::imageMouseDown(int button, int shift, int x, int y) {
 }
 
 void TDriveRack260i::FormDeactivate() {
-  for (TEditNum* e : {eqGain, eqFreq, eqQ, gain, delay})
-    if (e->hasFocus()) e->DoExit();
+  // A field whose text is unchanged commits nothing.
+  for (TEditNum* e : {eqGain, eqFreq, eqQ, gain, delay}) e->DoExit();
 }
 
 void TDriveRack260i::FormClose() {

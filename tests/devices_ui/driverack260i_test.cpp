@@ -21,6 +21,7 @@
 #include "app/shell/icheckbox.h"
 #include "devices/driverack.h"
 #include "devices/driverackblocks.h"
+#include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/windowregistry.h"
 #include "platform/imagewidget.h"
@@ -233,6 +234,36 @@ TEST(DriveRack260i, EditsRecomputeTheBlock) {
   double peak = -100;
   for (int i = 0; i < getNumPoints(); ++i) peak = std::max(peak, f.block->total.mag[i]);
   EXPECT_NEAR(peak, 6, 0.5);
+}
+
+TEST(DriveRack260i, LeavingCommitsTypedTextOnce) {
+  EqWindow f;
+  f.edit("eqGain")->setText("3.2");
+  f.w->FormDeactivate();
+  EXPECT_EQ(f.band(0).gain.val, 3.0);
+  EXPECT_EQ(f.shown("eqGain"), "3.0");
+  EXPECT_EQ(f.posts(), (std::vector<std::uintptr_t>{27}));
+  // Nothing typed since: nothing committed.
+  f.w->FormDeactivate();
+  EXPECT_TRUE(f.posts().empty());
+}
+
+TEST(DriveRack260i, PlotsShowTheSplRangeAndReadOutTheCursor) {
+  EqWindow f;
+  f.type("eqGain", "6");
+  const TGenSettings& s = f.pr.settings();
+  for (TPlotXY* p : {f.w->totPlot.get(), f.w->eqPlot.get()}) {
+    ASSERT_TRUE(p->curves[0] && p->curves[1]);
+    EXPECT_NEAR(p->curves[0]->yMax - p->curves[0]->yMin, s.spl.range, 1e-9);
+    EXPECT_EQ(p->curves[1]->yMin, -180);
+    EXPECT_EQ(p->curves[1]->yMax, 180);
+    EXPECT_EQ(p->curves[0]->curves[0]->name, "Mag");
+    EXPECT_EQ(p->curves[1]->curves[0]->name, "Phase");
+  }
+  // The equaliser's +6 dB peak is the top of its axis, below the head room.
+  EXPECT_NEAR(f.w->eqPlot->curves[0]->yMax, 6 + s.spl.headRoom, 0.5);
+  f.w->imageMouseMove(0, 400, 200);
+  EXPECT_FALSE(f.w->statusPanel0->text().isEmpty());
 }
 
 // Each arrow press moves to another table entry after the snap (family A one
