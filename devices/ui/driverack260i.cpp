@@ -124,14 +124,14 @@ TDriveRack260i::~TDriveRack260i() {
 void TDriveRack260i::buildForm() {
   setObjectName("DriveRack260i");
   setWindowTitle("dbx Pro Drive Rack EQ");
-  setFixedSize(1000, 560);
+  setFixedSize(1000, 566);
 
   settings = new QTabWidget(this);
   settings->setObjectName("settings");
   settings->setGeometry(4, 4, 992, 526);
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName("StatusBar");
-  StatusBar->setGeometry(0, 534, 1000, 24);
+  StatusBar->setGeometry(0, 534, 1000, 30);
   statusPanel0 = new QLabel(StatusBar);
   statusPanel0->setMinimumWidth(150);
   statusPanel1 = new QLabel(StatusBar);

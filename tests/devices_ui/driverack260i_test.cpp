@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -300,6 +303,27 @@ TEST(DriveRack260i, QArrowsWalkTheWholeTable) {
         ASSERT_LT(++steps, 100);
       }
     }
+  }
+}
+
+// On a real display (label xvfb): both plot pages are photographed and kept
+// in the build folder.
+TEST(DriveRack260iOnScreen, PagesArePhotographed) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  EqWindow f;
+  f.type("eqGain", "6");
+  auto settle = [] {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QApplication::processEvents();
+  };
+  const QString shots = QDir::currentPath();
+  for (const char* page : {"TabSheet2", "TabSheet3"}) {
+    f.find<QTabWidget>("settings")->setCurrentWidget(f.find<QWidget>(page));
+    settle();
+    const QImage shot = f.w->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(shots + "/trevum_driverack_eq_" + page + ".png"));
   }
 }
 
