@@ -5,6 +5,7 @@
 #include "acoustics/register.h"
 #include "app/shell/mainform.h"
 #include "devices/register.h"
+#include "devices/ui/register.h"
 #include "filters/register.h"
 #include "model/register.h"
 #include "platform/dialogs_ui.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   trevum::registerAcousticKinds();
   trevum::registerFilterKinds();
   trevum::registerDeviceKinds();
+  trevum::registerDeviceWindows();
 
   // Boxes of the start (the audio warning) have no owner yet.
   trevum::installWidgetMessageBoxes(nullptr);
