@@ -8,6 +8,7 @@
 #include "model/genfilter.h"
 #include "model/globals.h"
 #include "model/grammar.h"
+#include "model/solver.h"
 
 namespace trevum {
 
@@ -73,7 +74,7 @@ void TBoxComponent::compute(const cplx* jOmega) {
   for (int i = 0; i < getNumPoints(); i += getPointStep()) {
     const double w = jOmega[i].imag();
     const cplx y(w * C / ql, w * C);
-    putImpedance(i, 1.0 / y + 1.0 / (w * C * qb), impedance.data());
+    putImpedance(i, complexDivide(1.0, y) + 1.0 / (w * C * qb), impedance.data());
   }
 }
 

@@ -79,8 +79,6 @@ TComponentBase* makeRadiationComponent(int, TGenFilter* project) {
   return new TRadiationComponent(COMPONENT_SCALE, project);
 }
 
-TRadiationSource* TRadiationComponent::source() const { return dynamic_cast<TRadiationSource*>(refComponent); }
-
 int TRadiationComponent::unitCount(const TRadiationSource& s) const {
   return std::clamp(s.radiatingUnits(), 1, MAX_UNITS);
 }
@@ -88,7 +86,7 @@ int TRadiationComponent::unitCount(const TRadiationSource& s) const {
 void TRadiationComponent::updateCurveNames() {
   const TRadiationSource* s = source();
   const std::string& name = s && s->responseInRadiation() ? refComponent->nickName : nickName;
-  // Called at every solved point: assign only what changed, so a sweep allocates nothing.
+  // Called before every sweep: assign only what changed, so a sweep allocates nothing.
   auto put = [&name](std::string& to, std::string_view suffix) {
     if (to.size() == name.size() + suffix.size() && to.starts_with(name) && to.ends_with(suffix)) return;
     to.assign(name).append(suffix);
@@ -102,6 +100,7 @@ void TRadiationComponent::updateCurveNames() {
 void TRadiationComponent::setLink(TComponentBase* target) {
   auto* s = dynamic_cast<TRadiationSource*>(target);
   TBoxComponentBase::setLink(s ? target : nullptr);
+  source_ = s;
   radiationZ = s ? s->radiationImpedance() : ownImpedance.data();
   updateCurveNames();
 }
@@ -245,10 +244,14 @@ void TRadiationComponent::takeSolution(const cplx* s, int i) {
   const double f = st ? st->freq[i] : 0.0;
   cplx P = f * RHO * cplx(0, -0.5) * complexDivide(V(1) - V(2), radiationZ[i]) / P_REF;
   if (invert) P = -P;
-  if (std::abs(P) < 1e-32) P = 1e-32;
+  // |P| is at least its larger part: the magnitude is needed only when both are tiny.
+  if (std::fabs(P.real()) < 1e-32 && std::fabs(P.imag()) < 1e-32 && std::abs(P) < 1e-32) P = 1e-32;
   pressure[std::size_t(i)] = P;
-  const TRadiationSource* src = source();
-  if (src && src->responseInRadiation()) updateCurveNames();
+}
+
+// The names follow the driver's, which cannot change during a sweep.
+void TRadiationComponent::beforeSolutions() {
+  if (source_ && source_->responseInRadiation()) updateCurveNames();
 }
 
 TBaffleComponent* TRadiationComponent::findBaffle() {

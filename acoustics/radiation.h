@@ -50,14 +50,15 @@ class TRadiationComponent : public TBoxComponentBase, public TBaffleUser {
   TCurve* shownGroupDelay() const override;
   TComponentBase* radiateForTotals(double phiX, double phiY, int index, int s) override;
   void updateCurveNames() override;
+  void beforeSolutions() override;
 
   TStampPass stampPass() const override { return TStampPass::admittance; }
   void stamp(TAdmittanceMatrix& m, int index, int row) override;
 
   void baffleMarks(const TBaffleComponent& baffle, std::vector<TBaffleMark>& marks) const override;
 
-  // The linked source, null without one.
-  TRadiationSource* source() const;
+  // The linked source, null without one (resolved when the link is set).
+  TRadiationSource* source() const { return source_; }
   // The baffle numbered baffleRef, remembered as `baffle`; null when none.
   TBaffleComponent* findBaffle();
   // The first radiation component of the project linked to `source`.
@@ -93,6 +94,7 @@ class TRadiationComponent : public TBoxComponentBase, public TBaffleUser {
   // Units the data model holds a position and a cache for.
   int unitCount(const TRadiationSource& s) const;
   std::array<std::unique_ptr<TCurve>, 2> curves_;
+  TRadiationSource* source_ = nullptr;
   Points unit_{};
 };
 

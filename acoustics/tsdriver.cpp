@@ -294,11 +294,11 @@ void TTSDriverComponent::compute(const cplx* jOmega) {
       else if (le < 1e-9)
         zl = ke * std::sqrt(jw);
       else
-        zl = 1.0 / (1.0 / (jw * le) + 1.0 / (ke * std::sqrt(jw)));
-      ze[k] = re * heat + zl + 1.0 / (1.0 / reb + 1.0 / (jw * leb));
-      loadRatio[k] = (re * heat) / (ze[k] + 1e-32);
+        zl = complexDivide(1.0, complexDivide(1.0, jw * le) + complexDivide(1.0, ke * std::sqrt(jw)));
+      ze[k] = re * heat + zl + complexDivide(1.0, 1.0 / reb + complexDivide(1.0, jw * leb));
+      loadRatio[k] = complexDivide(re * heat, ze[k] + 1e-32);
     }
-    zm[k] = rms + jw * mmd + 1.0 / (jw * cmsComplex[k]);
+    zm[k] = rms + jw * mmd + complexDivide(1.0, jw * cmsComplex[k]);
     airLoad[k] = jw * Ma;
     const double f = jw.imag() * ONE_OVER_TWO_PI;
     const double kr = TWO_PI * a * f / c0;
@@ -354,8 +354,10 @@ void TTSDriverComponent::stamp(TAdmittanceMatrix& m, int index, int row) {
   const cplx ye = cplx(z.real(), -z.imag()) / std::norm(z);
   const double sd = u.value(S::SD);
 
-  const int r1 = m.rowOf(*this, 1), r2 = m.rowOf(*this, 2), r3 = m.rowOf(*this, 3), r4 = m.rowOf(*this, 4);
-  const int r5 = m.rowOf(*this, 5), r6 = m.rowOf(*this, 6), r7 = m.rowOf(*this, 7), r8 = m.rowOf(*this, 8);
+  // rowOf's answer without its call: a pin this driver does not have has row 0.
+  auto rowOf = [&](int pin) { return pin <= std::min(nPins, MAX_PINS) ? m.rowAtNode(nodes[pin]) : 0; };
+  const int r1 = rowOf(1), r2 = rowOf(2), r3 = rowOf(3), r4 = rowOf(4);
+  const int r5 = rowOf(5), r6 = rowOf(6), r7 = rowOf(7), r8 = rowOf(8);
 
   // The acoustic side: the cone velocity moves Sd of air at each pin.
   for (auto [r, sign] : {std::pair{r3, 1.0}, {r4, -1.0}, {r5, -1.0}, {r6, 1.0}}) {
@@ -396,17 +398,17 @@ void TTSDriverComponent::takeSolution(const cplx* s, int i) {
   coneVelocity[k] = s[coneIndex];
   const double g = config == 1 ? 1.0 / unitCount() : config == 2 ? 0.5 : 1.0;
   const cplx z = std::abs(ze[k]) < 1e-9 ? cplx(1e-9, 0) : ze[k];
-  coilCurrent[0][k] = (v - blFreq[k] * g * coneVelocity[k]) / z;
-  const cplx zin = filterIn[k] / (coilCurrent[0][k] + 1e-32);
+  coilCurrent[0][k] = complexDivide(v - blFreq[k] * g * coneVelocity[k], z);
+  const cplx zin = complexDivide(filterIn[k], coilCurrent[0][k] + 1e-32);
   zValues[i] = zin;
   zMag()[k] = std::abs(zin);
   zPhase()[k] = std::atan2(zin.imag(), zin.real()) * 57.29577951307855;
   if (current->dualVc) {
     const cplx v2 = V(7) - V(8);
     coilVoltage[1][k] = v2;
-    coilCurrent[1][k] = (v2 - blFreq[k] * coneVelocity[k]) / z;
+    coilCurrent[1][k] = complexDivide(v2 - blFreq[k] * coneVelocity[k], z);
   }
-  excursion[k] = std::abs(coneVelocity[k] / (st ? st->jOmega[i] : cplx(1.0))) * 1000 * 2.828 / unitCount();
+  excursion[k] = std::abs(complexDivide(coneVelocity[k], st ? st->jOmega[i] : cplx(1.0))) * 1000 * 2.828 / unitCount();
 
   // At the last index the stride visits.
   const int step = getPointStep(), N = getNumPoints();

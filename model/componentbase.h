@@ -226,6 +226,9 @@ class TComponentBase {
   // Whether a component of a kind that takes the solution wants it now (a
   // passive part only gathers power figures).
   virtual bool wantsSolution() const { return true; }
+  // Once per sweep before the first of its solutions: what a sweep cannot
+  // change (curve names that follow another part) is settled here.
+  virtual void beforeSolutions() {}
   // The driver-path filter the live emulator runs for this component (the
   // driver kinds' `dFilt`); none by default.
   virtual TDPoZeFilt* driverFilter() const { return nullptr; }

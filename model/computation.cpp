@@ -168,6 +168,7 @@ void TGenFilter::solveNetwork(int n) {
         if (!(c->traits().lists & LIST_MEASURED_DRIVERS) && takes(c)) takers.push_back(c);
     }
 
+    for (TComponentBase* c : takers) c->beforeSolutions();
     if (matrices) matrices->beginSweep();
     for (int g = 0; g < N; g += step) {
       if (matrices) {

@@ -193,40 +193,13 @@ bool TAdmittanceMatrix::touches(const TComponentBase& c) const {
 
 int TAdmittanceMatrix::rowOf(const TComponentBase& c, int pin) const {
   if (pin < 1 || pin > pinsOf(c)) return 0;
-  const int v = c.nodes[pin];
-  return hasNode(v) ? rowOfNode[v] : 0;
+  return rowAtNode(c.nodes[pin]);
 }
 
 int TAdmittanceMatrix::resultIndex(int row) const {
   if (row > nNodes && row <= nVariables) return extraBase + (row - nNodes - 1);
   // Spare entries at the end of the result vector: always 0.
   return std::max(resultSize - MAX_EXTRA_UNKNOWNS, 0);
-}
-
-cplx* TAdmittanceMatrix::entry(int r, int c) {
-  const std::size_t k = std::size_t(r) * std::size_t(nVariables + 1) + std::size_t(c);
-  if (compact_) {
-    const int s = slotOf_[k];
-    return s >= 0 ? &values_[std::size_t(s)] : nullptr;
-  }
-  written_[k] = 1;
-  return &y[k];
-}
-
-// A value that is not zero outside the pattern sends the point down the full path.
-void TAdmittanceMatrix::add(int r, int c, cplx v) {
-  if (r < 0 || r > nVariables || c < 0 || c > nVariables) return;
-  if (cplx* e = entry(r, c))
-    *e += v;
-  else if (v != 0.0)
-    stray_ = true;
-}
-
-void TAdmittanceMatrix::subtractAt(int r, int c, cplx v) {
-  if (cplx* e = entry(r, c))
-    *e -= v;
-  else if (v != 0.0)
-    stray_ = true;
 }
 
 void TAdmittanceMatrix::set(int r, int c, cplx v) {

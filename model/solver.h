@@ -100,6 +100,13 @@ class TAdmittanceMatrix {
   // ---- for the kinds' stamps ----
   // The row of pin `pin` of c: 0 on ground, outside the sub-network or for a pin c does not have.
   int rowOf(const TComponentBase& c, int pin) const;
+  // The row of a node: 0 on ground or outside the sub-network. Inline, for
+  // stamps that look up their pins' rows at every grid point.
+  int rowAtNode(int node) const {
+    return node > 0 && std::size_t(node) < rowOfNode.size() && rowOfNode[std::size_t(node)] > 0
+               ? rowOfNode[std::size_t(node)]
+               : 0;
+  }
   // The result-vector entry of the unknown of an extra row.
   int resultIndex(int row) const;
   // Entries outside 0..nVariables are ignored.
@@ -287,6 +294,33 @@ class TAdmittanceMatrix {
   int tried_ = 0, missed_ = 0, compiled_ = 0;
   bool lastSingular_ = false;
 };
+
+// Inline: every stamp of every grid point comes through these.
+inline std::complex<double>* TAdmittanceMatrix::entry(int r, int c) {
+  const std::size_t k = std::size_t(r) * std::size_t(nVariables + 1) + std::size_t(c);
+  if (compact_) {
+    const int s = slotOf_[k];
+    return s >= 0 ? &values_[std::size_t(s)] : nullptr;
+  }
+  written_[k] = 1;
+  return &y[k];
+}
+
+// A value that is not zero outside the pattern sends the point down the full path.
+inline void TAdmittanceMatrix::add(int r, int c, std::complex<double> v) {
+  if (r < 0 || r > nVariables || c < 0 || c > nVariables) return;
+  if (std::complex<double>* e = entry(r, c))
+    *e += v;
+  else if (v != 0.0)
+    stray_ = true;
+}
+
+inline void TAdmittanceMatrix::subtractAt(int r, int c, std::complex<double> v) {
+  if (std::complex<double>* e = entry(r, c))
+    *e -= v;
+  else if (v != 0.0)
+    stray_ = true;
+}
 
 class TAdmittanceMatrices {
  public:

@@ -150,6 +150,18 @@ TEST(System, ClosedBoxFollowsTheSecondOrderHighPass) {
   EXPECT_NEAR(c.level(getNumPoints() - 1), m.plateau, 0.05);
 }
 
+// A linked driver's renamed between sweeps: the next sweep names the
+// radiation component's curves after it.
+TEST(System, RadiationCurvesTakeTheDriversNewName) {
+  SystemCircuit c(false);
+  ASSERT_NO_FATAL_FAILURE(c.run(10, 2000, 30));
+  EXPECT_EQ(c.front->hCurveMag->name, c.d->nickName + ", mag");
+  c.d->nickName = "Woofer";
+  ASSERT_TRUE(c.solveGrid());
+  EXPECT_EQ(c.front->hCurveMag->name, "Woofer, mag");
+  EXPECT_EQ(c.front->hCurvePhase->name, "Woofer, phase");
+}
+
 // Vented box, lossless port (QL → ∞): the fourth-order high-pass of
 // fs, Qts, α and h = fb/fs, fb from the box compliance (ρc² = 142000) and
 // the port's mass with its end corrections (its shown Fb uses 140000, 0.7 %
