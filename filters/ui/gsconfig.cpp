@@ -1,0 +1,468 @@
+#include "filters/ui/gsconfig.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/shell/editnum.h"
+#include "app/shell/icheckbox.h"
+#include "app/shell/mainform.h"
+#include "filters/analogsections.h"
+#include "filters/digitalsections.h"
+#include "filters/firsection.h"
+#include "filters/gscomponent.h"
+#include "filters/polysection.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/windowregistry.h"
+
+namespace trevum {
+
+namespace {
+
+enum : int { TYPE_LP = 0, TYPE_HP = 1, TYPE_BA_ANALOG = 7, TYPE_BA_DIGITAL = 8, TYPE_IMPORTED = 9,
+             TYPE_POLEZERO = 10, TYPE_BIQUAD = 11, TYPE_FIR = 12 };
+
+QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name = nullptr) {
+  auto* l = new QLabel(text, parent);
+  if (name) l->setObjectName(name);
+  l->move(x, y);
+  return l;
+}
+
+QGroupBox* group(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* g = new QGroupBox(parent);
+  g->setObjectName(name);
+  g->setGeometry(x, y, w, h);
+  return g;
+}
+
+TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at) {
+  auto* b = new TICheckBox(parent, name);
+  b->setText(text);
+  if (hint) b->setToolTip(hint);
+  b->setGeometry(at);
+  return b;
+}
+
+TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at) {
+  auto* e = new TEditNum(parent, name);
+  e->setToolTip(hint);
+  e->setGeometry(at);
+  return e;
+}
+
+}  // namespace
+
+TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidget(owner, Qt::Tool), block(b) {
+  setObjectName("GsConfig");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle("Analog/digital transfer function");
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  resize(405, 327);
+  move(left, top);
+  ready = false;
+
+  nickName = new QLineEdit(this);
+  nickName->setObjectName("nickName");
+  nickName->setMaxLength(50);
+  nickName->setToolTip("Short nickname");
+  nickName->setGeometry(4, 4, 120, 21);
+  gsType = new QComboBox(this);
+  gsType->setObjectName("gsType");
+  gsType->setToolTip("Select filter type");
+  gsType->setGeometry(128, 4, 140, 21);
+  bypass = checkBox(this, "bypass", "Bypass", nullptr, {272, 4, 64, 21});
+  wizardBtn = new QPushButton("Wizard", this);
+  wizardBtn->setObjectName("wizardBtn");
+  wizardBtn->setGeometry(340, 4, 60, 21);
+
+  QWidget* body = new QWidget(this);
+  body->setGeometry(0, 30, 405, 297);
+  groupC = group(body, "groupC", 0, -4, 192, 160);
+  componentList = new QTableWidget(GRID_ROWS, 3, groupC);
+  componentList->setObjectName("componentList");
+  componentList->setToolTip("Double left click to modify value, right click for more advanced settings");
+  componentList->horizontalHeader()->hide();
+  componentList->verticalHeader()->hide();
+  componentList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  componentList->setGeometry(4, 8, 164, 148);
+  for (int c = 0; c < 3; ++c) componentList->setColumnWidth(c, savedWidths[c]);
+  for (int r = 0; r < GRID_ROWS; ++r) componentList->setRowHeight(r, 18);
+  componentList->installEventFilter(this);
+  connect(componentList, &QTableWidget::cellDoubleClicked, this, &TGsConfig::componentListDblClick);
+  connect(componentList, &QTableWidget::cellClicked, this, [this](int, int) {
+    componentList->setCurrentCell(componentList->currentRow(), 1);
+    componentList->scrollToItem(componentList->item(componentList->currentRow(), 0));
+  });
+  for (int i = 0; i < GRID_BOXES; ++i) {
+    auto* cb = new TICheckBox(groupC, QString("optCb%1").arg(i));
+    cb->setToolTip("Check to enable optimization");
+    cb->setGeometry(172, 8 + 18 * i, 16, 18);
+    boxes[i] = cb;
+  }
+
+  groupA = group(body, "groupA", 0, 136, 192, 150);
+  opt = checkBox(groupA, "opt", "Optimize", "Include components in optimization run", {4, 8, 80, 20});
+  nLpHpLabel = label(groupA, "N", 4, 32, "nLpHpLabel");
+  nLpHp = new QComboBox(groupA);
+  nLpHp->setObjectName("nLpHp");
+  nLpHp->setToolTip("Filter order");
+  for (int i = 1; i <= LpHp::MAX_ORDER; ++i) nLpHp->addItem(QString::number(i));
+  nLpHp->setGeometry(20, 30, 44, 21);
+  useFcMult = checkBox(groupA, "useFcMult", "Use fc multiplier", nullptr, {4, 56, 130, 20});
+  fcMult = editNum(groupA, "fcMult", "Frequency multiplier", {4, 80, 70, 21});
+  fcMultUnit = label(groupA, "Hz", 78, 82, "fcMultUnit");
+  optFcMult = checkBox(groupA, "optFcMult", "Optimize", "Check to optimize all cutoff frequencies jointly ",
+                       {100, 80, 80, 20});
+
+  groupB = group(body, "groupB", 192, 72, 200, 60);
+  foPre = label(groupB, "fo", 4, 10, "foPre");
+  fo = editNum(groupB, "fo", "Sample rate", {24, 8, 80, 21});
+  foUnit = label(groupB, "Hz", 108, 10, "foUnit");
+  useGlobalFs =
+      checkBox(groupB, "useGlobalFs", "Global fs", "Use global fs (set in General settings)", {4, 34, 100, 20});
+
+  // Construction as the window's data wants it: the multiplier first.
+  LpHp& lp = block->lpHp();
+  fcMultCopy = lp.current().fcMult;
+  fcMult->init("%1.1f", 1, 100000, 10, 100, 0);
+  fcMult->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
+  fcMult->setRef(&fcMultCopy);
+  useFcMult->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
+  useFcMult->setRef(&lp.current().useFcMult);
+  optFcMult->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
+  optFcMult->setRef(&lp.optFcMult);
+  opt->setNotifyParent(this, WM_VALUE_CHANGED, 16, 0);
+  opt->setRef(&block->optM);
+  nLpHp->setCurrentIndex(lp.order() - 1);
+
+  fo->init("%1.2f", 1, 800000, 1, 100, 0);
+  fo->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+  useGlobalFs->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+  useGlobalFs->setRef(&static_cast<BAMatlab&>(block->sectionAt(TGsComponent::SEC_BAMATLAB)).current().useGlobalFs);
+  bypass->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+  bypass->setRef(&block->current().bypass);
+
+  for (TICheckBox* cb : boxes) {
+    cb->setNotifyParent(this, WM_VALUE_CHANGED, 17, 0);
+    cb->hide();
+  }
+  fillGrid();
+
+  for (int i = 1; i <= GS_TYPE_COUNT; ++i) gsType->addItem(QString::fromStdString(gsTypeName(i)));
+  gsType->setCurrentIndex(block->current().gsType);
+  nickName->setText(QString::fromStdString(block->nickName));
+
+  showSection(false);
+  keepNotify = true;
+  block->notifyWnd = this;
+  fcMult->setEnabled(false);
+  optFcMult->setEnabled(false);
+  if (block->lpHp().current().useFcMult) enableMultiplier();
+
+  connect(nickName, &QLineEdit::textEdited, this, &TGsConfig::nickNameChange);
+  connect(gsType, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::gsTypeChange);
+  connect(nLpHp, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::nLpHpChange);
+  connect(wizardBtn, &QPushButton::clicked, this, [this] {
+    TWindowRequest r;
+    r.name = "THpLpWizard";
+    r.component = block;
+    r.mainForm = mainForm();
+    r.owner = this;
+    r.modal = true;
+    openComponentWindow(r);
+  });
+  ready = true;
+}
+
+TGsConfig::~TGsConfig() {
+  if (block->notifyWnd == this) block->notifyWnd = nullptr;
+  if (TMainFormBase* mf = mainForm(); mf && mf->openComponentDialog == this) mf->openComponentDialog = nullptr;
+}
+
+TMainFormBase* TGsConfig::mainForm() const { return block->mainForm(); }
+
+void TGsConfig::markModified() {
+  if (block->project) block->project->modified = true;
+}
+
+void TGsConfig::post(std::uint32_t bits) {
+  if (TMainFormBase* mf = mainForm()) postMessage(mf->handle(), WM_VALUE_CHANGED, bits, 0);
+}
+
+void TGsConfig::recompute() { block->computeResponse(); }
+
+void TGsConfig::takeMultiplier() {
+  fcMultCopy = block->lpHp().current().fcMult;
+  fcMult->setValue();
+}
+
+void TGsConfig::enableMultiplier() {
+  fcMult->setEnabled(true);
+  optFcMult->setEnabled(true);
+}
+
+void TGsConfig::fillGrid() {
+  TStringGrid grid;
+  int row = 1;
+  for (TGridBox& b : gridBoxes) b = TGridBox{};
+  block->fillGrid(grid, row, false, gridBoxes.data());
+  for (int r = 0; r < GRID_ROWS; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const std::string& text = r < 16 ? grid.cell(c, r) : std::string();
+      componentList->setItem(r, c, new QTableWidgetItem(QString::fromStdString(text)));
+    }
+  for (int i = 0; i < GRID_BOXES; ++i) {
+    boxes[i]->setRef(gridBoxes[i].ref);
+    boxes[i]->setVisible(gridBoxes[i].visible);
+  }
+  componentList->setCurrentCell(std::max(componentList->currentRow(), 0), 1);
+  takeMultiplier();
+}
+
+bool TGsConfig::rateOf(double*& rate, bool*& useGlobal, bool& analogue) {
+  analogue = false;
+  switch (block->current().gsType) {
+    case TYPE_BA_ANALOG:
+    case TYPE_BA_DIGITAL: {
+      auto& d = static_cast<BAMatlab&>(block->sectionAt(TGsComponent::SEC_BAMATLAB)).current();
+      analogue = block->current().gsType == TYPE_BA_ANALOG;
+      rate = analogue ? &d._fo : &d._fs;
+      useGlobal = &d.useGlobalFs;
+      return true;
+    }
+    case TYPE_POLEZERO:
+      rate = &block->poleZeroD().current().fs;
+      useGlobal = &block->poleZeroD().current().useGlobalFs;
+      return true;
+    case TYPE_BIQUAD:
+      rate = &block->biQuadD().current()._fs;
+      useGlobal = &block->biQuadD().current().useGlobalFs;
+      return true;
+    case TYPE_FIR: {
+      auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+      rate = &fir._fs;
+      useGlobal = &fir.useGlobalFs;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TGsConfig::showLpHpControls(bool on) {
+  for (QWidget* w : std::initializer_list<QWidget*>{useFcMult, optFcMult, fcMult, fcMultUnit, nLpHp, nLpHpLabel})
+    w->setVisible(on);
+}
+
+void TGsConfig::showSection(bool recomputeBlock) {
+  for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, wizardBtn}) w->hide();
+  const int type = block->current().gsType;
+  double* rate = nullptr;
+  bool* useGlobal = nullptr;
+  bool analogue = false;
+  const bool hasRate = rateOf(rate, useGlobal, analogue);
+  if (hasRate) {
+    fo->setRef(rate);
+    useGlobalFs->setRef(useGlobal);
+    useGlobalFs->setVisible(!analogue);
+    foPre->setText(analogue ? "fo" : "fs");
+    groupB->move(type == TYPE_POLEZERO ? QPoint(183, 72) : type == TYPE_BA_ANALOG || type == TYPE_BA_DIGITAL
+                                                               ? QPoint(0, 0)
+                                                               : QPoint(192, 72));
+    groupB->show();
+  }
+  if (type == TYPE_BIQUAD) {
+    groupC->show();
+    groupA->show();
+    showLpHpControls(false);
+  } else if (type <= 6 || type == TYPE_POLEZERO) {
+    groupA->show();
+    groupC->show();
+    const bool lphp = type == TYPE_LP || type == TYPE_HP;
+    showLpHpControls(lphp);
+    wizardBtn->setVisible(lphp);
+    if (lphp) {
+      nLpHp->setCurrentIndex(block->lpHp().order() - 1);
+      fcMult->setRef(&fcMultCopy);
+      useFcMult->setRef(&block->lpHp().current().useFcMult);
+    }
+    if (type == TYPE_POLEZERO) {
+      componentList->setColumnCount(2);
+      componentList->setFixedHeight(273);
+      componentList->setColumnWidth(0, 40);
+      componentList->setColumnWidth(1, componentList->width() - 40 - 5);
+      groupC->resize(groupC->width(), 285);
+    } else {
+      componentList->setColumnCount(3);
+      componentList->setFixedHeight(148);
+      for (int c = 0; c < 3; ++c) componentList->setColumnWidth(c, savedWidths[c]);
+      groupC->resize(groupC->width(), 160);
+    }
+  }
+  opt->set();
+  showRate();
+  if (recomputeBlock) {
+    recompute();
+    post(UPDATE_MASK_EDIT);
+  }
+}
+
+void TGsConfig::showRate() {
+  double* rate = nullptr;
+  bool* useGlobal = nullptr;
+  bool analogue = false;
+  if (!rateOf(rate, useGlobal, analogue)) return;
+  // The project's rate stands in the field while the global rate is used.
+  if (!analogue && *useGlobal) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%2.2f", block->project ? block->project->settings->_fs : 0.0);
+    fo->setText(text);
+    fo->setEnabled(false);
+  } else {
+    fo->setValue();
+    fo->setEnabled(true);
+  }
+}
+
+std::intptr_t TGsConfig::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
+  if (msg == WM_VALUE_CHANGED) valueChanged(static_cast<std::uint32_t>(wParam));
+  return 0;
+}
+
+bool TGsConfig::event(QEvent* e) {
+  if (dispatchMessageEvent(e, this)) return true;
+  if (e->type() == QEvent::WindowActivate) FormActivate();
+  if (e->type() == QEvent::WindowDeactivate) FormDeactivate();
+  return QWidget::event(e);
+}
+
+void TGsConfig::valueChanged(std::uint32_t c) {
+  if (!ready) return;
+  markModified();
+  if ((c & 1) && c != CHANGE_ALL) {
+    showRate();
+    recompute();
+    fillGrid();
+    post(UPDATE_MASK_EDIT);
+  }
+  if (c & 2) {
+    LpHpData& d = block->lpHp().current();
+    // The copy is the section's multiplier after every refill, so only an
+    // edit of the field rescales the cut-off frequencies.
+    if (d.useFcMult && d.fcMult != 0) {
+      const double ratio = fcMultCopy / d.fcMult;
+      for (auto& f : d.fc) f->val *= ratio;
+      enableMultiplier();
+    }
+    d.fcMult = fcMultCopy;
+    recompute();
+    post(UPDATE_MASK_EDIT);
+    fillGrid();
+  }
+  if ((c & 8) && c != CHANGE_ALL) showSection(true);
+  if (c & 16) {
+    showSection(false);
+    post(UPDATE_SCHEMATIC);
+  }
+  if (c & CHANGE_REFRESH) fillGrid();
+}
+
+void TGsConfig::nickNameChange() {
+  if (!ready) return;
+  block->nickName = nickName->text().toStdString();
+  block->updateCurveNames();
+  markModified();
+  post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
+}
+
+void TGsConfig::gsTypeChange() {
+  if (!ready) return;
+  block->current().gsType = static_cast<signed char>(gsType->currentIndex());
+  block->selectSection();
+  showSection(false);
+  fillGrid();
+  markModified();
+  showSection(true);
+}
+
+void TGsConfig::nLpHpChange() {
+  if (!ready) return;
+  block->lpHp().current().N = nLpHp->currentIndex() + 1;
+  recompute();
+  fillGrid();
+  markModified();
+  post(UPDATE_MASK_EDIT);
+}
+
+void TGsConfig::componentListDblClick(int row, int col) {
+  if (col != 1) return;
+  keepNotify = false;
+  const QRect cell = componentList->visualItemRect(componentList->item(row, col));
+  const QPoint at = componentList->viewport()->mapToGlobal(cell.topLeft());
+  if (!block->gridDblClick(row, at.x(), at.y(), this, false)) keepNotify = true;
+}
+
+bool TGsConfig::componentListKeyDown(int key) {
+  if (componentList->currentColumn() != 1) return false;
+  if (key != TGsComponent::VK_LEFT && key != TGsComponent::VK_RIGHT) return false;
+  if (!block->gridKeyDown(componentList->currentRow(), key, false)) return false;
+  markModified();
+  fillGrid();
+  if (TGenFilter* p = block->project) {
+    p->solveNetwork(0);
+    p->computeTotals();
+  }
+  if (auto* mf = dynamic_cast<TTrevumMainForm*>(mainForm())) {
+    mf->updateGraphs();
+    mf->updateSchematic();
+  }
+  return true;
+}
+
+bool TGsConfig::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == componentList && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    const int vk = key == Qt::Key_Left ? TGsComponent::VK_LEFT : key == Qt::Key_Right ? TGsComponent::VK_RIGHT : 0;
+    if (vk && componentListKeyDown(vk)) return true;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TGsConfig::FormActivate() { keepNotify = true; }
+
+void TGsConfig::FormDeactivate() {
+  if (fcMult->hasFocus()) fcMult->DoExit();
+  if (keepNotify) block->notifyWnd = nullptr;
+}
+
+void TGsConfig::closeEvent(QCloseEvent* e) {
+  if (TMainFormBase* mf = mainForm(); mf && mf->openComponentDialog == this) mf->openComponentDialog = nullptr;
+  QWidget::closeEvent(e);
+}
+
+void registerFilterWindows() {
+  registerComponentWindow("TGsConfig", [](const TWindowRequest& r) {
+    auto* block = dynamic_cast<TGsComponent*>(r.component);
+    if (!block) return false;
+    QPoint at(r.at.x, r.at.y);
+    if (auto* w = qobject_cast<QWidget*>(r.control)) at = w->mapToGlobal(at);
+    auto* owner = qobject_cast<QWidget*>(r.owner);
+    if (!owner && r.mainForm) owner = qobject_cast<QWidget*>(r.mainForm->handle());
+    auto* w = new TGsConfig(owner, at.y(), at.x(), block);
+    w->show();
+    if (r.mainForm) r.mainForm->openComponentDialog = w;
+    return true;
+  });
+}
+
+}  // namespace trevum

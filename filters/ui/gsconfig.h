@@ -1,0 +1,101 @@
+#pragma once
+// The transfer-function block's window: nickname, section type, bypass and
+// optimise switches, the active section's parameter grid with its optimise
+// boxes, and the LP/HP order and frequency multiplier and the sample rate of
+// the digital kinds. Every change goes straight into the block; the window
+// recomputes it and tells the main window.
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "model/stringgrid.h"
+#include "platform/messages.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace trevum {
+
+class TEditNum;
+class TGsComponent;
+class TICheckBox;
+class TMainFormBase;
+
+class TGsConfig : public QWidget, public MessageReceiver {
+ public:
+  static constexpr int GRID_ROWS = 17;
+  // Codes of a dialog's own handler call and of the optimizer's refresh.
+  static constexpr std::uint32_t CHANGE_ALL = 0xffff;
+  static constexpr std::uint32_t CHANGE_REFRESH = 0x200;
+
+  TGsConfig(QWidget* owner, int top, int left, TGsComponent* block);
+  ~TGsConfig() override;
+
+  void fillGrid();
+  void showSection(bool recompute);
+  std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+  void valueChanged(std::uint32_t code);
+
+  // ---- event handlers ----
+  void nickNameChange();
+  void gsTypeChange();
+  void nLpHpChange();
+  void componentListDblClick(int row, int col);
+  // True when the key was handled (and consumed).
+  bool componentListKeyDown(int key);
+  void FormActivate();
+  void FormDeactivate();
+
+  TGsComponent* block;
+  double fcMultCopy = 1000;
+  std::array<TGridBox, GRID_BOXES> gridBoxes{};
+  std::array<TICheckBox*, GRID_BOXES> boxes{};
+  bool keepNotify = false;
+  bool ready = false;
+
+  // ---- controls ----
+  QLineEdit* nickName = nullptr;
+  QComboBox* gsType = nullptr;
+  TICheckBox* bypass = nullptr;
+  QPushButton* wizardBtn = nullptr;
+  QGroupBox *groupA = nullptr, *groupB = nullptr, *groupC = nullptr;
+  QTableWidget* componentList = nullptr;
+  TICheckBox* opt = nullptr;
+  QComboBox* nLpHp = nullptr;
+  QLabel *nLpHpLabel = nullptr, *fcMultUnit = nullptr;
+  TICheckBox *useFcMult = nullptr, *optFcMult = nullptr;
+  TEditNum* fcMult = nullptr;
+  QLabel *foPre = nullptr, *foUnit = nullptr;
+  TEditNum* fo = nullptr;
+  TICheckBox* useGlobalFs = nullptr;
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  TMainFormBase* mainForm() const;
+  void markModified();
+  void post(std::uint32_t bits);
+  void recompute();
+  void showLpHpControls(bool on);
+  // The multiplier's field and joint switch, once "Use fc multiplier" is on.
+  void enableMultiplier();
+  // The rate field of the kinds with a rate: locked on the project's rate under the global switch.
+  void showRate();
+  // The rate of the active kind and its switch; false for the kinds without.
+  bool rateOf(double*& rate, bool*& useGlobal, bool& analogue);
+  // After any refill: the section's multiplier, so only an edit of the field rescales.
+  void takeMultiplier();
+  int savedWidths[3] = {57, 62, 27};
+};
+
+// Registers the filter blocks' windows under their constructor names.
+void registerFilterWindows();
+
+}  // namespace trevum
