@@ -6,6 +6,7 @@
 #include "app/shell/mainform.h"
 #include "devices/register.h"
 #include "filters/register.h"
+#include "filters/ui/gsconfig.h"
 #include "model/register.h"
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   trevum::registerAcousticKinds();
   trevum::registerFilterKinds();
   trevum::registerDeviceKinds();
+  trevum::registerFilterWindows();
 
   // Boxes of the start (the audio warning) have no owner yet.
   trevum::installWidgetMessageBoxes(nullptr);
