@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/shell/editnum.h"
@@ -37,6 +39,21 @@ QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name 
   l->move(x, y);
   return l;
 }
+
+QComboBox* list(QWidget* parent, const char* name, const QStringList& items, QRect at) {
+  auto* l = new QComboBox(parent);
+  l->setObjectName(name);
+  l->addItems(items);
+  l->setGeometry(at);
+  return l;
+}
+
+// The first-order structure: the sub-types with an order switch, at order 1.
+bool firstOrder(const BiQuadDData& d) {
+  return (d.biQuadType == 0 || d.biQuadType == 1 || d.biQuadType == 6) && d.Nf == 1;
+}
+
+constexpr int NBITS[] = {-1, 16, 20, 24, 32};
 
 QGroupBox* group(QWidget* parent, const char* name, int x, int y, int w, int h) {
   auto* g = new QGroupBox(parent);
@@ -131,6 +148,27 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
   useGlobalFs =
       checkBox(groupB, "useGlobalFs", "Global fs", "Use global fs (set in General settings)", {4, 34, 100, 20});
 
+  groupF = group(body, "groupF", 0, 104, 405, 190);
+  biQuadType = list(groupF, "biQuadType",
+                    {"LP", "HP", "Parametric EQ", "Lo shelving EQ", "Hi shelving EQ", "Pole-shifter", "Allpass"},
+                    {4, 8, 110, 21});
+  biQuadNLabel = label(groupF, "N", 120, 10, "biQuadNLabel");
+  biQuadN = list(groupF, "biQuadN", {"1", "2"}, {134, 8, 40, 21});
+  biQuadNbitsLabel = label(groupF, "Nbits", 180, 10, "biQuadNbitsLabel");
+  biQuadNbits = list(groupF, "biQuadNbits", {"Inf", "16", "20", "24", "32"}, {214, 8, 50, 21});
+  biQuadNbits->setToolTip("Number of bits when quantizing filter coefficients (inf = no quantization)");
+  biQuadNbits->setStyleSheet("QComboBox { color: red; font-weight: bold; }");
+  biQuadQvalLabel = label(groupF, "Qval", 270, 10, "biQuadQvalLabel");
+  biQuadQval = list(groupF, "biQuadQval", {"1", "2", "4", "8", "16", "32"}, {300, 8, 50, 21});
+  biQuadQvalLabel->hide();
+  biQuadQval->hide();
+  biQuadCoeff = new QPlainTextEdit(groupF);
+  biQuadCoeff->setObjectName("biQuadCoeff");
+  biQuadCoeff->setReadOnly(true);
+  biQuadCoeff->setGeometry(196, 34, 200, 150);
+  biQuadImage1 = label(groupF, "", 4, 34, "biQuadImage1");
+  biQuadImage2 = label(groupF, "", 4, 34, "biQuadImage2");
+
   // Construction as the window's data wants it: the multiplier first.
   LpHp& lp = block->lpHp();
   fcMultCopy = lp.current().fcMult;
@@ -172,6 +210,10 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
   connect(nickName, &QLineEdit::textEdited, this, &TGsConfig::nickNameChange);
   connect(gsType, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::gsTypeChange);
   connect(nLpHp, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::nLpHpChange);
+  connect(biQuadType, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::biQuadTypeChange);
+  connect(biQuadN, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::biQuadNChange);
+  connect(biQuadNbits, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::biQuadNbitsChange);
+  connect(biQuadQval, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::biQuadQvalChange);
   connect(wizardBtn, &QPushButton::clicked, this, [this] {
     TWindowRequest r;
     r.name = "THpLpWizard";
@@ -227,6 +269,25 @@ void TGsConfig::fillGrid() {
   }
   componentList->setCurrentCell(std::max(componentList->currentRow(), 0), 1);
   takeMultiplier();
+  if (block->current().gsType != TYPE_BIQUAD) return;
+  BiQuadD& bq = block->biQuadD();
+  char line[80];
+  QString text;
+  std::snprintf(line, sizeof line, std::fabs(bq.g) >= 0.001 ? "g  = %2.8f" : "g  = %1.5e", bq.g);
+  text += line;
+  const bool first = firstOrder(bq.current());
+  biQuadImage1->setVisible(first);
+  biQuadImage2->setVisible(!first);
+  const int n = first ? 1 : 2;
+  for (int d = 1; d <= n; ++d) {
+    std::snprintf(line, sizeof line, "\nb%d = %2.10f", d, bq.b[d]);
+    text += line;
+  }
+  for (int d = 1; d <= n; ++d) {
+    std::snprintf(line, sizeof line, "\na%d = %2.10f", d, bq.a[d]);
+    text += line;
+  }
+  biQuadCoeff->setPlainText(text);
 }
 
 bool TGsConfig::rateOf(double*& rate, bool*& useGlobal, bool& analogue) {
@@ -265,7 +326,7 @@ void TGsConfig::showLpHpControls(bool on) {
 }
 
 void TGsConfig::showSection(bool recomputeBlock) {
-  for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, wizardBtn}) w->hide();
+  for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, groupF, wizardBtn}) w->hide();
   const int type = block->current().gsType;
   double* rate = nullptr;
   bool* useGlobal = nullptr;
@@ -282,9 +343,27 @@ void TGsConfig::showSection(bool recomputeBlock) {
     groupB->show();
   }
   if (type == TYPE_BIQUAD) {
+    BiQuadDData& d = block->biQuadD().current();
     groupC->show();
+    groupF->show();
     groupA->show();
     showLpHpControls(false);
+    componentList->setColumnCount(3);
+    for (int c = 0; c < 3; ++c) componentList->setColumnWidth(c, savedWidths[c]);
+    componentList->setFixedHeight(d.biQuadType == 5 ? 85 : 70);
+    groupC->resize(groupC->width(), componentList->height() + 10);
+    biQuadType->setCurrentIndex(d.biQuadType);
+    const bool withOrder = d.biQuadType == 0 || d.biQuadType == 1 || d.biQuadType == 6;
+    if (withOrder) biQuadN->setCurrentIndex(d.Nf - 1);
+    biQuadN->setVisible(withOrder);
+    biQuadNLabel->setVisible(withOrder);
+    int bits = 0;
+    for (int i = 1; i < 5; ++i)
+      if (d.nBits == NBITS[i]) bits = i;
+    biQuadNbits->setCurrentIndex(bits);
+    // A file's Qval of 0 or below has no logarithm: the first item.
+    const int q = d.Qval > 0 ? static_cast<int>(std::log2(double(d.Qval)) + 0.1) : 0;
+    biQuadQval->setCurrentIndex(std::clamp(q, 0, 5));
   } else if (type <= 6 || type == TYPE_POLEZERO) {
     groupA->show();
     groupC->show();
@@ -402,6 +481,43 @@ void TGsConfig::nLpHpChange() {
   fillGrid();
   markModified();
   post(UPDATE_MASK_EDIT);
+}
+
+void TGsConfig::biQuadChanged() {
+  recompute();
+  fillGrid();
+  markModified();
+  post(UPDATE_MASK_EDIT);
+}
+
+void TGsConfig::biQuadTypeChange() {
+  if (!ready) return;
+  block->biQuadD().current().biQuadType = static_cast<signed char>(biQuadType->currentIndex());
+  block->biQuadD().updateParamList();
+  recompute();
+  showSection(false);
+  fillGrid();
+  markModified();
+  post(UPDATE_MASK_EDIT);
+}
+
+void TGsConfig::biQuadNChange() {
+  if (!ready) return;
+  block->biQuadD().current().Nf = biQuadN->currentIndex() + 1;
+  block->biQuadD().updateParamList();
+  biQuadChanged();
+}
+
+void TGsConfig::biQuadNbitsChange() {
+  if (!ready || biQuadNbits->currentIndex() < 0) return;
+  block->biQuadD().current().nBits = NBITS[std::clamp(biQuadNbits->currentIndex(), 0, 4)];
+  biQuadChanged();
+}
+
+void TGsConfig::biQuadQvalChange() {
+  if (!ready || biQuadQval->currentIndex() < 0) return;
+  block->biQuadD().current().Qval = biQuadQval->currentText().toInt();
+  biQuadChanged();
 }
 
 void TGsConfig::componentListDblClick(int row, int col) {

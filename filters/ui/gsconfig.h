@@ -15,6 +15,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -44,6 +45,10 @@ class TGsConfig : public QWidget, public MessageReceiver {
   void nickNameChange();
   void gsTypeChange();
   void nLpHpChange();
+  void biQuadTypeChange();
+  void biQuadNChange();
+  void biQuadNbitsChange();
+  void biQuadQvalChange();
   void componentListDblClick(int row, int col);
   // True when the key was handled (and consumed).
   bool componentListKeyDown(int key);
@@ -72,6 +77,11 @@ class TGsConfig : public QWidget, public MessageReceiver {
   QLabel *foPre = nullptr, *foUnit = nullptr;
   TEditNum* fo = nullptr;
   TICheckBox* useGlobalFs = nullptr;
+  QGroupBox* groupF = nullptr;
+  QComboBox *biQuadType = nullptr, *biQuadN = nullptr, *biQuadNbits = nullptr, *biQuadQval = nullptr;
+  QLabel *biQuadNLabel = nullptr, *biQuadNbitsLabel = nullptr, *biQuadQvalLabel = nullptr;
+  QLabel *biQuadImage1 = nullptr, *biQuadImage2 = nullptr;
+  QPlainTextEdit* biQuadCoeff = nullptr;
 
  protected:
   bool event(QEvent* e) override;
@@ -88,6 +98,8 @@ class TGsConfig : public QWidget, public MessageReceiver {
   void enableMultiplier();
   // The rate field of the kinds with a rate: locked on the project's rate under the global switch.
   void showRate();
+  // The biquad's change: recompute, refill and tell the main window.
+  void biQuadChanged();
   // The rate of the active kind and its switch; false for the kinds without.
   bool rateOf(double*& rate, bool*& useGlobal, bool& analogue);
   // After any refill: the section's multiplier, so only an edit of the field rescales.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <cstdio>
 #include <memory>
 
 #include "app/shell/editnum.h"
@@ -261,6 +263,82 @@ TEST_F(GsWindow, DoubleClickAsksThePopupThatReportsToTheWindow) {
   sendMessage(w, WM_VALUE_CHANGED, 2, 0);
   EXPECT_NE(cell(1, 1).find("3210"), std::string::npos) << cell(1, 1);
   EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+struct BiQuadWindow : GsWindow {
+  BiQuadD& bq() { return block->biQuadD(); }
+  BiQuadDData& d() { return bq().current(); }
+  void openBiQuad() {
+    block->current().gsType = 11;
+    block->selectSection();
+    open();
+  }
+  std::string coefficients() const { return w->biQuadCoeff->toPlainText().toStdString(); }
+  static void choose(QComboBox* l, int i) {
+    l->setCurrentIndex(i);
+    emit l->activated(i);
+  }
+};
+
+TEST_F(BiQuadWindow, InfListsTheUnquantisedCoefficients) {
+  d().biQuadType = 0;
+  d().Nf = 2;
+  d().nBits = 16;
+  bq().updateParamList();
+  openBiQuad();
+  EXPECT_EQ(w->biQuadNbits->currentIndex(), 1);
+  const std::string quantised = coefficients();
+  choose(w->biQuadNbits, 0);
+  EXPECT_EQ(d().nBits, -1);
+  char line[80];
+  std::snprintf(line, sizeof line, "b1 = %2.10f", bq().b[1]);
+  EXPECT_NE(coefficients().find(line), std::string::npos) << coefficients();
+  EXPECT_NE(coefficients(), quantised);
+  EXPECT_NE(coefficients().find("a2 = "), std::string::npos);
+  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+}
+
+TEST_F(BiQuadWindow, SubTypeChangesRowsOrderSwitchAndPicture) {
+  d().biQuadType = 0;
+  d().Nf = 1;
+  bq().updateParamList();
+  openBiQuad();
+  EXPECT_TRUE(w->biQuadN->isVisibleTo(w));
+  EXPECT_TRUE(w->biQuadImage1->isVisibleTo(w));
+  EXPECT_FALSE(w->biQuadImage2->isVisibleTo(w));
+  EXPECT_EQ(coefficients().find("b2"), std::string::npos);
+  const std::string lpRows = cell(0, 1) + cell(0, 2) + cell(0, 3);
+  choose(w->biQuadType, 2);  // "Parametric EQ"
+  EXPECT_EQ(d().biQuadType, 2);
+  EXPECT_FALSE(w->biQuadN->isVisibleTo(w));
+  EXPECT_FALSE(w->biQuadImage1->isVisibleTo(w));
+  EXPECT_TRUE(w->biQuadImage2->isVisibleTo(w));
+  EXPECT_NE(cell(0, 1) + cell(0, 2) + cell(0, 3), lpRows);
+  EXPECT_NE(coefficients().find("b2"), std::string::npos);
+  choose(w->biQuadType, 0);
+  choose(w->biQuadN, 1);
+  EXPECT_EQ(d().Nf, 2);
+  EXPECT_TRUE(w->biQuadImage2->isVisibleTo(w));
+}
+
+// Qval from a file selects log2(Qval) + 0.1 within the six items.
+TEST_F(BiQuadWindow, QvalSelectsItsItemWithinTheList) {
+  const std::pair<int, int> cases[] = {{1, 0}, {4, 2}, {32, 5}, {3, 1}, {1000, 5}, {0, 0}, {-8, 0}};
+  for (auto [qval, item] : cases) {
+    SCOPED_TRACE(qval);
+    d().Qval = qval;
+    delete w.data();
+    openBiQuad();
+    EXPECT_EQ(w->biQuadQval->currentIndex(), item);
+  }
+  choose(w->biQuadQval, 3);
+  EXPECT_EQ(d().Qval, 8);
 }
 
 }  // namespace
