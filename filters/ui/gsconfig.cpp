@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTableWidget>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -25,6 +27,9 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/windowregistry.h"
+#include "platform/dialogs.h"
+#include "platform/msgbox.h"
+#include "platform/textfile.h"
 
 namespace trevum {
 
@@ -168,6 +173,13 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
   biQuadCoeff->setGeometry(196, 34, 200, 150);
   biQuadImage1 = label(groupF, "", 4, 34, "biQuadImage1");
   biQuadImage2 = label(groupF, "", 4, 34, "biQuadImage2");
+
+  groupG = group(body, "groupG", 8, 4, 180, 130);
+  firExportBtn = new QPushButton("Export", groupG);
+  firExportBtn->setObjectName("firExportBtn");
+  firExportBtn->setToolTip("Export filter coefficients");
+  firExportBtn->setGeometry(4, 100, 70, 24);
+  connect(firExportBtn, &QPushButton::clicked, this, &TGsConfig::firExportBtnClick);
 
   // Construction as the window's data wants it: the multiplier first.
   LpHp& lp = block->lpHp();
@@ -326,7 +338,7 @@ void TGsConfig::showLpHpControls(bool on) {
 }
 
 void TGsConfig::showSection(bool recomputeBlock) {
-  for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, groupF, wizardBtn}) w->hide();
+  for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, groupF, groupG, wizardBtn}) w->hide();
   const int type = block->current().gsType;
   double* rate = nullptr;
   bool* useGlobal = nullptr;
@@ -342,6 +354,7 @@ void TGsConfig::showSection(bool recomputeBlock) {
                                                                : QPoint(192, 72));
     groupB->show();
   }
+  if (type == TYPE_FIR) groupG->show();
   if (type == TYPE_BIQUAD) {
     BiQuadDData& d = block->biQuadD().current();
     groupC->show();
@@ -518,6 +531,50 @@ void TGsConfig::biQuadQvalChange() {
   if (!ready || biQuadQval->currentIndex() < 0) return;
   block->biQuadD().current().Qval = biQuadQval->currentText().toInt();
   biQuadChanged();
+}
+
+namespace {
+
+// Little-endian on any machine, so a file is the same wherever it was written.
+bool writeFloats(const std::string& path, const double* values, int n) {
+  std::string bytes;
+  bytes.reserve(std::size_t(n) * 4);
+  for (int i = 0; i < n; ++i) {
+    const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(values[i]));
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((bits >> (8 * k)) & 0xff));
+  }
+  QSaveFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+bool writeLines(const std::string& path, const double* values, int n) {
+  auto f = TextFile::openWrite(path);
+  if (!f) return false;
+  for (int i = 0; i < n; ++i) f->line("%1.5e", values[i]);
+  return f->close();
+}
+
+}  // namespace
+
+void TGsConfig::firExportBtnClick() {
+  FileDialogCall call;
+  call.kind = FileDialogCall::Save;
+  call.filter = "Text file (*.txt)|*.txt|32 bit float file (*.bin)|*.bin|All files (*.*)|*.*";
+  call.defaultExt = "txt";
+  call.fileName = "*.txt";
+  if (block->project) call.initialDir = block->project->settings->workingPath();
+  const std::optional<std::string> name = chooseFile(call);
+  if (!name) return;
+  const auto& fir = static_cast<const FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  const int n = std::clamp(fir.N, 0, FIR::MAX_TAPS);
+  const bool ok = name->find(".bin") != std::string::npos ? writeFloats(*name, fir.taps, n)
+                                                           : writeLines(*name, fir.taps, n);
+  if (!ok) messageBox("Cannot write " + *name, "Export filter coefficients", MB_OK | MB_ICONWARNING);
 }
 
 void TGsConfig::componentListDblClick(int row, int col) {

@@ -49,6 +49,8 @@ class TGsConfig : public QWidget, public MessageReceiver {
   void biQuadNChange();
   void biQuadNbitsChange();
   void biQuadQvalChange();
+  // Writes the FIR's taps: 32-bit floats to a ".bin" name, else one "%1.5e" line each.
+  void firExportBtnClick();
   void componentListDblClick(int row, int col);
   // True when the key was handled (and consumed).
   bool componentListKeyDown(int key);
@@ -82,6 +84,8 @@ class TGsConfig : public QWidget, public MessageReceiver {
   QLabel *biQuadNLabel = nullptr, *biQuadNbitsLabel = nullptr, *biQuadQvalLabel = nullptr;
   QLabel *biQuadImage1 = nullptr, *biQuadImage2 = nullptr;
   QPlainTextEdit* biQuadCoeff = nullptr;
+  QGroupBox* groupG = nullptr;
+  QPushButton* firExportBtn = nullptr;
 
  protected:
   bool event(QEvent* e) override;

@@ -13,17 +13,24 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <cstdio>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/shell/editnum.h"
 #include "app/shell/icheckbox.h"
 #include "filters/analogsections.h"
 #include "filters/digitalsections.h"
+#include "filters/firsection.h"
 #include "filters/gscomponent.h"
 #include "filters/ui/gsconfig.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/windowregistry.h"
+#include "platform/dialogs.h"
+#include "platform/msgbox.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
@@ -339,6 +346,54 @@ TEST_F(BiQuadWindow, QvalSelectsItsItemWithinTheList) {
   }
   choose(w->biQuadQval, 3);
   EXPECT_EQ(d().Qval, 8);
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+struct FirExport : GsWindow {
+  ScriptedDialogs dialogs;
+  ScriptedMessageBoxes boxes;
+  QTemporaryDir dir;
+  FIR& fir() { return static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR)); }
+  std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+  std::string exported(const std::string& p) {
+    dialogs.queueFile(p);
+    w->firExportBtn->click();
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(FirExport, WritesFloatsOrLinesAndWarnsWhenItCannot) {
+  block->current().gsType = 12;
+  block->selectSection();
+  open();
+  ASSERT_EQ(fir().N, 513);
+  fir().taps[0] = 0.25;
+  fir().taps[512] = -1.5e-3;
+  EXPECT_TRUE(w->groupG->isVisibleTo(w));
+
+  const std::string bin = exported(path("taps.bin"));
+  ASSERT_EQ(bin.size(), 2052u);
+  EXPECT_EQ(bin.substr(0, 4), std::string("\x00\x00\x80\x3e", 4));  // 0.25f, little-endian
+  const std::string text = exported(path("taps.txt"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 513);
+  EXPECT_EQ(text.substr(0, 13), "2.50000e-01\r\n");
+  EXPECT_NE(text.find("-1.50000e-03"), std::string::npos);
+  ASSERT_EQ(dialogs.fileCalls().size(), 2u);
+  EXPECT_EQ(dialogs.fileCalls()[0].defaultExt, "txt");
+  EXPECT_TRUE(boxes.calls().empty());
+
+  exported(path("missing/taps.bin"));
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].caption, "Export filter coefficients");
+  // Cancelled: nothing written, nothing said.
+  w->firExportBtn->click();
+  EXPECT_EQ(boxes.calls().size(), 1u);
 }
 
 }  // namespace
