@@ -23,6 +23,7 @@
 #include "filters/digitalsections.h"
 #include "filters/firsection.h"
 #include "filters/gscomponent.h"
+#include "filters/importedsection.h"
 #include "filters/polysection.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -173,6 +174,39 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
   biQuadCoeff->setGeometry(196, 34, 200, 150);
   biQuadImage1 = label(groupF, "", 4, 34, "biQuadImage1");
   biQuadImage2 = label(groupF, "", 4, 34, "biQuadImage2");
+
+  groupE = group(body, "groupE", 4, 144, 397, 150);
+  targetFileName = new QLineEdit(groupE);
+  targetFileName->setObjectName("targetFileName");
+  targetFileName->setReadOnly(true);
+  targetFileName->setToolTip("Target file name");
+  targetFileName->setGeometry(4, 8, 300, 21);
+  targetBrowse = new QPushButton("Browse", groupE);
+  targetBrowse->setObjectName("targetBrowse");
+  targetBrowse->setGeometry(310, 8, 80, 21);
+  label(groupE, "Offset", 4, 36);
+  tFuncOffset = editNum(groupE, "tFuncOffset", "", {70, 34, 70, 21});
+  label(groupE, "dB", 144, 36);
+  label(groupE, "Min level", 4, 62);
+  tFuncMinLevel = editNum(groupE, "tFuncMinLevel", "", {70, 60, 70, 21});
+  label(groupE, "dB", 144, 62);
+  label(groupE, "Delay", 4, 88);
+  tFuncDelay = editNum(groupE, "tFuncDelay", "", {70, 86, 70, 21});
+  label(groupE, "us", 144, 88);
+  tFuncAddSub = list(groupE, "tFuncAddSub", {"Add", "Subtract"}, {180, 34, 100, 21});
+  tFuncAddSub->setToolTip("Add or subtract transfer function");
+  tFuncMagPhase = list(groupE, "tFuncMagPhase", {"Mag-Phase", "Mag only", "Phase only"}, {180, 60, 100, 21});
+  tFuncMagPhase->setToolTip("Apply magnitude, phase or both");
+  tfNormalize = checkBox(groupE, "tfNormalize", "Normalize", nullptr, {180, 86, 100, 21});
+  tFuncOffset->init("%1.2f", -200, 200, 0.2, 5, 0);
+  tFuncMinLevel->init("%1.2f", -200, 200, 0.2, 5, 0);
+  tFuncDelay->init("%1.2f", -0.01, 0.01, 2e-7, 5e-6, 0);
+  tFuncDelay->setScale(1e6);
+  for (TNotifyParent* c : std::initializer_list<TNotifyParent*>{tFuncOffset, tFuncMinLevel, tFuncDelay, tfNormalize})
+    c->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+  connect(targetBrowse, &QPushButton::clicked, this, &TGsConfig::targetBrowseClick);
+  connect(tFuncAddSub, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::tFuncAddSubChange);
+  connect(tFuncMagPhase, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::tFuncMagPhaseChange);
 
   groupG = group(body, "groupG", 8, 4, 180, 130);
   firExportBtn = new QPushButton("Export", groupG);
@@ -338,7 +372,8 @@ void TGsConfig::showLpHpControls(bool on) {
 }
 
 void TGsConfig::showSection(bool recomputeBlock) {
-  for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, groupF, groupG, wizardBtn}) w->hide();
+  for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, groupE, groupF, groupG, wizardBtn})
+    w->hide();
   const int type = block->current().gsType;
   double* rate = nullptr;
   bool* useGlobal = nullptr;
@@ -355,6 +390,17 @@ void TGsConfig::showSection(bool recomputeBlock) {
     groupB->show();
   }
   if (type == TYPE_FIR) groupG->show();
+  if (TResponseFileData* r = responseFile()) {
+    tFuncOffset->setRef(&r->offset);
+    tFuncMinLevel->setRef(&r->minLevel);
+    tFuncDelay->setRef(&r->delay);
+    tfNormalize->setRef(&r->normalize);
+    tFuncAddSub->setCurrentIndex(r->subtract ? 1 : 0);
+    tFuncMagPhase->setCurrentIndex(std::clamp<int>(r->magPhase, 0, 2));
+    const std::string& name = r->tFunc->fName;
+    targetFileName->setText(name.find('*') != std::string::npos ? "---" : QString::fromStdString(name));
+    groupE->show();
+  }
   if (type == TYPE_BIQUAD) {
     BiQuadDData& d = block->biQuadD().current();
     groupC->show();
@@ -560,6 +606,43 @@ bool writeLines(const std::string& path, const double* values, int n) {
 }
 
 }  // namespace
+
+TResponseFileData* TGsConfig::responseFile() {
+  switch (block->current().gsType) {
+    case TYPE_IMPORTED:
+      return &static_cast<TFuncImported&>(block->sectionAt(TGsComponent::SEC_TFUNC_IMPORTED)).current();
+    case TYPE_FIR:
+      return &static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR)).added;
+    default:
+      return nullptr;
+  }
+}
+
+void TGsConfig::targetBrowseClick() {
+  if (TResponseFileData* r = responseFile()) {
+    FileDialogCall call;
+    call.fileName = r->tFunc->fName;
+    if (block->project) call.initialDir = block->project->settings->workingPath();
+    if (std::optional<std::string> name = chooseFile(call)) r->tFunc->fName = *name;
+  }
+  markModified();
+  recompute();
+  showSection(true);
+}
+
+void TGsConfig::tFuncAddSubChange() {
+  if (TResponseFileData* r = responseFile()) r->subtract = tFuncAddSub->currentIndex() != 0;
+  markModified();
+  recompute();
+  post(UPDATE_MASK_EDIT);
+}
+
+void TGsConfig::tFuncMagPhaseChange() {
+  if (TResponseFileData* r = responseFile()) r->magPhase = static_cast<std::int8_t>(tFuncMagPhase->currentIndex());
+  markModified();
+  recompute();
+  post(UPDATE_MASK_EDIT);
+}
 
 void TGsConfig::firExportBtnClick() {
   FileDialogCall call;

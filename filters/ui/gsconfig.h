@@ -25,6 +25,7 @@ class TEditNum;
 class TGsComponent;
 class TICheckBox;
 class TMainFormBase;
+struct TResponseFileData;
 
 class TGsConfig : public QWidget, public MessageReceiver {
  public:
@@ -51,6 +52,9 @@ class TGsConfig : public QWidget, public MessageReceiver {
   void biQuadQvalChange();
   // Writes the FIR's taps: 32-bit floats to a ".bin" name, else one "%1.5e" line each.
   void firExportBtnClick();
+  void targetBrowseClick();
+  void tFuncAddSubChange();
+  void tFuncMagPhaseChange();
   void componentListDblClick(int row, int col);
   // True when the key was handled (and consumed).
   bool componentListKeyDown(int key);
@@ -84,6 +88,12 @@ class TGsConfig : public QWidget, public MessageReceiver {
   QLabel *biQuadNLabel = nullptr, *biQuadNbitsLabel = nullptr, *biQuadQvalLabel = nullptr;
   QLabel *biQuadImage1 = nullptr, *biQuadImage2 = nullptr;
   QPlainTextEdit* biQuadCoeff = nullptr;
+  QGroupBox* groupE = nullptr;
+  QLineEdit* targetFileName = nullptr;
+  QPushButton* targetBrowse = nullptr;
+  TEditNum *tFuncOffset = nullptr, *tFuncMinLevel = nullptr, *tFuncDelay = nullptr;
+  QComboBox *tFuncAddSub = nullptr, *tFuncMagPhase = nullptr;
+  TICheckBox* tfNormalize = nullptr;
   QGroupBox* groupG = nullptr;
   QPushButton* firExportBtn = nullptr;
 
@@ -104,6 +114,8 @@ class TGsConfig : public QWidget, public MessageReceiver {
   void showRate();
   // The biquad's change: recompute, refill and tell the main window.
   void biQuadChanged();
+  // The response-file settings of type 9 or of the FIR; null for the other types.
+  TResponseFileData* responseFile();
   // The rate of the active kind and its switch; false for the kinds without.
   bool rateOf(double*& rate, bool*& useGlobal, bool& analogue);
   // After any refill: the section's multiplier, so only an edit of the field rescales.

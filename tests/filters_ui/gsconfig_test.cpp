@@ -24,6 +24,7 @@
 #include "filters/analogsections.h"
 #include "filters/digitalsections.h"
 #include "filters/firsection.h"
+#include "filters/importedsection.h"
 #include "filters/gscomponent.h"
 #include "filters/ui/gsconfig.h"
 #include "model/genfilter.h"
@@ -394,6 +395,38 @@ TEST_F(FirExport, WritesFloatsOrLinesAndWarnsWhenItCannot) {
   // Cancelled: nothing written, nothing said.
   w->firExportBtn->click();
   EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+TEST_F(GsWindow, ResponseFileSettingsOfTheImportedSectionAndTheFir) {
+  for (int type : {9, 12}) {
+    SCOPED_TRACE(type);
+    delete w.data();
+    block->current().gsType = static_cast<signed char>(type);
+    block->selectSection();
+    open();
+    EXPECT_TRUE(w->groupE->isVisibleTo(w));
+    EXPECT_EQ(w->targetFileName->text(), "---");
+    w->tFuncAddSub->setCurrentIndex(1);
+    emit w->tFuncAddSub->activated(1);
+    GsWindow::type(w->tFuncOffset, "-6");
+    EXPECT_EQ(flush(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
+  }
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  EXPECT_TRUE(fir.added.subtract);
+  EXPECT_EQ(fir.added.offset, -6);
+  auto& imported = static_cast<TFuncImported&>(block->sectionAt(TGsComponent::SEC_TFUNC_IMPORTED)).current();
+  EXPECT_TRUE(imported.subtract);
+  EXPECT_EQ(imported.offset, -6);
+  // A chosen name is shown as it is.
+  fir.added.tFunc->fName = "/data/target.txt";
+  w->showSection(false);
+  EXPECT_EQ(w->targetFileName->text(), "/data/target.txt");
 }
 
 }  // namespace
