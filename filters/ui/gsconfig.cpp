@@ -209,6 +209,39 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
   connect(tFuncMagPhase, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::tFuncMagPhaseChange);
 
   groupG = group(body, "groupG", 8, 4, 180, 130);
+  firWin = new QComboBox(groupG);
+  firWin->setObjectName("firWin");
+  firWin->setToolTip("Window type for filter");
+  for (int i = 0; i < FIR::WINDOW_COUNT; ++i)
+    firWin->addItem(QString::fromStdString(gsTypeName(GS_TYPE_COUNT + 1 + i)));
+  firWin->setGeometry(4, 8, 120, 21);
+  label(groupG, "fcHp", 4, 36);
+  firFcHP = editNum(groupG, "firFcHP", "", {40, 34, 70, 21});
+  label(groupG, "fcLp", 4, 60);
+  firFcLP = editNum(groupG, "firFcLP", "", {40, 58, 70, 21});
+  label(groupG, "N", 116, 36);
+  firN = editNum(groupG, "firN", "Filter order (odd orders only)", {130, 34, 46, 21});
+  firNonCausal = checkBox(groupG, "firNonCausal", "Noncausal filter", "Don't add real time delay (half filter order)",
+                          {4, 82, 170, 20});
+  firFcHP->init("%1.1f", 0, 200000, 10, 1000, 0);
+  firFcLP->init("%1.1f", 1, 200000, 10, 1000, 0);
+  firN->init("%1.0f", 33, 4097, 1, 200, 0);
+  for (TNotifyParent* c : std::initializer_list<TNotifyParent*>{firFcHP, firFcLP, firN, firNonCausal})
+    c->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+  connect(firWin, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::firWinChange);
+
+  groupD = group(body, "groupD", 4, 136, 397, 150);
+  bCoeffs = new QPlainTextEdit(groupD);
+  bCoeffs->setObjectName("bCoeffs");
+  bCoeffs->setToolTip("B(s) or B(z) numerator coefficients");
+  bCoeffs->setGeometry(4, 8, 389, 64);
+  aCoeffs = new QPlainTextEdit(groupD);
+  aCoeffs->setObjectName("aCoeffs");
+  aCoeffs->setToolTip("A(s) or A(z) denominator coefficients");
+  aCoeffs->setGeometry(4, 78, 389, 64);
+  bCoeffs->installEventFilter(this);
+  aCoeffs->installEventFilter(this);
+
   firExportBtn = new QPushButton("Export", groupG);
   firExportBtn->setObjectName("firExportBtn");
   firExportBtn->setToolTip("Export filter coefficients");
@@ -372,7 +405,7 @@ void TGsConfig::showLpHpControls(bool on) {
 }
 
 void TGsConfig::showSection(bool recomputeBlock) {
-  for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, groupE, groupF, groupG, wizardBtn})
+  for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, groupD, groupE, groupF, groupG, wizardBtn})
     w->hide();
   const int type = block->current().gsType;
   double* rate = nullptr;
@@ -389,7 +422,21 @@ void TGsConfig::showSection(bool recomputeBlock) {
                                                                : QPoint(192, 72));
     groupB->show();
   }
-  if (type == TYPE_FIR) groupG->show();
+  if (type == TYPE_FIR) {
+    auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+    firFcLP->setRef(&fir.fcLp);
+    firFcHP->setRef(&fir.fcHp);
+    firN->setRef(&fir.N);
+    firNonCausal->setRef(&fir.nonCausal);
+    firWin->setCurrentIndex(fir.firWinType);
+    groupG->show();
+  }
+  if (type == TYPE_BA_ANALOG || type == TYPE_BA_DIGITAL) {
+    auto& d = static_cast<BAMatlab&>(block->sectionAt(TGsComponent::SEC_BAMATLAB)).current();
+    bCoeffs->setPlainText(QString::fromStdString(d.bCoeffsS));
+    aCoeffs->setPlainText(QString::fromStdString(d.aCoeffsS));
+    groupD->show();
+  }
   if (TResponseFileData* r = responseFile()) {
     tFuncOffset->setRef(&r->offset);
     tFuncMinLevel->setRef(&r->minLevel);
@@ -488,6 +535,7 @@ void TGsConfig::valueChanged(std::uint32_t c) {
   if (!ready) return;
   markModified();
   if ((c & 1) && c != CHANGE_ALL) {
+    firN->setValue();
     showRate();
     recompute();
     fillGrid();
@@ -644,6 +692,29 @@ void TGsConfig::tFuncMagPhaseChange() {
   post(UPDATE_MASK_EDIT);
 }
 
+void TGsConfig::firWinChange() {
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  fir.firWinType = static_cast<std::int8_t>(firWin->currentIndex());
+  recompute();
+  markModified();
+  post(UPDATE_MASK_EDIT);
+}
+
+void TGsConfig::coeffsExit(QPlainTextEdit* memo, std::string& text) {
+  text = memo->toPlainText().left(int(BAMatlabData::MAX_TEXT)).toStdString();
+  markModified();
+  recompute();
+  post(UPDATE_MASK_EDIT);
+}
+
+void TGsConfig::bCoeffsExit() {
+  coeffsExit(bCoeffs, static_cast<BAMatlab&>(block->sectionAt(TGsComponent::SEC_BAMATLAB)).current().bCoeffsS);
+}
+
+void TGsConfig::aCoeffsExit() {
+  coeffsExit(aCoeffs, static_cast<BAMatlab&>(block->sectionAt(TGsComponent::SEC_BAMATLAB)).current().aCoeffsS);
+}
+
 void TGsConfig::firExportBtnClick() {
   FileDialogCall call;
   call.kind = FileDialogCall::Save;
@@ -686,6 +757,10 @@ bool TGsConfig::componentListKeyDown(int key) {
 }
 
 bool TGsConfig::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut && (watched == bCoeffs || watched == aCoeffs)) {
+    watched == bCoeffs ? bCoeffsExit() : aCoeffsExit();
+    return false;
+  }
   if (watched == componentList && e->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(e)->key();
     const int vk = key == Qt::Key_Left ? TGsComponent::VK_LEFT : key == Qt::Key_Right ? TGsComponent::VK_RIGHT : 0;

@@ -53,6 +53,10 @@ class TGsConfig : public QWidget, public MessageReceiver {
   // Writes the FIR's taps: 32-bit floats to a ".bin" name, else one "%1.5e" line each.
   void firExportBtnClick();
   void targetBrowseClick();
+  void firWinChange();
+  // The memos' focus loss: the text into the polynomial section.
+  void bCoeffsExit();
+  void aCoeffsExit();
   void tFuncAddSubChange();
   void tFuncMagPhaseChange();
   void componentListDblClick(int row, int col);
@@ -94,13 +98,23 @@ class TGsConfig : public QWidget, public MessageReceiver {
   TEditNum *tFuncOffset = nullptr, *tFuncMinLevel = nullptr, *tFuncDelay = nullptr;
   QComboBox *tFuncAddSub = nullptr, *tFuncMagPhase = nullptr;
   TICheckBox* tfNormalize = nullptr;
+  QGroupBox* groupD = nullptr;
+  QPlainTextEdit *bCoeffs = nullptr, *aCoeffs = nullptr;
   QGroupBox* groupG = nullptr;
+  QComboBox* firWin = nullptr;
+  TEditNum *firFcHP = nullptr, *firFcLP = nullptr, *firN = nullptr;
+  TICheckBox* firNonCausal = nullptr;
   QPushButton* firExportBtn = nullptr;
 
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void coeffsExit(QPlainTextEdit* memo, std::string& text);
+
+ protected:
 
  private:
   TMainFormBase* mainForm() const;

@@ -25,6 +25,7 @@
 #include "filters/digitalsections.h"
 #include "filters/firsection.h"
 #include "filters/importedsection.h"
+#include "filters/polysection.h"
 #include "filters/gscomponent.h"
 #include "filters/ui/gsconfig.h"
 #include "model/genfilter.h"
@@ -427,6 +428,39 @@ TEST_F(GsWindow, ResponseFileSettingsOfTheImportedSectionAndTheFir) {
   fir.added.tFunc->fName = "/data/target.txt";
   w->showSection(false);
   EXPECT_EQ(w->targetFileName->text(), "/data/target.txt");
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+TEST_F(GsWindow, PolynomialTextsAndFirDesignValues) {
+  block->current().gsType = 7;
+  block->selectSection();
+  open();
+  EXPECT_TRUE(w->groupD->isVisibleTo(w));
+  EXPECT_FALSE(w->useGlobalFs->isVisibleTo(w));
+  EXPECT_EQ(w->foPre->text(), "fo");
+  w->bCoeffs->setPlainText("1 0");
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(w->bCoeffs, &out);
+  auto& poly = static_cast<BAMatlab&>(block->sectionAt(TGsComponent::SEC_BAMATLAB)).current();
+  EXPECT_EQ(poly.bCoeffsS, "1 0");
+  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+
+  chooseType(12);
+  flush();
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  EXPECT_TRUE(w->groupG->isVisibleTo(w));
+  EXPECT_EQ(w->firWin->count(), FIR::WINDOW_COUNT);
+  type(w->firN, "1025");
+  EXPECT_EQ(fir.N, 1025);
+  w->firWin->setCurrentIndex(2);
+  emit w->firWin->activated(2);
+  EXPECT_EQ(fir.firWinType, 2);
+  EXPECT_EQ(flush(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
 }
 
 }  // namespace
