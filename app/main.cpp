@@ -7,6 +7,7 @@
 #include "devices/register.h"
 #include "devices/ui/register.h"
 #include "filters/register.h"
+#include "filters/ui/gsconfig.h"
 #include "model/register.h"
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   trevum::registerAcousticKinds();
   trevum::registerFilterKinds();
   trevum::registerDeviceKinds();
+  trevum::registerFilterWindows();
   trevum::registerDeviceWindows();
 
   // Boxes of the start (the audio warning) have no owner yet.

@@ -1,0 +1,467 @@
+// The transfer-function block's window, driven through its named controls on
+// a recording main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <cstdio>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "app/shell/editnum.h"
+#include "app/shell/icheckbox.h"
+#include "filters/analogsections.h"
+#include "filters/digitalsections.h"
+#include "filters/firsection.h"
+#include "filters/importedsection.h"
+#include "filters/polysection.h"
+#include "filters/gscomponent.h"
+#include "filters/ui/gsconfig.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/windowregistry.h"
+#include "platform/dialogs.h"
+#include "platform/msgbox.h"
+#include "tests/common/componentfixture.h"
+#include "tests/common/globalsguard.h"
+#include "tests/common/gridfixture.h"
+
+namespace trevum::testing {
+namespace {
+
+struct GsWindow : ::testing::Test {
+  GlobalsGuard guard;
+  TestProject<RecordingMainForm> pr;
+  TGsComponent* block = nullptr;
+  QPointer<TGsConfig> w;
+
+  GsWindow() {
+    setLogGrid(pr.settings(), 10, 20000, 100);
+    block = pr.add<TGsComponent>(COMP_GS);
+    registerFilterWindows();
+  }
+  ~GsWindow() override {
+    delete w.data();
+    registerComponentWindow("TGsConfig", {});
+  }
+  void open() {
+    block->computeResponse();
+    ASSERT_TRUE(openWindowFor(*block, "TGsConfig", nullptr, {40, 30}));
+    w = dynamic_cast<TGsConfig*>(pr.mf.openComponentDialog);
+    ASSERT_NE(w, nullptr);
+    flush();
+  }
+  // Delivers what was posted and hands back the main window's messages since the last call.
+  std::vector<std::uintptr_t> flush() {
+    QCoreApplication::sendPostedEvents();
+    std::vector<std::uintptr_t> codes;
+    for (const auto& m : pr.mf.target.received)
+      if (m.msg == WM_VALUE_CHANGED) codes.push_back(m.wParam);
+    pr.mf.target.received.clear();
+    return codes;
+  }
+  void chooseType(int type) {
+    w->gsType->setCurrentIndex(type);
+    emit w->gsType->activated(type);
+  }
+  std::string cell(int col, int row) const { return w->componentList->item(row, col)->text().toStdString(); }
+  static void type(TEditNum* e, const QString& text) {
+    e->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(e, &press);
+  }
+  LpHpData& lp() { return block->lpHp().current(); }
+  void setCutOffs(double f0) {
+    for (int k = 0; k < 4; ++k) lp().fc[k]->val = f0 * (k + 1);
+  }
+  void expectCutOffs(double f0) {
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(lp().fc[k]->val, f0 * (k + 1), 1e-9 * f0) << k;
+  }
+};
+
+TEST_F(GsWindow, OpensFromTheBlockAndIsFreedWhenClosed) {
+  open();
+  EXPECT_EQ(w->windowTitle(), "Analog/digital transfer function");
+  EXPECT_EQ(block->notifyWnd.data(), static_cast<QObject*>(w.data()));
+  EXPECT_EQ(w->gsType->count(), GS_TYPE_COUNT);
+  // Without "Use fc multiplier" the multiplier cannot be edited.
+  EXPECT_FALSE(w->fcMult->isEnabled());
+  EXPECT_FALSE(w->optFcMult->isEnabled());
+  EXPECT_TRUE(pr.mf.missingWindows.empty());
+  // The wizard is no window of this release yet: asked for, recorded.
+  w->wizardBtn->click();
+  ASSERT_EQ(pr.mf.missingWindows.size(), 1u);
+  EXPECT_EQ(pr.mf.missingWindows[0], "THpLpWizard");
+
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(pr.mf.openComponentDialog, nullptr);
+  EXPECT_TRUE(block->notifyWnd.isNull());
+}
+
+TEST_F(GsWindow, SwitchingTheTypeKeepsEverySectionsValues) {
+  lp().fc[0]->val = 1234;
+  open();
+  const std::string lpValue = cell(1, 1);
+  chooseType(2);  // peak/notch
+  EXPECT_EQ(block->current().gsType, 2);
+  EXPECT_NE(cell(1, 1), lpValue);
+  EXPECT_FALSE(w->nLpHp->isVisibleTo(w));
+  EXPECT_FALSE(w->wizardBtn->isVisibleTo(w));
+  block->peakNotch().current().fo.val = 777;
+  chooseType(0);
+  EXPECT_EQ(cell(1, 1), lpValue);
+  EXPECT_EQ(lp().fc[0]->val, 1234);
+  EXPECT_TRUE(w->nLpHp->isVisibleTo(w));
+  chooseType(2);
+  EXPECT_EQ(block->peakNotch().current().fo.val, 777);
+  EXPECT_TRUE(pr.p->modified);
+  // Each switch recomputes and tells the main window once.
+  EXPECT_EQ(flush(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
+}
+
+TEST_F(GsWindow, MultiplierRescalesTheCutOffsOnlyWhenUsed) {
+  struct Case {
+    bool use;
+    double factor;
+  };
+  for (Case c : {Case{true, 2}, Case{false, 1}}) {
+    SCOPED_TRACE(c.use);
+    delete w.data();
+    lp().N = 8;
+    lp().fcMult = 1000;
+    lp().useFcMult = true;
+    setCutOffs(100);
+    open();
+    EXPECT_TRUE(w->fcMult->isEnabled());
+    // Switched off, the field stays open and edits the multiplier alone.
+    if (!c.use) w->useFcMult->click();
+    EXPECT_EQ(lp().useFcMult, c.use);
+    expectCutOffs(100);
+    flush();
+    type(w->fcMult, "2000");
+    EXPECT_EQ(lp().fcMult, 2000);
+    expectCutOffs(100 * c.factor);
+    EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+  }
+}
+
+// The section's multiplier changes behind the window (the wizard, the
+// optimizer's joint move); a later popup edit must not rescale.
+TEST_F(GsWindow, MultiplierChangedElsewhereIsTakenOnRefill) {
+  struct Case {
+    const char* by;
+    void (*refill)(TGsConfig&);
+  };
+  const Case cases[] = {
+      {"wizard", [](TGsConfig& g) { g.fillGrid(), g.showSection(false); }},
+      {"optimizer", [](TGsConfig& g) { sendMessage(&g, WM_VALUE_CHANGED, TGsConfig::CHANGE_REFRESH, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.by);
+    delete w.data();
+    lp().fcMult = 1000;
+    lp().useFcMult = true;
+    setCutOffs(100);
+    open();
+    lp().fcMult = 2000;
+    setCutOffs(200);
+    c.refill(*w);
+    EXPECT_EQ(w->fcMultCopy, 2000);
+    // A value popup of the grid reports with code 2.
+    lp().fc[1]->val = 500;
+    sendMessage(w, WM_VALUE_CHANGED, 2, 0);
+    EXPECT_EQ(lp().fcMult, 2000);
+    EXPECT_EQ(lp().fc[0]->val, 200);
+    EXPECT_EQ(lp().fc[1]->val, 500);
+    EXPECT_EQ(lp().fc[3]->val, 800);
+  }
+}
+
+TEST_F(GsWindow, GlobalRateShowsTheProjectsRateAndLocksTheField) {
+  pr.settings()._fs = 48000;
+  block->current().gsType = 11;
+  block->selectSection();
+  block->biQuadD().current()._fs = 44100;
+  block->biQuadD().current().useGlobalFs = true;
+  open();
+  EXPECT_TRUE(w->groupB->isVisibleTo(w));
+  EXPECT_EQ(w->foPre->text(), "fs");
+  EXPECT_EQ(w->fo->text(), "48000.00");
+  EXPECT_FALSE(w->fo->isEnabled());
+  w->useGlobalFs->click();
+  EXPECT_FALSE(block->biQuadD().current().useGlobalFs);
+  EXPECT_TRUE(w->fo->isEnabled());
+  EXPECT_EQ(w->fo->text(), "44100.00");
+}
+
+TEST_F(GsWindow, CodesAndPosts) {
+  open();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::uintptr_t> posts;
+  };
+  const std::vector<Case> cases = {
+      {"value edit", [&] { sendMessage(w, WM_VALUE_CHANGED, 1, 0); }, {UPDATE_MASK_EDIT}},
+      {"bypass", [&] { w->bypass->click(); }, {UPDATE_MASK_EDIT}},
+      {"multiplier or popup", [&] { sendMessage(w, WM_VALUE_CHANGED, 2, 0); }, {UPDATE_MASK_EDIT}},
+      {"opt", [&] { w->opt->click(); }, {UPDATE_SCHEMATIC}},
+      {"optimise box", [&] { sendMessage(w, WM_VALUE_CHANGED, 17, 0); }, {UPDATE_MASK_EDIT, UPDATE_SCHEMATIC}},
+      {"order", [&] { w->nLpHp->setCurrentIndex(3), emit w->nLpHp->activated(3); }, {UPDATE_MASK_EDIT}},
+      {"nickname", [&] { w->nickName->setText("xo"), emit w->nickName->textEdited("xo"); }, {3}},
+      {"optimizer refresh", [&] { sendMessage(w, WM_VALUE_CHANGED, TGsConfig::CHANGE_REFRESH, 0); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pr.p->modified = false;
+    c.act();
+    EXPECT_EQ(flush(), c.posts);
+    EXPECT_TRUE(pr.p->modified);
+  }
+  EXPECT_EQ(block->nickName, "xo");
+  EXPECT_EQ(lp().N, 4);
+  EXPECT_TRUE(block->optM);
+  EXPECT_TRUE(block->current().bypass);
+}
+
+TEST_F(GsWindow, ArrowKeyStepsTheRowAndRefillsWithoutAPost) {
+  pr.p->rebuildNetwork();
+  pr.p->editMode = false;
+  open();
+  const double before = lp().fc[0]->val;
+  w->componentList->setCurrentCell(1, 1);
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(w->componentList, &right);
+  EXPECT_GT(lp().fc[0]->val, before);
+  w->fillGrid();
+  const std::string shown = cell(1, 1);
+  EXPECT_TRUE(pr.p->modified);
+  EXPECT_TRUE(flush().empty());
+  // Not in the value column: nothing.
+  w->componentList->setCurrentCell(1, 0);
+  const double after = lp().fc[0]->val;
+  QApplication::sendEvent(w->componentList, &right);
+  EXPECT_EQ(lp().fc[0]->val, after);
+  EXPECT_EQ(cell(1, 1), shown);
+}
+
+TEST_F(GsWindow, DoubleClickAsksThePopupThatReportsToTheWindow) {
+  open();
+  emit w->componentList->cellDoubleClicked(1, 0);
+  EXPECT_TRUE(pr.mf.paramPopups.empty());
+  emit w->componentList->cellDoubleClicked(1, 1);
+  ASSERT_EQ(pr.mf.paramPopups.size(), 1u);
+  EXPECT_EQ(pr.mf.paramPopups[0].param, lp().fc[0].get());
+  EXPECT_EQ(pr.mf.paramPopups[0].notifyWindow.data(), static_cast<QObject*>(w.data()));
+  EXPECT_FALSE(w->keepNotify);
+  // The popup's edit: one recompute and refill, one post.
+  lp().fc[0]->val = 3210;
+  sendMessage(w, WM_VALUE_CHANGED, 2, 0);
+  EXPECT_NE(cell(1, 1).find("3210"), std::string::npos) << cell(1, 1);
+  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+struct BiQuadWindow : GsWindow {
+  BiQuadD& bq() { return block->biQuadD(); }
+  BiQuadDData& d() { return bq().current(); }
+  void openBiQuad() {
+    block->current().gsType = 11;
+    block->selectSection();
+    open();
+  }
+  std::string coefficients() const { return w->biQuadCoeff->toPlainText().toStdString(); }
+  static void choose(QComboBox* l, int i) {
+    l->setCurrentIndex(i);
+    emit l->activated(i);
+  }
+};
+
+TEST_F(BiQuadWindow, InfListsTheUnquantisedCoefficients) {
+  d().biQuadType = 0;
+  d().Nf = 2;
+  d().nBits = 16;
+  bq().updateParamList();
+  openBiQuad();
+  EXPECT_EQ(w->biQuadNbits->currentIndex(), 1);
+  const std::string quantised = coefficients();
+  choose(w->biQuadNbits, 0);
+  EXPECT_EQ(d().nBits, -1);
+  char line[80];
+  std::snprintf(line, sizeof line, "b1 = %2.10f", bq().b[1]);
+  EXPECT_NE(coefficients().find(line), std::string::npos) << coefficients();
+  EXPECT_NE(coefficients(), quantised);
+  EXPECT_NE(coefficients().find("a2 = "), std::string::npos);
+  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+}
+
+TEST_F(BiQuadWindow, SubTypeChangesRowsOrderSwitchAndPicture) {
+  d().biQuadType = 0;
+  d().Nf = 1;
+  bq().updateParamList();
+  openBiQuad();
+  EXPECT_TRUE(w->biQuadN->isVisibleTo(w));
+  EXPECT_TRUE(w->biQuadImage1->isVisibleTo(w));
+  EXPECT_FALSE(w->biQuadImage2->isVisibleTo(w));
+  EXPECT_EQ(coefficients().find("b2"), std::string::npos);
+  const std::string lpRows = cell(0, 1) + cell(0, 2) + cell(0, 3);
+  choose(w->biQuadType, 2);  // "Parametric EQ"
+  EXPECT_EQ(d().biQuadType, 2);
+  EXPECT_FALSE(w->biQuadN->isVisibleTo(w));
+  EXPECT_FALSE(w->biQuadImage1->isVisibleTo(w));
+  EXPECT_TRUE(w->biQuadImage2->isVisibleTo(w));
+  EXPECT_NE(cell(0, 1) + cell(0, 2) + cell(0, 3), lpRows);
+  EXPECT_NE(coefficients().find("b2"), std::string::npos);
+  choose(w->biQuadType, 0);
+  choose(w->biQuadN, 1);
+  EXPECT_EQ(d().Nf, 2);
+  EXPECT_TRUE(w->biQuadImage2->isVisibleTo(w));
+}
+
+// Qval from a file selects log2(Qval) + 0.1 within the six items.
+TEST_F(BiQuadWindow, QvalSelectsItsItemWithinTheList) {
+  const std::pair<int, int> cases[] = {{1, 0}, {4, 2}, {32, 5}, {3, 1}, {1000, 5}, {0, 0}, {-8, 0}};
+  for (auto [qval, item] : cases) {
+    SCOPED_TRACE(qval);
+    d().Qval = qval;
+    delete w.data();
+    openBiQuad();
+    EXPECT_EQ(w->biQuadQval->currentIndex(), item);
+  }
+  choose(w->biQuadQval, 3);
+  EXPECT_EQ(d().Qval, 8);
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+struct FirExport : GsWindow {
+  ScriptedDialogs dialogs;
+  ScriptedMessageBoxes boxes;
+  QTemporaryDir dir;
+  FIR& fir() { return static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR)); }
+  std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+  std::string exported(const std::string& p) {
+    dialogs.queueFile(p);
+    w->firExportBtn->click();
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(FirExport, WritesFloatsOrLinesAndWarnsWhenItCannot) {
+  block->current().gsType = 12;
+  block->selectSection();
+  open();
+  ASSERT_EQ(fir().N, 513);
+  fir().taps[0] = 0.25;
+  fir().taps[512] = -1.5e-3;
+  EXPECT_TRUE(w->groupG->isVisibleTo(w));
+
+  const std::string bin = exported(path("taps.bin"));
+  ASSERT_EQ(bin.size(), 2052u);
+  EXPECT_EQ(bin.substr(0, 4), std::string("\x00\x00\x80\x3e", 4));  // 0.25f, little-endian
+  const std::string text = exported(path("taps.txt"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 513);
+  EXPECT_EQ(text.substr(0, 13), "2.50000e-01\r\n");
+  EXPECT_NE(text.find("-1.50000e-03"), std::string::npos);
+  ASSERT_EQ(dialogs.fileCalls().size(), 2u);
+  EXPECT_EQ(dialogs.fileCalls()[0].defaultExt, "txt");
+  EXPECT_TRUE(boxes.calls().empty());
+
+  exported(path("missing/taps.bin"));
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].caption, "Export filter coefficients");
+  // Cancelled: nothing written, nothing said.
+  w->firExportBtn->click();
+  EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+TEST_F(GsWindow, ResponseFileSettingsOfTheImportedSectionAndTheFir) {
+  for (int type : {9, 12}) {
+    SCOPED_TRACE(type);
+    delete w.data();
+    block->current().gsType = static_cast<signed char>(type);
+    block->selectSection();
+    open();
+    EXPECT_TRUE(w->groupE->isVisibleTo(w));
+    EXPECT_EQ(w->targetFileName->text(), "---");
+    w->tFuncAddSub->setCurrentIndex(1);
+    emit w->tFuncAddSub->activated(1);
+    GsWindow::type(w->tFuncOffset, "-6");
+    EXPECT_EQ(flush(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
+  }
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  EXPECT_TRUE(fir.added.subtract);
+  EXPECT_EQ(fir.added.offset, -6);
+  auto& imported = static_cast<TFuncImported&>(block->sectionAt(TGsComponent::SEC_TFUNC_IMPORTED)).current();
+  EXPECT_TRUE(imported.subtract);
+  EXPECT_EQ(imported.offset, -6);
+  // A chosen name is shown as it is.
+  fir.added.tFunc->fName = "/data/target.txt";
+  w->showSection(false);
+  EXPECT_EQ(w->targetFileName->text(), "/data/target.txt");
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+TEST_F(GsWindow, PolynomialTextsAndFirDesignValues) {
+  block->current().gsType = 7;
+  block->selectSection();
+  open();
+  EXPECT_TRUE(w->groupD->isVisibleTo(w));
+  EXPECT_FALSE(w->useGlobalFs->isVisibleTo(w));
+  EXPECT_EQ(w->foPre->text(), "fo");
+  w->bCoeffs->setPlainText("1 0");
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(w->bCoeffs, &out);
+  auto& poly = static_cast<BAMatlab&>(block->sectionAt(TGsComponent::SEC_BAMATLAB)).current();
+  EXPECT_EQ(poly.bCoeffsS, "1 0");
+  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+
+  chooseType(12);
+  flush();
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  EXPECT_TRUE(w->groupG->isVisibleTo(w));
+  EXPECT_EQ(w->firWin->count(), FIR::WINDOW_COUNT);
+  type(w->firN, "1025");
+  EXPECT_EQ(fir.N, 1025);
+  w->firWin->setCurrentIndex(2);
+  emit w->firWin->activated(2);
+  EXPECT_EQ(fir.firWinType, 2);
+  EXPECT_EQ(flush(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
+}
+
+}  // namespace
+}  // namespace trevum::testing
