@@ -11,7 +11,6 @@
 #include "model/register.h"
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
-#include "platform/dialogs_ui.h"
 #include "platform/msgbox_ui.h"
 
 namespace {
