@@ -137,7 +137,7 @@ TEST(FileCommands, SessionSaveAndOpenOfSeveralBlocks) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
   ScriptedDialogs dialogs;
-  const std::string a = makeFolder(env, "a"), s = makeFolder(env, "s");
+  const std::string a = makeFolder(env, "a"), s = makeFolder(env, "s/deep");
   {
     TTrevumMainForm form;
     // Two parts naming one data file that is not there.
@@ -153,6 +153,18 @@ TEST(FileCommands, SessionSaveAndOpenOfSeveralBlocks) {
     }
     EXPECT_FALSE(form.currentProject->modified);
     EXPECT_TRUE(form.recentFiles.empty());
+    // Its own file, written with the Save button after the session moved its
+    // folder, still names the data file where it is.
+    form.currentProject->fileName = a + "user.qel";
+    form.saveCurBtn->click();
+    EXPECT_EQ(form.currentProject->folder, a);
+  }
+  {
+    TTrevumMainForm form;
+    dialogs.queueFile(a + "user.qel");
+    form.projOpenMenuClick();
+    EXPECT_EQ(impedanceFiles(form.currentProject), (std::vector<std::string>{a + "gone.txt", a + "gone.txt"}));
+    form.missingFilesWindow->close();
   }
   const std::string text = ShellEnv::read(s + "session.qel");
   EXPECT_EQ(text.find("\r\nTemplates\r\n"), std::string::npos);
