@@ -203,6 +203,8 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   log.line("549 updateEditMode");
   schematic->updateEditMode();
   updateSchematic();
+  readRecentFiles();
+  buildRecentFilesMenu();
 
   setCompactHeight();
 
@@ -257,6 +259,11 @@ void TTrevumMainForm::buildForm() {
   Graph1 = bar->addAction("Graph");
   Graph1->setObjectName("Graph1");
   connect(projNewMenu, &QAction::triggered, this, [this] { projNewMenuClick(); });
+  connect(projOpenMenu, &QAction::triggered, this, [this] { projOpenMenuClick(); });
+  for (QAction* a : {projSaveCurrentMenu, projSaveCurrentAsMenu, projSaveAllMenu, projSaveAllAsMenu})
+    connect(a, &QAction::triggered, this, [this, a] { projSaveClick(a); });
+  connect(editDeleteFilterMenu, &QAction::triggered, this, [this] { editDeleteFilterMenuClick(); });
+  connect(editCloneFilterMenu, &QAction::triggered, this, [this] { editCloneFilterMenuClick(); });
 
   auto* client = new QWidget(this);
   setCentralWidget(client);
@@ -276,6 +283,7 @@ void TTrevumMainForm::buildForm() {
   saveCurBtn->setToolTip("Save current project");
   saveCurBtn->setText("Save");
   saveCurBtn->setGeometry(434, 6, 50, 24);
+  connect(saveCurBtn, &QToolButton::clicked, this, [this] { saveCurBtnClick(); });
 
   auto* authorLabel = new QLabel("Author", client);
   authorLabel->setGeometry(8, 36, 80, 18);
@@ -315,6 +323,7 @@ void TTrevumMainForm::buildForm() {
   ShowListBtn->setToolTip("Show/hide component list");
   ShowListBtn->setFont(QFont("Wingdings 3"));
   ShowListBtn->setGeometry(434, 114, 24, 20);
+  connect(ShowListBtn, &QPushButton::clicked, this, [this] { ShowListBtnClick(); });
 
   RichEdit1 = new QTextEdit(client);
   RichEdit1->setObjectName("RichEdit1");
@@ -402,6 +411,7 @@ TTrevumMainForm::~TTrevumMainForm() {
   // Only our own picture: another program's content stays on the clipboard.
   if (QClipboard* clip = QGuiApplication::clipboard(); clip && clip->ownsClipboard()) clip->clear();
   if (graph) graph->ready = false;
+  writeRecentFiles();
   writeProgramFiles();
   delete graph;
   graph = nullptr;

@@ -8,13 +8,16 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/schematic/schematic.h"
 #include "app/shell/standins.h"
 #include "app/shell/tempfolder.h"
 #include "model/fft.h"
 #include "model/mainformbase.h"
+#include "platform/dialogs.h"
 #include "platform/messages.h"
 
 class QAction;
@@ -137,6 +140,27 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   // ---- File > New ----
   void projNewMenuClick();
 
+  // ---- the file commands (app/files/filecommands.cpp) ----
+  static constexpr int RECENT_MAX = 10;
+  static constexpr std::size_t RECENT_PATH_MAX = 299;
+  static constexpr const char* INIT_FILE = "Trevum_init.qel";
+  std::vector<std::string> recentFiles;      // kept up to date, written at exit
+  std::vector<std::string> recentFilesMenu;  // as read at start: the File menu's items
+  QPointer<QWidget> missingFilesWindow;  // a TMissingFiles
+  bool listShown = false;
+  void projOpenMenuClick();
+  // item: projSaveCurrentMenu, projSaveCurrentAsMenu, projSaveAllMenu or projSaveAllAsMenu.
+  void projSaveClick(QAction* item);
+  void saveCurBtnClick();
+  void editDeleteFilterMenuClick();
+  void editCloneFilterMenuClick();
+  void recentFileClick(int index);
+  void ShowListBtnClick();
+  void readRecentFiles();
+  void writeRecentFiles();
+  void addRecentFile(const std::string& path);
+  void buildRecentFilesMenu();
+
   // ---- TMainFormBase ----
   QObject* handle() override { return this; }
   bool optimizerVisible() const override;
@@ -170,6 +194,15 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   void pauseEmulator();
   void resumeEmulator();
   void closePopup();
+  // File > Open and the recent-file items: every project block of the file
+  // (none when no file was chosen), then the refresh.
+  void openProjectFile(const std::optional<std::string>& path, bool recentItem);
+  // "current project" and the Save button: asks for a name when `ask` or
+  // when the project's own name cannot be written.
+  void saveCurrentProject(bool ask);
+  void saveSession();
+  std::optional<std::string> askProjectFile(FileDialogCall::EKind kind, const std::string& name);
+  void warnNotWritten(const std::string& path);
 
   TFFT fftPlans_;
   std::array<std::unique_ptr<std::complex<double>[]>, 7> fftxBuffers_;

@@ -1,0 +1,335 @@
+// The main window's file commands: Open, Save, Close, Clone, the recent-files
+// list and the component-report button.
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <algorithm>
+
+#include "app/files/missingfiles.h"
+#include "app/graphs/graph.h"
+#include "app/shell/mainform.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/globals.h"
+#include "model/grammar.h"
+#include "platform/msgbox.h"
+#include "platform/textfile.h"
+
+namespace trevum {
+
+namespace {
+
+constexpr std::size_t NICKNAME_MAX = 49;
+constexpr std::size_t RECENT_CAPTION = 80;
+constexpr int LIST_SHOWN_HEIGHT = 800;
+
+// The folder of a file with a trailing separator: the base of its relative data paths.
+std::string folderOf(const std::string& path) { return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/"; }
+
+// A bare name gets the project extension.
+std::string withProjectExtension(std::string path) {
+  if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path += ".qel";
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> TTrevumMainForm::askProjectFile(FileDialogCall::EKind kind, const std::string& name) {
+  FileDialogCall call;
+  call.kind = kind;
+  call.filter = projectDialogFilter;
+  call.defaultExt = "qel";
+  call.fileName = name.empty() ? projectDialogFileName : name;
+  call.initialDir = currentProject ? currentProject->settings->workingPath() : std::string();
+  std::optional<std::string> chosen = chooseFile(call);
+  if (chosen && kind == FileDialogCall::Save) chosen = withProjectExtension(*chosen);
+  return chosen;
+}
+
+// ---- File > Open and the recent-file items ---------------------------------
+
+void TTrevumMainForm::projOpenMenuClick() {
+  closeComponentDialog();
+  openProjectFile(askProjectFile(FileDialogCall::Open, std::string()), false);
+}
+
+void TTrevumMainForm::recentFileClick(int index) {
+  if (index < 0 || index >= static_cast<int>(recentFilesMenu.size())) return;
+  // A copy: adding it to the recent list must not change what is read.
+  const std::string path = recentFilesMenu[static_cast<std::size_t>(index)];
+  openProjectFile(path, true);
+}
+
+void TTrevumMainForm::openProjectFile(const std::optional<std::string>& chosen, bool recentItem) {
+  const std::string path = chosen.value_or(std::string());
+  if (auto f = chosen ? TextFile::openRead(path) : nullptr) {
+    missingFiles.clear();
+    collectMissing = true;
+    pauseEmulator();
+    if (!recentItem) addRecentFile(path);
+    int blocks = 0;
+    TGenFilter* last = nullptr;
+    while (TGenFilter::findBlock(*f)) {
+      auto* p = new TGenFilter(this, false);
+      currentProject = p;
+      p->folder = folderOf(path);
+      appendProject(p);
+      p->readBlock(*f);
+      last = p;
+      ++blocks;
+    }
+    if (blocks == 1) last->fileName = path;
+    update();
+    filterComboBox->setCurrentIndex(filterComboBox->count() - 1);
+    if (recentItem) addRecentFile(path);
+    resumeEmulator();
+    collectMissing = false;
+    if (!missingFiles.empty()) {
+      auto* w = new TMissingFiles(this, missingFiles);
+      w->show();
+      missingFilesWindow = w;
+    }
+    missingFiles.clear();
+  }
+  updateSchematic();
+  schematic->updateEditMode();
+  if (!currentProject->editMode) {
+    currentProject->computeAll();
+    updateGraphs();
+  }
+  updateModified();
+}
+
+// ---- Save -------------------------------------------------------------------
+
+void TTrevumMainForm::warnNotWritten(const std::string& path) {
+  messageBox("Could not write the project file\n" + path, "Save project", MB_OK | MB_ICONWARNING);
+}
+
+void TTrevumMainForm::saveCurrentProject(bool ask) {
+  TGenFilter* p = currentProject;
+  std::string path = p->fileName;
+  if (ask) {
+    const std::optional<std::string> chosen = askProjectFile(FileDialogCall::Save, path);
+    if (!chosen) return;
+    path = *chosen;
+  }
+  // A project without a name, or whose file cannot be written, asks for one.
+  std::unique_ptr<TextFile> f = path.empty() ? nullptr : TextFile::openWrite(path);
+  if (!f) {
+    const std::optional<std::string> chosen = askProjectFile(FileDialogCall::Save, path);
+    if (!chosen) return;
+    path = *chosen;
+    f = TextFile::openWrite(path);
+  }
+  if (!f) {
+    warnNotWritten(path);
+    return;
+  }
+  const bool wasModified = p->modified;
+  const std::string oldFolder = p->folder;
+  p->folder = folderOf(path);
+  p->includeSets = true;
+  p->save(*f);
+  p->includeSets = false;
+  if (!f->close()) {
+    p->modified = wasModified;
+    p->folder = oldFolder;
+    warnNotWritten(path);
+    return;
+  }
+  if (ask) addRecentFile(path);
+  p->fileName = path;
+}
+
+void TTrevumMainForm::saveSession() {
+  const std::optional<std::string> path = askProjectFile(FileDialogCall::Save, std::string());
+  if (!path) return;
+  auto f = TextFile::openWrite(*path);
+  if (!f) {
+    warnNotWritten(*path);
+    return;
+  }
+  struct Kept {
+    TGenFilter* p;
+    bool modified;
+    std::string folder;
+  };
+  std::vector<Kept> kept;
+  // Every project but "Templates", which has a file of its own.
+  for (TGenFilter* p = projects ? projects->next : nullptr; p; p = p->next) {
+    kept.push_back({p, p->modified, p->folder});
+    p->folder = folderOf(*path);
+    p->includeSets = true;
+    p->save(*f);
+    p->includeSets = false;
+  }
+  if (!f->close()) {
+    for (const Kept& k : kept) {
+      k.p->modified = k.modified;
+      k.p->folder = k.folder;
+    }
+    warnNotWritten(*path);
+  }
+}
+
+void TTrevumMainForm::projSaveClick(QAction* item) {
+  closeComponentDialog();
+  if (item == projSaveAllMenu || item == projSaveAllAsMenu)
+    saveSession();
+  else if (item == projSaveCurrentMenu || item == projSaveCurrentAsMenu)
+    saveCurrentProject(item == projSaveCurrentAsMenu);
+  updateModified();
+}
+
+void TTrevumMainForm::saveCurBtnClick() {
+  saveCurrentProject(false);
+  updateModified();
+}
+
+// ---- Close ------------------------------------------------------------------
+
+void TTrevumMainForm::editDeleteFilterMenuClick() {
+  closeComponentDialog();
+  if (isFixedProject(currentProject)) {
+    messageBox("Cannot close templates or scratch pad", "Close project", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const char* question = currentProject->modified
+                             ? "Project changed and not saved.\nDo you want to close without saving it anyway?"
+                             : "Do you really want to close this project";
+  if (messageBox(question, "Close project", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    pauseEmulator();
+    TGenFilter* gone = currentProject;
+    TGenFilter* before = projects;
+    while (before->next != gone) before = before->next;
+    before->next = gone->next;
+    // The placement preview points into the project.
+    schematic->endPlacing();
+    currentProject = before;
+    // The modified mark and the graphs' boxes point into the current project.
+    before->activate();
+    delete gone;
+    setNumPoints(before->settings->currentRange->nPoint);
+    before->rebuildNetwork();
+    update();
+    updateSchematic();
+    schematic->updateEditMode();
+    // Computing does nothing in edit mode; the graphs are handed the new
+    // project's curves in any case, so none points into the closed one.
+    before->computeAll();
+    updateGraphs();
+    resumeEmulator();
+  }
+  updateModified();
+}
+
+// ---- Clone ------------------------------------------------------------------
+
+void TTrevumMainForm::editCloneFilterMenuClick() {
+  closeComponentDialog();
+  TGenFilter* source = currentProject;
+  // A copy in memory: no temporary file that could fail. The source keeps
+  // its modified flag, so its edits are still asked about at Close and exit.
+  auto out = TextFile::memoryWriter();
+  const bool wasModified = source->modified;
+  source->includeSets = true;
+  source->relativePaths = false;
+  source->save(*out);
+  source->relativePaths = true;
+  source->includeSets = false;
+  source->modified = wasModified;
+
+  auto* p = new TGenFilter(this, false);
+  currentProject = p;
+  appendProject(p);
+  pauseEmulator();
+  auto in = TextFile::memoryReader(out->contents());
+  std::string line;
+  in->readLine(line);  // the "GenFilter" keyword line
+  p->relativePaths = false;
+  p->load(*in);
+  p->relativePaths = true;
+  p->nickName = ("Clone - " + source->nickName).substr(0, NICKNAME_MAX);
+  p->rebuildNetwork();
+  updateSchematic();
+  schematic->updateEditMode();
+  if (!p->editMode) {
+    p->computeAll();
+    updateGraphs();
+  }
+  update();
+  filterComboBox->setCurrentIndex(filterComboBox->count() - 1);
+  updateModified();
+  resumeEmulator();
+  tempFolder.empty();
+  schematic->copyFileName.clear();
+}
+
+// ---- the recent-files list --------------------------------------------------
+
+void TTrevumMainForm::readRecentFiles() {
+  recentFiles.clear();
+  recentFilesMenu.clear();
+  auto f = TextFile::openRead(currentProject->settings->programReadPath(INIT_FILE));
+  if (!f) return;
+  std::string line;
+  f->readLine(line);  // the release line
+  while (static_cast<int>(recentFiles.size()) < RECENT_MAX && f->readLine(line)) {
+    if (line.size() > RECENT_PATH_MAX) continue;
+    if (!TextFile::openRead(line)) continue;  // the file has gone
+    recentFiles.push_back(line);
+    recentFilesMenu.push_back(line);
+  }
+}
+
+void TTrevumMainForm::writeRecentFiles() {
+  if (!projects) return;
+  auto f = TextFile::openWrite(projects->settings->programPath(INIT_FILE));
+  if (!f) return;
+  f->line("release=%d %d %d %d", FILE_RELEASE.v[0], FILE_RELEASE.v[1], FILE_RELEASE.v[2], FILE_RELEASE.v[3]);
+  for (const std::string& p : recentFiles) f->line("%s", p);
+  f->close();
+}
+
+void TTrevumMainForm::addRecentFile(const std::string& path) {
+  if (path.size() > RECENT_PATH_MAX) return;
+  const auto at = std::find(recentFiles.begin(), recentFiles.end(), path);
+  if (at != recentFiles.end()) {
+    std::rotate(recentFiles.begin(), at, at + 1);
+    return;
+  }
+  recentFiles.insert(recentFiles.begin(), path);
+  if (static_cast<int>(recentFiles.size()) > RECENT_MAX) recentFiles.resize(RECENT_MAX);
+}
+
+void TTrevumMainForm::buildRecentFilesMenu() {
+  auto* file = qobject_cast<QMenu*>(projNewMenu->parent());
+  if (!file) return;
+  file->addSeparator();
+  for (std::size_t i = 0; i < recentFilesMenu.size(); ++i) {
+    const std::string& p = recentFilesMenu[i];
+    const std::string caption = p.size() > RECENT_CAPTION ? p.substr(p.size() - RECENT_CAPTION) : p;
+    QAction* a = file->addAction(QString::fromStdString(caption));
+    a->setData(static_cast<int>(i));
+    connect(a, &QAction::triggered, this, [this, i] { recentFileClick(static_cast<int>(i)); });
+  }
+}
+
+// ---- the component report ---------------------------------------------------
+
+void TTrevumMainForm::ShowListBtnClick() {
+  if (listShown) {
+    setCompactHeight();
+    listShown = false;
+    ShowListBtn->setText("q");
+  } else {
+    resize(width(), LIST_SHOWN_HEIGHT);
+    listShown = true;
+    ShowListBtn->setText("p");
+  }
+}
+
+}  // namespace trevum

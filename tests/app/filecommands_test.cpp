@@ -1,0 +1,373 @@
+// The main window's file commands: Open, Save, Close, Clone and the
+// recent-files list, with the dialogs and boxes scripted.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "app/files/missingfiles.h"
+#include "model/componentarray.h"
+#include "model/data.h"
+#include "model/genfilter.h"
+#include "model/passive.h"
+#include "platform/dialogs.h"
+#include "platform/msgbox.h"
+#include "tests/app/shellfixture.h"
+
+namespace trevum::testing {
+namespace {
+
+std::string currentLine(const TTrevumMainForm& f) { return f.filterComboBox->currentText().toStdString(); }
+
+TGenFilter* lastProject(const TTrevumMainForm& f) {
+  TGenFilter* p = f.projects;
+  while (p->next) p = p->next;
+  return p;
+}
+
+int projectCount(const TTrevumMainForm& f) {
+  int n = 0;
+  for (TGenFilter* p = f.projects; p; p = p->next) ++n;
+  return n;
+}
+
+// The boxes but the one every start shows while audio is off.
+std::vector<MessageBoxCall> commandBoxes(const ScriptedMessageBoxes& boxes) {
+  std::vector<MessageBoxCall> calls;
+  for (const MessageBoxCall& c : boxes.calls())
+    if (c.caption != "Audio functions (seqProbe & emulator) disabled") calls.push_back(c);
+  return calls;
+}
+
+// An impedance from a data file, placed in the current project.
+TPassiveComponent* addImpedanceFile(TTrevumMainForm& f, const std::string& dataPath) {
+  auto* c = static_cast<TPassiveComponent*>(createComponent(COMP_COMPLEX_Z, f.currentProject));
+  c->current().file->data->fName = dataPath;
+  f.currentProject->components->append(c);
+  f.currentProject->components->rebuild();
+  return c;
+}
+
+std::vector<std::string> impedanceFiles(const TGenFilter* p) {
+  std::vector<std::string> names;
+  for (TComponentBase* c = p->components->head; c; c = c->next)
+    if (auto* z = dynamic_cast<TPassiveComponent*>(c); z && z->current().file)
+      names.push_back(z->current().file->data->fName);
+  return names;
+}
+
+// A folder of the test's own beside the data folder.
+std::string makeFolder(const ShellEnv& env, const char* name) {
+  const std::string d = env.currentFolder() + "../" + name;
+  QDir().mkpath(QString::fromStdString(d));
+  return QDir(QString::fromStdString(d)).absolutePath().toStdString() + "/";
+}
+
+const char* const IMPEDANCE_DATA = "10 8 0\r\n1000 8 0\r\n20000 8 0\r\n";
+
+TEST(FileCommands, SavedProjectReopensWithItsDataFileFromAnyFolder) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string a = makeFolder(env, "a"), b = makeFolder(env, "b");
+  env.write(a + "z.txt", IMPEDANCE_DATA);
+  {
+    TTrevumMainForm form;
+    form.currentProject->nickName = "Mine";
+    addImpedanceFile(form, a + "z.txt");
+    form.currentProject->modified = true;
+    // A bare name gets the project extension.
+    dialogs.queueFile(a + "proj");
+    form.projSaveClick(form.projSaveCurrentAsMenu);
+    ASSERT_EQ(dialogs.fileCalls().size(), 1u);
+    EXPECT_EQ(dialogs.fileCalls()[0].kind, FileDialogCall::Save);
+    EXPECT_EQ(form.currentProject->fileName, a + "proj.qel");
+    EXPECT_EQ(form.currentProject->folder, a);
+    EXPECT_FALSE(form.currentProject->modified);
+    EXPECT_FALSE(form.modLabel->isVisibleTo(&form));
+    EXPECT_EQ(form.recentFiles, std::vector<std::string>{a + "proj.qel"});
+  }
+  const std::string saved = ShellEnv::read(a + "proj.qel");
+  EXPECT_EQ(saved.find(a), std::string::npos) << "the data path is written relative";
+  EXPECT_NE(saved.find("z.txt"), std::string::npos);
+  {
+    TTrevumMainForm form;
+    dialogs.queueFile(a + "proj.qel");
+    form.projOpenMenuClick();
+    EXPECT_EQ(currentLine(form), " 5 Mine");
+    EXPECT_EQ(form.currentProject, lastProject(form));
+    EXPECT_EQ(form.currentProject->fileName, a + "proj.qel");
+    EXPECT_EQ(impedanceFiles(form.currentProject), std::vector<std::string>{a + "z.txt"});
+    EXPECT_TRUE(form.missingFilesWindow.isNull());
+
+    // Saving over it writes the same bytes, without a dialog.
+    const std::size_t asked = dialogs.fileCalls().size();
+    form.saveCurBtn->click();
+    EXPECT_EQ(dialogs.fileCalls().size(), asked);
+    EXPECT_EQ(ShellEnv::read(a + "proj.qel"), saved);
+
+    // A changed value differs in that value only.
+    form.currentProject->author = "someone";
+    form.currentProject->modified = true;
+    form.projSaveClick(form.projSaveCurrentMenu);
+    const std::string changed = ShellEnv::read(a + "proj.qel");
+    EXPECT_NE(changed, saved);
+    EXPECT_NE(changed.find("someone"), std::string::npos);
+
+    // Saved into another folder, the data path follows that folder.
+    dialogs.queueFile(b + "moved.qel");
+    form.projSaveClick(form.projSaveCurrentAsMenu);
+    EXPECT_EQ(form.currentProject->folder, b);
+  }
+  {
+    TTrevumMainForm form;
+    dialogs.queueFile(b + "moved.qel");
+    form.projOpenMenuClick();
+    EXPECT_EQ(form.currentProject->author, "someone");
+    EXPECT_EQ(impedanceFiles(form.currentProject), std::vector<std::string>{a + "z.txt"});
+    EXPECT_TRUE(form.missingFilesWindow.isNull());
+  }
+  EXPECT_TRUE(commandBoxes(boxes).empty());
+}
+
+TEST(FileCommands, SessionSaveAndOpenOfSeveralBlocks) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string a = makeFolder(env, "a"), s = makeFolder(env, "s/deep");
+  {
+    TTrevumMainForm form;
+    // Two parts naming one data file that is not there.
+    addImpedanceFile(form, a + "gone.txt");
+    addImpedanceFile(form, a + "gone.txt");
+    form.currentProject->author = "user";
+    form.currentProject->modified = true;
+    dialogs.queueFile(s + "session.qel");
+    form.projSaveClick(form.projSaveAllAsMenu);
+    for (int i = 1; i < 4; ++i) {
+      EXPECT_EQ(form.projectAt(i)->folder, s);
+      EXPECT_TRUE(form.projectAt(i)->fileName.empty());
+    }
+    EXPECT_FALSE(form.currentProject->modified);
+    EXPECT_TRUE(form.recentFiles.empty());
+    // Its own file, written with the Save button after the session moved its
+    // folder, still names the data file where it is.
+    form.currentProject->fileName = a + "user.qel";
+    form.saveCurBtn->click();
+    EXPECT_EQ(form.currentProject->folder, a);
+  }
+  {
+    TTrevumMainForm form;
+    dialogs.queueFile(a + "user.qel");
+    form.projOpenMenuClick();
+    EXPECT_EQ(impedanceFiles(form.currentProject), (std::vector<std::string>{a + "gone.txt", a + "gone.txt"}));
+    form.missingFilesWindow->close();
+  }
+  const std::string text = ShellEnv::read(s + "session.qel");
+  EXPECT_EQ(text.find("\r\nTemplates\r\n"), std::string::npos);
+  for (const char* nick : {"\r\nUser defined templates\r\n", "\r\nScratch pad\r\n", "\r\nNew project\r\n"})
+    EXPECT_NE(text.find(nick), std::string::npos) << nick;
+
+  TTrevumMainForm form;
+  dialogs.queueFile(s + "session.qel");
+  form.projOpenMenuClick();
+  ASSERT_EQ(projectCount(form), 7);
+  for (int i = 4; i < 7; ++i) {
+    EXPECT_TRUE(form.projectAt(i)->fileName.empty());
+    EXPECT_EQ(form.projectAt(i)->folder, s);
+  }
+  EXPECT_EQ(form.projectAt(4)->nickName, "User defined templates");
+  EXPECT_EQ(form.currentProject, form.projectAt(6));
+  EXPECT_EQ(form.currentProject->author, "user");
+  EXPECT_EQ(form.filterComboBox->currentIndex(), 6);
+  ASSERT_FALSE(form.missingFilesWindow.isNull());
+  auto* w = static_cast<TMissingFiles*>(form.missingFilesWindow.data());
+  EXPECT_EQ(w->windowTitle().toStdString(), "Missing files");
+  EXPECT_EQ(w->info->toPlainText().toStdString(), a + "gone.txt");
+  EXPECT_TRUE(form.missingFiles.empty());
+  EXPECT_FALSE(form.collectMissing);
+}
+
+TEST(FileCommands, OpenThatReadsNothingChangesNothing) {
+  ShellEnv env;
+  ScriptedDialogs dialogs;
+  const std::string a = makeFolder(env, "a");
+  env.write(a + "empty.qel", "nothing here\r\n");
+  TTrevumMainForm form;
+  TGenFilter* before = form.currentProject;
+  for (std::optional<std::string> answer : {std::optional<std::string>(), std::optional(a + "empty.qel"),
+                                            std::optional(a + "absent.qel")}) {
+    dialogs.queueFile(answer);
+    form.projOpenMenuClick();
+    EXPECT_EQ(projectCount(form), 4);
+    EXPECT_EQ(form.currentProject, before);
+  }
+  // Only a file that opened is remembered.
+  EXPECT_EQ(form.recentFiles, std::vector<std::string>{a + "empty.qel"});
+}
+
+TEST(FileCommands, FailedSaveWarnsAndKeepsTheProjectAsItWas) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string a = makeFolder(env, "a");
+  TTrevumMainForm form;
+  form.currentProject->modified = true;
+  // A folder cannot be written: the name is asked again, and again fails.
+  dialogs.queueFile(a + "dir.qel");
+  dialogs.queueFile(a + "dir.qel");
+  QDir().mkpath(QString::fromStdString(a + "dir.qel"));
+  form.projSaveClick(form.projSaveCurrentAsMenu);
+  ASSERT_EQ(commandBoxes(boxes).size(), 1u);
+  EXPECT_NE(commandBoxes(boxes)[0].text.find(a + "dir.qel"), std::string::npos);
+  EXPECT_TRUE(form.currentProject->modified);
+  EXPECT_TRUE(form.modLabel->isVisibleTo(&form));
+  EXPECT_TRUE(form.currentProject->fileName.empty());
+  EXPECT_TRUE(form.currentProject->folder.empty());
+
+  // A new project's "current project" asks for a name; cancelled, nothing happens.
+  boxes.clear();
+  dialogs.queueFile(std::nullopt);
+  form.projSaveClick(form.projSaveCurrentMenu);
+  EXPECT_EQ(dialogs.fileCalls().size(), 3u);
+  EXPECT_TRUE(commandBoxes(boxes).empty());
+  EXPECT_TRUE(form.currentProject->modified);
+}
+
+TEST(FileCommands, CloseAsksAndLeavesThePreviousProjectCurrent) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  TTrevumMainForm form;
+  // A fixed project cannot be closed.
+  form.filterComboBoxChange(0);
+  form.editDeleteFilterMenuClick();
+  const std::vector<MessageBoxCall> calls = commandBoxes(boxes);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text, "Cannot close templates or scratch pad");
+  EXPECT_EQ(calls[0].caption, "Close project");
+  EXPECT_EQ(projectCount(form), 4);
+
+  form.filterComboBoxChange(3);
+  TGenFilter* user = form.currentProject;
+  boxes.clear();
+  boxes.queue(IDNO);
+  form.editDeleteFilterMenuClick();
+  EXPECT_EQ(boxes.calls().at(0).text, "Do you really want to close this project");
+  EXPECT_EQ(form.currentProject, user);
+
+  // An edited project is cloned: the source is still modified and asked about.
+  user->modified = true;
+  form.editCloneFilterMenuClick();
+  EXPECT_EQ(projectCount(form), 5);
+  EXPECT_EQ(form.currentProject->nickName, "Clone - New project");
+  EXPECT_TRUE(form.currentProject->fileName.empty());
+  EXPECT_TRUE(user->modified);
+  form.filterComboBoxChange(3);
+  EXPECT_TRUE(form.modLabel->isVisibleTo(&form));
+  boxes.clear();
+  boxes.queue(IDYES);
+  form.editDeleteFilterMenuClick();
+  EXPECT_EQ(boxes.calls().at(0).text, "Project changed and not saved.\nDo you want to close without saving it anyway?");
+  EXPECT_EQ(form.currentProject, form.projectAt(2));
+  EXPECT_EQ(currentLine(form), " 3 Scratch pad");
+
+  // Closing the only user project makes the scratch pad current.
+  form.filterComboBoxChange(3);
+  boxes.queue(IDYES);
+  form.editDeleteFilterMenuClick();
+  EXPECT_EQ(projectCount(form), 3);
+  EXPECT_EQ(form.currentProject, form.projectAt(2));
+  EXPECT_FALSE(form.editDeleteFilterMenu->isEnabled());
+}
+
+TEST(FileCommands, CloneCutsItsNicknameAndKeepsTheParts) {
+  ShellEnv env;
+  TTrevumMainForm form;
+  form.currentProject->nickName = std::string(45, 'n');
+  addImpedanceFile(form, "/somewhere/z.txt");
+  form.editCloneFilterMenuClick();
+  EXPECT_EQ(form.currentProject->nickName, ("Clone - " + std::string(45, 'n')).substr(0, 49));
+  // The copy's data paths stay absolute; it has no folder of its own.
+  EXPECT_EQ(impedanceFiles(form.currentProject), std::vector<std::string>{"/somewhere/z.txt"});
+  EXPECT_TRUE(form.currentProject->folder.empty());
+  EXPECT_TRUE(form.currentProject->relativePaths);
+}
+
+TEST(FileCommands, RecentFilesKeepTenNewestFirst) {
+  ShellEnv env;
+  const std::string a = makeFolder(env, "a");
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; ++i) {
+    paths.push_back(a + "p" + std::to_string(i) + ".qel");
+    env.write(paths.back(), "x\r\n");
+  }
+  {
+    TTrevumMainForm form;
+    for (int i = 0; i < 11; ++i) form.addRecentFile(paths[std::size_t(i)]);
+    ASSERT_EQ(form.recentFiles.size(), 10u);
+    EXPECT_EQ(form.recentFiles.front(), paths[10]);
+    EXPECT_EQ(form.recentFiles.back(), paths[1]);  // the oldest fell out
+    form.addRecentFile(paths[5]);
+    ASSERT_EQ(form.recentFiles.size(), 10u);
+    EXPECT_EQ(form.recentFiles[0], paths[5]);
+    EXPECT_EQ(form.recentFiles[1], paths[10]);
+    form.addRecentFile(std::string(300, 'x'));  // too long to keep
+    EXPECT_EQ(form.recentFiles[0], paths[5]);
+  }
+  const std::string written = ShellEnv::read(env.dataFile("Trevum_init.qel"));
+  EXPECT_EQ(written.substr(0, written.find(paths[5])), "release=6 34 0 20080813\r\n");
+
+  // Twelve paths, two gone: the first ten that still open.
+  std::string init = "release=6 34 0 20080813\r\n";
+  for (const std::string& p : paths) init += p + "\r\n";
+  env.write(env.dataFile("Trevum_init.qel"), init);
+  QFile::remove(QString::fromStdString(paths[1]));
+  QFile::remove(QString::fromStdString(paths[4]));
+  TTrevumMainForm form;
+  const std::vector<std::string> expected = {paths[0], paths[2], paths[3], paths[5], paths[6],
+                                             paths[7], paths[8], paths[9], paths[10], paths[11]};
+  EXPECT_EQ(form.recentFiles, expected);
+  EXPECT_EQ(form.recentFilesMenu, expected);
+  // The items open their file.
+  QList<QAction*> items;
+  for (QAction* act : qobject_cast<QMenu*>(form.projNewMenu->parent())->actions())
+    if (act->data().isValid()) items.append(act);
+  ASSERT_EQ(items.size(), 10);
+  EXPECT_EQ(items[0]->text().toStdString(), paths[0].size() > 80 ? paths[0].substr(paths[0].size() - 80) : paths[0]);
+}
+
+TEST(FileCommands, RecentItemOpensItsFileAndMovesItUp) {
+  ShellEnv env;
+  ScriptedDialogs dialogs;
+  const std::string a = makeFolder(env, "a");
+  {
+    TTrevumMainForm form;
+    form.currentProject->nickName = "first";
+    dialogs.queueFile(a + "one.qel");
+    form.projSaveClick(form.projSaveCurrentAsMenu);
+    form.currentProject->nickName = "second";
+    dialogs.queueFile(a + "two.qel");
+    form.projSaveClick(form.projSaveCurrentAsMenu);
+  }
+  TTrevumMainForm form;
+  ASSERT_EQ(form.recentFilesMenu, (std::vector<std::string>{a + "two.qel", a + "one.qel"}));
+  form.recentFileClick(1);
+  EXPECT_EQ(currentLine(form), " 5 first");
+  EXPECT_EQ(form.recentFiles, (std::vector<std::string>{a + "one.qel", a + "two.qel"}));
+  form.recentFileClick(7);  // no such item
+  EXPECT_EQ(projectCount(form), 5);
+}
+
+TEST(FileCommands, MissingFilesWindowListsEachPathOnce) {
+  TMissingFiles w(nullptr, {"/d/A.txt", "/d/b.txt", "/d/a.TXT", "/d/b.txt"});
+  EXPECT_EQ(w.info->toPlainText().toStdString(), "/d/A.txt\n/d/b.txt");
+  EXPECT_TRUE(w.info->isReadOnly());
+  EXPECT_EQ(w.size(), QSize(624, 281));
+  EXPECT_EQ(w.Label1->text().toStdString(), "The file(s) listed below failed load load when the project was opened");
+}
+
+}  // namespace
+}  // namespace trevum::testing
