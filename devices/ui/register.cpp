@@ -2,8 +2,12 @@
 
 #include <QWidget>
 
+#include "devices/dcx2496.h"
 #include "devices/driverackblocks.h"
+#include "devices/xta.h"
+#include "devices/ui/dcx2496.h"
 #include "devices/ui/driverack260i.h"
+#include "devices/ui/xtaxod.h"
 #include "model/mainformbase.h"
 #include "model/windowregistry.h"
 
@@ -39,6 +43,10 @@ void registerBlockWindow(const char* name) {
 
 }  // namespace
 
-void registerDeviceWindows() { registerBlockWindow<TDriveRackEQComponent, TDriveRack260i>("TDriveRack260i"); }
+void registerDeviceWindows() {
+  registerBlockWindow<TDriveRackEQComponent, TDriveRack260i>("TDriveRack260i");
+  registerBlockWindow<TBehringerDCX2496Component, TDCX2496>("TDCX2496");
+  registerBlockWindow<TXTAXOComponent, TXTAXOD>("TXTAXOD");
+}
 
 }  // namespace trevum

@@ -1,0 +1,78 @@
+#include "devices/ui/devicewindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+
+#include "app/shell/editnum.h"
+#include "app/shell/icheckbox.h"
+#include "model/mainformbase.h"
+
+namespace trevum {
+
+TDeviceWindow::TDeviceWindow(QWidget* owner, TMainFormBase* mf)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), mainForm(mf) {
+  setAttribute(Qt::WA_DeleteOnClose);
+}
+
+TDeviceWindow::~TDeviceWindow() {
+  // A focus that leaves an edit while the window goes must write nothing.
+  for (TEditNum* e : findChildren<TEditNum*>()) {
+    e->setRef(static_cast<double*>(nullptr));
+    e->setNotifyParent(nullptr, 0, 0, 0);
+  }
+  for (TICheckBox* c : findChildren<TICheckBox*>()) {
+    c->ref = nullptr;
+    c->setNotifyParent(nullptr, 0, 0, 0);
+  }
+  FormClose();
+}
+
+void TDeviceWindow::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  if (mainForm && mainForm->openComponentDialog == this) mainForm->openComponentDialog = nullptr;
+}
+
+void TDeviceWindow::post(unsigned bits) {
+  if (QObject* h = mainForm ? mainForm->handle() : nullptr) postMessage(h, WM_VALUE_CHANGED, bits, 0);
+}
+
+std::intptr_t TDeviceWindow::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
+  if (msg == WM_VALUE_CHANGED && !closed_) valueChanged(static_cast<unsigned>(wParam));
+  return 0;
+}
+
+bool TDeviceWindow::event(QEvent* e) {
+  if (dispatchMessageEvent(e, this)) return true;
+  if (e->type() == QEvent::WindowDeactivate && !closed_) FormDeactivate();
+  return QWidget::event(e);
+}
+
+void TDeviceWindow::closeEvent(QCloseEvent* e) {
+  FormDeactivate();
+  FormClose();
+  QWidget::closeEvent(e);
+}
+
+QComboBox* dropDown(QWidget* parent, const char* name, int x, int y, int w) {
+  auto* b = new QComboBox(parent);
+  b->setObjectName(name);
+  b->setGeometry(x, y, w, 22);
+  return b;
+}
+
+QLabel* caption(QWidget* parent, const char* text, int x, int y, int w) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(x, y + 2, w, 18);
+  return l;
+}
+
+TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
+  auto* b = new TICheckBox(parent, name);
+  b->setText(text);
+  b->setGeometry(x, y, w, 22);
+  return b;
+}
+
+}  // namespace trevum

@@ -1,0 +1,75 @@
+#include "devices/ui/responseplot.h"
+
+#include <algorithm>
+
+#include "model/gensettings.h"
+#include "model/globals.h"
+#include "platform/imagewidget.h"
+
+namespace trevum {
+
+TResponsePlot::TResponsePlot(TGenSettings* s, double* m, double* p) {
+  plot.xUnit = "Hz";
+  if (s) plot.freq = s->freq;
+  mag.values = m;
+  mag.name = "Mag";
+  mag.pen = TPen{clRed, psSolid, 3};
+  mag.layer = 4;
+  phase.values = p;
+  phase.name = "Phase";
+  phase.pen = TPen{clBlue, psDot, 1};
+  phase.layer = 4;
+  magSet.layer = 2;
+  magSet.unit = "dB";
+  magSet.add(&mag);
+  phaseSet.layer = 1;
+  phaseSet.unit = "deg";
+  phaseSet.add(&phase);
+  plot.curves[0] = &magSet;
+  plot.curves[1] = &phaseSet;
+}
+
+void shownIndexes(const TGenSettings& s, int& from, int& to) {
+  const int n = std::clamp(getNumPoints(), 0, MAX_POINTS);
+  const int step = std::max(1, getPointStep());
+  from = 0;
+  to = n;
+  for (int i = 0; i < n; i += step) {
+    if (s.freq[i] < s.currentRange->fLow) from = i;
+    if (s.freq[i] < s.currentRange->fHigh) to = i;
+  }
+}
+
+void TResponsePlot::draw(const TGenSettings& s, TImageWidget& image) {
+  int from, to;
+  shownIndexes(s, from, to);
+  plot.freq = s.freq;
+  plot.fLow = s.currentRange->fLow;
+  plot.fHigh = s.currentRange->fHigh;
+  magSet.autoRange(from, to);
+  magSet.yMax += s.spl.headRoom;
+  magSet.yMin = magSet.yMax - s.spl.range;
+  phaseSet.yMin = -180;
+  phaseSet.yMax = 180;
+  plot.drawToImage(image.canvas());
+  image.refresh();
+}
+
+std::string TResponsePlot::mouseMove(TImageWidget& image, int shift, int x, int y) {
+  std::string text;
+  plot.mouseMove(shift, x, y, &image.canvas(), &text);
+  image.refresh();
+  return text;
+}
+
+void TResponsePlot::mouseDown(TImageWidget& image, QObject* owner, int button, int shift, int x, int y) {
+  plot.mouseDown(owner, HWND(owner), button, shift, x, y, &image.canvas(), &image);
+  image.refresh();
+}
+
+void TResponsePlot::mouseUp(TImageWidget& image) {
+  plot.mouseUp();
+  image.refresh();
+}
+
+}  // namespace trevum

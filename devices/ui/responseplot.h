@@ -1,0 +1,43 @@
+#pragma once
+// A device window's plot of one of its block's response records: the
+// record's level ("Mag") on a dB axis and its phase on a ±180° axis over the
+// project's grid, ranged like the project's SPL graph, drawn into an image
+// whose mouse events it takes.
+#include <memory>
+#include <string>
+
+#include "model/curve.h"
+#include "plot/plotxy.h"
+
+class QObject;
+
+namespace trevum {
+
+class TGenSettings;
+class TImageWidget;
+
+class TResponsePlot {
+ public:
+  static constexpr int WORLD_W = 978, WORLD_H = 466;
+
+  TResponsePlot(TGenSettings* settings, double* mag, double* phase);
+
+  // The level axis from the curve's range inside the shown frequencies,
+  // raised by the SPL graph's head room and spanning its range; then drawn.
+  void draw(const TGenSettings& s, TImageWidget& image);
+  // The cursor read-out of a move over the image.
+  std::string mouseMove(TImageWidget& image, int shift, int x, int y);
+  void mouseDown(TImageWidget& image, QObject* owner, int button, int shift, int x, int y);
+  void mouseUp(TImageWidget& image);
+
+  TPlotXY plot{WORLD_W, WORLD_H};
+  TCurve mag, phase;
+  TCurves magSet, phaseSet;
+};
+
+// The grid indexes of the shown range: from the last point below the range
+// set's lower frequency (0 when none) to the last one below its upper one
+// (the point count when none).
+void shownIndexes(const TGenSettings& s, int& from, int& to);
+
+}  // namespace trevum
