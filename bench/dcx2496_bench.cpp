@@ -14,12 +14,7 @@ using namespace trevum;
 struct Dcx : bench::Schematic {
   Dcx() {
     block = make<TBehringerDCX2496Component>(COMP_DCX2496);
-    if (!block) return;
-    block->hp->current() = {10, 80};
-    block->lp->current() = {10, 2500};
-    for (int k = 0; k < TBehringerDCX2496Component::BAND_COUNT; ++k)
-      block->bands[k]->current() = {std::uint8_t(k % 3), std::uint8_t(k % 2), 40.0 * (k + 1) * (k + 1),
-                                    k % 2 ? -3.0 : 4.0, 1.4, true};
+    if (block) bench::fillDcx2496(*block);
   }
   TBehringerDCX2496Component* block = nullptr;
 };
