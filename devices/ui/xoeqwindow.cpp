@@ -246,8 +246,6 @@ void TXOEQWindow::showFrequency(TEditNum* field, QLabel* unit, double f) {
     const bool kHz = f >= 999.9;
     field->format(f < 99.9 ? "%1.1f" : f < 999.9 ? "%1.0f" : f < 9999.9 ? "%1.2f" : "%1.1f");
     field->setScale(kHz ? 0.001 : 1);
-    field->limits(20, 20000);
-    field->steps(kind.freqStep, 1.5, TEditNum::modeMultiply);
     unit->setText(kHz ? "kHz" : "Hz");
   }
   field->setValue();
