@@ -37,7 +37,7 @@ TDriveRack260o::TDriveRack260o(QWidget* owner, int top, int left, TDriveRackXOCo
   settingsRange->setObjectName("settingsRange");
   hpGroup = sectionGroup(settingsRange, "HP filter", "hp", 4, hpType, hpFreq, hpOpt);
   lpGroup = sectionGroup(settingsRange, "LP filter", "lp", 330, lpType, lpFreq, lpOpt);
-  xoImage = makePartImage(settingsRange, "xoImage");
+  xoImage = makePartImage(settingsRange, "xoImage", 52);
   settings->addTab(settingsRange, "X-over");
   finishForm("Drive Rack XO", settingsRange);
   move(left, top);
@@ -60,13 +60,13 @@ QGroupBox* TDriveRack260o::sectionGroup(QWidget* page, const char* title, const 
                                         TEditNum*& freq, TICheckBox*& opt) {
   auto* g = new QGroupBox(title, page);
   g->setObjectName(QString(prefix) + "Group");
-  g->setGeometry(x, 0, 320, 30);
+  g->setGeometry(x, 2, 320, 48);
   const std::string p = prefix;
-  type = dropDown(g, (p + "Type").c_str(), {}, 4, 4, 80);
+  type = dropDown(g, (p + "Type").c_str(), {}, 6, 20, 80);
   for (const TDriveRackXOType& t : DRIVERACK_XO_TYPES) type->addItem(t.name);
-  freq = number(g, (p + "Freq").c_str(), "Freq", "Hz", 90, 4);
+  freq = number(g, (p + "Freq").c_str(), "Freq", "Hz", 92, 20);
   freq->setToolTip("Cutoff frequency");
-  opt = check(g, (p + "Opt").c_str(), "opt", 230, 4, 44);
+  opt = check(g, (p + "Opt").c_str(), "opt", 232, 20, 44);
   opt->setToolTip("Optimize cutoff frequency");
   QComboBox* box = type;
   connect(box, &QComboBox::currentIndexChanged, this, [this, box] { typeChange(box); });

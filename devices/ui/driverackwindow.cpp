@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <string>
@@ -57,17 +58,14 @@ TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const cha
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(name);
   setWindowTitle(caption);
-  setFixedSize(1000, 566);
   // One window holds a block at a time.
   if (TChannelWindow* other = block->openWindow) other->blockGone();
   block->openWindow = this;
 
   settings = new QTabWidget(this);
   settings->setObjectName("settings");
-  settings->setGeometry(4, 4, 992, 526);
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName("StatusBar");
-  StatusBar->setGeometry(0, 534, 1000, 30);
   statusPanel0 = new QLabel(StatusBar);
   statusPanel0->setMinimumWidth(150);
   statusPanel1 = new QLabel(StatusBar);
@@ -85,7 +83,7 @@ TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const cha
   nickName = new QLineEdit(p);
   nickName->setObjectName("nickName");
   nickName->setGeometry(160, 4, 150, 22);
-  bypass = check(p, "bypass", "Bypass", 320, 4);
+  bypass = check(p, "bypass", "Bypass", 318, 4, 70);
   invert = check(p, "invert", "Invert", 390, 4);
   gain = number(p, "gain", "Gain", "dB", 460, 4);
   optGain = check(p, "optGain", "opt", 600, 4, 44);
@@ -107,11 +105,11 @@ TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const cha
 
 TDriveRackWindow::~TDriveRackWindow() { FormClose(); }
 
-TImageWidget* TDriveRackWindow::makePartImage(QWidget* page, const char* imageName) {
+TImageWidget* TDriveRackWindow::makePartImage(QWidget* page, const char* imageName, int top) {
   partImage = new TImageWidget(page);
   partImage->setObjectName(imageName);
   partImage->setCursor(Qt::CrossCursor);
-  partImage->setGeometry(4, 32, WORLD_W, WORLD_H);
+  partImage->setGeometry(4, top, WORLD_W, WORLD_H);
   return partImage;
 }
 
@@ -131,6 +129,12 @@ void TDriveRackWindow::finishForm(const char* picture, QWidget* first) {
   Memo1->setGeometry(410, 4, 300, 200);
   settings->addTab(about, "About");
   settings->setCurrentWidget(first);
+  // Pages tall enough for the lower of the two plots, whole; the status bar below.
+  const int pageHeight = std::max(totImage->geometry().bottom(), partImage->geometry().bottom()) + 4;
+  const int pagesHeight = pageHeight + settings->tabBar()->sizeHint().height() + 4;
+  settings->setGeometry(4, 4, WORLD_W + 14, pagesHeight);
+  StatusBar->setGeometry(0, pagesHeight + 8, WORLD_W + 22, 30);
+  setFixedSize(WORLD_W + 22, pagesHeight + 38);
 
   connect(model, &QComboBox::currentIndexChanged, this, [this] { modelChange(); });
   connect(nickName, &QLineEdit::textEdited, this, [this] { nickNameChange(); });

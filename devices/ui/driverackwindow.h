@@ -84,8 +84,8 @@ class TDriveRackWindow : public QWidget, public MessageReceiver, public TChannel
   // Builds the window's frame and its "General" page, named `generalName`.
   TDriveRackWindow(QWidget* owner, TDriveRackBlock* block, const char* name, const char* caption,
                    const char* generalName);
-  // The plot image of the sections' page, named `imageName`.
-  TImageWidget* makePartImage(QWidget* page, const char* imageName);
+  // The plot image of the sections' page, named `imageName`, its top edge at `top`.
+  TImageWidget* makePartImage(QWidget* page, const char* imageName, int top = 32);
   // Adds the "About" page last (a drawn label of our own, no device artwork)
   // and shows `first`.
   void finishForm(const char* picture, QWidget* first);

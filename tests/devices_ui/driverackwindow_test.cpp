@@ -34,6 +34,7 @@ struct EqKind {
   static constexpr const char* partImage = "eqImage";
   static constexpr const char* field = "eqGain";
   static constexpr const char* shotName = "driverack_eq";
+  static void prepare(const Fixture& f) { f.type("eqGain", "6"); }
 };
 struct XoKind {
   using Fixture = RackWindow<TDriveRackXOComponent, TDriveRack260o>;
@@ -43,6 +44,12 @@ struct XoKind {
   static constexpr const char* partImage = "xoImage";
   static constexpr const char* field = "hpFreq";
   static constexpr const char* shotName = "driverack_xo";
+  static void prepare(const Fixture& f) {
+    f.choose("hpType", "L-R 24");
+    f.type("hpFreq", "200");
+    f.choose("lpType", "BW 12");
+    f.type("lpFreq", "2000");
+  }
 };
 
 template <class Kind>
@@ -195,7 +202,7 @@ template <class Kind>
 void photograph() {
   typename Kind::Fixture f{Kind::code, Kind::window};
   ASSERT_TRUE(f.w);
-  f.type(Kind::field, "3");
+  Kind::prepare(f);
   auto settle = [] {
     QElapsedTimer t;
     t.start();
