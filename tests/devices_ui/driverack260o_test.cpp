@@ -134,8 +134,11 @@ TEST(DriveRack260o, ModelChangeResnapsBothSectionsAndTheirFields) {
   XoWindow f;
   f.type("hpFreq", "63");
   f.type("lpFreq", "5000");
+  f.block->channel().gain = 15.3;  // left unsnapped by the optimizer
   f.choose("model", "260 Drive Rack");
   EXPECT_EQ(f.block->channel().model, 5);
+  // The model's set-up snaps the block gain as well, and the field shows it.
+  EXPECT_EQ(f.shown("gain"), "15.5");
   for (const char* field : {"hpFreq", "lpFreq"}) {
     SCOPED_TRACE(field);
     TEditNum* e = f.edit(field);
