@@ -62,6 +62,10 @@ TDspChannelBlock::TDspChannelBlock(int t, int s, TGenFilter* p, const TDspChanne
 }
 
 TDspChannelBlock::~TDspChannelBlock() {
+  if (TChannelWindow* w = openWindow) {
+    openWindow = nullptr;
+    w->blockGone();
+  }
   delete gCurveMag;
   delete gCurvePhase;
   gCurveMag = gCurvePhase = nullptr;

@@ -4,6 +4,7 @@
 
 #include "devices/driverackblocks.h"
 #include "devices/ui/driverack260i.h"
+#include "devices/ui/driverack260o.h"
 #include "model/mainformbase.h"
 #include "model/windowregistry.h"
 
@@ -39,6 +40,9 @@ void registerBlockWindow(const char* name) {
 
 }  // namespace
 
-void registerDeviceWindows() { registerBlockWindow<TDriveRackEQComponent, TDriveRack260i>("TDriveRack260i"); }
+void registerDeviceWindows() {
+  registerBlockWindow<TDriveRackEQComponent, TDriveRack260i>("TDriveRack260i");
+  registerBlockWindow<TDriveRackXOComponent, TDriveRack260o>("TDriveRack260o");
+}
 
 }  // namespace trevum
