@@ -119,8 +119,12 @@ TEST_F(CompDTest, FieldsFollowTheStepMode) {
     open(p);
     type(d->val, c.typed);
     EXPECT_NEAR(p.val, c.stored, 1e-9 * std::fabs(c.stored));
-    if (c.shown) EXPECT_EQ(d->val->text().toStdString(), c.shown);
-    if (c.stepMode == 1) EXPECT_EQ(d->val->fmt, "%f");
+    if (c.shown) {
+      EXPECT_EQ(d->val->text().toStdString(), c.shown);
+    }
+    if (c.stepMode == 1) {
+      EXPECT_EQ(d->val->fmt, "%f");
+    }
   }
   TComp gain(block, 4, "gain", 1, 1e-10, 1e10, "%1.2f", "", "dB", 1);
   delete d.data();
