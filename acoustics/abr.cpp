@@ -6,6 +6,7 @@
 #include "acoustics/box.h"
 #include "acoustics/radiation.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -17,9 +18,6 @@ namespace trevum {
 
 namespace {
 
-constexpr double PI = 3.14159265359;
-constexpr double ONE_OVER_PI = 0.3183098861837697;
-constexpr double TWO_PI = 2 * PI;
 constexpr const char* PEN_KEYS[4] = {"hCurveMag", "hCurvePhase", "hCurveGDelay", "cExCurveMag"};
 
 TComp param(TComponentBase* o, const char* name, double val, double lo, double hi, const char* fmt, const char* unit,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/grammar.h"
@@ -13,8 +14,6 @@
 namespace trevum {
 
 namespace {
-
-constexpr double PI = 3.14159265359;
 
 // A size the models and the drawing can take: within [lo, hi], a default
 // for values that are no number at all.

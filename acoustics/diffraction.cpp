@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "acoustics/baffle.h"
+#include "model/constants.h"
 #include "model/fft.h"
 #include "model/gensettings.h"
 #include "model/mainformbase.h"
@@ -12,10 +13,6 @@ namespace trevum {
 
 namespace {
 
-using cplx = std::complex<double>;
-
-constexpr double PI = 3.14159265359;
-constexpr double ONE_OVER_PI = 0.3183098861837697;
 constexpr double ANGLE_CLAMP = 1.5533430342750556;  // 89°
 constexpr double NU = 2.0 / 3.0;
 constexpr double FIRST_ORDER = 0.05305164769712608;  // ν/(4π)

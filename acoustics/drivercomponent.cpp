@@ -9,6 +9,7 @@
 #include "acoustics/speaker.h"
 #include "model/basiccomponents.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/dpozefilt.h"
 #include "model/genfilter.h"
@@ -23,10 +24,6 @@ namespace trevum {
 
 namespace {
 
-using cplx = std::complex<double>;
-
-constexpr double PI = 3.14159265359;
-constexpr double TWO_PI = 6.28318530718;
 constexpr double DEG = 1.0 / 180 * PI;
 constexpr double RAD_TO_DEG = 57.29577951307855;
 // 1/340: this computation's own speed of sound.

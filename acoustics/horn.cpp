@@ -6,6 +6,7 @@
 
 #include "model/basiccomponents.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -18,10 +19,6 @@ namespace trevum {
 
 namespace {
 
-using cplx = std::complex<double>;
-
-constexpr double PI = 3.14159265359;
-constexpr double ONE_OVER_PI = 0.3183098861837697;
 constexpr double RHO = THornComponent::RHO;
 
 constexpr TPoint PINS[4] = {{-4, -4}, {-4, 4}, {4, -4}, {4, 4}};

@@ -6,6 +6,7 @@
 #include "acoustics/box.h"
 #include "acoustics/radiation.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -17,9 +18,6 @@ namespace trevum {
 
 namespace {
 
-constexpr double PI = 3.14159265359;
-constexpr double ONE_OVER_PI = 0.3183098861837697;
-constexpr double TWO_PI = 2 * PI;
 // The grid row of the tuning.
 constexpr int FB_ROW = 3;
 // The shortest port lengthFromTuning accepts, m.

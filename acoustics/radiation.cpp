@@ -8,6 +8,7 @@
 #include "acoustics/radiationsource.h"
 #include "model/basiccomponents.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/data.h"
 #include "model/genfilter.h"
@@ -21,10 +22,6 @@ namespace trevum {
 
 namespace {
 
-using cplx = std::complex<double>;
-
-constexpr double PI = 3.14159265359;
-constexpr double TWO_PI = 6.28318530718;
 constexpr double C_FIXED = 340;  // this computation's own speed of sound
 constexpr double RHO = 1.18;
 constexpr double P_REF = 0.00002;

@@ -9,6 +9,7 @@
 #include "model/active.h"
 #include "model/basiccomponents.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/dpozefilt.h"
 #include "model/genfilter.h"
@@ -23,11 +24,8 @@ namespace trevum {
 
 namespace {
 
-using cplx = std::complex<double>;
 using S = TTSSpeaker;
 
-constexpr double TWO_PI = 6.28318530718;
-constexpr double ONE_OVER_PI = 0.3183098861837697;
 constexpr double ONE_OVER_TWO_PI = 0.15915494309188485;
 
 // Pins (grid units from the origin): coil 1 +/-, four acoustic pins, coil 2 +/-.

@@ -5,14 +5,13 @@
 #include <string_view>
 
 #include "model/componentbase.h"
+#include "model/constants.h"
 #include "platform/numtext.h"
 
 namespace trevum {
 
 namespace {
 
-constexpr double TWO_PI = 6.28318530718;
-constexpr double ONE_OVER_PI = 0.3183098861837697;
 // rho·c² of air: Vas in m³ from Sd in m² and Cms in m/N.
 constexpr double RHO_C2 = 140000;
 // One-sided air-load mass coefficient 8·rho/3.

@@ -6,6 +6,7 @@
 #include "app/shell/mainform.h"
 #include "devices/register.h"
 #include "devices/ui/register.h"
+#include "dialogs/register.h"
 #include "filters/register.h"
 #include "filters/ui/gsconfig.h"
 #include "model/register.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   trevum::registerDeviceKinds();
   trevum::registerFilterWindows();
   trevum::registerDeviceWindows();
+  trevum::registerDialogWindows();
 
   // Boxes of the start (the audio warning) have no owner yet.
   trevum::installWidgetMessageBoxes(nullptr);

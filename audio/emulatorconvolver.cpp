@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include "model/constants.h"
 #include "model/fft.h"
 
 namespace trevum {
 
-using cplx = std::complex<double>;
 
 TConvLayout TConvLayout::make(int hop, int taps) {
   TConvLayout l;

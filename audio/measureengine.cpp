@@ -5,13 +5,13 @@
 #include <cmath>
 #include <thread>
 
+#include "model/constants.h"
 #include "model/fft.h"
 
 namespace trevum {
 
 namespace {
 constexpr double RAD_TO_DEG = 57.29577951307855;
-constexpr double PI = 3.14159265359;
 }  // namespace
 
 const double SMOOTH_OCTAVES[7] = {0, 1.0 / 48, 1.0 / 24, 1.0 / 12, 1.0 / 6, 1.0 / 4, 1.0 / 2};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "model/constants.h"
 #include "model/globals.h"
 #include "model/grammar.h"
 
@@ -206,8 +207,6 @@ const TDriveRackXOType DRIVERACK_XO_TYPES[DRIVERACK_XO_TYPE_COUNT] = {
 const double DRIVERACK_SHELF_SLOPES[DRIVERACK_SLOPE_COUNT] = {0.25, 0.375, 0.5, 0.75, 1.0};
 
 namespace {
-
-constexpr double TWO_PI = 6.28318530718;
 
 // The Bessel types' stage frequency above 1000 Hz: c0, c1, c2 by type (2..4),
 // direction (0 low-pass, 1 high-pass) and stage.

@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/grammar.h"
 #include "platform/numtext.h"
 
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
 
 constexpr double BLOCK_GAIN_LIMIT = 20;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devices/dspsection.h"
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
@@ -15,9 +16,6 @@ namespace trevum {
 
 namespace {
 
-using cplx = std::complex<double>;
-
-constexpr double TWO_PI = 6.28318530718;
 // Above the device's band the block passes this.
 const cplx CUT_VALUE(1e-6, 0);
 
@@ -64,6 +62,10 @@ TDspChannelBlock::TDspChannelBlock(int t, int s, TGenFilter* p, const TDspChanne
 }
 
 TDspChannelBlock::~TDspChannelBlock() {
+  if (TChannelWindow* w = openWindow) {
+    openWindow = nullptr;
+    w->blockGone();
+  }
   delete gCurveMag;
   delete gCurvePhase;
   gCurveMag = gCurvePhase = nullptr;

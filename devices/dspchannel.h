@@ -42,6 +42,17 @@ struct TDspChannelKind {
   bool bypassShown;     // the report and the symbol show "Bypassed"
 };
 
+// A window that edits a channel block. The block tells it as the block is
+// destroyed, when the block's own parts are already gone: the window lets go
+// of the block (unbinds its controls, closes) and reads nothing of it.
+class TChannelWindow {
+ public:
+  virtual void blockGone() = 0;
+
+ protected:
+  ~TChannelWindow() = default;
+};
+
 class TDspChannelBlock : public TActiveComponent {
  public:
   ~TDspChannelBlock() override;
@@ -74,6 +85,8 @@ class TDspChannelBlock : public TActiveComponent {
   TDspResponse total;
   bool optGain = false;
   bool optDelay = false;
+  // The window editing this block; a window that closes first clears it.
+  TChannelWindow* openWindow = nullptr;
 
  protected:
   // `current` is the kind's current record; `parts` the records besides the

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "model/constants.h"
 #include "model/grammar.h"
 
 namespace trevum {
 
 namespace {
-constexpr double TWO_PI = 6.28318530718;
-constexpr double PI = 3.14159265359;
 }  // namespace
 
 std::vector<TBiquad> crossoverStages(const TDspXOType& t, const double (*bessel)[3], bool lowPass, double fc,

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/constants.h"
 #include "model/grammar.h"
 #include "platform/numtext.h"
 
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
-
-constexpr double TWO_PI = 6.28318530718;
 
 // A frequency or Q from a file: only a finite value above 0 is taken (0
 // makes a stage infinite).

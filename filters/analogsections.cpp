@@ -6,6 +6,7 @@
 
 #include "filters/gscomponent.h"
 #include "model/componentbase.h"
+#include "model/constants.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/grammar.h"
@@ -15,10 +16,6 @@
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
-
-constexpr double TWO_PI = 6.28318530718;
 
 // Runs h(i, s) over the grid indexes of the stride: the block gain times h.
 template <class F>

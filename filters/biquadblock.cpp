@@ -5,6 +5,7 @@
 
 #include "filters/gsbase.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/grammar.h"
@@ -15,8 +16,6 @@
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
 
 constexpr const char* INDENT = "    ";
 

@@ -6,17 +6,11 @@
 
 #include "filters/gsbase.h"
 #include "model/componentbase.h"
+#include "model/constants.h"
 #include "model/globals.h"
 #include "platform/numtext.h"
 
 namespace trevum {
-
-namespace {
-
-constexpr double TWO_PI = 6.28318530718;
-constexpr double PI = 3.14159265359;
-
-}  // namespace
 
 TBiquad designBiquad(const TBiquadValues& v) {
   const double w0 = v.fo * TWO_PI / v.fs;

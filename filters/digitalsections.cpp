@@ -6,6 +6,7 @@
 
 #include "filters/gscomponent.h"
 #include "model/componentbase.h"
+#include "model/constants.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/grammar.h"
@@ -16,9 +17,6 @@ namespace trevum {
 
 namespace {
 
-using cplx = std::complex<double>;
-
-constexpr double TWO_PI = 6.28318530718;
 constexpr const char* INDENT = "    ";
 
 // Sets the block's response to 1 + 0j at the grid indexes of the stride.

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <memory>
 
+#include "filters/biquaddesign.h"
 #include "filters/gscomponent.h"
+#include "model/constants.h"
 #include "model/fft.h"
 #include "model/gensettings.h"
 #include "model/grammar.h"
@@ -16,8 +18,6 @@ namespace trevum {
 
 namespace {
 
-using cplx = std::complex<double>;
-
 constexpr int HALF = FIR::DESIGN_SIZE / 2;
 
 // a0 .. a3 of the cosine windows, Hamming to Blackman-Harris 92 dB.
@@ -27,8 +27,6 @@ constexpr double COSINE_WINDOWS[4][4] = {
     {0.42323, -0.49755, 0.07922, 0},
     {0.35875, -0.48829, 0.14128, -0.01168},
 };
-
-bool usableRate(double v) { return v > 0 && std::isfinite(v); }
 
 // The two design buffers, lent by the pool for one design (or owned when
 // there is none) and given back at the end of it.

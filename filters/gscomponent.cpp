@@ -9,6 +9,7 @@
 #include "filters/polysection.h"
 #include "filters/digitalsections.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -23,8 +24,6 @@
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
 
 constexpr const char* TYPE_NAMES[GS_TYPE_COUNT + 5] = {
     "LP filter",

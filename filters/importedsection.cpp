@@ -5,6 +5,7 @@
 
 #include "filters/gscomponent.h"
 #include "model/componentbase.h"
+#include "model/constants.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
@@ -14,8 +15,6 @@
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
 
 constexpr const char* MAG_PHASE_NAMES[3] = {"magnitude and phase", "magnitude only", "phase only"};
 

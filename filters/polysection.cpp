@@ -4,7 +4,9 @@
 #include <cmath>
 #include <complex>
 
+#include "filters/biquaddesign.h"
 #include "filters/gscomponent.h"
+#include "model/constants.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/grammar.h"
@@ -13,8 +15,6 @@
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
 
 // The whole-number tokens of text, split at blanks and line ends, at most
 // `max` of them; a token that is not wholly one finite number is skipped.
@@ -37,8 +37,6 @@ int parseNumbers(const std::string& text, double* out, int max) {
 
 // A zero of either polynomial leaves the quotient finite.
 cplx floored(cplx v) { return std::abs(v) < 1e-12 ? cplx(1e-12, 0.0) : v; }
-
-bool usableRate(double v) { return v > 0 && std::isfinite(v); }
 
 }  // namespace
 

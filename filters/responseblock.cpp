@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/globals.h"
 #include "model/mainformbase.h"
@@ -14,8 +15,6 @@
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
 
 // Half the frame in grid units.
 constexpr int FRAME_W = 6, FRAME_H = 5;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
@@ -18,8 +19,6 @@
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
 
 // A quarter turn clockwise on screen, the turn of one step of `rot`.
 QImage quarterTurn(const QImage& src) {

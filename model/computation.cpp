@@ -7,6 +7,7 @@
 
 #include "model/active.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
@@ -20,9 +21,6 @@ namespace trevum {
 
 namespace {
 
-using cplx = std::complex<double>;
-
-constexpr double TWO_PI = 6.28318530718;
 // Levels are never taken of less.
 constexpr double FLOOR = 1e-32;
 

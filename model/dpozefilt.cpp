@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/componentbase.h"
+#include "model/constants.h"
 #include "model/curve.h"
 #include "model/emulatorservices.h"
 #include "model/fft.h"
@@ -16,7 +17,6 @@
 
 namespace trevum {
 
-using cplx = std::complex<double>;
 
 // ---- sections ----
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/componentbase.h"
+#include "model/constants.h"
 #include "model/dpozefilt.h"
 #include "model/emulatorservices.h"
 #include "model/fft.h"
@@ -13,12 +14,9 @@
 
 namespace trevum {
 
-using cplx = std::complex<double>;
 
 namespace {
 
-constexpr double PI = 3.14159265359;
-constexpr double TWO_PI = 6.28318530718;
 constexpr double EIGHT_PI = 25.13274122872;
 constexpr double RAD_TO_DEG = 57.29577951307855;
 constexpr int N = FILTER_MAX_ORDER;

@@ -10,6 +10,7 @@
 
 #include "model/componentarray.h"
 #include "model/componentbase.h"
+#include "model/constants.h"
 #include "model/globals.h"
 #include "model/netlist.h"
 #include "platform/random.h"
@@ -17,8 +18,6 @@
 namespace trevum {
 
 namespace {
-
-using cplx = std::complex<double>;
 
 int pinsOf(const TComponentBase& c) { return std::clamp(c.nPins, 0, MAX_PINS); }
 int extrasOf(const TComponentBase& c) { return std::clamp(c.extraUnknowns(), 0, MAX_EXTRA_UNKNOWNS); }

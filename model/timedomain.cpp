@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/fft.h"
+#include "model/constants.h"
 #include "model/gensettings.h"
 #include "model/mainformbase.h"
 #include "platform/numtext.h"
@@ -12,8 +13,6 @@
 namespace trevum {
 
 namespace {
-constexpr double PI = 3.14159265359;
-constexpr double TWO_PI = 6.28318530718;
 // Samples of the kernel before its centre: the rising half of its window.
 constexpr int KERNEL_LEAD = 256;
 }  // namespace

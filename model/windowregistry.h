@@ -28,6 +28,9 @@ struct TWindowRequest {
   bool modal = false;
   TComp* param = nullptr;     // the parameter a value popup edits
   QObject* notify = nullptr;  // the window a value popup tells of its changes
+  // Limits of a bounds popup's three edits; none when lowLimit > highLimit.
+  double lowLimit = 1;
+  double highLimit = 0;
 };
 
 // Opens the window; answers whether it was opened (a modal one: accepted).

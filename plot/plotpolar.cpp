@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "model/constants.h"
 #include "platform/numtext.h"
 
 namespace trevum {
 
 namespace {
-constexpr double PI = 3.14159265359;
 constexpr int MAX_RINGS = 2000;
 int toPixel(double v) { return int(std::clamp(std::trunc(v), -1e7, 1e7)); }
 }  // namespace

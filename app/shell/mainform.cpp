@@ -28,11 +28,13 @@
 #include "app/shell/startform.h"
 #include "audio/audiolibrary.h"
 #include "audio/emulator.h"
+#include "model/comp.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/grammar.h"
 #include "model/pool.h"
+#include "model/windowregistry.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "platform/textfile.h"
@@ -778,7 +780,22 @@ void TTrevumMainForm::openNoteEditor(QObject* control, std::vector<std::string>&
 
 void TTrevumMainForm::openParamPopup(const TParamPopup& popup) {
   if (popup.kind != TParamPopup::VALUE) {
-    TMainFormBase::openParamPopup(popup);
+    // The bounds popup belongs to the dialogs; until they are registered the request is kept.
+    if (!isComponentWindowRegistered("TCompD")) {
+      TMainFormBase::openParamPopup(popup);
+      return;
+    }
+    TWindowRequest r;
+    r.name = "TCompD";
+    r.component = popup.param ? popup.param->owner : nullptr;
+    r.mainForm = this;
+    r.owner = popup.owner;
+    r.at = popup.at;
+    r.param = popup.param;
+    r.notify = popup.notifyWindow;
+    r.lowLimit = popup.lowLimit;
+    r.highLimit = popup.highLimit;
+    openComponentWindow(r);
     return;
   }
   // A popup over an open block window leaves that window open.

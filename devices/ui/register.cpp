@@ -4,10 +4,11 @@
 
 #include "devices/dcx2496.h"
 #include "devices/driverackblocks.h"
-#include "devices/xta.h"
 #include "devices/ui/dcx2496.h"
 #include "devices/ui/driverack260i.h"
+#include "devices/ui/driverack260o.h"
 #include "devices/ui/xtaxod.h"
+#include "devices/xta.h"
 #include "model/mainformbase.h"
 #include "model/windowregistry.h"
 
@@ -45,6 +46,7 @@ void registerBlockWindow(const char* name) {
 
 void registerDeviceWindows() {
   registerBlockWindow<TDriveRackEQComponent, TDriveRack260i>("TDriveRack260i");
+  registerBlockWindow<TDriveRackXOComponent, TDriveRack260o>("TDriveRack260o");
   registerBlockWindow<TBehringerDCX2496Component, TDCX2496>("TDCX2496");
   registerBlockWindow<TXTAXOComponent, TXTAXOD>("TXTAXOD");
 }

@@ -1,12 +1,10 @@
 #include "filters/ui/gsconfig.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -18,7 +16,7 @@
 
 #include "app/shell/editnum.h"
 #include "app/shell/icheckbox.h"
-#include "app/shell/mainform.h"
+#include "app/shell/responsechecklist.h"
 #include "filters/analogsections.h"
 #include "filters/digitalsections.h"
 #include "filters/firsection.h"
@@ -34,25 +32,12 @@
 
 namespace trevum {
 
+using namespace blockui;
+
 namespace {
 
 enum : int { TYPE_LP = 0, TYPE_HP = 1, TYPE_BA_ANALOG = 7, TYPE_BA_DIGITAL = 8, TYPE_IMPORTED = 9,
              TYPE_POLEZERO = 10, TYPE_BIQUAD = 11, TYPE_FIR = 12 };
-
-QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name = nullptr) {
-  auto* l = new QLabel(text, parent);
-  if (name) l->setObjectName(name);
-  l->move(x, y);
-  return l;
-}
-
-QComboBox* list(QWidget* parent, const char* name, const QStringList& items, QRect at) {
-  auto* l = new QComboBox(parent);
-  l->setObjectName(name);
-  l->addItems(items);
-  l->setGeometry(at);
-  return l;
-}
 
 // The first-order structure: the sub-types with an order switch, at order 1.
 bool firstOrder(const BiQuadDData& d) {
@@ -61,44 +46,12 @@ bool firstOrder(const BiQuadDData& d) {
 
 constexpr int NBITS[] = {-1, 16, 20, 24, 32};
 
-QGroupBox* group(QWidget* parent, const char* name, int x, int y, int w, int h) {
-  auto* g = new QGroupBox(parent);
-  g->setObjectName(name);
-  g->setGeometry(x, y, w, h);
-  return g;
-}
-
-TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at) {
-  auto* b = new TICheckBox(parent, name);
-  b->setText(text);
-  if (hint) b->setToolTip(hint);
-  b->setGeometry(at);
-  return b;
-}
-
-TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at) {
-  auto* e = new TEditNum(parent, name);
-  e->setToolTip(hint);
-  e->setGeometry(at);
-  return e;
-}
-
 }  // namespace
 
-TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidget(owner, Qt::Tool), block(b) {
+TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
+    : TBlockWindow(owner, top, left, b, {405, 327}), block(b) {
   setObjectName("GsConfig");
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle("Analog/digital transfer function");
-  setWindowFlag(Qt::WindowStaysOnTopHint);
-  resize(405, 327);
-  move(left, top);
-  ready = false;
-
-  nickName = new QLineEdit(this);
-  nickName->setObjectName("nickName");
-  nickName->setMaxLength(50);
-  nickName->setToolTip("Short nickname");
-  nickName->setGeometry(4, 4, 120, 21);
+  makeNickName({4, 4, 120, 21});
   gsType = new QComboBox(this);
   gsType->setObjectName("gsType");
   gsType->setToolTip("Select filter type");
@@ -110,31 +63,17 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
 
   QWidget* body = new QWidget(this);
   body->setGeometry(0, 30, 405, 297);
-  groupC = group(body, "groupC", 0, -4, 192, 160);
-  componentList = new QTableWidget(GRID_ROWS, 3, groupC);
-  componentList->setObjectName("componentList");
-  componentList->setToolTip("Double left click to modify value, right click for more advanced settings");
-  componentList->horizontalHeader()->hide();
-  componentList->verticalHeader()->hide();
-  componentList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  componentList->setGeometry(4, 8, 164, 148);
-  for (int c = 0; c < 3; ++c) componentList->setColumnWidth(c, savedWidths[c]);
-  for (int r = 0; r < GRID_ROWS; ++r) componentList->setRowHeight(r, 18);
-  componentList->installEventFilter(this);
-  connect(componentList, &QTableWidget::cellDoubleClicked, this, &TGsConfig::componentListDblClick);
-  connect(componentList, &QTableWidget::cellClicked, this, [this](int, int) {
-    componentList->setCurrentCell(componentList->currentRow(), 1);
-    componentList->scrollToItem(componentList->item(componentList->currentRow(), 0));
-  });
-  for (int i = 0; i < GRID_BOXES; ++i) {
-    auto* cb = new TICheckBox(groupC, QString("optCb%1").arg(i));
-    cb->setToolTip("Check to enable optimization");
-    cb->setGeometry(172, 8 + 18 * i, 16, 18);
-    boxes[i] = cb;
-  }
+  makeGrid(body, 160);
 
   groupA = group(body, "groupA", 0, 136, 192, 150);
   opt = checkBox(groupA, "opt", "Optimize", "Include components in optimization run", {4, 8, 80, 20});
+  optList = new QListWidget(groupA);
+  optList->setObjectName("optList");
+  optList->setToolTip("Optimize component with respect to...");
+  optList->setGeometry(96, 8, 92, 46);
+  connect(optList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    if (!fillingOptList_) optListClick(optList->row(item));
+  });
   nLpHpLabel = label(groupA, "N", 4, 32, "nLpHpLabel");
   nLpHp = new QComboBox(groupA);
   nLpHp->setObjectName("nLpHp");
@@ -147,33 +86,17 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
   optFcMult = checkBox(groupA, "optFcMult", "Optimize", "Check to optimize all cutoff frequencies jointly ",
                        {100, 80, 80, 20});
 
-  groupB = group(body, "groupB", 192, 72, 200, 60);
-  foPre = label(groupB, "fo", 4, 10, "foPre");
-  fo = editNum(groupB, "fo", "Sample rate", {24, 8, 80, 21});
-  foUnit = label(groupB, "Hz", 108, 10, "foUnit");
-  useGlobalFs =
-      checkBox(groupB, "useGlobalFs", "Global fs", "Use global fs (set in General settings)", {4, 34, 100, 20});
-
-  groupF = group(body, "groupF", 0, 104, 405, 190);
-  biQuadType = list(groupF, "biQuadType",
-                    {"LP", "HP", "Parametric EQ", "Lo shelving EQ", "Hi shelving EQ", "Pole-shifter", "Allpass"},
-                    {4, 8, 110, 21});
-  biQuadNLabel = label(groupF, "N", 120, 10, "biQuadNLabel");
-  biQuadN = list(groupF, "biQuadN", {"1", "2"}, {134, 8, 40, 21});
-  biQuadNbitsLabel = label(groupF, "Nbits", 180, 10, "biQuadNbitsLabel");
-  biQuadNbits = list(groupF, "biQuadNbits", {"Inf", "16", "20", "24", "32"}, {214, 8, 50, 21});
+  makeRateGroup(body, 800000);
+  makeBiquadGroup(body, {0, 104, 405, 190}, 7);
+  biQuadNbitsLabel = label(groupF, "Nbits", 196, 10, "biQuadNbitsLabel");
+  biQuadNbits = list(groupF, "biQuadNbits", {"Inf", "16", "20", "24", "32"}, {230, 8, 50, 21});
   biQuadNbits->setToolTip("Number of bits when quantizing filter coefficients (inf = no quantization)");
   biQuadNbits->setStyleSheet("QComboBox { color: red; font-weight: bold; }");
-  biQuadQvalLabel = label(groupF, "Qval", 270, 10, "biQuadQvalLabel");
-  biQuadQval = list(groupF, "biQuadQval", {"1", "2", "4", "8", "16", "32"}, {300, 8, 50, 21});
+  biQuadQvalLabel = label(groupF, "Qval", 290, 10, "biQuadQvalLabel");
+  biQuadQval = list(groupF, "biQuadQval", {"1", "2", "4", "8", "16", "32"}, {320, 8, 50, 21});
   biQuadQvalLabel->hide();
   biQuadQval->hide();
-  biQuadCoeff = new QPlainTextEdit(groupF);
-  biQuadCoeff->setObjectName("biQuadCoeff");
-  biQuadCoeff->setReadOnly(true);
-  biQuadCoeff->setGeometry(196, 34, 200, 150);
-  biQuadImage1 = label(groupF, "", 4, 34, "biQuadImage1");
-  biQuadImage2 = label(groupF, "", 4, 34, "biQuadImage2");
+  makeCoefficientList(groupF, {196, 34, 200, 150}, {4, 34});
 
   groupE = group(body, "groupE", 4, 144, 397, 150);
   targetFileName = new QLineEdit(groupE);
@@ -262,22 +185,14 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
   opt->setRef(&block->optM);
   nLpHp->setCurrentIndex(lp.order() - 1);
 
-  fo->init("%1.2f", 1, 800000, 1, 100, 0);
-  fo->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
-  useGlobalFs->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
   useGlobalFs->setRef(&static_cast<BAMatlab&>(block->sectionAt(TGsComponent::SEC_BAMATLAB)).current().useGlobalFs);
   bypass->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
   bypass->setRef(&block->current().bypass);
 
-  for (TICheckBox* cb : boxes) {
-    cb->setNotifyParent(this, WM_VALUE_CHANGED, 17, 0);
-    cb->hide();
-  }
   fillGrid();
 
   for (int i = 1; i <= GS_TYPE_COUNT; ++i) gsType->addItem(QString::fromStdString(gsTypeName(i)));
   gsType->setCurrentIndex(block->current().gsType);
-  nickName->setText(QString::fromStdString(block->nickName));
 
   showSection(false);
   keepNotify = true;
@@ -286,7 +201,6 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
   optFcMult->setEnabled(false);
   if (block->lpHp().current().useFcMult) enableMultiplier();
 
-  connect(nickName, &QLineEdit::textEdited, this, &TGsConfig::nickNameChange);
   connect(gsType, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::gsTypeChange);
   connect(nLpHp, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::nLpHpChange);
   connect(biQuadType, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::biQuadTypeChange);
@@ -305,23 +219,6 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b) : QWidg
   ready = true;
 }
 
-TGsConfig::~TGsConfig() {
-  if (block->notifyWnd == this) block->notifyWnd = nullptr;
-  if (TMainFormBase* mf = mainForm(); mf && mf->openComponentDialog == this) mf->openComponentDialog = nullptr;
-}
-
-TMainFormBase* TGsConfig::mainForm() const { return block->mainForm(); }
-
-void TGsConfig::markModified() {
-  if (block->project) block->project->modified = true;
-}
-
-void TGsConfig::post(std::uint32_t bits) {
-  if (TMainFormBase* mf = mainForm()) postMessage(mf->handle(), WM_VALUE_CHANGED, bits, 0);
-}
-
-void TGsConfig::recompute() { block->computeResponse(); }
-
 void TGsConfig::takeMultiplier() {
   fcMultCopy = block->lpHp().current().fcMult;
   fcMult->setValue();
@@ -333,40 +230,25 @@ void TGsConfig::enableMultiplier() {
 }
 
 void TGsConfig::fillGrid() {
-  TStringGrid grid;
-  int row = 1;
-  for (TGridBox& b : gridBoxes) b = TGridBox{};
-  block->fillGrid(grid, row, false, gridBoxes.data());
-  for (int r = 0; r < GRID_ROWS; ++r)
-    for (int c = 0; c < 3; ++c) {
-      const std::string& text = r < 16 ? grid.cell(c, r) : std::string();
-      componentList->setItem(r, c, new QTableWidgetItem(QString::fromStdString(text)));
-    }
-  for (int i = 0; i < GRID_BOXES; ++i) {
-    boxes[i]->setRef(gridBoxes[i].ref);
-    boxes[i]->setVisible(gridBoxes[i].visible);
-  }
-  componentList->setCurrentCell(std::max(componentList->currentRow(), 0), 1);
+  fillGridRows();
   takeMultiplier();
   if (block->current().gsType != TYPE_BIQUAD) return;
-  BiQuadD& bq = block->biQuadD();
-  char line[80];
-  QString text;
-  std::snprintf(line, sizeof line, std::fabs(bq.g) >= 0.001 ? "g  = %2.8f" : "g  = %1.5e", bq.g);
-  text += line;
-  const bool first = firstOrder(bq.current());
-  biQuadImage1->setVisible(first);
-  biQuadImage2->setVisible(!first);
-  const int n = first ? 1 : 2;
-  for (int d = 1; d <= n; ++d) {
-    std::snprintf(line, sizeof line, "\nb%d = %2.10f", d, bq.b[d]);
-    text += line;
-  }
-  for (int d = 1; d <= n; ++d) {
-    std::snprintf(line, sizeof line, "\na%d = %2.10f", d, bq.a[d]);
-    text += line;
-  }
-  biQuadCoeff->setPlainText(text);
+  const BiQuadD& bq = block->biQuadD();
+  showCoefficients(bq.g, bq.b, bq.a, firstOrder(block->biQuadD().current()));
+}
+
+void TGsConfig::fillOptList() {
+  fillingOptList_ = true;
+  fillResponseCheckList(optList, block);
+  fillingOptList_ = false;
+  optList->setEnabled(block->optM);
+}
+
+void TGsConfig::optListClick(int index) {
+  if (!ready) return;
+  markModified();
+  readResponseCheckList(index, optList, block);
+  post(UPDATE_SCHEMATIC);
 }
 
 bool TGsConfig::rateOf(double*& rate, bool*& useGlobal, bool& analogue) {
@@ -404,7 +286,7 @@ void TGsConfig::showLpHpControls(bool on) {
     w->setVisible(on);
 }
 
-void TGsConfig::showSection(bool recomputeBlock) {
+void TGsConfig::showSection(bool recompute) {
   for (QWidget* w : std::initializer_list<QWidget*>{groupA, groupB, groupC, groupD, groupE, groupF, groupG, wizardBtn})
     w->hide();
   const int type = block->current().gsType;
@@ -452,12 +334,12 @@ void TGsConfig::showSection(bool recomputeBlock) {
     BiQuadDData& d = block->biQuadD().current();
     groupC->show();
     groupF->show();
+    // Beside the short grid, clear of the structure picture.
+    groupA->setGeometry(192, -4, 213, 76);
+    optList->setGeometry(96, 8, 112, 62);
     groupA->show();
     showLpHpControls(false);
-    componentList->setColumnCount(3);
-    for (int c = 0; c < 3; ++c) componentList->setColumnWidth(c, savedWidths[c]);
-    componentList->setFixedHeight(d.biQuadType == 5 ? 85 : 70);
-    groupC->resize(groupC->width(), componentList->height() + 10);
+    showThreeColumns(d.biQuadType == 5 ? 85 : 70);
     biQuadType->setCurrentIndex(d.biQuadType);
     const bool withOrder = d.biQuadType == 0 || d.biQuadType == 1 || d.biQuadType == 6;
     if (withOrder) biQuadN->setCurrentIndex(d.Nf - 1);
@@ -470,7 +352,11 @@ void TGsConfig::showSection(bool recomputeBlock) {
     // A file's Qval of 0 or below has no logarithm: the first item.
     const int q = d.Qval > 0 ? static_cast<int>(std::log2(double(d.Qval)) + 0.1) : 0;
     biQuadQval->setCurrentIndex(std::clamp(q, 0, 5));
+    fillOptList();
   } else if (type <= 6 || type == TYPE_POLEZERO) {
+    // The targets right of the order and multiplier, below the grid.
+    groupA->setGeometry(0, 136, 405, 150);
+    optList->setGeometry(200, 24, 196, 100);
     groupA->show();
     groupC->show();
     const bool lphp = type == TYPE_LP || type == TYPE_HP;
@@ -481,6 +367,7 @@ void TGsConfig::showSection(bool recomputeBlock) {
       fcMult->setRef(&fcMultCopy);
       useFcMult->setRef(&block->lpHp().current().useFcMult);
     }
+    fillOptList();
     if (type == TYPE_POLEZERO) {
       componentList->setColumnCount(2);
       componentList->setFixedHeight(273);
@@ -488,16 +375,13 @@ void TGsConfig::showSection(bool recomputeBlock) {
       componentList->setColumnWidth(1, componentList->width() - 40 - 5);
       groupC->resize(groupC->width(), 285);
     } else {
-      componentList->setColumnCount(3);
-      componentList->setFixedHeight(148);
-      for (int c = 0; c < 3; ++c) componentList->setColumnWidth(c, savedWidths[c]);
-      groupC->resize(groupC->width(), 160);
+      showThreeColumns(148);
     }
   }
   opt->set();
   showRate();
-  if (recomputeBlock) {
-    recompute();
+  if (recompute) {
+    recomputeBlock();
     post(UPDATE_MASK_EDIT);
   }
 }
@@ -507,28 +391,13 @@ void TGsConfig::showRate() {
   bool* useGlobal = nullptr;
   bool analogue = false;
   if (!rateOf(rate, useGlobal, analogue)) return;
-  // The project's rate stands in the field while the global rate is used.
-  if (!analogue && *useGlobal) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%2.2f", block->project ? block->project->settings->_fs : 0.0);
-    fo->setText(text);
-    fo->setEnabled(false);
-  } else {
-    fo->setValue();
-    fo->setEnabled(true);
-  }
-}
-
-std::intptr_t TGsConfig::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
-  if (msg == WM_VALUE_CHANGED) valueChanged(static_cast<std::uint32_t>(wParam));
-  return 0;
+  TBlockWindow::showRate(fo, !analogue && *useGlobal);
 }
 
 bool TGsConfig::event(QEvent* e) {
-  if (dispatchMessageEvent(e, this)) return true;
   if (e->type() == QEvent::WindowActivate) FormActivate();
-  if (e->type() == QEvent::WindowDeactivate) FormDeactivate();
-  return QWidget::event(e);
+  if (e->type() == QEvent::WindowDeactivate && !detached()) FormDeactivate();
+  return TBlockWindow::event(e);
 }
 
 void TGsConfig::valueChanged(std::uint32_t c) {
@@ -537,7 +406,7 @@ void TGsConfig::valueChanged(std::uint32_t c) {
   if ((c & 1) && c != CHANGE_ALL) {
     firN->setValue();
     showRate();
-    recompute();
+    recomputeBlock();
     fillGrid();
     post(UPDATE_MASK_EDIT);
   }
@@ -551,7 +420,7 @@ void TGsConfig::valueChanged(std::uint32_t c) {
       enableMultiplier();
     }
     d.fcMult = fcMultCopy;
-    recompute();
+    recomputeBlock();
     post(UPDATE_MASK_EDIT);
     fillGrid();
   }
@@ -561,14 +430,6 @@ void TGsConfig::valueChanged(std::uint32_t c) {
     post(UPDATE_SCHEMATIC);
   }
   if (c & CHANGE_REFRESH) fillGrid();
-}
-
-void TGsConfig::nickNameChange() {
-  if (!ready) return;
-  block->nickName = nickName->text().toStdString();
-  block->updateCurveNames();
-  markModified();
-  post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
 }
 
 void TGsConfig::gsTypeChange() {
@@ -584,14 +445,14 @@ void TGsConfig::gsTypeChange() {
 void TGsConfig::nLpHpChange() {
   if (!ready) return;
   block->lpHp().current().N = nLpHp->currentIndex() + 1;
-  recompute();
+  recomputeBlock();
   fillGrid();
   markModified();
   post(UPDATE_MASK_EDIT);
 }
 
 void TGsConfig::biQuadChanged() {
-  recompute();
+  recomputeBlock();
   fillGrid();
   markModified();
   post(UPDATE_MASK_EDIT);
@@ -601,7 +462,7 @@ void TGsConfig::biQuadTypeChange() {
   if (!ready) return;
   block->biQuadD().current().biQuadType = static_cast<signed char>(biQuadType->currentIndex());
   block->biQuadD().updateParamList();
-  recompute();
+  recomputeBlock();
   showSection(false);
   fillGrid();
   markModified();
@@ -674,28 +535,28 @@ void TGsConfig::targetBrowseClick() {
     if (std::optional<std::string> name = chooseFile(call)) r->tFunc->fName = *name;
   }
   markModified();
-  recompute();
+  recomputeBlock();
   showSection(true);
 }
 
 void TGsConfig::tFuncAddSubChange() {
   if (TResponseFileData* r = responseFile()) r->subtract = tFuncAddSub->currentIndex() != 0;
   markModified();
-  recompute();
+  recomputeBlock();
   post(UPDATE_MASK_EDIT);
 }
 
 void TGsConfig::tFuncMagPhaseChange() {
   if (TResponseFileData* r = responseFile()) r->magPhase = static_cast<std::int8_t>(tFuncMagPhase->currentIndex());
   markModified();
-  recompute();
+  recomputeBlock();
   post(UPDATE_MASK_EDIT);
 }
 
 void TGsConfig::firWinChange() {
   auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
   fir.firWinType = static_cast<std::int8_t>(firWin->currentIndex());
-  recompute();
+  recomputeBlock();
   markModified();
   post(UPDATE_MASK_EDIT);
 }
@@ -703,7 +564,7 @@ void TGsConfig::firWinChange() {
 void TGsConfig::coeffsExit(QPlainTextEdit* memo, std::string& text) {
   text = memo->toPlainText().left(int(BAMatlabData::MAX_TEXT)).toStdString();
   markModified();
-  recompute();
+  recomputeBlock();
   post(UPDATE_MASK_EDIT);
 }
 
@@ -731,29 +592,8 @@ void TGsConfig::firExportBtnClick() {
   if (!ok) messageBox("Cannot write " + *name, "Export filter coefficients", MB_OK | MB_ICONWARNING);
 }
 
-void TGsConfig::componentListDblClick(int row, int col) {
-  if (col != 1) return;
-  keepNotify = false;
-  const QRect cell = componentList->visualItemRect(componentList->item(row, col));
-  const QPoint at = componentList->viewport()->mapToGlobal(cell.topLeft());
-  if (!block->gridDblClick(row, at.x(), at.y(), this, false)) keepNotify = true;
-}
-
-bool TGsConfig::componentListKeyDown(int key) {
-  if (componentList->currentColumn() != 1) return false;
-  if (key != TGsComponent::VK_LEFT && key != TGsComponent::VK_RIGHT) return false;
-  if (!block->gridKeyDown(componentList->currentRow(), key, false)) return false;
-  markModified();
-  fillGrid();
-  if (TGenFilter* p = block->project) {
-    p->solveNetwork(0);
-    p->computeTotals();
-  }
-  if (auto* mf = dynamic_cast<TTrevumMainForm*>(mainForm())) {
-    mf->updateGraphs();
-    mf->updateSchematic();
-  }
-  return true;
+bool TGsConfig::gridRightClick(int row, QPoint at) {
+  return block->section->gridRightClick(row, at.x(), at.y(), this, this);
 }
 
 bool TGsConfig::eventFilter(QObject* watched, QEvent* e) {
@@ -761,12 +601,7 @@ bool TGsConfig::eventFilter(QObject* watched, QEvent* e) {
     watched == bCoeffs ? bCoeffsExit() : aCoeffsExit();
     return false;
   }
-  if (watched == componentList && e->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    const int vk = key == Qt::Key_Left ? TGsComponent::VK_LEFT : key == Qt::Key_Right ? TGsComponent::VK_RIGHT : 0;
-    if (vk && componentListKeyDown(vk)) return true;
-  }
-  return QWidget::eventFilter(watched, e);
+  return TBlockWindow::eventFilter(watched, e);
 }
 
 void TGsConfig::FormActivate() { keepNotify = true; }
@@ -774,26 +609,6 @@ void TGsConfig::FormActivate() { keepNotify = true; }
 void TGsConfig::FormDeactivate() {
   if (fcMult->hasFocus()) fcMult->DoExit();
   if (keepNotify) block->notifyWnd = nullptr;
-}
-
-void TGsConfig::closeEvent(QCloseEvent* e) {
-  if (TMainFormBase* mf = mainForm(); mf && mf->openComponentDialog == this) mf->openComponentDialog = nullptr;
-  QWidget::closeEvent(e);
-}
-
-void registerFilterWindows() {
-  registerComponentWindow("TGsConfig", [](const TWindowRequest& r) {
-    auto* block = dynamic_cast<TGsComponent*>(r.component);
-    if (!block) return false;
-    QPoint at(r.at.x, r.at.y);
-    if (auto* w = qobject_cast<QWidget*>(r.control)) at = w->mapToGlobal(at);
-    auto* owner = qobject_cast<QWidget*>(r.owner);
-    if (!owner && r.mainForm) owner = qobject_cast<QWidget*>(r.mainForm->handle());
-    auto* w = new TGsConfig(owner, at.y(), at.x(), block);
-    w->show();
-    if (r.mainForm) r.mainForm->openComponentDialog = w;
-    return true;
-  });
 }
 
 }  // namespace trevum

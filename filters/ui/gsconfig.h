@@ -1,50 +1,36 @@
 #pragma once
 // The transfer-function block's window: nickname, section type, bypass and
 // optimise switches, the active section's parameter grid with its optimise
-// boxes, and the LP/HP order and frequency multiplier and the sample rate of
-// the digital kinds. Every change goes straight into the block; the window
-// recomputes it and tells the main window.
-#include <QWidget>
-#include <array>
+// boxes, and the controls of the kinds that have them: LP/HP order and
+// frequency multiplier, sample rate, coefficient texts, response file,
+// biquad lists, FIR design and export.
 #include <cstdint>
+#include <string>
 
-#include "model/stringgrid.h"
-#include "platform/messages.h"
+#include "filters/ui/blockwindow.h"
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
+class QListWidget;
 class QPushButton;
-class QTableWidget;
 
 namespace trevum {
 
-class TEditNum;
 class TGsComponent;
-class TICheckBox;
-class TMainFormBase;
 struct TResponseFileData;
 
-class TGsConfig : public QWidget, public MessageReceiver {
+class TGsConfig : public TBlockWindow {
  public:
-  static constexpr int GRID_ROWS = 17;
-  // Codes of a dialog's own handler call and of the optimizer's refresh.
-  static constexpr std::uint32_t CHANGE_ALL = 0xffff;
-  static constexpr std::uint32_t CHANGE_REFRESH = 0x200;
-
   TGsConfig(QWidget* owner, int top, int left, TGsComponent* block);
-  ~TGsConfig() override;
 
-  void fillGrid();
+  void fillGrid() override;
   void showSection(bool recompute);
-  std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
-  void valueChanged(std::uint32_t code);
+  void valueChanged(std::uint32_t code) override;
 
   // ---- event handlers ----
-  void nickNameChange();
   void gsTypeChange();
+  void optListClick(int index);
   void nLpHpChange();
   void biQuadTypeChange();
   void biQuadNChange();
@@ -59,39 +45,23 @@ class TGsConfig : public QWidget, public MessageReceiver {
   void aCoeffsExit();
   void tFuncAddSubChange();
   void tFuncMagPhaseChange();
-  void componentListDblClick(int row, int col);
-  // True when the key was handled (and consumed).
-  bool componentListKeyDown(int key);
   void FormActivate();
   void FormDeactivate();
 
   TGsComponent* block;
   double fcMultCopy = 1000;
-  std::array<TGridBox, GRID_BOXES> gridBoxes{};
-  std::array<TICheckBox*, GRID_BOXES> boxes{};
-  bool keepNotify = false;
-  bool ready = false;
 
   // ---- controls ----
-  QLineEdit* nickName = nullptr;
   QComboBox* gsType = nullptr;
-  TICheckBox* bypass = nullptr;
   QPushButton* wizardBtn = nullptr;
-  QGroupBox *groupA = nullptr, *groupB = nullptr, *groupC = nullptr;
-  QTableWidget* componentList = nullptr;
-  TICheckBox* opt = nullptr;
+  QGroupBox* groupA = nullptr;
+  QListWidget* optList = nullptr;
   QComboBox* nLpHp = nullptr;
   QLabel *nLpHpLabel = nullptr, *fcMultUnit = nullptr;
   TICheckBox *useFcMult = nullptr, *optFcMult = nullptr;
   TEditNum* fcMult = nullptr;
-  QLabel *foPre = nullptr, *foUnit = nullptr;
-  TEditNum* fo = nullptr;
-  TICheckBox* useGlobalFs = nullptr;
-  QGroupBox* groupF = nullptr;
-  QComboBox *biQuadType = nullptr, *biQuadN = nullptr, *biQuadNbits = nullptr, *biQuadQval = nullptr;
-  QLabel *biQuadNLabel = nullptr, *biQuadNbitsLabel = nullptr, *biQuadQvalLabel = nullptr;
-  QLabel *biQuadImage1 = nullptr, *biQuadImage2 = nullptr;
-  QPlainTextEdit* biQuadCoeff = nullptr;
+  QComboBox *biQuadNbits = nullptr, *biQuadQval = nullptr;
+  QLabel *biQuadNbitsLabel = nullptr, *biQuadQvalLabel = nullptr;
   QGroupBox* groupE = nullptr;
   QLineEdit* targetFileName = nullptr;
   QPushButton* targetBrowse = nullptr;
@@ -108,23 +78,15 @@ class TGsConfig : public QWidget, public MessageReceiver {
 
  protected:
   bool event(QEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  bool gridRightClick(int row, QPoint at) override;
 
  private:
   void coeffsExit(QPlainTextEdit* memo, std::string& text);
-
- protected:
-
- private:
-  TMainFormBase* mainForm() const;
-  void markModified();
-  void post(std::uint32_t bits);
-  void recompute();
   void showLpHpControls(bool on);
   // The multiplier's field and joint switch, once "Use fc multiplier" is on.
   void enableMultiplier();
-  // The rate field of the kinds with a rate: locked on the project's rate under the global switch.
+  // The rate field of the kinds with a rate.
   void showRate();
   // The biquad's change: recompute, refill and tell the main window.
   void biQuadChanged();
@@ -134,7 +96,8 @@ class TGsConfig : public QWidget, public MessageReceiver {
   bool rateOf(double*& rate, bool*& useGlobal, bool& analogue);
   // After any refill: the section's multiplier, so only an edit of the field rescales.
   void takeMultiplier();
-  int savedWidths[3] = {57, 62, 27};
+  void fillOptList();
+  bool fillingOptList_ = false;
 };
 
 // Registers the filter blocks' windows under their constructor names.

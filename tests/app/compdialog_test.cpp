@@ -355,7 +355,7 @@ TEST_F(HeldPopupTest, ParameterPopupOverABlockWindowLeavesThatWindowHeld) {
   flush();
   EXPECT_TRUE(popup.isNull());
 
-  // The bounds popup is not built yet: the request is kept.
+  // Without the dialogs registered the bounds popup request is kept.
   r.kind = TParamPopup::BOUNDS;
   form.openParamPopup(r);
   EXPECT_EQ(form.paramPopups.size(), 1u);

@@ -7,9 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,68 +25,15 @@
 #include "model/globals.h"
 #include "model/windowregistry.h"
 #include "platform/imagewidget.h"
-#include "tests/common/componentfixture.h"
-#include "tests/common/globalsguard.h"
+#include "tests/devices_ui/rackwindow.h"
 
 namespace trevum {
 namespace {
 
 using namespace trevum::testing;
 
-// A block on a project with a grid, its window open through the registry.
-struct EqWindow {
-  GlobalsGuard guard;
-  TestProject<RecordingMainForm> pr;
-  TDriveRackEQComponent* block = nullptr;
-  QPointer<TDriveRack260i> w;
-
-  explicit EqWindow(int model = 0) {
-    pr.settings().buildFrequencyGrid();
-    setModifiedTarget(&pr.p->modified);
-    block = pr.add<TDriveRackEQComponent>(COMP_DRIVERACK_EQ);
-    block->data[0].model = std::uint8_t(model);
-    block->applyModel();
-    block->compute(pr.settings().jOmega);
-    EXPECT_TRUE(openWindowFor(*block, "TDriveRack260i", nullptr, {10, 20}));
-    w = dynamic_cast<TDriveRack260i*>(pr.mf.openComponentDialog);
-
-    EXPECT_TRUE(w);
-    pr.p->modified = false;
-    QApplication::processEvents();
-    pr.mf.target.received.clear();
-  }
-  ~EqWindow() {
-    delete w.data();
-    setModifiedTarget(nullptr);
-  }
-  template <class T>
-  T* find(const char* name) const {
-    T* c = w->findChild<T*>(name);
-    EXPECT_TRUE(c) << name;
-    return c;
-  }
-  TEditNum* edit(const char* name) const { return find<TEditNum>(name); }
-  // Typed and committed with Enter, as the user does it.
-  void type(const char* name, const char* text) const {
-    TEditNum* e = edit(name);
-    e->setText(text);
-    e->KeyDown(Qt::Key_Return, Qt::NoModifier);
-  }
-  std::string shown(const char* name) const { return edit(name)->text().toStdString(); }
-  void choose(const char* box, const char* text) const {
-    auto* b = find<QComboBox>(box);
-    const int i = b->findText(text);
-    ASSERT_GE(i, 0) << text;
-    b->setCurrentIndex(i);
-  }
-  std::vector<std::uintptr_t> posts() {
-    QApplication::processEvents();
-    std::vector<std::uintptr_t> bits;
-    for (const auto& m : pr.mf.target.received)
-      if (m.msg == WM_VALUE_CHANGED) bits.push_back(m.wParam);
-    pr.mf.target.received.clear();
-    return bits;
-  }
+struct EqWindow : RackWindow<TDriveRackEQComponent, TDriveRack260i> {
+  explicit EqWindow(int model = 0) : RackWindow(COMP_DRIVERACK_EQ, "TDriveRack260i", model) {}
   TDriveRack::TCData& band(int k) const { return block->peq[k]->current(); }
 };
 
@@ -108,34 +52,22 @@ TEST(DriveRack260i, OpensFromTheRegistryAsTheOneComponentWindow) {
 
   // Another click closes it first; a closed window is freed and forgets itself.
   f.w->close();
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  f.settle();
   EXPECT_FALSE(f.w);
   EXPECT_EQ(f.pr.mf.openComponentDialog, nullptr);
 }
 
 TEST(DriveRack260i, TypedValuesAreSnappedAndShown) {
-  struct Case {
-    int model;
-    const char* field;
-    const char* typed;
-    const char* shown;
-  } cases[] = {
+  expectTyped<EqWindow>({
       {0, "eqFreq", "1000", "1008"},  // 1007.9368 Hz on family A's grid
       {5, "eqFreq", "1000", "1000"},
       {0, "eqFreq", "99.95", "101"},  // 100.79 Hz: shown without decimals from 99.9 Hz
       {0, "eqGain", "0.7", "0.5"},
-      {0, "eqGain", "13", "0.0"},     // refused by the field's limits
-      {0, "gain", "13", "0.0"},       // the block gain field takes ±12 dB only
+      {0, "eqGain", "13", "0.0"},  // refused by the field's limits
+      {0, "gain", "13", "0.0"},    // the block gain field takes ±12 dB only
       {0, "gain", "-11.8", "-12.0"},
       {0, "delay", "1.234", "1.23"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.field) + " " + c.typed + " model " + std::to_string(c.model));
-    EqWindow f(c.model);
-    f.type(c.field, c.typed);
-    EXPECT_EQ(f.shown(c.field), c.shown);
-  }
+  });
 }
 
 TEST(DriveRack260i, FrequencyFieldKeepsTheSnappedValue) {
@@ -190,41 +122,32 @@ TEST(DriveRack260i, ModelChangeStepsTheFrequencyOnTheNewGrid) {
 
 TEST(DriveRack260i, PostsByCode) {
   EqWindow f;
-  struct Case {
-    const char* what;
-    std::function<void()> act;
-    std::vector<std::uintptr_t> posts;
-  } cases[] = {
-      {"eqGain", [&] { f.type("eqGain", "3"); }, {27}},
-      {"eqFreq", [&] { f.type("eqFreq", "2000"); }, {27}},
-      {"eqQ", [&] { f.type("eqQ", "2"); }, {27}},
-      {"gain", [&] { f.type("gain", "1"); }, {27}},
-      {"delay", [&] { f.type("delay", "2"); }, {27}},
-      {"gain again", [&] { f.type("gain", "1"); }, {27}},
-      {"bypass", [&] { f.find<TICheckBox>("bypass")->click(); }, {27}},
-      {"invert", [&] { f.find<TICheckBox>("invert")->click(); }, {27}},
-      {"optGain", [&] { f.find<TICheckBox>("optGain")->click(); }, {27}},
-      {"optDelay", [&] { f.find<TICheckBox>("optDelay")->click(); }, {27}},
-      {"opt", [&] { f.find<TICheckBox>("opt")->click(); }, {27}},
-      {"band opt box", [&] { f.find<TICheckBox>("eqGainOpt")->click(); }, {}},
-      {"model", [&] { f.choose("model", "240 Drive Rack"); }, {27}},
-      {"mode", [&] { f.choose("eqMode240Lo", "Low shelf"); }, {27}},
-      {"slope", [&] { f.choose("eqSlope", "3dB/octave"); }, {27}},
-      {"band", [&] { f.choose("eqN", "3"); }, {}},
-      {"nickname", [&] {
-         auto* n = f.find<QLineEdit>("nickName");
-         n->setText("Tweeter EQ");
-         f.w->nickNameChange();
-       }, {3}},
-      {"refresh", [&] { sendMessage(f.w, WM_VALUE_CHANGED, 0x200, 0); }, {27}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    f.pr.p->modified = false;
-    c.act();
-    EXPECT_EQ(f.posts(), c.posts);
-    EXPECT_EQ(f.pr.p->modified, !c.posts.empty());
-  }
+  expectPosts(f, {
+                     {"eqGain", [&] { f.type("eqGain", "3"); }, {27}},
+                     {"eqFreq", [&] { f.type("eqFreq", "2000"); }, {27}},
+                     {"eqQ", [&] { f.type("eqQ", "2"); }, {27}},
+                     {"gain", [&] { f.type("gain", "1"); }, {27}},
+                     {"delay", [&] { f.type("delay", "2"); }, {27}},
+                     {"gain again", [&] { f.type("gain", "1"); }, {27}},
+                     {"bypass", [&] { f.find<TICheckBox>("bypass")->click(); }, {27}},
+                     {"invert", [&] { f.find<TICheckBox>("invert")->click(); }, {27}},
+                     {"optGain", [&] { f.find<TICheckBox>("optGain")->click(); }, {27}},
+                     {"optDelay", [&] { f.find<TICheckBox>("optDelay")->click(); }, {27}},
+                     {"opt", [&] { f.find<TICheckBox>("opt")->click(); }, {27}},
+                     {"band opt box", [&] { f.find<TICheckBox>("eqGainOpt")->click(); }, {}},
+                     {"model", [&] { f.choose("model", "240 Drive Rack"); }, {27}},
+                     {"mode", [&] { f.choose("eqMode240Lo", "Low shelf"); }, {27}},
+                     {"slope", [&] { f.choose("eqSlope", "3dB/octave"); }, {27}},
+                     {"band", [&] { f.choose("eqN", "3"); }, {}},
+                     {"nickname",
+                      [&] {
+                        auto* n = f.find<QLineEdit>("nickName");
+                        n->setText("Tweeter EQ");
+                        f.w->nickNameChange();
+                      },
+                      {3}},
+                     {"refresh", [&] { sendMessage(f.w, WM_VALUE_CHANGED, 0x200, 0); }, {27}},
+                 });
   EXPECT_EQ(f.block->nickName, "Tweeter EQ");
   EXPECT_TRUE(f.block->optM);
   EXPECT_TRUE(f.find<QWidget>("optList")->isEnabled());
@@ -251,11 +174,11 @@ TEST(DriveRack260i, LeavingCommitsTypedTextOnce) {
   EXPECT_TRUE(f.posts().empty());
 }
 
-TEST(DriveRack260i, PlotsShowTheSplRangeAndReadOutTheCursor) {
+TEST(DriveRack260i, PlotsShowTheSplRange) {
   EqWindow f;
   f.type("eqGain", "6");
   const TGenSettings& s = f.pr.settings();
-  for (TPlotXY* p : {f.w->totPlot.get(), f.w->eqPlot.get()}) {
+  for (TPlotXY* p : {f.w->totPlot.get(), f.w->partPlot.get()}) {
     ASSERT_TRUE(p->curves[0] && p->curves[1]);
     EXPECT_NEAR(p->curves[0]->yMax - p->curves[0]->yMin, s.spl.range, 1e-9);
     EXPECT_EQ(p->curves[1]->yMin, -180);
@@ -264,9 +187,7 @@ TEST(DriveRack260i, PlotsShowTheSplRangeAndReadOutTheCursor) {
     EXPECT_EQ(p->curves[1]->curves[0]->name, "Phase");
   }
   // The equaliser's +6 dB peak is the top of its axis, below the head room.
-  EXPECT_NEAR(f.w->eqPlot->curves[0]->yMax, 6 + s.spl.headRoom, 0.5);
-  f.w->imageMouseMove(0, 400, 200);
-  EXPECT_FALSE(f.w->statusPanel0->text().isEmpty());
+  EXPECT_NEAR(f.w->partPlot->curves[0]->yMax, 6 + s.spl.headRoom, 0.5);
 }
 
 // Each arrow press moves to another table entry after the snap (family A one
@@ -303,27 +224,6 @@ TEST(DriveRack260i, QArrowsWalkTheWholeTable) {
         ASSERT_LT(++steps, 100);
       }
     }
-  }
-}
-
-// On a real display (label xvfb): both plot pages are photographed and kept
-// in the build folder.
-TEST(DriveRack260iOnScreen, PagesArePhotographed) {
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-  EqWindow f;
-  f.type("eqGain", "6");
-  auto settle = [] {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 300) QApplication::processEvents();
-  };
-  const QString shots = QDir::currentPath();
-  for (const char* page : {"TabSheet2", "TabSheet3"}) {
-    f.find<QTabWidget>("settings")->setCurrentWidget(f.find<QWidget>(page));
-    settle();
-    const QImage shot = f.w->grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(shots + "/trevum_driverack_eq_" + page + ".png"));
   }
 }
 

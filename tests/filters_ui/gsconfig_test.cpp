@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QListWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <cstdio>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -27,60 +29,27 @@
 #include "filters/importedsection.h"
 #include "filters/polysection.h"
 #include "filters/gscomponent.h"
+#include "filters/hplpalignment.h"
 #include "filters/ui/gsconfig.h"
+#include "filters/ui/hplpwizard.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/windowregistry.h"
 #include "platform/dialogs.h"
+#include "platform/numtext.h"
 #include "platform/msgbox.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
+#include "tests/filters_ui/windowfixture.h"
 
 namespace trevum::testing {
 namespace {
 
-struct GsWindow : ::testing::Test {
-  GlobalsGuard guard;
-  TestProject<RecordingMainForm> pr;
-  TGsComponent* block = nullptr;
-  QPointer<TGsConfig> w;
-
-  GsWindow() {
-    setLogGrid(pr.settings(), 10, 20000, 100);
-    block = pr.add<TGsComponent>(COMP_GS);
-    registerFilterWindows();
-  }
-  ~GsWindow() override {
-    delete w.data();
-    registerComponentWindow("TGsConfig", {});
-  }
-  void open() {
-    block->computeResponse();
-    ASSERT_TRUE(openWindowFor(*block, "TGsConfig", nullptr, {40, 30}));
-    w = dynamic_cast<TGsConfig*>(pr.mf.openComponentDialog);
-    ASSERT_NE(w, nullptr);
-    flush();
-  }
-  // Delivers what was posted and hands back the main window's messages since the last call.
-  std::vector<std::uintptr_t> flush() {
-    QCoreApplication::sendPostedEvents();
-    std::vector<std::uintptr_t> codes;
-    for (const auto& m : pr.mf.target.received)
-      if (m.msg == WM_VALUE_CHANGED) codes.push_back(m.wParam);
-    pr.mf.target.received.clear();
-    return codes;
-  }
-  void chooseType(int type) {
-    w->gsType->setCurrentIndex(type);
-    emit w->gsType->activated(type);
-  }
-  std::string cell(int col, int row) const { return w->componentList->item(row, col)->text().toStdString(); }
-  static void type(TEditNum* e, const QString& text) {
-    e->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(e, &press);
-  }
+struct GsWindow : BlockWindowTest<TGsComponent, TGsConfig, COMP_GS> {
+  void open() { BlockWindowTest::open("TGsConfig"); }
+  void chooseType(int type) { choose(w->gsType, type); }
+  static void type(TEditNum* e, const QString& text) { typeInto(e, text); }
   LpHpData& lp() { return block->lpHp().current(); }
   void setCutOffs(double f0) {
     for (int k = 0; k < 4; ++k) lp().fc[k]->val = f0 * (k + 1);
@@ -99,16 +68,8 @@ TEST_F(GsWindow, OpensFromTheBlockAndIsFreedWhenClosed) {
   EXPECT_FALSE(w->fcMult->isEnabled());
   EXPECT_FALSE(w->optFcMult->isEnabled());
   EXPECT_TRUE(pr.mf.missingWindows.empty());
-  // The wizard is no window of this release yet: asked for, recorded.
-  w->wizardBtn->click();
-  ASSERT_EQ(pr.mf.missingWindows.size(), 1u);
-  EXPECT_EQ(pr.mf.missingWindows[0], "THpLpWizard");
 
-  w->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(w.isNull());
-  EXPECT_EQ(pr.mf.openComponentDialog, nullptr);
-  EXPECT_TRUE(block->notifyWnd.isNull());
+  closeAndExpectFreed();
 }
 
 TEST_F(GsWindow, SwitchingTheTypeKeepsEverySectionsValues) {
@@ -258,6 +219,125 @@ TEST_F(GsWindow, ArrowKeyStepsTheRowAndRefillsWithoutAPost) {
   EXPECT_EQ(cell(1, 1), shown);
 }
 
+// The wizard, modal over the window, scripted once it runs.
+TEST_F(GsWindow, WizardAppliesAnAlignmentAndRefreshesTheWindow) {
+  struct Seen {
+    QString caption;
+    QPoint at;
+    QStringList linkwitzOrders, butterworthOrders;
+    std::vector<std::uintptr_t> posts;
+  } seen;
+  lp().useFcMult = true;
+  setCutOffs(100);
+  lp().Q[3]->val = 9;
+  block->current().gsType = 1;
+  block->selectSection();
+  open();
+  ASSERT_TRUE(w->wizardBtn->isVisibleTo(w));
+  flush();
+  auto orders = [](QComboBox* l) {
+    QStringList items;
+    for (int i = 0; i < l->count(); ++i) items << l->itemText(i);
+    return items;
+  };
+  QTimer::singleShot(0, [&] {
+    auto* wiz = w->findChild<THpLpWizard*>();
+    if (!wiz) return;
+    seen.caption = wiz->windowTitle();
+    seen.at = wiz->pos();
+    seen.butterworthOrders = orders(wiz->N);
+    choose(wiz->alignment, ALIGN_LINKWITZ);
+    seen.linkwitzOrders = orders(wiz->N);
+    choose(wiz->alignment, ALIGN_CHEBYSHEV_050);
+    choose(wiz->N, 1);
+    typeInto(wiz->fc, "2000");
+    wiz->applyBtn->click();
+    wiz->applyBtn->click();
+    seen.posts = flush();
+    wiz->reject();
+  });
+  w->wizardBtn->click();
+  EXPECT_EQ(seen.caption, "HP filter wizard");
+  EXPECT_EQ(seen.at, w->pos() + w->wizardBtn->pos());
+  EXPECT_EQ(seen.butterworthOrders, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+  EXPECT_EQ(seen.linkwitzOrders, (QStringList{"2", "4", "6", "8"}));
+  EXPECT_EQ(seen.posts, (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
+  EXPECT_EQ(lp().N, 2);
+  EXPECT_EQ(lp().fcMult, 2000);
+  EXPECT_NEAR(lp().fc[0]->val, 2000 / 0.866, 1e-9);
+  EXPECT_EQ(lp().Q[0]->val, 0.864);
+  EXPECT_EQ(lp().fc[1]->val, 200);
+  EXPECT_EQ(lp().Q[3]->val, 9);
+  EXPECT_TRUE(pr.p->modified);
+  // The window shows the new order and, with the multiplier on, fc as a ratio.
+  EXPECT_EQ(w->nLpHp->currentIndex(), 1);
+  EXPECT_EQ(w->fcMultCopy, 2000);
+  EXPECT_EQ(cell(1, 1), cformat("%1.4f", 1 / 0.866));
+  // A later popup edit (code 2) does not rescale what the wizard wrote.
+  sendMessage(w, WM_VALUE_CHANGED, 2, 0);
+  EXPECT_NEAR(lp().fc[0]->val, 2000 / 0.866, 1e-9);
+  EXPECT_EQ(lp().fc[1]->val, 200);
+
+  // A low-pass block's wizard says so.
+  chooseType(0);
+  QTimer::singleShot(0, [&] {
+    if (auto* wiz = w->findChild<THpLpWizard*>()) {
+      seen.caption = wiz->windowTitle();
+      wiz->reject();
+    }
+  });
+  w->wizardBtn->click();
+  EXPECT_EQ(seen.caption, "LP filter wizard");
+}
+
+// The right button over a row asks for that row's bounds popup, reporting here.
+TEST_F(GsWindow, RightClickAsksTheBoundsPopupOfTheRow) {
+  open();
+  QTableWidget* g = w->componentList;
+  const QPoint row3 = g->visualRect(g->model()->index(3, 1)).center();
+  w->componentListMouseUp(Qt::LeftButton, row3);
+  EXPECT_TRUE(pr.mf.paramPopups.empty());
+  w->keepNotify = false;
+  w->componentListMouseUp(Qt::RightButton, row3);
+  ASSERT_EQ(pr.mf.paramPopups.size(), 1u);
+  const TParamPopup& r = pr.mf.paramPopups[0];
+  EXPECT_EQ(r.kind, TParamPopup::BOUNDS);
+  EXPECT_EQ(r.param, lp().fc[1].get());
+  EXPECT_EQ(r.owner, static_cast<QObject*>(w.data()));
+  EXPECT_EQ(r.notifyWindow.data(), static_cast<QObject*>(w.data()));
+  const QPoint cell = g->viewport()->mapToGlobal(g->visualRect(g->model()->index(3, 0)).topLeft());
+  EXPECT_EQ(QPoint(r.at.x, r.at.y), cell);
+  EXPECT_EQ(g->currentRow(), 3);
+  EXPECT_TRUE(w->keepNotify);
+  // The gain row's popup is limited; a row past the order opens nothing.
+  w->componentListMouseUp(Qt::RightButton, g->visualRect(g->model()->index(0, 1)).center());
+  ASSERT_EQ(pr.mf.paramPopups.size(), 2u);
+  EXPECT_EQ(pr.mf.paramPopups[1].lowLimit, 1e-10);
+  EXPECT_EQ(pr.mf.paramPopups[1].highLimit, 1e10);
+  w->componentListMouseUp(Qt::RightButton, g->visualRect(g->model()->index(12, 1)).center());
+  EXPECT_EQ(pr.mf.paramPopups.size(), 2u);
+  EXPECT_FALSE(w->keepNotify);
+}
+
+TEST_F(GsWindow, ResponseCheckListFollowsTheOptimiseSwitch) {
+  open();
+  ASSERT_EQ(w->optList->count(), 2);
+  EXPECT_EQ(w->optList->item(0)->text(), "Transfer func.");
+  EXPECT_FALSE(w->optList->isEnabled());
+  w->opt->click();
+  EXPECT_TRUE(w->optList->isEnabled());
+  flush();
+  pr.p->modified = false;
+  const bool before = block->optToImpedance;
+  w->optList->item(1)->setCheckState(before ? Qt::Unchecked : Qt::Checked);
+  EXPECT_EQ(block->optToImpedance, !before);
+  EXPECT_TRUE(pr.p->modified);
+  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_SCHEMATIC});
+  // Refilling by the window is no click.
+  w->showSection(false);
+  EXPECT_TRUE(flush().empty());
+}
+
 TEST_F(GsWindow, DoubleClickAsksThePopupThatReportsToTheWindow) {
   open();
   emit w->componentList->cellDoubleClicked(1, 0);
@@ -289,10 +369,6 @@ struct BiQuadWindow : GsWindow {
     open();
   }
   std::string coefficients() const { return w->biQuadCoeff->toPlainText().toStdString(); }
-  static void choose(QComboBox* l, int i) {
-    l->setCurrentIndex(i);
-    emit l->activated(i);
-  }
 };
 
 TEST_F(BiQuadWindow, InfListsTheUnquantisedCoefficients) {

@@ -1,0 +1,233 @@
+// The biquad block's window through its named controls on a recording main
+// window, and its arrow keys in the program's main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <algorithm>
+#include <functional>
+
+#include "app/shell/editnum.h"
+#include "app/shell/icheckbox.h"
+#include "app/shell/standins.h"
+#include "filters/biquadblock.h"
+#include "filters/ui/gsconfig.h"
+#include "filters/ui/zephconfig.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/windowregistry.h"
+#include "platform/numtext.h"
+#include "tests/app/shellfixture.h"
+#include "tests/common/componentfixture.h"
+#include "tests/common/globalsguard.h"
+#include "tests/common/gridfixture.h"
+#include "tests/filters_ui/windowfixture.h"
+
+namespace trevum::testing {
+namespace {
+
+struct ZephWindow : BlockWindowTest<TZephDSPBiQuadComponent, TZephDSPBiQuadConfig, COMP_DSP_BIQUAD> {
+  void setSubType(int type, int order) {
+    block->biQuadType = static_cast<signed char>(type);
+    block->Nf = order;
+    block->updateParamList();
+  }
+  void open() { BlockWindowTest::open("TZephDSPBiQuadConfig"); }
+  std::vector<std::string> rowNames() const {
+    std::vector<std::string> names;
+    for (int r = 0; r < 16 && !cell(0, r).empty(); ++r) names.push_back(cell(0, r));
+    return names;
+  }
+  std::string coefficients() const { return w->biQuadCoeff->toPlainText().toStdString(); }
+};
+
+TEST_F(ZephWindow, OpensFromTheBlockAndIsFreedWhenClosed) {
+  open();
+  EXPECT_EQ(w->windowTitle(), "Analog/digital transfer function");
+  EXPECT_EQ(w->size(), QSize(395, 320));
+  EXPECT_EQ(block->notifyWnd.data(), static_cast<QObject*>(w.data()));
+  EXPECT_EQ(w->biQuadType->count(), 5);
+  EXPECT_EQ(w->foPre->text(), "fs");
+  closeAndExpectFreed();
+}
+
+// The schematic closes the window, then deletes the block, before the closed
+// window is freed; a popup's late report must not reach the block either.
+TEST_F(ZephWindow, AClosedWindowOutlivingItsBlockLeavesItAlone) {
+  open();
+  QWidget* popup = new QWidget(w, Qt::Tool);
+  popup->show();
+  postMessage(w, WM_VALUE_CHANGED, 2, 0);
+  w->close();
+  EXPECT_FALSE(popup->isVisible());
+  bool confirmed = true;
+  pr.p->removeComponent(block, true, confirmed);
+  block = nullptr;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_TRUE(flush().empty());
+}
+
+TEST_F(ZephWindow, RowsOrderSwitchAndPictureBySubType) {
+  struct Case {
+    int type, order;
+    std::vector<std::string> rows;
+    bool orderShown, firstOrderPicture;
+  };
+  const Case cases[] = {
+      {0, 1, {" gain", "  fo"}, true, true},
+      {1, 2, {" gain", "  fo", "  Q"}, true, false},
+      {2, 2, {" gain", "  fo", "  Q", "  K"}, false, false},
+      {3, 1, {" gain", "  fo", "  K", "  S"}, false, false},
+      {4, 2, {" gain", "  fo", "  K", "  S"}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    delete w.data();
+    setSubType(c.type, c.order);
+    open();
+    EXPECT_EQ(rowNames(), c.rows);
+    EXPECT_EQ(w->biQuadN->isVisibleTo(w), c.orderShown);
+    EXPECT_EQ(w->biQuadImage1->isVisibleTo(w), c.firstOrderPicture);
+    EXPECT_EQ(w->biQuadImage2->isVisibleTo(w), !c.firstOrderPicture);
+    EXPECT_EQ(coefficients().find("b2") != std::string::npos, !c.firstOrderPicture) << coefficients();
+  }
+  // "LP" to "Parametric EQ" by the list.
+  delete w.data();
+  setSubType(0, 1);
+  open();
+  choose(w->biQuadType, 2);
+  EXPECT_EQ(block->biQuadType, 2);
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{" gain", "  fo", "  Q", "  K"}));
+  EXPECT_TRUE(w->biQuadImage2->isVisibleTo(w));
+  EXPECT_FALSE(w->biQuadN->isVisibleTo(w));
+  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+  choose(w->biQuadType, 1);
+  choose(w->biQuadN, 1);
+  EXPECT_EQ(block->Nf, 2);
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{" gain", "  fo", "  Q"}));
+  EXPECT_EQ(flush(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
+}
+
+TEST_F(ZephWindow, GlobalRateShowsTheProjectsRateAndLocksTheField) {
+  pr.settings()._fs = 96000;
+  block->_fs = 44100;
+  block->useGlobalFs = true;
+  open();
+  EXPECT_EQ(w->fo->text(), "96000.00");
+  EXPECT_FALSE(w->fo->isEnabled());
+  w->useGlobalFs->click();
+  EXPECT_FALSE(block->useGlobalFs);
+  EXPECT_TRUE(w->fo->isEnabled());
+  EXPECT_EQ(w->fo->text(), "44100.00");
+  typeInto(w->fo, "48000");
+  EXPECT_EQ(block->_fs, 48000);
+  EXPECT_EQ(flush(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
+}
+
+TEST_F(ZephWindow, CodesAndPosts) {
+  open();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::uintptr_t> posts;
+  };
+  const std::vector<Case> cases = {
+      {"bypass", [&] { w->bypass->click(); }, {UPDATE_MASK_EDIT}},
+      {"opt", [&] { w->opt->click(); }, {UPDATE_SCHEMATIC}},
+      {"optimise box", [&] { sendMessage(w, WM_VALUE_CHANGED, 17, 0); }, {UPDATE_MASK_EDIT, UPDATE_SCHEMATIC}},
+      {"nickname", [&] { w->nickName->setText("eq1"), emit w->nickName->textEdited("eq1"); }, {3}},
+      {"a dialog's own call", [&] { sendMessage(w, WM_VALUE_CHANGED, TBlockWindow::CHANGE_ALL, 0); },
+       {UPDATE_SCHEMATIC}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pr.p->modified = false;
+    c.act();
+    EXPECT_EQ(flush(), c.posts);
+    EXPECT_TRUE(pr.p->modified);
+  }
+  EXPECT_EQ(block->nickName, "eq1");
+  EXPECT_TRUE(block->bypass);
+  EXPECT_TRUE(block->optM);
+}
+
+TEST_F(ZephWindow, PopupEditRecomputesRefillsAndPostsOnce) {
+  setSubType(2, 2);
+  open();
+  emit w->componentList->cellDoubleClicked(1, 1);
+  ASSERT_EQ(pr.mf.paramPopups.size(), 1u);
+  EXPECT_EQ(pr.mf.paramPopups[0].param, &block->fo);
+  EXPECT_EQ(pr.mf.paramPopups[0].notifyWindow.data(), static_cast<QObject*>(w.data()));
+  const std::string before = coefficients();
+  block->fo.val = 2500;
+  sendMessage(w, WM_VALUE_CHANGED, 2, 0);
+  EXPECT_EQ(cell(1, 1), "2500.00");
+  EXPECT_NE(coefficients(), before);
+  EXPECT_NE(coefficients().find(cformat("b1 = %2.10f", block->b[1])), std::string::npos);
+  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+  // The right button on the gain row: its bounds popup, limited.
+  QTableWidget* g = w->componentList;
+  w->componentListMouseUp(Qt::RightButton, g->visualRect(g->model()->index(0, 1)).center());
+  ASSERT_EQ(pr.mf.paramPopups.size(), 2u);
+  EXPECT_EQ(pr.mf.paramPopups[1].kind, TParamPopup::BOUNDS);
+  EXPECT_EQ(pr.mf.paramPopups[1].param, &block->gain);
+  EXPECT_EQ(pr.mf.paramPopups[1].highLimit, 1e10);
+}
+
+// The emulator window's redesign, noted in the main window's call log.
+class EmulatorStandIn : public TEmulatorWindow {
+ public:
+  explicit EmulatorStandIn(TTrevumMainForm& form) : TEmulatorWindow(&form, Qt::Window), form_(form) {}
+  void redesignFilters() override { form_.callLog.note("TEmulatorDialog::redesignFilters"); }
+  void updateControls() override {}
+
+ private:
+  TTrevumMainForm& form_;
+};
+
+// An arrow key solves, computes the totals and refreshes graphs, schematic
+// and the emulator without a message.
+TEST(BlockWindowKeys, ArrowKeyRefreshesEverythingOnce) {
+  ShellEnv env;
+  TTrevumMainForm form;
+  registerFilterWindows();
+  TGenFilter* p = form.currentProject;
+  auto* block = static_cast<TZephDSPBiQuadComponent*>(createComponent(COMP_DSP_BIQUAD, p));
+  p->components->append(block);
+  p->rebuildNetwork();
+  p->editMode = false;
+  form.emulatorDialog = new EmulatorStandIn(form);
+  ASSERT_TRUE(openWindowFor(*block, "TZephDSPBiQuadConfig", nullptr, {20, 20}));
+  auto* w = dynamic_cast<TZephDSPBiQuadConfig*>(form.openComponentDialog);
+  ASSERT_NE(w, nullptr);
+  QCoreApplication::sendPostedEvents();
+  form.callLog.enabled = true;
+  form.callLog.calls.clear();
+  p->modified = false;
+  w->componentList->setCurrentCell(0, 1);
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(w->componentList, &right);
+  EXPECT_NEAR(block->gain.val, 1.01, 1e-12);
+  EXPECT_EQ(cellText(w->componentList, 1, 0), cformat("%1.2f", 20 * std::log10(1.01)));
+  EXPECT_TRUE(p->modified);
+  const auto& calls = form.callLog.calls;
+  for (const char* step : {"assignCurves", "TEmulatorDialog::redesignFilters"})
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), step), 1) << step;
+  // Outside the value column the key does nothing.
+  w->componentList->setCurrentCell(0, 0);
+  QApplication::sendEvent(w->componentList, &right);
+  EXPECT_NEAR(block->gain.val, 1.01, 1e-12);
+  delete w;
+  unregisterFilterWindows();
+}
+
+}  // namespace
+}  // namespace trevum::testing
