@@ -10,12 +10,22 @@
 
 namespace trevum {
 
-TDeviceWindow::TDeviceWindow(QWidget* owner, TMainFormBase* mf)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), mainForm(mf) {
+TDeviceWindow::TDeviceWindow(QWidget* owner, TDspChannelBlock* block)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), mainForm(block->mainForm()), channel_(block) {
   setAttribute(Qt::WA_DeleteOnClose);
+  if (TChannelWindow* other = block->openWindow) other->blockGone();
+  block->openWindow = this;
 }
 
 TDeviceWindow::~TDeviceWindow() {
+  release();
+  if (!closed_) {
+    closed_ = true;
+    if (mainForm && mainForm->openComponentDialog == this) mainForm->openComponentDialog = nullptr;
+  }
+}
+
+void TDeviceWindow::release() {
   // A focus that leaves an edit while the window goes must write nothing.
   for (TEditNum* e : findChildren<TEditNum*>()) {
     e->setRef(static_cast<double*>(nullptr));
@@ -25,13 +35,23 @@ TDeviceWindow::~TDeviceWindow() {
     c->ref = nullptr;
     c->setNotifyParent(nullptr, 0, 0, 0);
   }
-  FormClose();
+  ready = false;
+  if (channel_ && channel_->openWindow == this) channel_->openWindow = nullptr;
+  channel_ = nullptr;
 }
 
 void TDeviceWindow::FormClose() {
   if (closed_) return;
   closed_ = true;
+  release();
   if (mainForm && mainForm->openComponentDialog == this) mainForm->openComponentDialog = nullptr;
+}
+
+void TDeviceWindow::blockGone() {
+  channel_ = nullptr;
+  forgetBlock();
+  release();
+  close();
 }
 
 void TDeviceWindow::post(unsigned bits) {
@@ -39,18 +59,18 @@ void TDeviceWindow::post(unsigned bits) {
 }
 
 std::intptr_t TDeviceWindow::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
-  if (msg == WM_VALUE_CHANGED && !closed_) valueChanged(static_cast<unsigned>(wParam));
+  if (msg == WM_VALUE_CHANGED && !closed_ && channel_) valueChanged(static_cast<unsigned>(wParam));
   return 0;
 }
 
 bool TDeviceWindow::event(QEvent* e) {
   if (dispatchMessageEvent(e, this)) return true;
-  if (e->type() == QEvent::WindowDeactivate && !closed_) FormDeactivate();
+  if (e->type() == QEvent::WindowDeactivate && channel_) FormDeactivate();
   return QWidget::event(e);
 }
 
 void TDeviceWindow::closeEvent(QCloseEvent* e) {
-  FormDeactivate();
+  if (channel_) FormDeactivate();
   FormClose();
   QWidget::closeEvent(e);
 }

@@ -3,10 +3,13 @@
 // with WM_VALUE_CHANGED and a code, posts of the update bits to the main
 // window, typed text committed when the window loses the focus or closes,
 // and the one-open-component-window slot cleared when it closes. A closed
-// window is freed, and its controls write nothing while it goes.
+// window is freed, and its controls write nothing while it goes. The window
+// lets go of its block when it closes, when another window takes the block
+// over, or when the block is destroyed first.
 #include <QWidget>
 #include <cstdint>
 
+#include "devices/dspchannel.h"
 #include "platform/messages.h"
 
 class QCloseEvent;
@@ -19,7 +22,7 @@ class TEditNum;
 class TICheckBox;
 class TMainFormBase;
 
-class TDeviceWindow : public QWidget, public MessageReceiver {
+class TDeviceWindow : public QWidget, public MessageReceiver, public TChannelWindow {
  public:
   ~TDeviceWindow() override;
 
@@ -28,6 +31,8 @@ class TDeviceWindow : public QWidget, public MessageReceiver {
   // Commits the text still being typed in the window's number fields.
   virtual void FormDeactivate() = 0;
   void FormClose();
+  // From the block's destructor: nothing of the block may be read again.
+  void blockGone() override;
 
   std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
@@ -36,13 +41,22 @@ class TDeviceWindow : public QWidget, public MessageReceiver {
   bool ready = false;
 
  protected:
-  TDeviceWindow(QWidget* owner, TMainFormBase* mainForm);
+  // Takes `block` over from any window that edits it.
+  TDeviceWindow(QWidget* owner, TDspChannelBlock* block);
+  // The window's own pointers into the block are dropped.
+  virtual void forgetBlock() = 0;
+  // Still holding its block.
+  bool holdsBlock() const { return channel_ != nullptr; }
 
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void post(unsigned bits);
 
  private:
+  // Unbinds every control; the block no longer names this window.
+  void release();
+
+  TDspChannelBlock* channel_;
   bool closed_ = false;
 };
 

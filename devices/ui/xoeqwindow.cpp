@@ -79,7 +79,7 @@ QPixmap devicePicture(const char* device) {
 
 TXOEQWindow::TXOEQWindow(QWidget* owner, int top, int left, const TXOEQWindowKind& k, TXOEQBlock* b,
                          TXOEQSection* h, TXOEQSection* l, std::vector<TXOEQBand*> bs)
-    : TDeviceWindow(owner, b->mainForm()),
+    : TDeviceWindow(owner, b),
       kind(k),
       block(b),
       hp(h),
@@ -334,7 +334,7 @@ void TXOEQWindow::valueChanged(unsigned code) {
 }
 
 void TXOEQWindow::typeChange(QComboBox* box) {
-  if (box->currentIndex() < 0) return;
+  if (!block || box->currentIndex() < 0) return;
   (box == hpType ? hp : lp)->current().xoType = std::int8_t(box->currentIndex());
   if (!ready) return;
   setModified();
@@ -342,7 +342,7 @@ void TXOEQWindow::typeChange(QComboBox* box) {
 }
 
 void TXOEQWindow::eqTypeChange() {
-  if (!ready) return;
+  if (!ready || !block) return;
   band().current().eqType = std::uint8_t(std::max(0, eqType->currentIndex()));
   showBand();
   setModified();
@@ -350,14 +350,14 @@ void TXOEQWindow::eqTypeChange() {
 }
 
 void TXOEQWindow::eqSlopeChange() {
-  if (!ready) return;
+  if (!ready || !block) return;
   band().current().eqSlope = std::uint8_t(std::max(0, eqSlope->currentIndex()));
   setModified();
   changed();
 }
 
 void TXOEQWindow::nickNameChange() {
-  if (!ready) return;
+  if (!ready || !block) return;
   std::string name = nickName->text().toStdString();
   cutText(name, NICKNAME_LENGTH);
   block->nickName = name;
@@ -367,17 +367,19 @@ void TXOEQWindow::nickNameChange() {
 }
 
 void TXOEQWindow::optListClick(int item) {
-  if (!ready) return;
+  if (!ready || !block) return;
   setModified();
   readResponseCheckList(item, optList, block);
   post(UPDATE_SCHEMATIC);
 }
 
 void TXOEQWindow::eqNChange() {
-  if (ready) showBand();
+  if (ready && block) showBand();
 }
 
 std::pair<TResponsePlot*, TImageWidget*> TXOEQWindow::shownPlot() {
+  // The plots read the block's records.
+  if (!block) return {nullptr, nullptr};
   QWidget* shown = settings->currentWidget();
   if (shown == pageXover) return {xoPlot.get(), xoImage};
   if (shown == pageEQ) return {eqPlot.get(), eqImage};
@@ -401,8 +403,15 @@ void TXOEQWindow::imageMouseUp() {
 }
 
 void TXOEQWindow::FormDeactivate() {
+  if (!block) return;
   // A field whose text is unchanged commits nothing.
   for (TEditNum* e : {eqGain, eqFreq, eqQ, hpFreq, lpFreq, gain, delay}) e->DoExit();
+}
+
+void TXOEQWindow::forgetBlock() {
+  block = nullptr;
+  hp = lp = nullptr;
+  bands.clear();
 }
 
 }  // namespace trevum

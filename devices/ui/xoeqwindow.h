@@ -68,11 +68,14 @@ class TXOEQWindow : public TDeviceWindow {
   void imageMouseDown(int button, int shift, int x, int y);
   void imageMouseUp();
   void FormDeactivate() override;
+  // Once let go of (its block destroyed), the window touches none of it.
+  void forgetBlock() override;
 
   // The band eqN shows.
   TXOEQBand& band();
 
   const TXOEQWindowKind& kind;
+  // Null once the block is gone.
   TXOEQBlock* block;
   TXOEQSection* hp;
   TXOEQSection* lp;

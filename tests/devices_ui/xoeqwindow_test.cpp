@@ -434,6 +434,39 @@ TEST(XOEQWindow, EditsRecomputeAndThePlotsShowTheRecords) {
   EXPECT_NEAR(f.w->eqPlot->magSet.yMax, 6 + s.spl.headRoom, 0.1);
 }
 
+// A block deleted while its window is open: the window lets go at once (the
+// typed text and the queued change reach nothing), closes and is freed; a
+// second window for a block takes it over from the first.
+TEST(XOEQWindow, WindowLetsGoOfItsBlock) {
+  for (bool xta : {false, true}) {
+    SCOPED_TRACE(xta ? "XTA" : "DCX2496");
+    Device f(xta);
+    TXOEQWindow* w = f.w;
+    f.edit("eqGain")->setText("3");
+    postMessage(w, WM_VALUE_CHANGED, 4, 0);
+    bool confirmed = true;
+    f.pr.p->removeComponent(f.block, true, confirmed);
+    f.block = nullptr;
+    EXPECT_EQ(f.pr.mf.openComponentDialog, nullptr);
+    EXPECT_TRUE(w->isHidden());
+    w->imageMouseMove(0, 240, 100);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.w);
+    EXPECT_TRUE(f.posts().empty());
+  }
+  Device f(false);
+  QPointer<TXOEQWindow> first = f.w;
+  auto* block = static_cast<TBehringerDCX2496Component*>(f.block);
+  QPointer<TDCX2496> second = new TDCX2496(nullptr, 0, 0, block);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(block->openWindow, second.data());
+  delete second.data();
+  EXPECT_EQ(block->openWindow, nullptr);
+}
+
 // Each arrow press moves to another entry of the device's Q table after the
 // snap, up and down the whole table.
 TEST(XOEQWindow, QArrowsWalkTheWholeTable) {
