@@ -11,6 +11,7 @@
 #include "model/solver.h"
 #include "model/windowregistry.h"
 #include "platform/numtext.h"
+#include "plot/symbolplot.h"
 
 namespace trevum {
 
@@ -59,6 +60,8 @@ TDspChannelBlock::TDspChannelBlock(int t, int s, TGenFilter* p, const TDspChanne
   maxOffset = 40;
   gCurveMag = blockCurve(total.mag, "Mag", 2);
   gCurvePhase = blockCurve(total.phase, "Phase", 1);
+  plot = std::make_unique<TSymbolPlot>(s);
+  plot->magnitude.add(gCurveMag);
 }
 
 TDspChannelBlock::~TDspChannelBlock() {
@@ -66,6 +69,7 @@ TDspChannelBlock::~TDspChannelBlock() {
     openWindow = nullptr;
     w->blockGone();
   }
+  plot.reset();
   delete gCurveMag;
   delete gCurvePhase;
   gCurveMag = gCurvePhase = nullptr;
@@ -161,6 +165,8 @@ void TDspChannelBlock::draw(TCanvas& c, bool editMode) {
   c.pen = TPen{editMode ? clBlack : clSilver, psSolid, 1};
   c.rectangle(bounds.left, bounds.top, bounds.right, bounds.bottom);
   c.pen = pen;
+  if (!editMode)
+    if (const TGenSettings* s = settings()) plot->drawInFrame(c, bounds, *s);
 
   saveFont = c.font;
   const unsigned align = c.textAlign;

@@ -2,10 +2,11 @@
 // What the output-channel blocks of every device model share: a two-pin
 // block whose transfer per grid point becomes its output's equation in the
 // solver, with gain, delay, polarity and bypass, a cut above the device's
-// band, the value lines of its report and symbol, and the block's common
-// keys in the project file. A kind adds its sections' records, lines and
-// sub-blocks through the hooks below.
+// band, the value lines of its report and symbol, the miniature of its
+// level, and the block's common keys in the project file. A kind adds its
+// sections' records, lines and sub-blocks through the hooks below.
 #include <complex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "model/kindtraits.h"
 
 namespace trevum {
+
+class TSymbolPlot;
 
 // A transfer with its level and phase per grid point.
 struct TDspResponse {
@@ -83,6 +86,8 @@ class TDspChannelBlock : public TActiveComponent {
   std::vector<TValueLine> valueLines() const;
 
   TDspResponse total;
+  // The miniature of the total's level inside the box in simulate mode.
+  std::unique_ptr<TSymbolPlot> plot;
   bool optGain = false;
   bool optDelay = false;
   // The window editing this block; a window that closes first clears it.

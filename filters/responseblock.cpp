@@ -11,6 +11,7 @@
 #include "model/solver.h"
 #include "model/windowregistry.h"
 #include "platform/numtext.h"
+#include "plot/symbolplot.h"
 
 namespace trevum {
 
@@ -57,9 +58,13 @@ TResponseBlock::TResponseBlock(int type, int s, TGenFilter* p, const char* windo
   phaseCurve->values = phaseDeg;
   phaseCurve->name = "Total SPL, phase";
   phaseCurve->pen = TPen{clRed, psDot, 1};
+  plot = std::make_unique<TSymbolPlot>(s);
+  plot->magnitude.add(magCurve);
+  plot->phase.add(phaseCurve);
 }
 
 TResponseBlock::~TResponseBlock() {
+  plot.reset();
   delete magCurve;
   delete phaseCurve;
   magCurve = phaseCurve = nullptr;
@@ -104,7 +109,10 @@ void TResponseBlock::draw(TCanvas& c, bool editMode) {
 
   // The frame hides the leads under it; the origin's mark goes on top again.
   c.pen = TPen{editMode ? clBlack : rgb(192, 192, 192), psSolid, 1};
-  c.rectangle((o.x - FRAME_W) * s, (o.y - FRAME_H) * s, (o.x + FRAME_W) * s, (o.y + FRAME_H) * s);
+  const TRect frame{(o.x - FRAME_W) * s, (o.y - FRAME_H) * s, (o.x + FRAME_W) * s, (o.y + FRAME_H) * s};
+  c.rectangle(frame.left, frame.top, frame.right, frame.bottom);
+  if (!editMode)
+    if (const TGenSettings* st = settings()) plot->drawInFrame(c, frame, *st);
   c.pen = selected[0] ? TPen{clRed, psSolid, 3} : TPen{clBlack, psSolid, 1};
   if (editMode && !inGroup)
     c.polyline({{o.x * s - 6, o.y * s - 6}, {o.x * s + 6, o.y * s - 6}, {o.x * s + 6, o.y * s + 6},

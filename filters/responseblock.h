@@ -1,8 +1,8 @@
 #pragma once
 // What the transfer-function block and the biquad block share: two pins, a
 // response per grid point that the solver applies from input to output,
-// its level and phase for the plots, the 12 × 10 frame with the name above
-// and the value lines below, and a click that opens the kind's window.
+// its level and phase for the plots, the 12 × 10 frame with a miniature of
+// them inside, the name above and the value lines below, and a click that opens the kind's window.
 #include <complex>
 #include <memory>
 
@@ -11,6 +11,7 @@
 namespace trevum {
 
 class TCurve;
+class TSymbolPlot;
 
 class TResponseBlock : public TActiveComponent {
  public:
@@ -34,6 +35,8 @@ class TResponseBlock : public TActiveComponent {
   double* phaseDeg = nullptr;
   TCurve* magCurve = nullptr;
   TCurve* phaseCurve = nullptr;
+  // The miniature of both curves inside the frame in simulate mode.
+  std::unique_ptr<TSymbolPlot> plot;
 
  protected:
   // `window` is the name of the kind's window in the registry.

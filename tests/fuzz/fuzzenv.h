@@ -1,10 +1,10 @@
 #pragma once
-// What every fuzz target of the model shares: a display-free application
-// object, a private data and temporary folder, every kind registered, and a
-// main window with pool, FFT plans, work buffers and emulator tables, made
-// once per process.
-#include <QCoreApplication>
+// What every fuzz target of the model shares: an offscreen application
+// object (blocks draw their miniature plots with fonts), a private data and
+// temporary folder, every kind registered, and a main window with pool, FFT
+// plans, work buffers and emulator tables, made once per process.
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <complex>
 #include <cstdio>
@@ -87,8 +87,8 @@ inline Env& setUp() {
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("Trevum");
+    static QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName("Trevum");
     // Nothing is shown and nothing recorded.
     setMessageBoxHandler([](const MessageBoxCall& box) {
       return answerNo() && (box.flags & 0xf) == MB_YESNO ? IDNO : defaultAnswer(box.flags);
