@@ -131,6 +131,7 @@ void TTrevumMainForm::recallVariant(int n) {
 
     // Everything that points into the old project follows the new one before it goes.
     schematic->endPlacing();
+    schematic->selection.clear();
     currentProject = p;
     p->activate();
     bindGenSettingsControls();

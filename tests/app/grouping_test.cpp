@@ -306,6 +306,10 @@ TEST(Grouping, CutKeepsTheCopyAndDeletesOnlyOnYes) {
   EXPECT_EQ(extentOf(w.s.selection).top, 120);
   // Relative positions are kept.
   EXPECT_EQ(w.s.selection[1]->pt[0].x - w.s.selection[0]->pt[0].x, 20);
+
+  // Clone ends the copy.
+  w.form.editCloneFilterMenuClick();
+  EXPECT_TRUE(w.s.copyText.empty());
 }
 
 TEST(Grouping, PasteSkipsARefusedBlockAndPastesTheRest) {
