@@ -615,6 +615,12 @@ void TTSDriverComponent::load(TextFile& f) {
   selectSpeaker();
 }
 
+bool TTSDriverComponent::unitsModified() const {
+  for (const TTSSpeaker* u = units; u; u = u->next)
+    if (u->modified) return true;
+  return false;
+}
+
 // ---- the kind ----
 
 void registerTSDriverKind() {
@@ -627,6 +633,7 @@ void registerTSDriverKind() {
   t.radiating = true;
   t.radiatingFamily = true;
   t.inDriverSets = true;
+  t.excludedFromGroups = true;
   t.maxPerProject = 50;
   t.limitText = "Max number of TSDriver components reached";
   t.boxRole = TBoxRole::unit;

@@ -46,6 +46,7 @@ class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
   void paramChanged(int row) override;
   void updateCurveNames() override;
   TDPoZeFilt* driverFilter() const override { return dFilt; }
+  bool unitsModified() const override;
 
   cplx* radiationImpedance() override { return radiationSource.data(); }
   int radiatingUnits() const override { return nUnits; }

@@ -133,6 +133,70 @@ TEST(FileCommands, SavedProjectReopensWithItsDataFileFromAnyFolder) {
   EXPECT_TRUE(commandBoxes(boxes).empty());
 }
 
+// The lines of a project file.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+double resistorValue(const TGenFilter* p) {
+  for (TComponentBase* c = p->components->head; c; c = c->next)
+    if (c->type == COMP_RESISTOR) return static_cast<TPassiveComponent*>(c)->current().val;
+  return 0;
+}
+
+// A project this program wrote (tests/data/user_project), with its data file
+// beside it under a relative path.
+TEST(FileCommands, AFixtureOpensSavesItsOwnBytesAndChangesOnlyWhatWasEdited) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string source =
+      std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/app/")) + "/data/user_project/";
+  const std::string a = makeFolder(env, "a"), b = makeFolder(env, "b");
+  const std::string original = ShellEnv::read(source + "fixture.qel");
+  ASSERT_FALSE(original.empty());
+  ShellEnv::write(a + "fixture.qel", original);
+  ShellEnv::write(a + "fixture_z.txt", ShellEnv::read(source + "fixture_z.txt"));
+  {
+    TTrevumMainForm form;
+    dialogs.queueFile(a + "fixture.qel");
+    form.projOpenMenuClick();
+    EXPECT_EQ(currentLine(form), " 5 Fixture");
+    EXPECT_EQ(impedanceFiles(form.currentProject), std::vector<std::string>{a + "fixture_z.txt"});
+    EXPECT_TRUE(form.missingFilesWindow.isNull());
+    form.saveCurBtn->click();
+    EXPECT_EQ(ShellEnv::read(a + "fixture.qel"), original);
+    static_cast<TPassiveComponent*>(form.currentProject->components->head->next)->current().val = 10;
+    form.currentProject->modified = true;
+    form.projSaveClick(form.projSaveCurrentMenu);
+  }
+  {
+    TTrevumMainForm form;
+    dialogs.queueFile(a + "fixture.qel");
+    form.projOpenMenuClick();
+    EXPECT_EQ(resistorValue(form.currentProject), 10);
+    const std::vector<std::string> before = linesOf(original), after = linesOf(ShellEnv::read(a + "fixture.qel"));
+    ASSERT_EQ(before.size(), after.size());
+    std::vector<std::string> changed;
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (before[i] != after[i]) changed.push_back(after[i]);
+    EXPECT_EQ(changed, std::vector<std::string>{"   val=1.000000000e+01"});
+    // Saved into another folder, it still finds its data file.
+    dialogs.queueFile(b + "moved.qel");
+    form.projSaveClick(form.projSaveCurrentAsMenu);
+  }
+  TTrevumMainForm form;
+  dialogs.queueFile(b + "moved.qel");
+  form.projOpenMenuClick();
+  EXPECT_EQ(impedanceFiles(form.currentProject), std::vector<std::string>{a + "fixture_z.txt"});
+  EXPECT_TRUE(form.missingFilesWindow.isNull());
+  EXPECT_TRUE(commandBoxes(boxes).empty());
+}
+
 TEST(FileCommands, SessionSaveAndOpenOfSeveralBlocks) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
@@ -198,8 +262,8 @@ TEST(FileCommands, OpenThatReadsNothingChangesNothing) {
   env.write(a + "empty.qel", "nothing here\r\n");
   TTrevumMainForm form;
   TGenFilter* before = form.currentProject;
-  for (std::optional<std::string> answer : {std::optional<std::string>(), std::optional(a + "empty.qel"),
-                                            std::optional(a + "absent.qel")}) {
+  for (std::optional<std::string> answer :
+       {std::optional<std::string>(), std::optional(a + "empty.qel"), std::optional(a + "absent.qel")}) {
     dialogs.queueFile(answer);
     form.projOpenMenuClick();
     EXPECT_EQ(projectCount(form), 4);
@@ -283,6 +347,40 @@ TEST(FileCommands, CloseAsksAndLeavesThePreviousProjectCurrent) {
   EXPECT_FALSE(form.editDeleteFilterMenu->isEnabled());
 }
 
+TEST(FileCommands, CloseAsksFirstAboutUnsavedLoudspeakerUnits) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  TTrevumMainForm form;
+  form.projNewMenuClick();
+  TGenFilter* user = form.currentProject;
+  // A new loudspeaker's unit has never been written to its own file.
+  TComponentBase* ts = createComponent(COMP_TS_DRIVER, user);
+  ASSERT_NE(ts, nullptr);
+  user->components->append(ts);
+  user->rebuildNetwork();
+  user->modified = true;
+  boxes.clear();
+  boxes.queue(IDNO);
+  form.editDeleteFilterMenuClick();
+  EXPECT_EQ(
+      boxes.calls().at(0).text,
+      "TS parameter entries modified (must be saved separately).\nDo you want to close without saving them anyway?");
+  EXPECT_EQ(boxes.calls().at(0).caption, "Close project");
+  EXPECT_EQ(form.currentProject, user);
+
+  // A value popup open over the project at Close is committed and gone
+  // before the project is freed (AddressSanitizer watches).
+  TComponentBase* r = createComponent(COMP_RESISTOR, user);
+  user->components->append(r);
+  user->rebuildNetwork();
+  form.openValuePopup(r, nullptr, {10, 10});
+  ASSERT_NE(form.openComponentDialog, nullptr);
+  boxes.queue(IDYES);
+  form.editDeleteFilterMenuClick();
+  EXPECT_EQ(form.currentProject, form.projectAt(3));
+  EXPECT_EQ(form.openComponentDialog, nullptr);
+}
+
 TEST(FileCommands, CloneCutsItsNicknameAndKeepsTheParts) {
   ShellEnv env;
   TTrevumMainForm form;
@@ -327,7 +425,7 @@ TEST(FileCommands, RecentFilesKeepTenNewestFirst) {
   QFile::remove(QString::fromStdString(paths[1]));
   QFile::remove(QString::fromStdString(paths[4]));
   TTrevumMainForm form;
-  const std::vector<std::string> expected = {paths[0], paths[2], paths[3], paths[5], paths[6],
+  const std::vector<std::string> expected = {paths[0], paths[2], paths[3], paths[5],  paths[6],
                                              paths[7], paths[8], paths[9], paths[10], paths[11]};
   EXPECT_EQ(form.recentFiles, expected);
   EXPECT_EQ(form.recentFilesMenu, expected);
