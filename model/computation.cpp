@@ -136,7 +136,9 @@ void TGenFilter::solveNetwork(int n) {
 
   const cplx* result = matrices ? matrices->result.data() : nullptr;
   const int resultSize = matrices ? int(matrices->result.size()) : 0;
-  auto V = [result, resultSize](int k) { return k >= 0 && k < resultSize ? result[k] : cplx(); };
+  // The solution of the point in hand.
+  const cplx* x = result;
+  auto V = [&x, resultSize](int k) { return k >= 0 && k < resultSize ? x[k] : cplx(); };
   // With a node given, only the parts of its sub-network take the solution.
   auto takes = [sub, n](const TComponentBase* c) {
     return n == 0 || (sub && c->nPins >= 1 && sub->hasNode(c->nodes[1]));
@@ -168,29 +170,36 @@ void TGenFilter::solveNetwork(int n) {
 
     for (TComponentBase* c : takers) c->beforeSolutions();
     if (matrices) matrices->beginSweep();
-    for (int g = 0; g < N; g += step) {
-      if (matrices) {
-        // Every point is solved, also after a singular one.
-        const bool bad = matrices->solve(g, n);
-        singular = singular || bad;
-      }
-      if (singular) continue;
+    // The points in groups the solver takes at once, then handed over one by one.
+    int points[SPARSE_LANES];
+    bool bad[SPARSE_LANES] = {};
+    for (int g0 = 0; g0 < N;) {
+      int count = 0;
+      for (; count < SPARSE_LANES && g0 < N; g0 += step) points[count++] = g0;
+      // Every point is solved, also after a singular one.
+      if (matrices) matrices->solveLanes(points, count, n, bad);
+      for (int l = 0; l < count; ++l) {
+        const int g = points[l];
+        singular = singular || bad[l];
+        if (singular) continue;
+        if (matrices) x = matrices->laneResult(l);
 
-      for (auto& p : s.voltageProbes)
-        if (p->valid && p->show) p->values[g] = std::abs(V(p->n1) - V(p->n2));
+        for (auto& p : s.voltageProbes)
+          if (p->valid && p->show) p->values[g] = std::abs(V(p->n1) - V(p->n2));
 
-      for (TComponentBase* c : takers) c->takeSolution(result, g);
+        for (TComponentBase* c : takers) c->takeSolution(x, g);
 
-      if (tfBad) {
-        tfMag[g] = 0;
-        tfPhase[g] = 0;
-      } else {
-        const cplx den = V(tfDen[1]) - V(tfDen[0]);
-        cplx H = 1.0;
-        if (magnitudePositive(den)) H = complexDivide(V(tfNum[1]) - V(tfNum[0]), den);
-        H = floored(H);
-        tfMag[g] = levelDb(std::abs(H));
-        tfPhase[g] = phaseDeg(H.real(), H.imag());
+        if (tfBad) {
+          tfMag[g] = 0;
+          tfPhase[g] = 0;
+        } else {
+          const cplx den = V(tfDen[1]) - V(tfDen[0]);
+          cplx H = 1.0;
+          if (magnitudePositive(den)) H = complexDivide(V(tfNum[1]) - V(tfNum[0]), den);
+          H = floored(H);
+          tfMag[g] = levelDb(std::abs(H));
+          tfPhase[g] = phaseDeg(H.real(), H.imag());
+        }
       }
     }
     if (matrices) matrices->endSweep();

@@ -326,12 +326,16 @@ void TAdmittanceMatrix::formDiagonals() {
 bool TAdmittanceMatrix::solve(int index) {
   if (!sweeping_) plan();
   if (patternReady_ && !sweeping_ && !planUnchanged()) dropPattern();
+  if (patternReady_) stampPattern(index);
+  return solveStamped(index);
+}
+
+bool TAdmittanceMatrix::solveStamped(int index) {
   // Past this many points with more than a quarter of misses the pivots
   // move too often for the pattern to pay.
   constexpr int TRIAL = 64;
   const bool patternPays = !(tried_ >= TRIAL && 4 * missed_ > tried_);
   if (patternReady_) {
-    stampPattern(index);
     if (!stray_ && sparseOrders && trySparse()) {
       ++patternSolves;
       ++staticSolves;
@@ -718,7 +722,7 @@ void TAdmittanceMatrix::buildPattern() {
   // formDiagonals' sums over the pattern, in its order; ground's column after them.
   const int m = nNodes;
   formTerms_.clear();
-  formStart_.assign(std::size_t(m) + 2, 0);
+  formStart_.assign(std::size_t(m) + 3, 0);
   for (int k = 1; k <= m; ++k) {
     formStart_[std::size_t(k)] = int(formTerms_.size());
     for (int j = 0; j < k; ++j)
@@ -729,6 +733,7 @@ void TAdmittanceMatrix::buildPattern() {
   formStart_[std::size_t(m) + 1] = int(formTerms_.size());
   for (int k = 1; k <= m; ++k)
     if (slot(0, k) >= 0) formTerms_.push_back(slot(0, k));
+  formStart_[std::size_t(m) + 2] = int(formTerms_.size());
   groundSlot_ = slot(0, 0);
   rowSlots_.clear();
   rowSlotStart_.assign(w + 1, 0);
@@ -918,7 +923,7 @@ void TAdmittanceMatrix::stampPattern(int index) {
   const bool inGrid = index >= 0 && index < MAX_POINTS;
   const int total = int(plan_.size()), plain = int(plainStamps_.size());
   if (inGrid)
-    for (const PlainStamp& e : plainStamps_) {
+    for (const TPlainStamp& e : plainStamps_) {
       const cplx y1 = e.admittance[index];
       v[e.ab] -= y1;
       v[e.ba] -= y1;
@@ -1365,13 +1370,419 @@ int TAdmittanceMatrix::solveSparse(const SparseOrder& o) {
   return 1;
 }
 
+// ---------------------------------------------------------------------------
+// Several points on one sparse order
+
+namespace {
+
+// The lanes of SPARSE_LANES points, one per element: the same operations as
+// solveSparse's on each element, in plain (non-fused) arithmetic, so every
+// lane's results are its own to the bit.
+typedef double Lane __attribute__((vector_size(8 * SPARSE_LANES), may_alias, aligned(8)));
+using LaneMask = decltype(Lane{} < Lane{});
+typedef double Pair __attribute__((vector_size(16), may_alias, aligned(8)));
+static_assert(SPARSE_LANES == 4, "the lanes' transposes take four points");
+
+struct LaneJob {
+  const int *load, *steps, *forward, *backward, *rowAt, *resultAt;
+  const double* weights;
+  int n, count;
+  std::size_t loads;
+  const double* values[SPARSE_LANES];
+  const cplx* rhs[SPARSE_LANES];
+  cplx* const* results;
+  double *factor, *work, *inverse;
+  cplx* scratch;  // as large as a result vector
+};
+
+// Offsets of the order's streams address (re, im) pairs of doubles; in the
+// lanes an entry takes 2·SPARSE_LANES doubles, real parts first.
+constexpr int WIDE = SPARSE_LANES;
+
+template <int>
+inline __attribute__((always_inline)) unsigned solveLanesBody(const LaneJob& j) {
+  constexpr double HUGE_SOLUTION = 1e150;
+  // Every field in a local: the lanes' stores may alias anything.
+  const int n = j.n, count = j.count;
+  const std::size_t loads = j.loads;
+  const int *load = j.load, *steps = j.steps, *forward = j.forward, *backward = j.backward, *rowAt = j.rowAt,
+            *resultAt = j.resultAt;
+  const double* weights = j.weights;
+  double *const f = j.factor, *const b = j.work, *const inverse = j.inverse;
+  LaneMask bad{};
+  auto L = [](double* x) -> Lane& { return *reinterpret_cast<Lane*>(x); };
+  // Four (re, im) pairs into the real and the imaginary parts' lanes.
+  auto gather = [](const double* p0, const double* p1, const double* p2, const double* p3, double* to) {
+    const Pair a0 = *reinterpret_cast<const Pair*>(p0), a1 = *reinterpret_cast<const Pair*>(p1);
+    const Pair a2 = *reinterpret_cast<const Pair*>(p2), a3 = *reinterpret_cast<const Pair*>(p3);
+    const Lane x = __builtin_shufflevector(a0, a2, 0, 1, 2, 3), y = __builtin_shufflevector(a1, a3, 0, 1, 2, 3);
+    *reinterpret_cast<Lane*>(to) = __builtin_shufflevector(x, y, 0, 4, 2, 6);
+    *reinterpret_cast<Lane*>(to + WIDE) = __builtin_shufflevector(x, y, 1, 5, 3, 7);
+  };
+  {
+    const double *v0 = j.values[0], *v1 = j.values[1], *v2 = j.values[2], *v3 = j.values[3];
+    for (std::size_t e = 0; e < loads; ++e) {
+      const int at = load[e];
+      gather(v0 + at, v1 + at, v2 + at, v3 + at, f + 2 * WIDE * e);
+    }
+  }
+
+  const int* p = steps;
+  const double* weight = weights;
+  for (int k = 1; k <= n; ++k) {
+    const Lane dr = L(f + WIDE * p[0]), di = L(f + WIDE * p[0] + WIDE);
+    const int nl = p[1], nu = p[2];
+    p += 3;
+    const Lane dn = dr * dr + di * di;
+    const Lane ir = dr / dn, ii = -di / dn;
+    bad |= ~((ir <= DBL_MAX) & (ir >= -DBL_MAX) & (ii <= DBL_MAX) & (ii >= -DBL_MAX));
+    L(inverse + 2 * WIDE * k) = ir;
+    L(inverse + 2 * WIDE * k + WIDE) = ii;
+    const int* col = p;
+    for (int q = 0; q < nl; ++q) {
+      double* x = f + WIDE * col[2 * q];
+      const Lane xr = L(x), xi = L(x + WIDE);
+      bad |= ~(weight[q] * (xr * xr + xi * xi) <= dn);
+      L(x) = xr * ir - xi * ii;
+      L(x + WIDE) = xi * ir + xr * ii;
+    }
+    p += 2 * nl;
+    weight += nl;
+    for (int r = 0; r < nu; ++r) {
+      const Lane ur = L(f + WIDE * p[0]), ui = L(f + WIDE * p[0] + WIDE);
+      const int* targets = p + 2;
+      for (int q = 0; q < nl; ++q) {
+        double* t = f + WIDE * targets[q];
+        const double* a = f + WIDE * col[2 * q];
+        const Lane ar = L(const_cast<double*>(a)), ai = L(const_cast<double*>(a) + WIDE);
+        L(t) = L(t) - (ar * ur - ai * ui);
+        L(t + WIDE) = L(t + WIDE) - (ai * ur + ar * ui);
+      }
+      p += 2 + nl;
+    }
+  }
+
+  {
+    const double *r0 = reinterpret_cast<const double*>(j.rhs[0]), *r1 = reinterpret_cast<const double*>(j.rhs[1]),
+                 *r2 = reinterpret_cast<const double*>(j.rhs[2]), *r3 = reinterpret_cast<const double*>(j.rhs[3]);
+    for (int k = 1; k <= n; ++k) {
+      const int at = 2 * rowAt[k];
+      gather(r0 + at, r1 + at, r2 + at, r3 + at, b + 2 * WIDE * k);
+    }
+  }
+  p = forward;
+  for (int k = 1; k <= n; ++k) {
+    const int nl = *p++;
+    const Lane xr = L(b + 2 * WIDE * k), xi = L(b + 2 * WIDE * k + WIDE);
+    for (int q = 0; q < nl; ++q, p += 2) {
+      double* t = b + WIDE * p[1];
+      double* a = f + WIDE * p[0];
+      L(t) = L(t) - (L(a) * xr - L(a + WIDE) * xi);
+      L(t + WIDE) = L(t + WIDE) - (L(a + WIDE) * xr + L(a) * xi);
+    }
+  }
+  Lane probe{};
+  p = backward;
+  for (int k = n; k >= 1; --k) {
+    const int nu = *p++;
+    double* bk = b + 2 * WIDE * k;
+    Lane sr = L(bk), si = L(bk + WIDE);
+    for (int q = 0; q < nu; ++q, p += 2) {
+      double* a = f + WIDE * p[0];
+      const Lane xr = L(b + WIDE * p[1]), xi = L(b + WIDE * p[1] + WIDE);
+      sr = sr - (L(a) * xr - L(a + WIDE) * xi);
+      si = si - (L(a + WIDE) * xr + L(a) * xi);
+    }
+    const Lane ir = L(inverse + 2 * WIDE * k), ii = L(inverse + 2 * WIDE * k + WIDE);
+    const Lane xr = sr * ir - si * ii, xi = sr * ii + si * ir;
+    L(bk) = xr;
+    L(bk + WIDE) = xi;
+    probe += xr * 0.0 + xi * 0.0;
+    const Lane size = reinterpret_cast<Lane>(reinterpret_cast<LaneMask>(xr) & 0x7fffffffffffffffLL) +
+                      reinterpret_cast<Lane>(reinterpret_cast<LaneMask>(xi) & 0x7fffffffffffffffLL);
+    bad |= ~(size < HUGE_SOLUTION);
+  }
+  bad |= probe != 0.0;
+  unsigned good = 0;
+  for (int l = 0; l < count; ++l)
+    if (!bad[l]) good |= 1u << l;
+  // The lanes back to (re, im) pairs; a lane not solved writes to the scratch vector.
+  double* out[SPARSE_LANES];
+  for (int l = 0; l < SPARSE_LANES; ++l)
+    out[l] = reinterpret_cast<double*>(l < count && good >> l & 1 && j.results[l] ? j.results[l] : j.scratch);
+  for (int k = 1; k <= n; ++k) {
+    const int at = resultAt[k];
+    if (at < 0) continue;
+    const Lane re = L(b + 2 * WIDE * k), im = L(b + 2 * WIDE * k + WIDE);
+    const Lane x = __builtin_shufflevector(re, im, 0, 4, 2, 6), y = __builtin_shufflevector(re, im, 1, 5, 3, 7);
+    *reinterpret_cast<Pair*>(out[0] + 2 * at) = __builtin_shufflevector(x, x, 0, 1);
+    *reinterpret_cast<Pair*>(out[1] + 2 * at) = __builtin_shufflevector(y, y, 0, 1);
+    *reinterpret_cast<Pair*>(out[2] + 2 * at) = __builtin_shufflevector(x, x, 2, 3);
+    *reinterpret_cast<Pair*>(out[3] + 2 * at) = __builtin_shufflevector(y, y, 2, 3);
+  }
+  return good;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx"))) unsigned solveLanesAvx(const LaneJob& j) { return solveLanesBody<1>(j); }
+#endif
+unsigned solveLanesPlain(const LaneJob& j) { return solveLanesBody<0>(j); }
+
+unsigned (*chooseLaneSolver())(const LaneJob&) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx")) return solveLanesAvx;
+#endif
+  return solveLanesPlain;
+}
+
+// The part of stampPattern the lanes share: noise, plain admittances and
+// the diagonals formed from them, in its order on every lane, into the
+// lanes' own (re, im) arrays.
+struct StampJob {
+  const int* index;  // SPARSE_LANES grid indexes
+  const double* noise[SPARSE_LANES];
+  const int *diagonalSlot, *terms, *termStart;
+  const TPlainStamp* plain;
+  int n, nNodes, nPlain, groundSlot;
+  std::size_t nValues;  // values including the last, which stays 0
+  double* base;         // 2·SPARSE_LANES doubles per value
+  double* out[SPARSE_LANES];
+};
+
+template <int>
+inline __attribute__((always_inline)) void stampLanesBody(const StampJob& j) {
+  // Every field in a local: the lanes' stores may alias anything.
+  double* const base = j.base;
+  const std::size_t nValues = j.nValues;
+  const int n = j.n, nNodes = j.nNodes, nPlain = j.nPlain;
+  const int *diagonalSlot = j.diagonalSlot, *terms = j.terms, *termStart = j.termStart;
+  const TPlainStamp* plain = j.plain;
+  const double *n0 = j.noise[0], *n1 = j.noise[1], *n2 = j.noise[2], *n3 = j.noise[3];
+  double *o0 = j.out[0], *o1 = j.out[1], *o2 = j.out[2], *o3 = j.out[3];
+  auto L = [](double* x) -> Lane& { return *reinterpret_cast<Lane*>(x); };
+  clearEntries(reinterpret_cast<cplx*>(base), SPARSE_LANES * nValues);
+  for (int i = 0; i <= n; ++i) L(base + 2 * WIDE * diagonalSlot[i]) = Lane{n0[i], n1[i], n2[i], n3[i]} * 1e-31;
+  const int i0 = 2 * j.index[0], i1 = 2 * j.index[1], i2 = 2 * j.index[2], i3 = 2 * j.index[3];
+  for (int k = 0; k < nPlain; ++k) {
+    const TPlainStamp& e = plain[k];
+    const double* y = reinterpret_cast<const double*>(e.admittance);
+    const Pair a0 = *reinterpret_cast<const Pair*>(y + i0), a1 = *reinterpret_cast<const Pair*>(y + i1);
+    const Pair a2 = *reinterpret_cast<const Pair*>(y + i2), a3 = *reinterpret_cast<const Pair*>(y + i3);
+    const Lane x = __builtin_shufflevector(a0, a2, 0, 1, 2, 3), z = __builtin_shufflevector(a1, a3, 0, 1, 2, 3);
+    const Lane re = __builtin_shufflevector(x, z, 0, 4, 2, 6), im = __builtin_shufflevector(x, z, 1, 5, 3, 7);
+    double *ab = base + 2 * WIDE * e.ab, *ba = base + 2 * WIDE * e.ba;
+    L(ab) = L(ab) - re;
+    L(ab + WIDE) = L(ab + WIDE) - im;
+    L(ba) = L(ba) - re;
+    L(ba + WIDE) = L(ba + WIDE) - im;
+  }
+  for (int k = 1; k <= nNodes; ++k) {
+    Lane sr{}, si{};
+    for (int t = termStart[k], end = termStart[k + 1]; t < end; ++t) {
+      sr += L(base + 2 * WIDE * terms[t]);
+      si += L(base + 2 * WIDE * terms[t] + WIDE);
+    }
+    double* d = base + 2 * WIDE * diagonalSlot[k];
+    L(d) = L(d) - sr;
+    L(d + WIDE) = L(d + WIDE) - si;
+  }
+  double* g = base + 2 * WIDE * j.groundSlot;
+  for (int t = termStart[nNodes + 1], end = termStart[nNodes + 2]; t < end; ++t) {
+    L(g) = L(g) - L(base + 2 * WIDE * terms[t]);
+    L(g + WIDE) = L(g + WIDE) - L(base + 2 * WIDE * terms[t] + WIDE);
+  }
+  for (std::size_t s = 0; s < nValues; ++s) {
+    const Lane re = L(base + 2 * WIDE * s), im = L(base + 2 * WIDE * s + WIDE);
+    const Lane x = __builtin_shufflevector(re, im, 0, 4, 2, 6), y = __builtin_shufflevector(re, im, 1, 5, 3, 7);
+    *reinterpret_cast<Pair*>(o0 + 2 * s) = __builtin_shufflevector(x, x, 0, 1);
+    *reinterpret_cast<Pair*>(o1 + 2 * s) = __builtin_shufflevector(y, y, 0, 1);
+    *reinterpret_cast<Pair*>(o2 + 2 * s) = __builtin_shufflevector(x, x, 2, 3);
+    *reinterpret_cast<Pair*>(o3 + 2 * s) = __builtin_shufflevector(y, y, 2, 3);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx"))) void stampLanesAvx(const StampJob& j) { stampLanesBody<1>(j); }
+#endif
+void stampLanesPlain(const StampJob& j) { stampLanesBody<0>(j); }
+
+void (*chooseLaneStamper())(const StampJob&) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx")) return stampLanesAvx;
+#endif
+  return stampLanesPlain;
+}
+
+}  // namespace
+
+bool TAdmittanceMatrix::stampLanes(const int* index, int count, bool* stray) {
+  static void (*const run)(const StampJob&) = chooseLaneStamper();
+  if (int(plainStamps_.size()) != admittanceEnd_ || count < 1 || count > SPARSE_LANES) return false;
+  for (int l = 0; l < count; ++l)
+    if (index[l] < 0 || index[l] >= MAX_POINTS) return false;
+  const int n = nVariables;
+  const std::size_t nValues = values_.size();
+  // The draws of diagonalNoise, point by point as stampPattern draws them.
+  noiseDraws_.resize(std::size_t(n) + 1);
+  int* draws = noiseDraws_.data();
+  for (int l = 0; l < count; ++l) {
+    random15Run(draws, n + 1);
+    laneNoise_[l].resize(std::size_t(n) + 1);
+    double* nz = laneNoise_[l].data();
+    for (int i = 0; i <= n; ++i) nz[i] = double(draws[i]) / 32767.0 - 0.5;
+  }
+  StampJob j{};
+  int points[SPARSE_LANES];
+  for (int l = 0; l < SPARSE_LANES; ++l) {
+    const int from = l < count ? l : 0;
+    points[l] = index[from];
+    j.noise[l] = laneNoise_[from].data();
+    laneValues_[l].resize(nValues);
+    j.out[l] = reinterpret_cast<double*>(laneValues_[l].data());
+  }
+  laneBase_.resize(2 * SPARSE_LANES * nValues);
+  j.index = points;
+  j.diagonalSlot = diagonalSlot_.data();
+  j.terms = formTerms_.data();
+  j.termStart = formStart_.data();
+  j.plain = plainStamps_.data();
+  j.n = n;
+  j.nNodes = nNodes;
+  j.nPlain = int(plainStamps_.size());
+  j.groundSlot = groundSlot_;
+  j.nValues = nValues;
+  j.base = laneBase_.data();
+  run(j);
+
+  // Each point's other stamps on its own values, as stampPattern enters them.
+  factored_ = false;
+  const int total = int(plan_.size());
+  for (int l = 0; l < count; ++l) {
+    laneValues_[l].swap(values_);
+    clearEntries(rhs.data(), rhs.size());
+    compact_ = true;
+    stray_ = false;
+    diagonalsFormed_ = true;
+    for (int k = admittanceEnd_; k < total; ++k) {
+      const Planned& e = plan_[std::size_t(k)];
+      if (e.first) e.comp->setUnknownIndex(resultIndex(e.first));
+      e.comp->stamp(*this, index[l], e.first);
+    }
+    compact_ = false;
+    stray[l] = stray_;
+    laneValues_[l].swap(values_);
+    laneRhs_[l].swap(rhs);
+    if (rhs.size() != laneRhs_[l].size()) rhs.assign(laneRhs_[l].size(), 0.0);
+  }
+  return true;
+}
+
+unsigned TAdmittanceMatrix::solveSparseLanes(const SparseOrder& o, int count, cplx* const* results) {
+  static unsigned (*const run)(const LaneJob&) = chooseLaneSolver();
+  const int n = nVariables;
+  const std::size_t w = std::size_t(n) + 1;
+  laneFactor_.resize(2 * SPARSE_LANES * o.load.size());
+  laneWork_.resize(2 * SPARSE_LANES * w);
+  laneInverse_.resize(2 * SPARSE_LANES * w);
+  laneScratch_.resize(std::size_t(std::max(resultSize, 0)) + 1);
+  LaneJob j{};
+  j.load = o.load.data();
+  j.steps = o.steps.data();
+  j.forward = o.forward.data();
+  j.backward = o.backward.data();
+  j.rowAt = o.rowAt.data();
+  j.resultAt = o.resultAt.data();
+  j.weights = o.weights.data();
+  j.n = n;
+  j.count = count;
+  j.loads = o.load.size();
+  j.results = results;
+  j.factor = laneFactor_.data();
+  j.work = laneWork_.data();
+  j.inverse = laneInverse_.data();
+  j.scratch = laneScratch_.data();
+  // Lanes past count repeat the first point.
+  for (int l = 0; l < SPARSE_LANES; ++l) {
+    const int from = l < count ? l : 0;
+    j.values[l] = reinterpret_cast<const double*>(laneValues_[from].data());
+    j.rhs[l] = laneRhs_[from].data();
+  }
+  return run(j);
+}
+
+void TAdmittanceMatrix::solveLanes(const int* index, int count, cplx* const* results, bool* singular) {
+  count = std::clamp(count, 0, SPARSE_LANES);
+  cplx* const shared = result;
+  // Past this many points with more than a quarter of misses the orders do not suit (as trySparse).
+  constexpr int TRIAL = 64;
+  const bool lanes = sweeping_ && patternReady_ && sparseOrders && sparseCurrent_ >= 0 &&
+                     !(sparseTried_ >= TRIAL && 4 * sparseMissed_ > sparseTried_);
+  int last = -1;
+  if (!lanes) {
+    for (int l = 0; l < count; ++l) {
+      result = results[l];
+      singular[l] = solve(index[l]);
+      if (!singular[l]) last = l;
+    }
+  } else {
+    bool stray[SPARSE_LANES] = {};
+    const bool together = stampLanes(index, count, stray);
+    for (int l = 0; l < count && !together; ++l) {
+      stampPattern(index[l]);
+      stray[l] = stray_;
+      laneValues_[l].swap(values_);
+      laneRhs_[l].swap(rhs);
+      laneNoise_[l].swap(noise_);
+      // The next stampPattern fills what it takes over.
+      if (values_.size() != laneValues_[l].size()) values_.assign(laneValues_[l].size(), 0.0);
+      if (rhs.size() != laneRhs_[l].size()) rhs.assign(laneRhs_[l].size(), 0.0);
+      if (noise_.size() != laneNoise_[l].size()) noise_.assign(laneNoise_[l].size(), 0.0);
+    }
+    const int order = sparseCurrent_;
+    const unsigned good = solveSparseLanes(sparse_[std::size_t(order)], count, results);
+    for (int l = 0; l < count; ++l) {
+      if (!stray[l] && (good >> l & 1)) {
+        ++sparseTried_;
+        ++patternSolves;
+        ++staticSolves;
+        singular[l] = false;
+        last = l;
+        continue;
+      }
+      // This point's own way, on its stamps.
+      laneValues_[l].swap(values_);
+      laneRhs_[l].swap(rhs);
+      laneNoise_[l].swap(noise_);
+      stray_ = stray[l];
+      skipCurrent_ = !stray[l] && sparseCurrent_ == order;
+      result = results[l];
+      singular[l] = solveStamped(index[l]);
+      skipCurrent_ = false;
+      if (!singular[l]) last = l;
+    }
+  }
+  result = shared;
+  // The shared vector holds the last solution, as after solve.
+  if (last < 0 || !shared) return;
+  const cplx* from = results[last];
+  for (int k = 0; k < nNodes; ++k) {
+    const int v = nodeList[k];
+    if (v > 0 && v < resultSize) shared[v] = from[v];
+  }
+  for (int k = 0; k < nVariables - nNodes; ++k) {
+    const int e = extraBase + k;
+    if (e >= 0 && e < resultSize) shared[e] = from[e];
+  }
+}
+
 bool TAdmittanceMatrix::trySparse() {
   // Past this many points with more than a quarter of misses the orders
   // do not suit the network.
   constexpr int TRIAL = 64;
   if (sparseTried_ >= TRIAL && 4 * sparseMissed_ > sparseTried_) return false;
   ++sparseTried_;
-  if (sparseCurrent_ >= 0 && solveSparse(sparse_[std::size_t(sparseCurrent_)]) == 1) return true;
+  // A point the lanes just failed on the current order fails it again.
+  if (sparseCurrent_ >= 0 && !skipCurrent_ && solveSparse(sparse_[std::size_t(sparseCurrent_)]) == 1) return true;
   for (std::size_t k = 0; k < sparse_.size(); ++k)
     if (int(k) != sparseCurrent_ && solveSparse(sparse_[k]) == 1) {
       sparseCurrent_ = int(k);
@@ -1500,6 +1911,34 @@ void TAdmittanceMatrices::beginSweep() {
 
 void TAdmittanceMatrices::endSweep() {
   for (int s = 0; s < nMatrices; ++s) matrices[s]->endSweep();
+}
+
+void TAdmittanceMatrices::solveLanes(const int* index, int count, int node, bool* singular) {
+  count = std::clamp(count, 0, SPARSE_LANES);
+  const std::size_t size = result.size();
+  if (lanes_.size() != SPARSE_LANES * size) lanes_.assign(SPARSE_LANES * size, 0.0);
+  cplx* lanes[SPARSE_LANES];
+  for (int l = 0; l < SPARSE_LANES; ++l) lanes[l] = lanes_.data() + std::size_t(l) * size;
+  // Entries no solve writes read as in `result`: sub-networks left out, and
+  // those outside every sub-network (always 0, as the lanes start).
+  if (node != 0)
+    for (int l = 0; l < count; ++l) std::copy(result.begin(), result.end(), lanes[l]);
+  // Points outside the grid are not solved, as in solve.
+  int points[SPARSE_LANES], lane[SPARSE_LANES], valid = 0;
+  cplx* to[SPARSE_LANES];
+  for (int l = 0; l < count; ++l) {
+    singular[l] = false;
+    if (index[l] < 0 || index[l] >= MAX_POINTS) continue;
+    points[valid] = index[l];
+    lane[valid] = l;
+    to[valid++] = lanes[l];
+  }
+  bool bad[SPARSE_LANES];
+  for (int s = 0; s < nMatrices && valid > 0; ++s) {
+    if (node != 0 && !matrices[s]->hasNode(node)) continue;
+    matrices[s]->solveLanes(points, valid, to, bad);
+    for (int k = 0; k < valid; ++k) singular[lane[k]] = singular[lane[k]] || bad[k];
+  }
 }
 
 bool TAdmittanceMatrices::solve(int index, int node) {

@@ -53,12 +53,20 @@ inline std::complex<double> complexDivide(std::complex<double> x, std::complex<d
   return {re, im};
 }
 
+// A plain two-pin admittance with the pattern's slots of its two off-diagonal entries.
+struct TPlainStamp {
+  const std::complex<double>* admittance;
+  int ab, ba;
+};
+
 class TCompNode;
 class TComponentArray;
 class TComponentBase;
 class TPassiveComponent;
 
 constexpr int MAX_SUBNETWORKS = 10;
+// Grid points solved together in one walk of a sparse order.
+constexpr int SPARSE_LANES = 4;
 constexpr int MAX_NETWORK_NODES = 1000;
 
 // The program's random generator scaled to -0.5 .. 0.5; keeps every diagonal
@@ -83,6 +91,12 @@ class TAdmittanceMatrix {
   // solution into the result vector; true (and the result left alone) when
   // the system is singular or its solution is not finite.
   bool solve(int index);
+  // solve at up to SPARSE_LANES grid indexes; lane k's solution goes to
+  // results[k] (vectors shaped as `result`) and singular[k] tells as solve
+  // does. The points are stamped in order and solved together on the
+  // current sparse order where the sweep allows; a point that order does
+  // not suit goes solve's own way, so the solutions are solve's.
+  void solveLanes(const int* index, int count, std::complex<double>* const* results, bool* singular);
   // The steps of solve, public for the benchmarks. The system of grid
   // index `index` from the components' stamps:
   void stampAll(int index);
@@ -267,8 +281,24 @@ class TAdmittanceMatrix {
   // 1: solved and the solution copied into the result vector; 0: a pivot
   // failed its check or the solution is not finite (nothing written).
   int solveSparse(const SparseOrder& o);
+  // solveSparse on `count` points' stamps and right-hand sides at once; a
+  // bit per point, set where it was solved and its solution written.
+  unsigned solveSparseLanes(const SparseOrder& o, int count, std::complex<double>* const* results);
+  // What solve does after stampPattern (or in place of it before the pattern is built).
+  bool solveStamped(int index);
   bool trySparse();
   std::vector<SparseOrder> sparse_;
+  // Per lane the stamps, right-hand side and noise of its point, swapped
+  // in and out of values_, rhs and noise_; the factor and work vector of
+  // the lanes hold each entry as SPARSE_LANES real parts, then as many
+  // imaginary ones.
+  std::vector<std::complex<double>> laneValues_[SPARSE_LANES], laneRhs_[SPARSE_LANES];
+  std::vector<double> laneNoise_[SPARSE_LANES];
+  std::vector<double> laneFactor_, laneWork_, laneInverse_;
+  std::vector<std::complex<double>> laneScratch_;
+  std::vector<double> laneBase_;
+  // The point in values_ failed the current order in the lanes: trySparse goes on to the others.
+  bool skipCurrent_ = false;
   int sparseCurrent_ = -1, sparseBuilt_ = 0, sparseTried_ = 0, sparseMissed_ = 0;
   std::vector<std::complex<double>> sparseDense_;
   std::vector<double> pivotInverse_;
@@ -276,11 +306,12 @@ class TAdmittanceMatrix {
   std::vector<char> written_;
   std::vector<int> slotOf_, slotPos_, diagonalSlot_, planSlots_, formTerms_, formStart_, rowSlots_, rowSlotStart_;
   // The plan's leading plain admittances with their two slots, entered in one loop.
-  struct PlainStamp {
-    const std::complex<double>* admittance;
-    int ab, ba;
-  };
-  std::vector<PlainStamp> plainStamps_;
+  std::vector<TPlainStamp> plainStamps_;
+  // stampPattern for the points of the lanes: the noise, the plain
+  // admittances and the diagonals of all of them at once, then each
+  // point's other stamps in turn. False (nothing done) where the
+  // admittance pass is not all plain admittances.
+  bool stampLanes(const int* index, int count, bool* stray);
   int groundSlot_ = -1;
   std::vector<std::complex<double>> values_, factor_, work_;
   std::vector<double> noise_, rowScale_;
@@ -332,6 +363,11 @@ class TAdmittanceMatrices {
   // Solves at grid index `index` every sub-network (node 0) or those that
   // hold the node; true when any of them was singular.
   bool solve(int index, int node);
+  // solve at up to SPARSE_LANES grid indexes at once; the solution of lane
+  // k in laneResult(k), the point's singular in singular[k]. `result`
+  // afterwards holds what solve would have left in it.
+  void solveLanes(const int* index, int count, int node, bool* singular);
+  const std::complex<double>* laneResult(int k) const { return lanes_.data() + std::size_t(k) * result.size(); }
   // See TAdmittanceMatrix::beginSweep.
   void beginSweep();
   void endSweep();
@@ -351,6 +387,8 @@ class TAdmittanceMatrices {
  private:
   bool addNeighbours(TCompNode* chainNode, std::vector<int>& list, int& count);
   int highest_ = 0;
+  // SPARSE_LANES copies of the result vector.
+  std::vector<std::complex<double>> lanes_;
 };
 
 }  // namespace trevum

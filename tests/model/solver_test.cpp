@@ -185,6 +185,16 @@ TEST(Solver, SingularOrUndefinedSystemIsReportedAndLeavesTheResult) {
     c.r1->value = bad;
     EXPECT_TRUE(c.solve()) << bad;
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(c.solver->result[i], before[i]) << bad << " " << i;
+    // In a group of points, in a sweep or not, every point is reported.
+    for (bool sweep : {false, true}) {
+      if (sweep) c.solver->beginSweep();
+      const int points[] = {0, 1, 2};
+      bool singular[3] = {};
+      c.solver->solveLanes(points, 3, 0, singular);
+      if (sweep) c.solver->endSweep();
+      for (bool b : singular) EXPECT_TRUE(b) << bad;
+      for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(c.solver->result[i], before[i]) << bad << " " << i;
+    }
   }
   // A project without generators has nothing to solve.
   StandInCircuit c;
