@@ -266,7 +266,8 @@ void TTrevumMainForm::editCloneFilterMenuClick() {
   p->relativePaths = false;
   p->load(*in);
   p->relativePaths = true;
-  p->nickName = ("Clone - " + source->nickName).substr(0, NICKNAME_MAX);
+  p->nickName = "Clone - " + source->nickName;
+  cutText(p->nickName, NICKNAME_MAX);
   p->rebuildNetwork();
   updateSchematic();
   schematic->updateEditMode();

@@ -388,6 +388,10 @@ TEST(FileCommands, CloneCutsItsNicknameAndKeepsTheParts) {
   addImpedanceFile(form, "/somewhere/z.txt");
   form.editCloneFilterMenuClick();
   EXPECT_EQ(form.currentProject->nickName, ("Clone - " + std::string(45, 'n')).substr(0, 49));
+  // A two-byte character across the cut goes whole.
+  form.currentProject->nickName = std::string(40, 'n') + "\xc3\xa9";
+  form.editCloneFilterMenuClick();
+  EXPECT_EQ(form.currentProject->nickName, "Clone - " + std::string(40, 'n'));
   // The copy's data paths stay absolute; it has no folder of its own.
   EXPECT_EQ(impedanceFiles(form.currentProject), std::vector<std::string>{"/somewhere/z.txt"});
   EXPECT_TRUE(form.currentProject->folder.empty());
