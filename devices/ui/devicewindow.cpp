@@ -3,9 +3,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "app/shell/editnum.h"
 #include "app/shell/icheckbox.h"
+#include "app/shell/responsechecklist.h"
+#include "model/grammar.h"
 #include "model/mainformbase.h"
 
 namespace trevum {
@@ -52,6 +55,23 @@ void TDeviceWindow::blockGone() {
   forgetBlock();
   release();
   close();
+}
+
+void TDeviceWindow::nickNameChange() {
+  if (!ready || !channel_) return;
+  std::string name = nickName->text().toStdString();
+  cutText(name, NICKNAME_LENGTH);
+  channel_->nickName = name;
+  channel_->updateCurveNames();
+  setModified();
+  post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
+}
+
+void TDeviceWindow::optListClick(int item) {
+  if (!ready || !channel_) return;
+  setModified();
+  readResponseCheckList(item, optList, channel_);
+  post(UPDATE_SCHEMATIC);
 }
 
 void TDeviceWindow::post(unsigned bits) {

@@ -278,9 +278,9 @@ void TXOEQWindow::showBand() {
 void TXOEQWindow::redrawPlots() {
   TGenSettings* s = block ? block->settings() : nullptr;
   if (!s) return;
-  totPlot->draw(*s, *totImage);
-  xoPlot->draw(*s, *xoImage);
-  eqPlot->draw(*s, *eqImage);
+  totPlot->show(*s, *totImage);
+  xoPlot->show(*s, *xoImage);
+  eqPlot->show(*s, *eqImage);
 }
 
 void TXOEQWindow::changed() {
@@ -356,23 +356,6 @@ void TXOEQWindow::eqSlopeChange() {
   changed();
 }
 
-void TXOEQWindow::nickNameChange() {
-  if (!ready || !block) return;
-  std::string name = nickName->text().toStdString();
-  cutText(name, NICKNAME_LENGTH);
-  block->nickName = name;
-  block->updateCurveNames();
-  setModified();
-  post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
-}
-
-void TXOEQWindow::optListClick(int item) {
-  if (!ready || !block) return;
-  setModified();
-  readResponseCheckList(item, optList, block);
-  post(UPDATE_SCHEMATIC);
-}
-
 void TXOEQWindow::eqNChange() {
   if (ready && block) showBand();
 }
@@ -389,17 +372,17 @@ std::pair<TResponsePlot*, TImageWidget*> TXOEQWindow::shownPlot() {
 
 void TXOEQWindow::imageMouseMove(int shift, int x, int y) {
   auto [plot, image] = shownPlot();
-  if (plot) statusPanel0->setText(QString::fromStdString(plot->mouseMove(*image, shift, x, y)));
+  if (plot) statusPanel0->setText(QString::fromStdString(plot->imageMouseMove(*image, shift, x, y)));
 }
 
 void TXOEQWindow::imageMouseDown(int button, int shift, int x, int y) {
   auto [plot, image] = shownPlot();
-  if (plot) plot->mouseDown(*image, mainForm ? mainForm->handle() : nullptr, button, shift, x, y);
+  if (plot) plot->imageMouseDown(*image, mainForm ? mainForm->handle() : nullptr, button, shift, x, y);
 }
 
 void TXOEQWindow::imageMouseUp() {
   auto [plot, image] = shownPlot();
-  if (plot) plot->mouseUp(*image);
+  if (plot) plot->imageMouseUp(*image);
 }
 
 void TXOEQWindow::FormDeactivate() {
