@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTabWidget>
 
 #include "app/shell/editnum.h"
 #include "app/shell/icheckbox.h"
@@ -55,6 +58,36 @@ void TDeviceWindow::blockGone() {
   forgetBlock();
   release();
   close();
+}
+
+void TDeviceWindow::makeFrame() {
+  settings = new QTabWidget(this);
+  settings->setObjectName("settings");
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName("StatusBar");
+  statusPanel0 = new QLabel(StatusBar);
+  statusPanel0->setMinimumWidth(150);
+  statusPanel1 = new QLabel(StatusBar);
+  statusPanel1->setMinimumWidth(50);
+  StatusBar->addWidget(statusPanel0);
+  StatusBar->addWidget(statusPanel1);
+}
+
+void TDeviceWindow::makeNickName(QWidget* page, int x, int y, int w) {
+  nickName = new QLineEdit(page);
+  nickName->setObjectName("nickName");
+  nickName->setMaxLength(NICKNAME_LENGTH);
+  nickName->setGeometry(x, y, w, 22);
+  connect(nickName, &QLineEdit::textEdited, this, [this] { nickNameChange(); });
+}
+
+void TDeviceWindow::makeOptList(QWidget* page, int x, int y, int w, int h) {
+  optList = new QListWidget(page);
+  optList->setObjectName("optList");
+  optList->setToolTip("Optimize component with respect to...");
+  optList->setGeometry(x, y, w, h);
+  optList->hide();
+  connect(optList, &QListWidget::itemChanged, this, [this](QListWidgetItem* i) { optListClick(optList->row(i)); });
 }
 
 void TDeviceWindow::nickNameChange() {

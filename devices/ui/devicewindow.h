@@ -18,6 +18,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QStatusBar;
+class QTabWidget;
 
 namespace trevum {
 
@@ -48,6 +50,9 @@ class TDeviceWindow : public QWidget, public MessageReceiver, public TChannelWin
   TMainFormBase* mainForm;
   // Clear while the window is built: the handlers leave the block alone.
   bool ready = false;
+  QTabWidget* settings = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  QLabel *statusPanel0 = nullptr, *statusPanel1 = nullptr;
   QLineEdit* nickName = nullptr;
   QListWidget* optList = nullptr;
 
@@ -58,6 +63,11 @@ class TDeviceWindow : public QWidget, public MessageReceiver, public TChannelWin
   virtual void forgetBlock() = 0;
   // Still holding its block.
   bool holdsBlock() const { return channel_ != nullptr; }
+  // The pages and the status bar with the cursor read-out's two panels.
+  void makeFrame();
+  // The nickname field and the hidden response list of the "General" page, wired to their handlers.
+  void makeNickName(QWidget* page, int x, int y, int w);
+  void makeOptList(QWidget* page, int x, int y, int w, int h);
 
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

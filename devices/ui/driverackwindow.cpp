@@ -50,16 +50,7 @@ TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const cha
   setObjectName(name);
   setWindowTitle(caption);
 
-  settings = new QTabWidget(this);
-  settings->setObjectName("settings");
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName("StatusBar");
-  statusPanel0 = new QLabel(StatusBar);
-  statusPanel0->setMinimumWidth(150);
-  statusPanel1 = new QLabel(StatusBar);
-  statusPanel1->setMinimumWidth(50);
-  StatusBar->addWidget(statusPanel0);
-  StatusBar->addWidget(statusPanel1);
+  makeFrame();
 
   generalPage = new QWidget;
   generalPage->setObjectName(generalName);
@@ -68,9 +59,7 @@ TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const cha
   model->setObjectName("model");
   for (const char* m : DRIVERACK_MODEL_NAMES) model->addItem(m);
   model->setGeometry(4, 4, 150, 22);
-  nickName = new QLineEdit(p);
-  nickName->setObjectName("nickName");
-  nickName->setGeometry(160, 4, 150, 22);
+  makeNickName(p, 160, 4, 150);
   bypass = check(p, "bypass", "Bypass", 318, 4, 70);
   invert = check(p, "invert", "Invert", 390, 4);
   gain = number(p, "gain", "Gain", "dB", 460, 4);
@@ -79,11 +68,7 @@ TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const cha
   optDelay = check(p, "optDelay", "opt", 790, 4, 44);
   opt = check(p, "opt", "Optimize", 840, 4, 80);
   opt->setToolTip("Include components in optimization run");
-  optList = new QListWidget(p);
-  optList->setObjectName("optList");
-  optList->setToolTip("Optimize component with respect to...");
-  optList->setGeometry(840, 30, 140, 60);
-  optList->hide();
+  makeOptList(p, 840, 30, 140, 60);
   totImage = new TImageWidget(p);
   totImage->setObjectName("totImage");
   totImage->setCursor(Qt::CrossCursor);
@@ -123,8 +108,6 @@ void TDriveRackWindow::finishForm(const char* picture, QWidget* first) {
   setFixedSize(WORLD_W + 22, pagesHeight + 38);
 
   connect(model, &QComboBox::currentIndexChanged, this, [this] { modelChange(); });
-  connect(nickName, &QLineEdit::textEdited, this, [this] { nickNameChange(); });
-  connect(optList, &QListWidget::itemChanged, this, [this](QListWidgetItem* i) { optListClick(optList->row(i)); });
   for (TImageWidget* w : {totImage, partImage}) {
     w->onMouseMove = [this](int shift, int x, int y) { imageMouseMove(shift, x, y); };
     w->onMouseDown = [this](int button, int shift, int x, int y) { imageMouseDown(button, shift, x, y); };

@@ -12,8 +12,6 @@
 #include "devices/ui/responseplot.h"
 
 class QPlainTextEdit;
-class QStatusBar;
-class QTabWidget;
 
 namespace trevum {
 
@@ -37,10 +35,7 @@ class TDriveRackWindow : public TDeviceWindow {
   TDriveRackBlock* block;
 
   // ---- controls ----
-  QTabWidget* settings = nullptr;
   QWidget* generalPage = nullptr;
-  QStatusBar* StatusBar = nullptr;
-  QLabel *statusPanel0 = nullptr, *statusPanel1 = nullptr;
   QComboBox* model = nullptr;
   TICheckBox *bypass = nullptr, *invert = nullptr, *optGain = nullptr, *optDelay = nullptr, *opt = nullptr;
   TEditNum *gain = nullptr, *delay = nullptr;

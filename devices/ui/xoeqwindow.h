@@ -17,8 +17,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
-class QStatusBar;
-class QTabWidget;
 
 namespace trevum {
 
@@ -75,10 +73,7 @@ class TXOEQWindow : public TDeviceWindow {
   std::vector<TXOEQBand*> bands;
 
   // ---- controls ----
-  QTabWidget* settings = nullptr;
   QWidget *pageGeneral = nullptr, *pageXover = nullptr, *pageEQ = nullptr, *pageAbout = nullptr;
-  QStatusBar* StatusBar = nullptr;
-  QLabel *statusPanel0 = nullptr, *statusPanel1 = nullptr;
   TEditNum *gain = nullptr, *delay = nullptr;
   TICheckBox *optGain = nullptr, *optDelay = nullptr, *bypass = nullptr, *invert = nullptr, *opt = nullptr;
   QComboBox *hpType = nullptr, *lpType = nullptr;
