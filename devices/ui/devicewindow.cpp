@@ -3,9 +3,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTabWidget>
 
 #include "app/shell/editnum.h"
 #include "app/shell/icheckbox.h"
+#include "app/shell/responsechecklist.h"
+#include "model/grammar.h"
 #include "model/mainformbase.h"
 
 namespace trevum {
@@ -52,6 +58,53 @@ void TDeviceWindow::blockGone() {
   forgetBlock();
   release();
   close();
+}
+
+void TDeviceWindow::makeFrame() {
+  settings = new QTabWidget(this);
+  settings->setObjectName("settings");
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName("StatusBar");
+  statusPanel0 = new QLabel(StatusBar);
+  statusPanel0->setMinimumWidth(150);
+  statusPanel1 = new QLabel(StatusBar);
+  statusPanel1->setMinimumWidth(50);
+  StatusBar->addWidget(statusPanel0);
+  StatusBar->addWidget(statusPanel1);
+}
+
+void TDeviceWindow::makeNickName(QWidget* page, int x, int y, int w) {
+  nickName = new QLineEdit(page);
+  nickName->setObjectName("nickName");
+  nickName->setMaxLength(NICKNAME_LENGTH);
+  nickName->setGeometry(x, y, w, 22);
+  connect(nickName, &QLineEdit::textEdited, this, [this] { nickNameChange(); });
+}
+
+void TDeviceWindow::makeOptList(QWidget* page, int x, int y, int w, int h) {
+  optList = new QListWidget(page);
+  optList->setObjectName("optList");
+  optList->setToolTip("Optimize component with respect to...");
+  optList->setGeometry(x, y, w, h);
+  optList->hide();
+  connect(optList, &QListWidget::itemChanged, this, [this](QListWidgetItem* i) { optListClick(optList->row(i)); });
+}
+
+void TDeviceWindow::nickNameChange() {
+  if (!ready || !channel_) return;
+  std::string name = nickName->text().toStdString();
+  cutText(name, NICKNAME_LENGTH);
+  channel_->nickName = name;
+  channel_->updateCurveNames();
+  setModified();
+  post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
+}
+
+void TDeviceWindow::optListClick(int item) {
+  if (!ready || !channel_) return;
+  setModified();
+  readResponseCheckList(item, optList, channel_);
+  post(UPDATE_SCHEMATIC);
 }
 
 void TDeviceWindow::post(unsigned bits) {

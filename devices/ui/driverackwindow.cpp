@@ -1,6 +1,5 @@
 #include "devices/ui/driverackwindow.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,51 +26,31 @@ namespace trevum {
 
 QComboBox* TDriveRackWindow::dropDown(QWidget* parent, const char* name, std::initializer_list<const char*> items,
                                       int x, int y, int w) {
-  auto* b = new QComboBox(parent);
-  b->setObjectName(name);
+  QComboBox* b = trevum::dropDown(parent, name, x, y, w);
   for (const char* i : items) b->addItem(i);
-  b->setGeometry(x, y, w, 22);
   return b;
 }
 
 TEditNum* TDriveRackWindow::number(QWidget* parent, const char* name, const char* label, const char* unit, int x,
                                    int y) {
-  auto* l = new QLabel(label, parent);
-  l->setGeometry(x, y + 2, 40, 18);
+  caption(parent, label, x, y, 40);
   auto* e = new TEditNum(parent, name);
   e->setGeometry(x + 42, y, 60, 22);
-  auto* u = new QLabel(unit, parent);
-  u->setGeometry(x + 106, y + 2, 30, 18);
+  caption(parent, unit, x + 106, y, 30);
   return e;
 }
 
 TICheckBox* TDriveRackWindow::check(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
-  auto* b = new TICheckBox(parent, name);
-  b->setText(text);
-  b->setGeometry(x, y, w, 22);
-  return b;
+  return checkBox(parent, name, text, x, y, w);
 }
 
 TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const char* name, const char* caption,
                                    const char* generalName)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), block(b), mainForm(b->mainForm()) {
-  setAttribute(Qt::WA_DeleteOnClose);
+    : TDeviceWindow(owner, b), block(b) {
   setObjectName(name);
   setWindowTitle(caption);
-  // One window holds a block at a time.
-  if (TChannelWindow* other = block->openWindow) other->blockGone();
-  block->openWindow = this;
 
-  settings = new QTabWidget(this);
-  settings->setObjectName("settings");
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName("StatusBar");
-  statusPanel0 = new QLabel(StatusBar);
-  statusPanel0->setMinimumWidth(150);
-  statusPanel1 = new QLabel(StatusBar);
-  statusPanel1->setMinimumWidth(50);
-  StatusBar->addWidget(statusPanel0);
-  StatusBar->addWidget(statusPanel1);
+  makeFrame();
 
   generalPage = new QWidget;
   generalPage->setObjectName(generalName);
@@ -80,9 +59,7 @@ TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const cha
   model->setObjectName("model");
   for (const char* m : DRIVERACK_MODEL_NAMES) model->addItem(m);
   model->setGeometry(4, 4, 150, 22);
-  nickName = new QLineEdit(p);
-  nickName->setObjectName("nickName");
-  nickName->setGeometry(160, 4, 150, 22);
+  makeNickName(p, 160, 4, 150);
   bypass = check(p, "bypass", "Bypass", 318, 4, 70);
   invert = check(p, "invert", "Invert", 390, 4);
   gain = number(p, "gain", "Gain", "dB", 460, 4);
@@ -91,19 +68,13 @@ TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const cha
   optDelay = check(p, "optDelay", "opt", 790, 4, 44);
   opt = check(p, "opt", "Optimize", 840, 4, 80);
   opt->setToolTip("Include components in optimization run");
-  optList = new QListWidget(p);
-  optList->setObjectName("optList");
-  optList->setToolTip("Optimize component with respect to...");
-  optList->setGeometry(840, 30, 140, 60);
-  optList->hide();
+  makeOptList(p, 840, 30, 140, 60);
   totImage = new TImageWidget(p);
   totImage->setObjectName("totImage");
   totImage->setCursor(Qt::CrossCursor);
   totImage->setGeometry(4, 32, WORLD_W, WORLD_H);
   settings->addTab(generalPage, "General");
 }
-
-TDriveRackWindow::~TDriveRackWindow() { FormClose(); }
 
 TImageWidget* TDriveRackWindow::makePartImage(QWidget* page, const char* imageName, int top) {
   partImage = new TImageWidget(page);
@@ -137,8 +108,6 @@ void TDriveRackWindow::finishForm(const char* picture, QWidget* first) {
   setFixedSize(WORLD_W + 22, pagesHeight + 38);
 
   connect(model, &QComboBox::currentIndexChanged, this, [this] { modelChange(); });
-  connect(nickName, &QLineEdit::textEdited, this, [this] { nickNameChange(); });
-  connect(optList, &QListWidget::itemChanged, this, [this](QListWidgetItem* i) { optListClick(optList->row(i)); });
   for (TImageWidget* w : {totImage, partImage}) {
     w->onMouseMove = [this](int shift, int x, int y) { imageMouseMove(shift, x, y); };
     w->onMouseDown = [this](int button, int shift, int x, int y) { imageMouseDown(button, shift, x, y); };
@@ -164,31 +133,12 @@ void TDriveRackWindow::bindGeneral() {
   for (const auto& c : codes) c.control->setNotifyParent(this, WM_VALUE_CHANGED, c.code, 0);
 }
 
-void TDriveRackWindow::makePlot(std::unique_ptr<TPlotXY>& plot, PlotCurves& c, double* mag, double* phase) {
-  plot = std::make_unique<TPlotXY>(WORLD_W, WORLD_H);
-  plot->showLegend = false;
-  plot->xUnit = "Hz";
-  if (TGenSettings* s = block->settings()) plot->freq = s->freq;
-  c.mag.values = mag;
-  c.mag.name = "Mag";
-  c.mag.pen = TPen{clRed, psSolid, 3};
-  c.phase.values = phase;
-  c.phase.name = "Phase";
-  c.phase.pen = TPen{clBlue, psDot, 1};
-  c.magSet.layer = 2;
-  c.magSet.unit = "dB";
-  c.magSet.add(&c.mag);
-  c.phaseSet.layer = 1;
-  c.phaseSet.unit = "deg";
-  c.phaseSet.add(&c.phase);
-  plot->curves[0] = &c.magSet;
-  plot->curves[1] = &c.phaseSet;
-}
-
 void TDriveRackWindow::showGeneral(TDspResponse& part) {
   nickName->setText(QString::fromStdString(block->nickName));
-  makePlot(totPlot, totCurves_, block->total.mag, block->total.phase);
-  makePlot(partPlot, partCurves_, part.mag, part.phase);
+  TGenSettings* s = block->settings();
+  totPlot = std::make_unique<TResponsePlot>(s, block->total.mag, block->total.phase);
+  partPlot = std::make_unique<TResponsePlot>(s, part.mag, part.phase);
+  totPlot->showLegend = partPlot->showLegend = false;
   redrawPlots();
   optList->setEnabled(block->optM);
   fillResponseCheckList(optList, block);
@@ -198,35 +148,8 @@ void TDriveRackWindow::showGeneral(TDspResponse& part) {
 void TDriveRackWindow::redrawPlots() {
   TGenSettings* s = block ? block->settings() : nullptr;
   if (!s || !totPlot || !partPlot) return;
-  // The grid indexes of the shown range: from the last point below fLow to
-  // the last one below fHigh.
-  const int n = std::clamp(getNumPoints(), 0, MAX_POINTS);
-  int from = 0, to = n;
-  for (int i = 0; i < n; ++i) {
-    if (s->freq[i] < s->currentRange->fLow) from = i;
-    if (s->freq[i] < s->currentRange->fHigh) to = i;
-  }
-  const struct {
-    TPlotXY* plot;
-    PlotCurves* c;
-    TImageWidget* image;
-  } plots[] = {{totPlot.get(), &totCurves_, totImage}, {partPlot.get(), &partCurves_, partImage}};
-  for (const auto& p : plots) {
-    p.plot->freq = s->freq;
-    p.plot->fLow = s->currentRange->fLow;
-    p.plot->fHigh = s->currentRange->fHigh;
-    p.c->magSet.autoRange(from, to);
-    p.c->magSet.yMax += s->spl.headRoom;
-    p.c->magSet.yMin = p.c->magSet.yMax - s->spl.range;
-    p.c->phaseSet.yMin = -180;
-    p.c->phaseSet.yMax = 180;
-    p.plot->drawToImage(p.image->canvas());
-    p.image->refresh();
-  }
-}
-
-void TDriveRackWindow::post(unsigned bits) {
-  if (QObject* h = mainForm ? mainForm->handle() : nullptr) postMessage(h, WM_VALUE_CHANGED, bits, 0);
+  totPlot->show(*s, *totImage);
+  partPlot->show(*s, *partImage);
 }
 
 void TDriveRackWindow::changed(unsigned bits) {
@@ -267,89 +190,23 @@ void TDriveRackWindow::modelChange() {
   changed(UPDATE_MASK_EDIT);
 }
 
-void TDriveRackWindow::nickNameChange() {
-  if (!ready || !block) return;
-  block->nickName = nickName->text().toStdString();
-  block->updateCurveNames();
-  setModified();
-  post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
-}
-
-void TDriveRackWindow::optListClick(int item) {
-  if (!ready || !block) return;
-  setModified();
-  readResponseCheckList(item, optList, block);
-  post(UPDATE_SCHEMATIC);
-}
-
 void TDriveRackWindow::imageMouseMove(int shift, int x, int y) {
   if (!block || !totPlot) return;
   const bool general = settings->currentWidget() == generalPage;
-  TImageWidget* image = general ? totImage : partImage;
-  std::string text;
-  (general ? totPlot : partPlot)->mouseMove(shift, x, y, &image->canvas(), &text);
-  image->refresh();
-  statusPanel0->setText(QString::fromStdString(text));
+  TResponsePlot& plot = general ? *totPlot : *partPlot;
+  statusPanel0->setText(QString::fromStdString(plot.imageMouseMove(general ? *totImage : *partImage, shift, x, y)));
 }
 
 void TDriveRackWindow::imageMouseDown(int button, int shift, int x, int y) {
   if (!block || !totPlot) return;
   const bool general = settings->currentWidget() == generalPage;
-  TImageWidget* image = general ? totImage : partImage;
-  (general ? totPlot : partPlot)->mouseDown(image, HWND(this), button, shift, x, y, &image->canvas(), image);
-  image->refresh();
+  (general ? totPlot : partPlot)->imageMouseDown(general ? *totImage : *partImage, this, button, shift, x, y);
 }
 
 void TDriveRackWindow::FormDeactivate() {
   if (!block) return;
   // A field whose text is unchanged commits nothing.
   for (TEditNum* e : findChildren<TEditNum*>()) e->DoExit();
-}
-
-void TDriveRackWindow::letGo() {
-  // A focus that leaves an edit while the window goes must write nothing.
-  for (TEditNum* e : findChildren<TEditNum*>()) {
-    e->setRef(static_cast<double*>(nullptr));
-    e->setNotifyParent(nullptr, 0, 0, 0);
-  }
-  for (TICheckBox* c : findChildren<TICheckBox*>()) {
-    c->ref = nullptr;
-    c->setNotifyParent(nullptr, 0, 0, 0);
-  }
-  ready = false;
-  if (block && block->openWindow == this) block->openWindow = nullptr;
-  block = nullptr;
-}
-
-void TDriveRackWindow::FormClose() {
-  if (closed_) return;
-  closed_ = true;
-  letGo();
-  if (mainForm && mainForm->openComponentDialog == this) mainForm->openComponentDialog = nullptr;
-}
-
-void TDriveRackWindow::blockGone() {
-  // Called from the block's destructor: nothing of it may be read.
-  block = nullptr;
-  letGo();
-  close();
-}
-
-std::intptr_t TDriveRackWindow::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
-  if (msg == WM_VALUE_CHANGED && !closed_ && block) valueChanged(static_cast<unsigned>(wParam));
-  return 0;
-}
-
-bool TDriveRackWindow::event(QEvent* e) {
-  if (dispatchMessageEvent(e, this)) return true;
-  if (e->type() == QEvent::WindowDeactivate) FormDeactivate();
-  return QWidget::event(e);
-}
-
-void TDriveRackWindow::closeEvent(QCloseEvent* e) {
-  FormDeactivate();
-  FormClose();
-  QWidget::closeEvent(e);
 }
 
 }  // namespace trevum

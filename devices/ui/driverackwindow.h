@@ -4,81 +4,47 @@
 // the status bar with the cursor read-out, and two plots of 978 × 466 (the
 // block's total and its sections alone). Every bound control works on the
 // block itself; a committed value is snapped, the block recomputed, the plots
-// redrawn and the main window told. The window lets go of its block when it
-// closes or when the block is destroyed first.
-#include <QWidget>
-#include <cstdint>
+// redrawn and the main window told.
 #include <initializer_list>
 #include <memory>
 
-#include "devices/dspchannel.h"
-#include "model/curve.h"
-#include "platform/messages.h"
-#include "plot/plotxy.h"
+#include "devices/ui/devicewindow.h"
+#include "devices/ui/responseplot.h"
 
-class QCloseEvent;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
-class QStatusBar;
-class QTabWidget;
 
 namespace trevum {
 
 class TDriveRackBlock;
-class TEditNum;
-class TICheckBox;
 class TImageWidget;
-class TMainFormBase;
 
-class TDriveRackWindow : public QWidget, public MessageReceiver, public TChannelWindow {
+class TDriveRackWindow : public TDeviceWindow {
  public:
-  static constexpr int WORLD_W = 978, WORLD_H = 466;
-  // Posted by the optimizer after each step: show the bound values again.
-  static constexpr unsigned CHANGE_REFRESH = 0x200;
+  static constexpr int WORLD_W = TResponsePlot::WORLD_W, WORLD_H = TResponsePlot::WORLD_H;
 
-  ~TDriveRackWindow() override;
-
-  // A bound control's code after its commit (only while ready).
-  virtual void valueChanged(unsigned code) = 0;
   void redrawPlots();
 
   // ---- event handlers ----
   void modelChange();
-  void nickNameChange();
-  void optListClick(int item);
   // The mouse on a plot image: the plot of the page in view takes it.
   void imageMouseMove(int shift, int x, int y);
   void imageMouseDown(int button, int shift, int x, int y);
-  void FormDeactivate();
-  void FormClose();
-
-  void blockGone() override;
-  std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+  void FormDeactivate() override;
 
   // Null once the window has let go of it.
   TDriveRackBlock* block;
-  TMainFormBase* mainForm;
-  bool ready = false;
 
   // ---- controls ----
-  QTabWidget* settings = nullptr;
   QWidget* generalPage = nullptr;
-  QStatusBar* StatusBar = nullptr;
-  QLabel *statusPanel0 = nullptr, *statusPanel1 = nullptr;
   QComboBox* model = nullptr;
-  QLineEdit* nickName = nullptr;
   TICheckBox *bypass = nullptr, *invert = nullptr, *optGain = nullptr, *optDelay = nullptr, *opt = nullptr;
   TEditNum *gain = nullptr, *delay = nullptr;
-  QListWidget* optList = nullptr;
   TImageWidget *totImage = nullptr, *partImage = nullptr;
   QLabel* Image1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
 
   // The block's total on the "General" page, its sections alone on the other.
-  std::unique_ptr<TPlotXY> totPlot, partPlot;
+  std::unique_ptr<TResponsePlot> totPlot, partPlot;
 
  protected:
   // Builds the window's frame and its "General" page, named `generalName`.
@@ -98,7 +64,6 @@ class TDriveRackWindow : public QWidget, public MessageReceiver, public TChannel
   virtual void showModel() = 0;
   // After a change the window made: recompute, redraw, tell the main window.
   void changed(unsigned bits);
-  void post(unsigned bits);
   // The general codes' own steps (block gain snap, response list, refresh).
   void generalValueChanged(unsigned code);
   // Shows every bound value again (after the optimizer moved them).
@@ -120,20 +85,7 @@ class TDriveRackWindow : public QWidget, public MessageReceiver, public TChannel
   static TEditNum* number(QWidget* parent, const char* name, const char* label, const char* unit, int x, int y);
   static TICheckBox* check(QWidget* parent, const char* name, const char* text, int x, int y, int w = 60);
 
-  bool event(QEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-
- private:
-  struct PlotCurves {
-    TCurve mag, phase;
-    TCurves magSet, phaseSet;
-  };
-  void makePlot(std::unique_ptr<TPlotXY>& plot, PlotCurves& c, double* mag, double* phase);
-  // Unbinds every control and forgets the block.
-  void letGo();
-
-  PlotCurves totCurves_, partCurves_;
-  bool closed_ = false;
+  void forgetBlock() override { block = nullptr; }
 };
 
 }  // namespace trevum

@@ -8,9 +8,9 @@
 
 namespace trevum {
 
-TResponsePlot::TResponsePlot(TGenSettings* s, double* m, double* p) {
-  plot.xUnit = "Hz";
-  if (s) plot.freq = s->freq;
+TResponsePlot::TResponsePlot(TGenSettings* s, double* m, double* p) : TPlotXY(WORLD_W, WORLD_H) {
+  xUnit = "Hz";
+  if (s) freq = s->freq;
   mag.values = m;
   mag.name = "Mag";
   mag.pen = TPen{clRed, psSolid, 3};
@@ -25,8 +25,8 @@ TResponsePlot::TResponsePlot(TGenSettings* s, double* m, double* p) {
   phaseSet.layer = 1;
   phaseSet.unit = "deg";
   phaseSet.add(&phase);
-  plot.curves[0] = &magSet;
-  plot.curves[1] = &phaseSet;
+  curves[0] = &magSet;
+  curves[1] = &phaseSet;
 }
 
 void shownIndexes(const TGenSettings& s, int& from, int& to) {
@@ -40,35 +40,35 @@ void shownIndexes(const TGenSettings& s, int& from, int& to) {
   }
 }
 
-void TResponsePlot::draw(const TGenSettings& s, TImageWidget& image) {
+void TResponsePlot::show(const TGenSettings& s, TImageWidget& image) {
   int from, to;
   shownIndexes(s, from, to);
-  plot.freq = s.freq;
-  plot.fLow = s.currentRange->fLow;
-  plot.fHigh = s.currentRange->fHigh;
+  freq = s.freq;
+  fLow = s.currentRange->fLow;
+  fHigh = s.currentRange->fHigh;
   magSet.autoRange(from, to);
   magSet.yMax += s.spl.headRoom;
   magSet.yMin = magSet.yMax - s.spl.range;
   phaseSet.yMin = -180;
   phaseSet.yMax = 180;
-  plot.drawToImage(image.canvas());
+  drawToImage(image.canvas());
   image.refresh();
 }
 
-std::string TResponsePlot::mouseMove(TImageWidget& image, int shift, int x, int y) {
+std::string TResponsePlot::imageMouseMove(TImageWidget& image, int shift, int x, int y) {
   std::string text;
-  plot.mouseMove(shift, x, y, &image.canvas(), &text);
+  mouseMove(shift, x, y, &image.canvas(), &text);
   image.refresh();
   return text;
 }
 
-void TResponsePlot::mouseDown(TImageWidget& image, QObject* owner, int button, int shift, int x, int y) {
-  plot.mouseDown(owner, HWND(owner), button, shift, x, y, &image.canvas(), &image);
+void TResponsePlot::imageMouseDown(TImageWidget& image, QObject* owner, int button, int shift, int x, int y) {
+  mouseDown(owner, HWND(owner), button, shift, x, y, &image.canvas(), &image);
   image.refresh();
 }
 
-void TResponsePlot::mouseUp(TImageWidget& image) {
-  plot.mouseUp();
+void TResponsePlot::imageMouseUp(TImageWidget& image) {
+  mouseUp();
   image.refresh();
 }
 

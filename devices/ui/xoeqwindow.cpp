@@ -134,25 +134,13 @@ void TXOEQWindow::buildForm() {
   setObjectName(kind.objectName);
   setWindowTitle(kind.caption);
   setFixedSize(502, 384);
-  settings = new QTabWidget(this);
-  settings->setObjectName("settings");
+  makeFrame();
   settings->setGeometry(1, 0, 500, 361);
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName("StatusBar");
   StatusBar->setSizeGripEnabled(false);
   StatusBar->setGeometry(0, 361, 502, 23);
-  statusPanel0 = new QLabel(StatusBar);
-  statusPanel0->setMinimumWidth(150);
-  statusPanel1 = new QLabel(StatusBar);
-  statusPanel1->setMinimumWidth(50);
-  StatusBar->addWidget(statusPanel0);
-  StatusBar->addWidget(statusPanel1);
 
   QWidget* p = pageGeneral = page(settings, "pageGeneral", "General");
-  nickName = new QLineEdit(p);
-  nickName->setObjectName("nickName");
-  nickName->setMaxLength(NICKNAME_LENGTH);
-  nickName->setGeometry(4, 4, 140, 22);
+  makeNickName(p, 4, 4, 140);
   bypass = checkBox(p, "bypass", "Bypass", 152, 4, 70);
   invert = checkBox(p, "invert", "Invert", 226, 4, 70);
   opt = checkBox(p, "opt", "Optimize", 300, 4, 84);
@@ -161,11 +149,7 @@ void TXOEQWindow::buildForm() {
   optGain = checkBox(p, "optGain", "opt", 124, 34, 44);
   delay = number(p, "delay", "Delay", "ms", 180, 34);
   optDelay = checkBox(p, "optDelay", "opt", 300, 34, 44);
-  optList = new QListWidget(p);
-  optList->setObjectName("optList");
-  optList->setToolTip("Optimize component with respect to...");
-  optList->setGeometry(390, 4, 100, 88);
-  optList->hide();
+  makeOptList(p, 390, 4, 100, 88);
   totImage = image(p, "totImage");
 
   p = pageXover = page(settings, "pageXover", "X-over");
@@ -227,8 +211,6 @@ void TXOEQWindow::buildForm() {
   connect(eqType, &QComboBox::currentIndexChanged, this, [this] { eqTypeChange(); });
   connect(eqSlope, &QComboBox::currentIndexChanged, this, [this] { eqSlopeChange(); });
   connect(eqN, &QComboBox::currentIndexChanged, this, [this] { eqNChange(); });
-  connect(nickName, &QLineEdit::textEdited, this, [this] { nickNameChange(); });
-  connect(optList, &QListWidget::itemChanged, this, [this](QListWidgetItem* i) { optListClick(optList->row(i)); });
   for (TImageWidget* w : {totImage, xoImage, eqImage}) {
     w->onMouseMove = [this](int shift, int x, int y) { imageMouseMove(shift, x, y); };
     w->onMouseDown = [this](int button, int shift, int x, int y) { imageMouseDown(button, shift, x, y); };
@@ -278,9 +260,9 @@ void TXOEQWindow::showBand() {
 void TXOEQWindow::redrawPlots() {
   TGenSettings* s = block ? block->settings() : nullptr;
   if (!s) return;
-  totPlot->draw(*s, *totImage);
-  xoPlot->draw(*s, *xoImage);
-  eqPlot->draw(*s, *eqImage);
+  totPlot->show(*s, *totImage);
+  xoPlot->show(*s, *xoImage);
+  eqPlot->show(*s, *eqImage);
 }
 
 void TXOEQWindow::changed() {
@@ -356,23 +338,6 @@ void TXOEQWindow::eqSlopeChange() {
   changed();
 }
 
-void TXOEQWindow::nickNameChange() {
-  if (!ready || !block) return;
-  std::string name = nickName->text().toStdString();
-  cutText(name, NICKNAME_LENGTH);
-  block->nickName = name;
-  block->updateCurveNames();
-  setModified();
-  post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
-}
-
-void TXOEQWindow::optListClick(int item) {
-  if (!ready || !block) return;
-  setModified();
-  readResponseCheckList(item, optList, block);
-  post(UPDATE_SCHEMATIC);
-}
-
 void TXOEQWindow::eqNChange() {
   if (ready && block) showBand();
 }
@@ -389,17 +354,17 @@ std::pair<TResponsePlot*, TImageWidget*> TXOEQWindow::shownPlot() {
 
 void TXOEQWindow::imageMouseMove(int shift, int x, int y) {
   auto [plot, image] = shownPlot();
-  if (plot) statusPanel0->setText(QString::fromStdString(plot->mouseMove(*image, shift, x, y)));
+  if (plot) statusPanel0->setText(QString::fromStdString(plot->imageMouseMove(*image, shift, x, y)));
 }
 
 void TXOEQWindow::imageMouseDown(int button, int shift, int x, int y) {
   auto [plot, image] = shownPlot();
-  if (plot) plot->mouseDown(*image, mainForm ? mainForm->handle() : nullptr, button, shift, x, y);
+  if (plot) plot->imageMouseDown(*image, mainForm ? mainForm->handle() : nullptr, button, shift, x, y);
 }
 
 void TXOEQWindow::imageMouseUp() {
   auto [plot, image] = shownPlot();
-  if (plot) plot->mouseUp(*image);
+  if (plot) plot->imageMouseUp(*image);
 }
 
 void TXOEQWindow::FormDeactivate() {

@@ -16,11 +16,7 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
-class QStatusBar;
-class QTabWidget;
 
 namespace trevum {
 
@@ -48,9 +44,6 @@ struct TXOEQWindowKind {
 
 class TXOEQWindow : public TDeviceWindow {
  public:
-  // Posted by the optimizer after each step: show the bound values again.
-  static constexpr unsigned CHANGE_REFRESH = 0x200;
-
   void valueChanged(unsigned code) override;
   // Binds the band controls to the band eqN shows.
   void showBand();
@@ -61,8 +54,6 @@ class TXOEQWindow : public TDeviceWindow {
   void typeChange(QComboBox* box);
   void eqTypeChange();
   void eqSlopeChange();
-  void nickNameChange();
-  void optListClick(int item);
   void eqNChange();
   void imageMouseMove(int shift, int x, int y);
   void imageMouseDown(int button, int shift, int x, int y);
@@ -82,14 +73,9 @@ class TXOEQWindow : public TDeviceWindow {
   std::vector<TXOEQBand*> bands;
 
   // ---- controls ----
-  QTabWidget* settings = nullptr;
   QWidget *pageGeneral = nullptr, *pageXover = nullptr, *pageEQ = nullptr, *pageAbout = nullptr;
-  QStatusBar* StatusBar = nullptr;
-  QLabel *statusPanel0 = nullptr, *statusPanel1 = nullptr;
-  QLineEdit* nickName = nullptr;
   TEditNum *gain = nullptr, *delay = nullptr;
   TICheckBox *optGain = nullptr, *optDelay = nullptr, *bypass = nullptr, *invert = nullptr, *opt = nullptr;
-  QListWidget* optList = nullptr;
   QComboBox *hpType = nullptr, *lpType = nullptr;
   TEditNum *hpFreq = nullptr, *lpFreq = nullptr;
   QLabel *hpFreqLabel = nullptr, *lpFreqLabel = nullptr;

@@ -25,7 +25,7 @@
 #include "model/globals.h"
 #include "model/windowregistry.h"
 #include "platform/imagewidget.h"
-#include "tests/devices_ui/rackwindow.h"
+#include "tests/devices_ui/windowfixture.h"
 
 namespace trevum {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "devices/driverack.h"
 #include "platform/imagewidget.h"
-#include "tests/devices_ui/rackwindow.h"
+#include "tests/devices_ui/windowfixture.h"
 
 namespace trevum {
 namespace {

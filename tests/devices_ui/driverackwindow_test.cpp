@@ -19,7 +19,7 @@
 #include "devices/ui/driverack260i.h"
 #include "devices/ui/driverack260o.h"
 #include "platform/imagewidget.h"
-#include "tests/devices_ui/rackwindow.h"
+#include "tests/devices_ui/windowfixture.h"
 
 namespace trevum {
 namespace {

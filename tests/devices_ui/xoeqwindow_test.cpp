@@ -44,9 +44,7 @@ using Posts = std::vector<std::uintptr_t>;
 // A block on a project with a grid, its window opened through the registry
 // after `prepare` set the block's values. What opening posted and marked is
 // kept; the test starts with no posts and the project unmarked.
-struct Device : WindowControls<TXOEQWindow> {
-  GlobalsGuard guard;
-  TestProject<RecordingMainForm> pr;
+struct Device : WindowProject<TXOEQWindow> {
   TXOEQBlock* block = nullptr;
   TXOEQSection *hp = nullptr, *lp = nullptr;
   std::vector<TXOEQBand*> bands;
@@ -54,9 +52,6 @@ struct Device : WindowControls<TXOEQWindow> {
   Posts openingPosts;
 
   explicit Device(bool xta, const std::function<void(Device&)>& prepare = {}) {
-    mf = &pr.mf;
-    pr.settings().buildFrequencyGrid();
-    setModifiedTarget(&pr.p->modified);
     if (xta) {
       auto* b = pr.add<TXTAXOComponent>(COMP_XTA_XO);
       block = b;
@@ -80,12 +75,7 @@ struct Device : WindowControls<TXOEQWindow> {
     openingPosts = posts();
     pr.p->modified = false;
   }
-  ~Device() {
-    delete w.data();
-    setModifiedTarget(nullptr);
-  }
   std::string label(const char* name) const { return find<QLabel>(name)->text().toStdString(); }
-  void click(const char* box) const { find<TICheckBox>(box)->click(); }
   bool hidden(const char* name) const { return find<QWidget>(name)->isHidden(); }
   TXOEQBand::TCData& band(int k) const { return bands[std::size_t(k)]->current(); }
   // The value a field edits, by the field's name (band fields: band 1).
