@@ -35,7 +35,9 @@ const char* const SPL_HEADER[3] = {"CurveFormat='Mag_dB + PhaseDeg';", "SourceDe
 
 const Quantity QUANTITY[8] = {
     {SPL_ROW, {SPL_HEADER[0], SPL_HEADER[1], SPL_HEADER[2], "TraFct=["}, 1},
-    {"%2.2f  %2.3f  %2.2f", {"CurveFormat='Mag_Ohm + PhaseDeg';", "SourceDesc='Z(f)';", "%[Hz]    Ohm-[V/V]    [deg];", "ZFct=["}, 1},
+    {"%2.2f  %2.3f  %2.2f",
+     {"CurveFormat='Mag_Ohm + PhaseDeg';", "SourceDesc='Z(f)';", "%[Hz]    Ohm-[V/V]    [deg];", "ZFct=["},
+     1},
     {SPL_ROW, {SPL_HEADER[0], SPL_HEADER[1], SPL_HEADER[2], "TraFct=["}, 1},
     {"%2.2f  %1.4e", {"CurveFormat='Gd_ms';", "SourceDesc='Gd(f)';", "%[Hz]    [ms];", "GDFct=["}, 0.001},
     {"%1.10e  %1.10e", {"CurveFormat='Td';", "SourceDesc='Timedomain resp.';", "%[ms]    [1];", "TDFct=["}, 1},
@@ -146,8 +148,10 @@ void writeExport(TextFile& f, const TExportItem& e, TGenFilter& p) {
     for (const char* h : q.header) f.line("%s", h);
   if (second)
     for (int i = start; i < end; ++i) {
-      if (third) f.line(q.row, x[i] * xScale, second[i] * q.scale, third[i]);
-      else f.line(q.row, x[i] * xScale, second[i] * q.scale);
+      if (third)
+        f.line(q.row, x[i] * xScale, second[i] * q.scale, third[i]);
+      else
+        f.line(q.row, x[i] * xScale, second[i] * q.scale);
     }
   if (matlab) f.line("];");
   if (e.type != 0 || e.subItem != 1) return;
@@ -168,10 +172,14 @@ void writeExport(TextFile& f, const TExportItem& e, TGenFilter& p) {
 
 // ---- the window ---------------------------------------------------------------
 
-const char* const TExpItem::QUANTITIES[8] = {"Sound pressure level [dB,deg]", "Impedance [ohm]",
-                                             "Transfer function [dB,deg]",    "Groupdelay [s]",
-                                             "Time domain response",          "Voltage [V]",
-                                             "Current [A]",                   "Cone excursion [mm]"};
+const char* const TExpItem::QUANTITIES[8] = {"Sound pressure level [dB,deg]",
+                                             "Impedance [ohm]",
+                                             "Transfer function [dB,deg]",
+                                             "Groupdelay [s]",
+                                             "Time domain response",
+                                             "Voltage [V]",
+                                             "Current [A]",
+                                             "Cone excursion [mm]"};
 
 TExpItem::TExpItem(QWidget* owner, TTrevumMainForm* mainForm) : QDialog(owner, Qt::Tool), mainForm(mainForm) {
   setObjectName("ExpItem");
@@ -202,7 +210,8 @@ TExpItem::TExpItem(QWidget* owner, TTrevumMainForm* mainForm) : QDialog(owner, Q
   };
   ExportBtn = button("ExportBtn", "Export...", "navy");
   OKBtn = button("OKBtn", "OK", "green");
-  for (QWidget* w : std::initializer_list<QWidget*>{exportItem, exportSubItem, rangeGroup, exportFormat, ExportBtn, OKBtn})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{exportItem, exportSubItem, rangeGroup, exportFormat, ExportBtn, OKBtn})
     l->addWidget(w);
 
   connect(exportItem, &QComboBox::currentIndexChanged, this, [this](int) { exportItemChange(); });

@@ -22,9 +22,9 @@ class TGenFilter;
 class TextFile;
 
 struct TExportItem {
-  std::uint8_t type = 0;    // the quantity, a row of the window's exportItem list
-  std::uint8_t format = 0;  // 0 "Simple", 1 "Matlab"
-  int subItem = 0;          // the row of the curve list
+  std::uint8_t type = 0;          // the quantity, a row of the window's exportItem list
+  std::uint8_t format = 0;        // 0 "Simple", 1 "Matlab"
+  int subItem = 0;                // the row of the curve list
   std::uint8_t workingRange = 1;  // 1 every grid point, 0 the display range
 };
 

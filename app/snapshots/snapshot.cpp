@@ -1,8 +1,8 @@
 #include "app/snapshots/snapshot.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 

@@ -41,14 +41,14 @@ struct PageDef {
   const char* image;
 };
 const PageDef PAGE_DEFS[TSnapshots::PAGES] = {
-    {"SPLmag", "SPL mag", "SPLmag_Image"},       {"SPLphase", "SPL phase", "SPLphase_Image"},
-    {"Zmag", "Impedance mag", "Zmag_Image"},     {"Zphase", "Impedance phase", "Zphase_Image"},
-    {"Xfer", "Xfer func", "Xfer_Image"},         {"GroupDelay", "Group delay", "GroupDelay_Image"},
+    {"SPLmag", "SPL mag", "SPLmag_Image"},        {"SPLphase", "SPL phase", "SPLphase_Image"},
+    {"Zmag", "Impedance mag", "Zmag_Image"},      {"Zphase", "Impedance phase", "Zphase_Image"},
+    {"Xfer", "Xfer func", "Xfer_Image"},          {"GroupDelay", "Group delay", "GroupDelay_Image"},
     {"ConeEx", "Cone excursion", "ConeEx_Image"}, {"AirSpeed", "Air speed", "AirSpeed_Image"}};
 
-const char* const SNAP_ITEMS[TSnapshots::PAGES] = {"SPL mag",           "SPL phase",  "Impedance mag",
-                                                   "Impedance phase",   "Transfer function", "Groupdelay",
-                                                   "Cone excursion",    "Air speed"};
+const char* const SNAP_ITEMS[TSnapshots::PAGES] = {"SPL mag",         "SPL phase",         "Impedance mag",
+                                                   "Impedance phase", "Transfer function", "Groupdelay",
+                                                   "Cone excursion",  "Air speed"};
 
 enum { CODE_OFFSET = 1, CODE_RANGE = 2, CODE_Z = 3, CODE_FLOW = 10, CODE_FHIGH = 11 };
 
@@ -284,9 +284,8 @@ TSnapshotGroup& TSnapshots::activeGroup() const { return *store().groups[std::si
 
 void TSnapshots::bindStoreEdits() {
   TSnapshot& s = store();
-  const std::pair<TEditNum*, double*> bound[] = {{splRange, &s.splRange}, {splHeadRoom, &s.headRoom},
-                                                 {minZ, &s.minZ},         {maxZ, &s.maxZ},
-                                                 {minGd, &s.minGd},       {maxGd, &s.maxGd},
+  const std::pair<TEditNum*, double*> bound[] = {{splRange, &s.splRange}, {splHeadRoom, &s.headRoom}, {minZ, &s.minZ},
+                                                 {maxZ, &s.maxZ},         {minGd, &s.minGd},          {maxGd, &s.maxGd},
                                                  {fLow, &s.fLow},         {fHigh, &s.fHigh}};
   for (auto [edit, ref] : bound) edit->setRef(ref);
 }
@@ -413,7 +412,8 @@ void TSnapshots::RemoveBtnClick() {
 }
 
 void TSnapshots::authorExit() {
-  if (takeSelectedRow()) activeGroup().items[std::size_t(activeGroup().selected)]->author = editText(author->text(), TEXT_CHARS);
+  if (takeSelectedRow())
+    activeGroup().items[std::size_t(activeGroup().selected)]->author = editText(author->text(), TEXT_CHARS);
 }
 
 void TSnapshots::descriptionExit() {
@@ -567,9 +567,12 @@ std::intptr_t TSnapshots::handleMessage(unsigned msg, std::uintptr_t wParam, std
 
 bool TSnapshots::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusOut) {
-    if (watched == author) authorExit();
-    else if (watched == description) descriptionExit();
-    else if (watched == nickName || watched == fileName) nickNameExit();
+    if (watched == author)
+      authorExit();
+    else if (watched == description)
+      descriptionExit();
+    else if (watched == nickName || watched == fileName)
+      nickNameExit();
   } else if (e->type() == QEvent::MouseMove && GraphPage && watched == GraphPage->widget(0)) {
     NoCursor();
   }

@@ -17,7 +17,9 @@ std::vector<TRadiatorRow> radiatorRows(const TComponentArray& store, bool keepUn
     if (int(rows.size()) >= limit) break;
     TComponentBase* linked = c->traits().boxRole == TBoxRole::radiation ? c->linkedComponent() : nullptr;
     if (c->traits().boxRole == TBoxRole::radiation && !linked && !keepUnlinked) continue;
-    auto either = [&](TCurve* TComponentBase::*curve) { return c->*curve ? c->*curve : linked ? linked->*curve : nullptr; };
+    auto either = [&](TCurve* TComponentBase::*curve) {
+      return c->*curve ? c->*curve : linked ? linked->*curve : nullptr;
+    };
     rows.push_back({c, linked ? &linked->nickName : &c->nickName, either(&TComponentBase::hCurveMag),
                     either(&TComponentBase::hCurvePhase), either(&TComponentBase::hCurveGDelay)});
   }
@@ -32,7 +34,9 @@ class SourceList {
  public:
   SourceList(std::vector<TSnapshotSource>& rows, const double* grid) : rows_(rows), grid_(grid) {}
   // A row on the project's grid.
-  void add(const char* text, const double* values) { rows_.push_back({text, false, values, grid_, getNumPoints(), false, {}}); }
+  void add(const char* text, const double* values) {
+    rows_.push_back({text, false, values, grid_, getNumPoints(), false, {}});
+  }
   void component(const std::string& name, const double* values) {
     rows_.push_back({name, true, values, grid_, getNumPoints(), false, {}});
   }
@@ -50,14 +54,12 @@ class SourceList {
       const auto& v = spl ? tol->spl[std::size_t(k)] : tol->z[std::size_t(k)];
       const std::string& name = tol->names[std::size_t(k)];
       const bool axis = tol->numPoints <= int(std::min(tol->freq.size(), v.size()));
-      own(ROWS[k], v.data(), axis ? tol->freq.data() : nullptr, tol->numPoints,
-          spl ? "Tol. analysis " + name : name);
+      own(ROWS[k], v.data(), axis ? tol->freq.data() : nullptr, tol->numPoints, spl ? "Tol. analysis " + name : name);
     }
   }
   void probe(const char* text, const TMeasurementCurves* p, TMeasurementCurves::ESnapshotCurve which,
              const char* name) {
-    own(text, p ? p->snapshotCurve(which) : nullptr, p ? p->snapshotAxis() : nullptr, TMeasurementCurves::POINTS,
-        name);
+    own(text, p ? p->snapshotCurve(which) : nullptr, p ? p->snapshotAxis() : nullptr, TMeasurementCurves::POINTS, name);
   }
 
  private:
@@ -75,7 +77,8 @@ std::vector<TSnapshotSource> snapshotSources(int kind, TGenFilter* project, cons
   const TComponentArray& store = *project->components;
   SourceList list(rows, s.freq);
   auto radiators = [&](TCurve* TRadiatorRow::*curve) {
-    for (const TRadiatorRow& r : radiatorRows(store, false, MAX_SOURCE_ROWS)) list.component(*r.name, valuesOf(r.*curve));
+    for (const TRadiatorRow& r : radiatorRows(store, false, MAX_SOURCE_ROWS))
+      list.component(*r.name, valuesOf(r.*curve));
   };
   auto owners = [&](const TComponentList& components, auto&& curveOf) {
     int n = 0;
@@ -120,12 +123,8 @@ std::vector<TSnapshotSource> snapshotSources(int kind, TGenFilter* project, cons
       list.add("Combined", project->hGroupDelay.data());
       radiators(&TRadiatorRow::groupDelay);
       break;
-    case 6:
-      owners(store.all, [](TComponentBase* c) { return c->graphCurve(TGraphCurve::coneExcursion, 0); });
-      break;
-    case 7:
-      owners(store.all, [](TComponentBase* c) { return c->graphCurve(TGraphCurve::airSpeed, 0); });
-      break;
+    case 6: owners(store.all, [](TComponentBase* c) { return c->graphCurve(TGraphCurve::coneExcursion, 0); }); break;
+    case 7: owners(store.all, [](TComponentBase* c) { return c->graphCurve(TGraphCurve::airSpeed, 0); }); break;
     default: break;
   }
   return rows;

@@ -42,7 +42,7 @@ std::vector<TRadiatorRow> radiatorRows(const TComponentArray& store, bool keepUn
 // A row of the snapshot window's source list.
 struct TSnapshotSource {
   std::string row;
-  bool component = false;  // counts in the window's source table
+  bool component = false;          // counts in the window's source table
   const double* values = nullptr;  // none: nothing to store
   const double* freq = nullptr;
   int count = 0;

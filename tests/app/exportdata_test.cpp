@@ -188,8 +188,8 @@ TEST_F(ExportData, RangesBlocksAndScales) {
   item = TExportItem{};
   item.type = 5;
   item.format = 1;
-  EXPECT_EQ(linesOf(exported(item)),
-            (std::vector<std::string>{"CurveFormat='Volt';", "SourceDesc='V(f)';", "%[Hz]    V    ;", "Voltage=[", "];"}));
+  EXPECT_EQ(linesOf(exported(item)), (std::vector<std::string>{"CurveFormat='Volt';", "SourceDesc='V(f)';",
+                                                               "%[Hz]    V    ;", "Voltage=[", "];"}));
   item.format = 0;
   EXPECT_EQ(exported(item), "");
 }

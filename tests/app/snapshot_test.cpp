@@ -288,8 +288,11 @@ TEST_F(SnapshotStore, DamagedBlocksReadWhatTheyHoldAndSayTheyWereCut) {
   // More than 99 items in a group: the first 99, and the groups after it still read.
   std::string many = "SnapShot\r\n{\r\n SnapShotGroup\r\n {\r\n  N=120\r\n";
   for (int k = 0; k < 120; ++k)
-    many += "  SnapShotItem\r\n  {\r\n   nickName=\r\nitem " + std::to_string(k) + "\r\n   <##++--ENDOFSTRING--++##> \r\n  }\r\n";
-  many += " }\r\n SnapShotGroup\r\n {\r\n  N=0\r\n }\r\n SnapShotGroup\r\n {\r\n  SnapShotItem\r\n  {\r\n  }\r\n }\r\n}\r\n";
+    many += "  SnapShotItem\r\n  {\r\n   nickName=\r\nitem " + std::to_string(k) +
+            "\r\n   <##++--ENDOFSTRING--++##> \r\n  }\r\n";
+  many +=
+      " }\r\n SnapShotGroup\r\n {\r\n  N=0\r\n }\r\n SnapShotGroup\r\n {\r\n  SnapShotItem\r\n  {\r\n  }\r\n "
+      "}\r\n}\r\n";
   TSnapshot full(&mainForm);
   EXPECT_TRUE(read(full, many));
   EXPECT_EQ(full.groups[0]->count, 99);

@@ -96,9 +96,9 @@ TEST_F(SnapshotWindow, SplRowsOfATwoWaySpeakerAndTheirSnaps) {
   ASSERT_NO_FATAL_FAILURE(start());
   const std::vector<std::string> drivers = driverNames();
   ASSERT_EQ(drivers.size(), 2u);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"Combined", "Reference", drivers[0], drivers[1],
-                                              "Tol. analysis (nominal)", "Tol. analysis (max)",
-                                              "Tol. analysis (min)", "seqProbe SPL (mag)"}));
+  EXPECT_EQ(rows(),
+            (std::vector<std::string>{"Combined", "Reference", drivers[0], drivers[1], "Tol. analysis (nominal)",
+                                      "Tol. analysis (max)", "Tol. analysis (min)", "seqProbe SPL (mag)"}));
   EXPECT_EQ(w().sourceCount, 2);
   EXPECT_EQ(w().snapSubItem->currentIndex(), 0);
 
@@ -209,7 +209,7 @@ TEST_F(SnapshotWindow, DisplayEditsKeepTheirRangesApart) {
   };
   const Case cases[] = {
       {&TSnapshots::fHigh, "1000", &TSnapshot::fHigh, 1000},
-      {&TSnapshots::fLow, "1500", &TSnapshot::fLow, 900},   // above fHigh - 100
+      {&TSnapshots::fLow, "1500", &TSnapshot::fLow, 900},    // above fHigh - 100
       {&TSnapshots::fHigh, "150", &TSnapshot::fHigh, 1000},  // below fLow + 100
       {&TSnapshots::fLow, "100", &TSnapshot::fLow, 100},
       {&TSnapshots::fHigh, "150", &TSnapshot::fHigh, 200},
@@ -238,7 +238,8 @@ TEST_F(SnapshotWindow, PrintsOnePageAtSeventyPercentAndCopiesA672By469Picture) {
   int l = 2000, t = 1500, r = -1, b = -1;
   for (int y = 0; y < page.page->height(); ++y)
     for (int x = 0; x < page.page->width(); ++x)
-      if ((page.page->pixel(x, y) & 0xffffff) != 0xffffff) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+      if ((page.page->pixel(x, y) & 0xffffff) != 0xffffff)
+        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
   ASSERT_GE(r, 0);
   EXPECT_TRUE(expected.adjusted(-1, -1, 1, 1).contains(QRect(QPoint(l, t), QPoint(r, b))));
   EXPECT_GT(r - l, 0.9 * expected.width());
