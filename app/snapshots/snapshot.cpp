@@ -1,6 +1,7 @@
 #include "app/snapshots/snapshot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -20,6 +21,19 @@ void writeItemText(TextFile& f, const char* key, const std::string& text) {
   f.line("   %s=", key);
   writeText(f, text);
   f.line("   %s ", END_OF_STRING);
+}
+
+// One "%1.9e" line per value, formatted as one block: a full store writes
+// 1.6 million of them at every exit.
+void writeValues(TextFile& f, const std::array<double, TSnapshotItem::POINTS>& values) {
+  std::string block;
+  block.reserve(values.size() * 17);
+  char buf[40];
+  for (double v : values) {
+    block.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 9).ptr);
+    block += '\n';
+  }
+  f.write(block);
 }
 
 // A field's text as the fixed-size field holds it.
@@ -116,7 +130,7 @@ void TSnapshotItem::save(TextFile& f) const {
   writeItemText(f, "nickName", nickName);
   writeItemText(f, "fileName", fileName);
   f.line("   data=");
-  for (double v : data) f.line("%1.9e", v);
+  writeValues(f, data);
   f.line("   %s ", END_OF_DATA);
   f.line("  }");
 }
@@ -262,7 +276,7 @@ void TSnapshot::save(TextFile& f) const {
   f.line(" maxGd=%1.9e", maxGd);
   f.line(" splRange=%1.9e", splRange);
   f.line(" F=");
-  for (double v : freq) f.line("%1.9e", v);
+  writeValues(f, freq);
   f.line(" %s ", END_OF_DATA);
   for (const auto& g : groups) g->save(f);
   f.line("}");

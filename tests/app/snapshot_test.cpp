@@ -2,6 +2,7 @@
 // groups and their limits, the display ranges, and the "SnapShot" block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -237,6 +238,17 @@ TEST_F(SnapshotStore, TheBlockIsWrittenLineByLineAndReadBackWhole) {
                                              "   pen=1193046 1 3", "   offset=-2.500000000e+00", "   author=", "me",
                                              "   <##++--ENDOFSTRING--++##> ", "   description=", "first line"}));
   EXPECT_EQ(text.substr(text.size() - 3), "}\r\n");
+  // Every data line as "%1.9e" writes it, signs and exponents included.
+  const std::array<double, 1000> kept = a.data;
+  a.data[0] = -1.5e-300;
+  a.data[1] = 123456789012.0;
+  a.data[2] = -0.0;
+  const std::vector<std::string> numbers = splitLines(saved(*store));
+  const auto data = std::find(numbers.begin(), numbers.end(), "   data=");
+  ASSERT_LT(data + 1001, numbers.end());
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(data[1 + i], cformat("%1.9e", a.data[std::size_t(i)])) << i;
+  EXPECT_EQ(data[1001], "   <##++--ENDOFDATA--++##> ");
+  a.data = kept;
 
   // Read into a store with other items and ranges: everything comes back.
   TSnapshot again(&mainForm);
