@@ -385,19 +385,15 @@ QImage TGraph::activeBitmap(int width, int height) {
   return bitmap.image();
 }
 
-void TGraph::menuPrintClick() {
-  std::optional<PrintSetup> setup = choosePrinter();
-  if (!setup) return;
-  TPrinterCanvas printer(*setup);
+void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part) {
+  TPrinterCanvas printer(setup);
   if (!printer.ok()) return;
   printer.bkMode = TRANSPARENT;
   printer.setMapMode(MM_ANISOTROPIC);
   const TSize page = printer.pageSize();
-  QImage bitmap = activeBitmap(WORLD_WIDTH, WORLD_HEIGHT);
-  if (bitmap.isNull()) bitmap = TImageCanvas(WORLD_WIDTH, WORLD_HEIGHT).image();
+  if (bitmap.isNull()) bitmap = TImageCanvas(TGraph::WORLD_WIDTH, TGraph::WORLD_HEIGHT).image();
   const int w = bitmap.width(), h = bitmap.height();
   const double s = std::min(double(page.cx) / w, double(page.cy) / h);
-  const double part = activePage() == POLAR_MAP_PAGE ? 0.8 : 0.7;
   printer.setWindowExt(w, h);
   printer.setViewportExt(int(part * s * w), int(part * s * h));
   printer.setViewportOrg(int(0.1 * s * w), int(0.1 * s * h));
@@ -405,6 +401,12 @@ void TGraph::menuPrintClick() {
   printer.fillRect({0, 0, w, h});
   printer.stretchImage({0, 0, w, h}, bitmap);
   printer.endDoc();
+}
+
+void TGraph::menuPrintClick() {
+  std::optional<PrintSetup> setup = choosePrinter();
+  if (!setup) return;
+  printPlotBitmap(*setup, activeBitmap(WORLD_WIDTH, WORLD_HEIGHT), activePage() == POLAR_MAP_PAGE ? 0.8 : 0.7);
 }
 
 void TGraph::menuCopyClick() {

@@ -25,9 +25,13 @@ class TICheckBox;
 class TSGraph;
 class TPolarMapPage;
 class TextFile;
+struct PrintSetup;
 
 // The two status panels (150 and 50 pixels) of the graph windows; answers panel 0, the read-out's.
 QLabel* addStatusPanels(QStatusBar* bar);
+// Prints a plot's picture on one page: the limiting dimension's `part`,
+// inset by 10 % (a null picture prints a white one of the world size).
+void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part);
 
 class TGraph : public QMainWindow, public MessageReceiver {
  public:

@@ -377,10 +377,7 @@ void TTrevumMainForm::readPresets() {
 }
 
 void TTrevumMainForm::readSnapshot() {
-  auto f = TextFile::openRead(currentProject->settings->programReadPath(SNAPSHOT_FILE));
-  if (!f) return;
-  std::string line;
-  if (f->readLine(line) && line.find("SnapShot") != std::string::npos) snapshot->load(*f);
+  snapshotFileDamaged = !readSnapshotFile(*snapshot, currentProject->settings->programReadPath(SNAPSHOT_FILE));
 }
 
 void TTrevumMainForm::readEmulatorSettings() {
@@ -417,6 +414,8 @@ TTrevumMainForm::~TTrevumMainForm() {
   writeProgramFiles();
   delete graph;
   graph = nullptr;
+  // The window shows the store's items.
+  delete snapshots;
   delete snapshot;
   snapshot = nullptr;
   tempFolder.remove();
@@ -466,7 +465,7 @@ void TTrevumMainForm::writeProgramFiles() {
   if (emulatorEngine) write(EMULATOR_FILE, [this](TextFile& f) { emulatorEngine->io->save(f); });
   if (schematic) write(SCHEMATIC_FILE, [this](TextFile& f) { schematic->writeSettings(f); });
   if (graph) write(GRAPH_FILE, [this](TextFile& f) { graph->writeSettings(f); });
-  if (snapshot) write(SNAPSHOT_FILE, [this](TextFile& f) { snapshot->save(f); });
+  if (snapshot) writeSnapshotFile(*snapshot, s->programPath(SNAPSHOT_FILE), snapshotFileDamaged);
 }
 
 // ---- messages ---------------------------------------------------------------

@@ -15,6 +15,9 @@
 #include "app/schematic/schematic.h"
 #include "app/shell/standins.h"
 #include "app/shell/tempfolder.h"
+#include "app/snapshots/exportdata.h"
+#include "app/snapshots/snapshot.h"
+#include "app/snapshots/snapshots.h"
 #include "model/fft.h"
 #include "model/mainformbase.h"
 #include "platform/dialogs.h"
@@ -76,6 +79,8 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   QWidget* seqProbe = nullptr;
   TSnapshot* snapshot = nullptr;
   TSnapshots* snapshots = nullptr;
+  // The store file was there but not read whole: kept as ".bak" at exit.
+  bool snapshotFileDamaged = false;
   TTolAnalysis* tolAnalysis = nullptr;
   TTolAnalysisD* tolAnalysisD = nullptr;
   QWidget* qovForm = nullptr;  // the data-merge tool (TQovForm), freed with the main window
@@ -174,6 +179,8 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   void setSchematicScroll(int x, int y) override;
   void clearSchematicCurrentSet() override;
   void fillSnapshotSourceList() override;
+  // The "Export data" window, modal (app/snapshots/exportdata.cpp).
+  void showExportDialog() override;
   void reportLine(const std::string& line) override;
   // The value popup and the note editor are held as the open component
   // window: closing it commits them and frees them.

@@ -51,14 +51,14 @@ void TStandInWindow::writeSettings(TextFile& f, const char* keyword) const {
 
 TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}
 
-TSnapshots::TSnapshots(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "Snapshots", "Snapshot", "") {}
-
 TTolAnalysisD::TTolAnalysisD(TTrevumMainForm* mainForm)
     : TStandInWindow(mainForm, "TolAnalysis", "Tolerance analysis", "") {}
 
 void TTolAnalysis::takeFrequencyAxis() {
   const TGenSettings* s = mainForm_ ? mainForm_->currentSettings() : nullptr;
-  if (s) freq.assign(std::begin(s->freq), std::end(s->freq));
+  if (!s) return;
+  freq.assign(std::begin(s->freq), std::end(s->freq));
+  numPoints = getNumPoints();
 }
 
 }  // namespace trevum

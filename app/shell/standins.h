@@ -4,6 +4,7 @@
 // their own write back the blocks they read unchanged, so no file is lost
 // or damaged before the real one lands.
 #include <QWidget>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ class TStandInWindow : public QWidget {
 // While clear, the emulator window's refresh leaves its audio-interface part alone.
 extern bool emulatorIoRefresh;
 
-// The optimizer, snapshot and tolerance windows: made by the Tools menu,
+// The optimizer and tolerance windows: made by the Tools menu,
 // absent until then.
 class TNetOpt : public TStandInWindow {
  public:
@@ -70,12 +71,6 @@ class TEmulatorWindow : public QWidget {
   using QWidget::QWidget;
   virtual void redesignFilters() = 0;
   virtual void updateControls() = 0;
-};
-class TSnapshots : public TStandInWindow {
- public:
-  explicit TSnapshots(TTrevumMainForm* mainForm);
-  void refresh() const { note("TSnapshots::refresh"); }
-  void fillSourceList() const { note("TSnapshots::fillSourceList"); }
 };
 class TTolAnalysisD : public TStandInWindow {
  public:
@@ -95,30 +90,20 @@ class TNetOptSettings {
   TRawBlock block_;
 };
 
-// The snapshot store: its "SnapShot" block as read.
-class TSnapshot {
- public:
-  explicit TSnapshot(TMainFormBase* mainForm) {}
-  // The store's nested blocks close at column 0 too: the file holds the one block.
-  void load(TextFile& f) { block_.load("SnapShot", f, {}); }
-  void save(TextFile& f) const { block_.save(f); }
-
- private:
-  TRawBlock block_;
-};
-
-// The tolerance engine: the frequency axis it takes from a project.
+// The tolerance engine: the frequency axis it takes from a project, and the
+// envelopes a run leaves on it (nominal, maximum, minimum) with their names.
 class TTolAnalysis {
  public:
   explicit TTolAnalysis(TMainFormBase* mainForm) : mainForm_(mainForm) {}
   void takeFrequencyAxis();
   std::vector<double> freq;
+  int numPoints = 0;
+  std::array<std::array<double, 1000>, 3> spl{};
+  std::array<std::array<double, 1000>, 3> z{};
+  std::array<std::string, 3> names{"Nominal", "Max", "Min"};
 
  private:
   TMainFormBase* mainForm_;
 };
-
-// The "Export data" window's choices between uses.
-struct TExportItem {};
 
 }  // namespace trevum

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/snapshots/sources.h"
 #include "audio/measureengine.h"
 #include "platform/canvas.h"
 #include "platform/messages.h"
@@ -68,7 +69,7 @@ class TSeqProbePages : public QWidget {
   std::vector<QWidget*> pages_;
 };
 
-class TseqProbe : public QWidget, public TMeasureEngine, public MessageReceiver {
+class TseqProbe : public QWidget, public TMeasureEngine, public MessageReceiver, public TMeasurementCurves {
  public:
   // The main window lends the FFT plans and the project lock and owns the window.
   TseqProbe(QWidget* owner, TMainFormBase* mainForm);
@@ -97,9 +98,8 @@ class TseqProbe : public QWidget, public TMeasureEngine, public MessageReceiver 
 
   // What the snapshot window reads: the display curves of the shown graph on
   // the 1000-point measurement axis.
-  enum ESnapshotCurve { SNAP_SPL_DB, SNAP_SPL_PHASE, SNAP_Z_MAG, SNAP_Z_PHASE };
-  const double* snapshotCurve(ESnapshotCurve which) const;
-  const double* snapshotAxis() const { return settings.freq; }
+  const double* snapshotCurve(ESnapshotCurve which) const override;
+  const double* snapshotAxis() const override { return settings.freq; }
 
   // ---- event handlers ----
   void mainPageChange();

@@ -10,67 +10,22 @@
 #include <QTabWidget>
 #include <QWindow>
 
-#include "acoustics/radiation.h"
-#include "acoustics/tsdriver.h"
 #include "app/graphs/graph.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "platform/imagewidget.h"
 #include "plot/plotxy.h"
 #include "tests/app/shellfixture.h"
-#include "tests/common/placedcircuit.h"
+#include "tests/app/twowayspeaker.h"
 
 namespace trevum::testing {
 namespace {
-
-// Woofer through a series coil, tweeter through a series capacitor; each
-// driver's front radiates through a radiation component, its rear is open.
-struct TwoWaySpeaker : PlacedCircuit {
-  void driver(TPoint o, const char* in, const char* front) {
-    auto* d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER).release();
-    d->pt[0] = o;
-    place(d, {{in, {o.x - 7, o.y - 6}}, {"0", {o.x - 7, o.y - 2}}, {front, {o.x + 6, o.y - 5}}, {"0", {o.x + 6, o.y - 1}},
-              {"0", {o.x + 6, o.y + 1}}, {"0", {o.x + 6, o.y + 5}}});
-    for (TPoint g : {TPoint{o.x - 7, o.y - 2}, TPoint{o.x + 6, o.y + 1}, TPoint{o.x + 6, o.y + 5}}) ground(g);
-    wire("0", {o.x + 6, o.y - 1}, {o.x + 12, o.y - 1});
-    ground({o.x + 12, o.y - 1});
-    auto* r = tp.make<TRadiationComponent>(COMP_RADIATION).release();
-    r->pt[0] = {o.x + 10, o.y - 5};
-    place(r, {{front, {o.x + 6, o.y - 5}}, {"0", {o.x + 14, o.y - 5}}});
-    ground({o.x + 14, o.y - 5});
-    links.emplace_back(r, d);
-  }
-  void make() {
-    grid(20, 20000, 400);
-    generator("in", {20, 14});
-    wire("in", {20, 14}, {25, 14});
-    L(1.5e-3, "in", {25, 14}, "w", {33, 14});
-    driver({40, 20}, "w", "wf");
-    wire("in", {25, 14}, {25, 44});
-    C(6.8e-6, "in", {25, 44}, "t", {33, 44});
-    driver({40, 50}, "t", "tf");
-    ASSERT_NO_FATAL_FAILURE(build());
-    for (auto [r, d] : links) r->refNum = d->num;
-    tp.p->components->head->resolveLinks(true);
-    tp.store().rebuild();
-    tp.p->editMode = false;
-  }
-  std::vector<std::pair<TRadiationComponent*, TTSDriverComponent*>> links;
-};
 
 TEST(OnScreen, TheScratchPadsTotalShowsOnTheSplTab) {
   // Screenshots stay in the test's folder, not in the program's current one.
   const QString shots = QDir::currentPath();
   ShellEnv env;
-  {
-    TwoWaySpeaker speaker;
-    ASSERT_NO_FATAL_FAILURE(speaker.make());
-    auto f = TextFile::openWrite(env.dataFile("Trevum_scratch_pad.qel"));
-    ASSERT_TRUE(f);
-    speaker.tp.p->nickName = "Scratch pad";
-    speaker.tp.p->save(*f);
-    ASSERT_TRUE(f->close());
-  }
+  ASSERT_NO_FATAL_FAILURE(writeTwoWayScratchPad(env));
   TTrevumMainForm form;
   form.show();
   ASSERT_EQ(form.filterComboBox->itemText(2), " 3 Scratch pad");

@@ -102,13 +102,22 @@ const char* const PRESETS =
     "NetOptSettings\r\n{\r\n release=6 34 0 20080813\r\n maxIter=100\r\n}\r\n"
     "NetOptSettings\r\n{\r\n release=6 34 0 20080813\r\n maxIter=200\r\n  sub {\r\n  }\r\n}\r\n"
     "NetOptSettings\r\n{\r\n release=6 34 0 20080813\r\n maxIter=300\r\n}\r\n";
-const char* const SNAPSHOTS =
-    "SnapShot\r\n{\r\n release=6 34 0 20080813\r\n nSnap=1\r\n Group0\r\n{\r\n a=1\r\n}\r\n}\r\n";
+// A snapshot store with one item, as the store writes it.
+std::string snapshotFile() {
+  TMainFormBase mainForm;
+  TSnapshot store(&mainForm);
+  const double f[2] = {10, 1000}, v[2] = {1, 2};
+  store.take(v, f, 2, 3);
+  auto file = TextFile::memoryWriter();
+  store.save(*file);
+  return file->contents();
+}
 
 TEST(MainForm, ExitWritesTheProgramFilesAndTheNextStartReadsThem) {
   ShellEnv env;
   env.write(env.dataFile("Trevum_netoptsettings.qel"), PRESETS);
-  env.write(env.dataFile("Trevum_snapshot.qel"), SNAPSHOTS);
+  const std::string snapshots = snapshotFile();
+  env.write(env.dataFile("Trevum_snapshot.qel"), snapshots);
   std::string emulatorFile;
   {
     TEmulatorInOut io;
@@ -125,6 +134,7 @@ TEST(MainForm, ExitWritesTheProgramFilesAndTheNextStartReadsThem) {
     EXPECT_EQ(form.netOptSettingsCount, 3);
     EXPECT_EQ(form.netOptSettings, form.netOptSettingsFirst);
     EXPECT_EQ(form.emulatorEngine->io->fs_, 48000);
+    EXPECT_EQ(form.snapshot->groups[3]->count, 1);
     // Settings a fixed project keeps in its file.
     form.projectAt(0)->settings->tAmbient = 30;
     form.projectAt(1)->description = "mine";
@@ -132,7 +142,7 @@ TEST(MainForm, ExitWritesTheProgramFilesAndTheNextStartReadsThem) {
     form.projectAt(2)->author = "me";
   }
   EXPECT_EQ(env.read(env.dataFile("Trevum_netoptsettings.qel")), PRESETS);
-  EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel")), SNAPSHOTS);
+  EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel")), snapshots);
   EXPECT_EQ(env.read(env.dataFile("Trevum_emulatorIOsettings.qel")), emulatorFile);
   for (const char* name : {"Trevum_schematicsettings.qel", "Trevum_graphsettings.qel"}) {
     const std::string text = env.read(env.dataFile(name));
@@ -168,7 +178,9 @@ TEST(MainForm, FilesThatDoNotFitAreSkipped) {
     EXPECT_EQ(form.projectAt(0)->nickName, "Templates");
     EXPECT_EQ(form.projectAt(3)->nickName, "New project");
   }
-  EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel")), "");
+  // The snapshot file that was not read is kept beside the empty store written.
+  EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel.bak")), "Snap\r\n{\r\n}\r\n");
+  EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel")).rfind("SnapShot\r\n", 0), 0u);
   EXPECT_EQ(env.read(env.dataFile("Trevum_netoptsettings.qel")), "");
 }
 
