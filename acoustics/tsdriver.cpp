@@ -197,6 +197,12 @@ void TTSDriverComponent::reloadFiles() {
   TComponentBase::reloadFiles();
 }
 
+bool TTSDriverComponent::hasUnsavedUnit() const {
+  for (const TTSSpeaker* u = units; u; u = u->next)
+    if (u->modified) return true;
+  return false;
+}
+
 void TTSDriverComponent::updateCurveNames() {
   curves_[Z_MAG]->name = curves_[G_MAG]->name = nickName + ", mag";
   curves_[Z_PHASE]->name = curves_[G_PHASE]->name = nickName + ", phase";

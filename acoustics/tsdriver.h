@@ -45,6 +45,7 @@ class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
   void takeSolution(const cplx* solution, int index) override;
   void paramChanged(int row) override;
   void updateCurveNames() override;
+  bool hasUnsavedUnit() const override;
   TDPoZeFilt* driverFilter() const override { return dFilt; }
 
   cplx* radiationImpedance() override { return radiationSource.data(); }

@@ -236,6 +236,20 @@ class TComponentBase {
   // whose filter target includes them recomputes what depends on them.
   virtual void protectionChanged() {}
 
+  // ---- hooks of the settings window's check lists ----
+  // This radiator's row in the SPL lists: the row's text, and the component
+  // whose display flags the row shows and sets; null for no row (a
+  // radiation component without a source).
+  virtual TComponentBase* splListRow(std::string& text) {
+    text = nickName;
+    return this;
+  }
+  // The cone-excursion display flag of a kind that draws an excursion
+  // curve; null for the others.
+  virtual bool* coneExcursionFlag() { return nullptr; }
+  // A loudspeaker unit of this component has changes not yet written to its file.
+  virtual bool hasUnsavedUnit() const { return false; }
+
   // ---- entry into the nodal solver ----
   // The pass in which the kind stamps; none for kinds that only connect.
   virtual TStampPass stampPass() const { return TStampPass::none; }
