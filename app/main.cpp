@@ -4,6 +4,7 @@
 
 #include "acoustics/register.h"
 #include "app/shell/mainform.h"
+#include "audio/ui/register.h"
 #include "devices/register.h"
 #include "devices/ui/register.h"
 #include "filters/register.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   trevum::registerDeviceKinds();
   trevum::registerFilterWindows();
   trevum::registerDeviceWindows();
+  trevum::registerAudioWindows();
 
   // Boxes of the start (the audio warning) have no owner yet.
   trevum::installWidgetMessageBoxes(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/basiccomponents.h"
+#include "model/componentarray.h"
 #include "model/globals.h"
 #include "tests/app/shellfixture.h"
 
