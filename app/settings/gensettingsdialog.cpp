@@ -961,8 +961,14 @@ bool TGenSettingsDialog::checked(QListWidget* list, int row) const {
 }
 
 void TGenSettingsDialog::tickRow(QListWidget* list, int row, int rows, const std::function<void(bool)>& set,
-                                 unsigned bits) {
-  if (!settings() || row < 0 || row >= rows) return;
+                                 unsigned bits, const std::vector<TComponentBase*>* table, int first) {
+  TGenFilter* p = project();
+  if (!p || row < 0 || row >= rows) return;
+  // A part taken out of the circuit since the lists were filled: they are refilled instead.
+  if (table && row >= first && p->components->all.indexOf((*table)[std::size_t(row - first)]) < 0) {
+    bindControls();
+    return;
+  }
   set(checked(list, row));
   markModified();
   post(bits);
@@ -971,7 +977,7 @@ void TGenSettingsDialog::tickRow(QListWidget* list, int row, int rows, const std
 void TGenSettingsDialog::impedanceShowListClick(int row) {
   if (row != 0) {
     tickRow(impedanceShowList, row, int(impedanceRows.size()) + 1,
-            [&](bool on) { impedanceRows[std::size_t(row - 1)]->showz = on; }, UPDATE_GRAPHS);
+            [&](bool on) { impedanceRows[std::size_t(row - 1)]->showz = on; }, UPDATE_GRAPHS, &impedanceRows, 1);
     return;
   }
   TGenSettings* s = settings();
@@ -985,7 +991,7 @@ void TGenSettingsDialog::impedanceShowListClick(int row) {
 void TGenSettingsDialog::impedanceCombineListClick(int row) {
   tickRow(impedanceCombineList, row, int(impedanceCombineRows.size()),
           [&](bool on) { impedanceCombineRows[std::size_t(row)]->combineZ = on; },
-          UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS);
+          UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS, &impedanceCombineRows, 0);
 }
 
 void TGenSettingsDialog::splShowListClick(int row) {
@@ -994,22 +1000,22 @@ void TGenSettingsDialog::splShowListClick(int row) {
     if (row == 0) s->spl.showTotal = on;
     else if (row == 1) s->spl.showReference = on;
     else splRows[std::size_t(row - 2)]->showh[0] = on;
-  }, row < 2 ? UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS : UPDATE_GRAPHS);
+  }, row < 2 ? UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS : UPDATE_GRAPHS, &splRows, 2);
 }
 
 void TGenSettingsDialog::splCombineListClick(int row) {
   tickRow(splCombineList, row, int(splRows.size()), [&](bool on) { splRows[std::size_t(row)]->combineR = on; },
-          UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS);
+          UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS, &splRows, 0);
 }
 
 void TGenSettingsDialog::phaseShowListClick(int row) {
   tickRow(phaseShowList, row, int(splRows.size()), [&](bool on) { splRows[std::size_t(row)]->showh[1] = on; },
-          UPDATE_GRAPHS);
+          UPDATE_GRAPHS, &splRows, 0);
 }
 
 void TGenSettingsDialog::gDelayShowListClick(int row) {
   tickRow(gDelayShowList, row, int(splRows.size()), [&](bool on) { splRows[std::size_t(row)]->showh[2] = on; },
-          UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS);
+          UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS, &splRows, 0);
 }
 
 void TGenSettingsDialog::xferShowListClick(int row) {
@@ -1018,17 +1024,17 @@ void TGenSettingsDialog::xferShowListClick(int row) {
     if (row == 0) p->tfShow = on;
     else if (row == 1) p->settings->xfer.showRef = on;
     else xferRows[std::size_t(row - 2)]->showg[0] = on;
-  }, UPDATE_GRAPHS);
+  }, UPDATE_GRAPHS, &xferRows, 2);
 }
 
 void TGenSettingsDialog::coneExShowListClick(int row) {
   tickRow(coneExShowList, row, int(coneExFlags.size()), [&](bool on) { *coneExFlags[std::size_t(row)] = on; },
-          UPDATE_GRAPHS);
+          UPDATE_GRAPHS, &coneExRows, 0);
 }
 
 void TGenSettingsDialog::currentShowListClick(int row) {
   tickRow(currentShowList, row, int(currentRows.size()), [&](bool on) { currentRows[std::size_t(row)]->showi = on; },
-          UPDATE_GRAPHS);
+          UPDATE_GRAPHS, &currentRows, 0);
 }
 
 void TGenSettingsDialog::overlayShowListClick(int row) {

@@ -180,8 +180,11 @@ class TGenSettingsDialog : public QWidget, public MessageReceiver {
   bool checked(QListWidget* list, int row) const;
   // A check mark the user changed in row `row` of a list of `rows` rows:
   // `set` writes it into the model, the project is marked modified and
-  // `bits` posted. Rows outside the list do nothing.
-  void tickRow(QListWidget* list, int row, int rows, const std::function<void(bool)>& set, unsigned bits);
+  // `bits` posted. Rows outside the list do nothing. With a table (the
+  // components of the rows from `first` on), a row whose component has left
+  // the circuit refills the lists instead.
+  void tickRow(QListWidget* list, int row, int rows, const std::function<void(bool)>& set, unsigned bits,
+               const std::vector<TComponentBase*>* table = nullptr, int first = 0);
   // An item chosen in a combo box: `set` writes it, the project is marked
   // modified and `bits` posted (none when 0). No item chosen does nothing.
   void choose(int index, const std::function<void(TGenSettings&)>& set, unsigned bits);

@@ -306,6 +306,46 @@ TEST_F(SettingsWindow, ClosedWindowIsFreedAndTheNextCommandMakesANewOne) {
 }
 
 
+// The window always edits the current project: after a switch and after the
+// current project was closed (its fields freed), an edit lands in the new one.
+TEST_F(SettingsWindow, EditsFollowTheCurrentProjectThroughSwitchAndClose) {
+  TGenFilter* first = form.currentProject;
+  form.projNewMenuClick();
+  TGenFilter* second = form.currentProject;
+  type(w->splRange, "44");
+  EXPECT_EQ(second->settings->spl.range, 44);
+  form.filterComboBoxChange(3);
+  ASSERT_EQ(form.currentProject, first);
+  type(w->splRange, "55");
+  EXPECT_EQ(first->settings->spl.range, 55);
+  EXPECT_EQ(second->settings->spl.range, 44);
+  form.filterComboBoxChange(4);
+  boxes.queue(IDYES);
+  form.editDeleteFilterMenuClick();
+  ASSERT_EQ(form.currentProject, first);
+  type(w->splRange, "66");
+  w->tfNum0->setText("3");
+  w->tfNum0->DoExit();
+  EXPECT_EQ(first->settings->spl.range, 66);
+  EXPECT_EQ(first->tfNum[0], 3);
+}
+
+// Grouping and pasting rebuild only the component lists: a row whose part has
+// gone since the last fill refills the lists and touches nothing.
+TEST_F(SettingsWindow, ARowWhosePartLeftTheCircuitRefillsTheLists) {
+  TGenFilter& p = project();
+  TComponentBase* g = createComponent(COMP_GENERATOR, &p);
+  p.components->append(g);
+  p.rebuildNetwork();
+  ASSERT_EQ(rows(w->currentShowList), std::vector<std::string>{g->nickName});
+  bool confirmed = true;
+  p.removeComponent(g, true, confirmed);
+  p.components->rebuild();
+  tick(w->currentShowList, 0, false);
+  EXPECT_EQ(w->currentShowList->count(), 0);
+  EXPECT_TRUE(form.bits().empty());
+}
+
 // As a user works: a project opened, two settings changed in the window,
 // saved, and opened again by a later start.
 TEST(SettingsWindowInUse, PolarDirectionAndPointsSurviveSaveAndReopen) {
