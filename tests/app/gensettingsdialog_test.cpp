@@ -341,7 +341,7 @@ TEST_F(SettingsWindow, ARowWhosePartLeftTheCircuitRefillsTheLists) {
   bool confirmed = true;
   p.removeComponent(g, true, confirmed);
   p.components->rebuild();
-  tick(w->currentShowList, 0, false);
+  tick(w->currentShowList, 0, true);
   EXPECT_EQ(w->currentShowList->count(), 0);
   EXPECT_TRUE(form.bits().empty());
 }
