@@ -225,6 +225,7 @@ void TBaffleComponent::load(TextFile& f) {
 void registerBaffleKind() {
   TKindTraits t;
   t.lists = LIST_BAFFLES;
+  t.excludedFromGroups = true;
   registerComponentKind(COMP_BAFFLE, makeBaffleComponent, t);
 }
 

@@ -722,6 +722,7 @@ void registerDriverKind() {
   // Its impedance is already in its circuit.
   t.notInImpedanceTotal = true;
   t.inDriverSets = true;
+  t.excludedFromGroups = true;
   t.maxPerProject = MAX_DRIVERS_PER_KIND;
   t.limitText = "Max number of Driver components reached";
   registerComponentKind(COMP_DRIVER, makeDriverComponent, t);

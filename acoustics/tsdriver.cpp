@@ -197,12 +197,6 @@ void TTSDriverComponent::reloadFiles() {
   TComponentBase::reloadFiles();
 }
 
-bool TTSDriverComponent::hasUnsavedUnit() const {
-  for (const TTSSpeaker* u = units; u; u = u->next)
-    if (u->modified) return true;
-  return false;
-}
-
 void TTSDriverComponent::updateCurveNames() {
   curves_[Z_MAG]->name = curves_[G_MAG]->name = nickName + ", mag";
   curves_[Z_PHASE]->name = curves_[G_PHASE]->name = nickName + ", phase";
@@ -623,6 +617,12 @@ void TTSDriverComponent::load(TextFile& f) {
   selectSpeaker();
 }
 
+bool TTSDriverComponent::unitsModified() const {
+  for (const TTSSpeaker* u = units; u; u = u->next)
+    if (u->modified) return true;
+  return false;
+}
+
 // ---- the kind ----
 
 void registerTSDriverKind() {
@@ -635,6 +635,7 @@ void registerTSDriverKind() {
   t.radiating = true;
   t.radiatingFamily = true;
   t.inDriverSets = true;
+  t.excludedFromGroups = true;
   t.maxPerProject = 50;
   t.limitText = "Max number of TSDriver components reached";
   t.boxRole = TBoxRole::unit;

@@ -45,8 +45,8 @@ class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
   void takeSolution(const cplx* solution, int index) override;
   void paramChanged(int row) override;
   void updateCurveNames() override;
-  bool hasUnsavedUnit() const override;
   TDPoZeFilt* driverFilter() const override { return dFilt; }
+  bool unitsModified() const override;
 
   cplx* radiationImpedance() override { return radiationSource.data(); }
   int radiatingUnits() const override { return nUnits; }

@@ -312,6 +312,7 @@ void TConnectorComponent::load(TextFile& f) {
 void registerBasicKinds() {
   TKindTraits note;
   note.netRole = TNetRole::note;
+  note.excludedFromGroups = true;
   registerComponentKind(
       COMP_USER_NOTE, [](int, TGenFilter* p) -> TComponentBase* { return new TUserNoteComponent(COMPONENT_SCALE, p); },
       note);
@@ -322,6 +323,7 @@ void registerBasicKinds() {
       COMP_GND, [](int, TGenFilter* p) -> TComponentBase* { return new TGNDComponent(COMPONENT_SCALE, p); }, ground);
   TKindTraits connector;
   connector.netRole = TNetRole::connector;
+  connector.excludedFromGroups = true;
   registerComponentKind(
       COMP_CONNECTOR,
       [](int, TGenFilter* p) -> TComponentBase* { return new TConnectorComponent(COMPONENT_SCALE, p); }, connector);

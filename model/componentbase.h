@@ -73,6 +73,17 @@ constexpr int MAX_COORDINATE = 1000000;
 // setting clone): the common reader keeps the fresh `num` and stores the
 // number it reads in `readNum`.
 extern bool importMode;
+// Sets importMode for its lifetime and puts the old value back.
+class TImportModeScope {
+ public:
+  TImportModeScope() : old_(importMode) { importMode = true; }
+  ~TImportModeScope() { importMode = old_; }
+  TImportModeScope(const TImportModeScope&) = delete;
+  TImportModeScope& operator=(const TImportModeScope&) = delete;
+
+ private:
+  bool old_;
+};
 // While set, a deleted box-side component unlinks the radiation components
 // that point at it; cleared while components are destroyed in bulk.
 extern bool clearLinksOnDelete;
@@ -235,6 +246,9 @@ class TComponentBase {
   // The filter's protection capacitor or cable values were edited: a kind
   // whose filter target includes them recomputes what depends on them.
   virtual void protectionChanged() {}
+  // A unit of this component holds parameter changes not yet saved to its
+  // own file (the project file does not keep them); asked before closing.
+  virtual bool unitsModified() const { return false; }
 
   // ---- hooks of the settings window's check lists ----
   // This radiator's row in the SPL lists: the row's text, and the component
@@ -247,8 +261,6 @@ class TComponentBase {
   // The cone-excursion display flag of a kind that draws an excursion
   // curve; null for the others.
   virtual bool* coneExcursionFlag() { return nullptr; }
-  // A loudspeaker unit of this component has changes not yet written to its file.
-  virtual bool hasUnsavedUnit() const { return false; }
 
   // ---- entry into the nodal solver ----
   // The pass in which the kind stamps; none for kinds that only connect.

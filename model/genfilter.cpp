@@ -280,6 +280,12 @@ void TGenFilter::rebuildNetwork() {
   if (mainForm) mainForm->bindGenSettingsControls();
 }
 
+void TGenFilter::adoptSettings(TGenFilter& old) {
+  if (&old == this || old.settings != settings || !old.ownsSettings_) return;
+  old.ownsSettings_ = false;
+  ownsSettings_ = true;
+}
+
 void TGenFilter::activate() {
   if (mainForm && mainForm->openComponentDialog) mainForm->closeComponentDialog();
   setModifiedTarget(&modified);
@@ -370,17 +376,6 @@ bool componentHeader(std::string_view line, int& code) {
   return used > 0;
 }
 
-// The type code of a component line: its second blank-separated word.
-int componentCode(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] == ' ') ++i;
-  while (i < line.size() && line[i] != ' ') ++i;
-  while (i < line.size() && line[i] == ' ') ++i;
-  std::size_t e = i;
-  while (e < line.size() && line[e] != ' ') ++e;
-  return parseInt(line.substr(i, e - i));
-}
-
 // Skips the rest of a top-level block from inside it (`depth` 1), or a whole
 // block from its keyword line (`depth` 0): nested top-level blocks (filter
 // sets) open and close with "{" and "}" at column 0; texts are passed over
@@ -405,6 +400,16 @@ void writeTextValue(TextFile& f, std::string_view key, std::string_view text) {
 }
 
 }  // namespace
+
+int componentCode(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && isBlank(line[i])) ++i;
+  while (i < line.size() && !isBlank(line[i])) ++i;
+  while (i < line.size() && isBlank(line[i])) ++i;
+  std::size_t e = i;
+  while (e < line.size() && !isBlank(line[e])) ++e;
+  return parseInt(line.substr(i, e - i));
+}
 
 bool skipComponentBlock(TextFile& f, int code, std::string& line) {
   // Brace depth inside the block, and the depths at which the groups and

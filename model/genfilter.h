@@ -16,6 +16,7 @@
 #include <new>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/componentbase.h"
 #include "model/globals.h"
@@ -75,6 +76,8 @@ inline constexpr const char* PLOT_NAMES[PLOT_NAME_COUNT] = {
 // cannot belong to a component block (a top-level "}" or "GenFilter" line);
 // that line is then left in `line` for the enclosing reader.
 bool skipComponentBlock(TextFile& f, int code, std::string& line);
+// The type code of a " Component %d" line: its second blank-separated word.
+int componentCode(std::string_view line);
 
 class TGenFilter {
  public:
@@ -101,6 +104,10 @@ class TGenFilter {
   void rebuildNetwork();
   // Makes this project the one the windows show.
   void activate();
+  // A filter set taking its project's place (a recall): it takes over the
+  // settings they share, so destroying `old` leaves them alone. Nothing
+  // happens unless `old` owns the settings this object uses.
+  void adoptSettings(TGenFilter& old);
   void drawSchematic(TCanvas& canvas, bool showNodes);
   // Every component reloads its data files on the current grid.
   void reloadDataFiles();

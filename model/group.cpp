@@ -25,31 +25,6 @@ namespace {
 
 TBoxRole roleOf(const TComponentBase* c) { return kindTraits(c->type).boxRole; }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The type code of a component line: its second blank-separated word.
-int componentCode(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && isBlank(line[i])) ++i;
-  while (i < line.size() && !isBlank(line[i])) ++i;
-  while (i < line.size() && isBlank(line[i])) ++i;
-  std::size_t e = i;
-  while (e < line.size() && !isBlank(line[e])) ++e;
-  return parseInt(line.substr(i, e - i));
-}
-
-// Sets importMode for the lifetime of the guard and puts the old value back.
-class ImportModeGuard {
- public:
-  ImportModeGuard() : old_(importMode) { importMode = true; }
-  ~ImportModeGuard() { importMode = old_; }
-  ImportModeGuard(const ImportModeGuard&) = delete;
-  ImportModeGuard& operator=(const ImportModeGuard&) = delete;
-
- private:
-  bool old_;
-};
-
 void reportMissing(std::string_view name) {
   messageBox(cformat("Cannot find component %s", name), "Error", MB_OK | MB_ICONWARNING);
 }
@@ -493,7 +468,7 @@ void TComponentGroup::cloneSetting() {
 
   TComponentLList* copy = nullptr;
   {
-    ImportModeGuard import;
+    TImportModeScope import;
     // The source and every other setting stay registered while the copy is
     // read, so the copies take numbers that no member of the group holds.
     registerAll_ = true;

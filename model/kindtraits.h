@@ -66,6 +66,8 @@ struct TKindTraits {
   bool pageOnlyBlock = false;
   // Switched by the driver sets (measured and Thiele/Small drivers).
   bool inDriverSets = false;
+  // May not be packed into a component group (notes, connectors, drivers, baffles).
+  bool excludedFromGroups = false;
   // Most of the kind per project (0: only the store's limit), with the
   // warning text shown when reached.
   int maxPerProject = 0;

@@ -10,6 +10,7 @@
 #include "app/files/missingfiles.h"
 #include "app/graphs/graph.h"
 #include "app/shell/mainform.h"
+#include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
@@ -191,15 +192,28 @@ void TTrevumMainForm::saveCurBtnClick() {
 
 // ---- Close ------------------------------------------------------------------
 
+namespace {
+
+// A loudspeaker unit of the project has entries its own file does not hold yet.
+bool unitsUnsaved(const TGenFilter* p) {
+  for (TComponentBase* c : p->components->all)
+    if (c->unitsModified()) return true;
+  return false;
+}
+
+}  // namespace
+
 void TTrevumMainForm::editDeleteFilterMenuClick() {
   closeComponentDialog();
   if (isFixedProject(currentProject)) {
     messageBox("Cannot close templates or scratch pad", "Close project", MB_OK | MB_ICONWARNING);
     return;
   }
-  const char* question = currentProject->modified
-                             ? "Project changed and not saved.\nDo you want to close without saving it anyway?"
-                             : "Do you really want to close this project";
+  const char* question =
+      unitsUnsaved(currentProject)
+          ? "TS parameter entries modified (must be saved separately).\nDo you want to close without saving them anyway?"
+      : currentProject->modified ? "Project changed and not saved.\nDo you want to close without saving it anyway?"
+                                 : "Do you really want to close this project";
   if (messageBox(question, "Close project", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     pauseEmulator();
     TGenFilter* gone = currentProject;
@@ -266,7 +280,7 @@ void TTrevumMainForm::editCloneFilterMenuClick() {
   updateModified();
   resumeEmulator();
   tempFolder.empty();
-  schematic->copyFileName.clear();
+  schematic->copyText.clear();
 }
 
 // ---- the recent-files list --------------------------------------------------

@@ -197,7 +197,7 @@ TSchematic::TSchematic(TTrevumMainForm* owner) : QWidget(owner, Qt::Window), mai
   selection.clear();
   selRect = {};
   dragAnchor = {};
-  copyFileName.clear();
+  copyText.clear();
   moving = false;
   for (QToolButton* b : paletteButtons)
     if (b) b->setVisible(b->property("shown").toBool());
@@ -277,6 +277,10 @@ void TSchematic::buildForm() {
     grid->addWidget(r, 1, n - 1);
     storeButtons[n] = s;
     recallButtons[n] = r;
+    connect(s, &QPushButton::clicked, this, [this, n] { storeVariant(n, true); });
+    connect(r, &QPushButton::clicked, this, [this, n] { recallVariant(n); });
+    // A right press empties the area.
+    r->installEventFilter(this);
   }
   currentSetLabel = new QLabel(group);
   currentSetLabel->setObjectName("currentSet");
@@ -346,6 +350,11 @@ void TSchematic::buildForm() {
   QAction* insert1 = imageMenu->addMenu("Insert")->addAction("Passive HP/LP filter");
   connect(imageMenuRotate, &QAction::triggered, this, [this] { imageMenuRotateClick(); });
   connect(imageMenuDelete, &QAction::triggered, this, [this] { imageMenuDeleteClick(); });
+  connect(imageMenuCopy, &QAction::triggered, this, [this] { imageMenuCopyClick(); });
+  connect(imageMenuCut, &QAction::triggered, this, [this] { imageMenuCutClick(); });
+  connect(imageMenuPaste, &QAction::triggered, this, [this] { imageMenuPasteClick(); });
+  connect(imageMenuGroup, &QAction::triggered, this, [this] { imageMenuGroupClick(); });
+  connect(imageMenuUngroup, &QAction::triggered, this, [this] { imageMenuUngroupClick(); });
   imageMenu2 = new QMenu(this);
   imageMenu2->setObjectName("imageMenu2");
   QAction* insert2 = imageMenu2->addMenu("Insert")->addAction("Passive HP/LP filter");
@@ -582,7 +591,20 @@ void TSchematic::mousePressEvent(QMouseEvent* e) {
 
 bool TSchematic::eventFilter(QObject* watched, QEvent* e) {
   if (watched == StatusBar && e->type() == QEvent::MouseButtonPress) StatusBarClick();
+  if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+    for (int n = 1; n <= STORE_SETS; ++n) {
+      // Only an enabled button (an area holding a copy) takes the press.
+      if (watched != recallButtons[n] || !recallButtons[n]->isEnabled()) continue;
+      deleteVariant(n);
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, e);
+}
+
+bool TSchematic::event(QEvent* e) {
+  if (dispatchMessageEvent(e, this)) return true;
+  return QWidget::event(e);
 }
 
 // The user cannot close the window: it has no close button, and a close the

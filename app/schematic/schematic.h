@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/messages.h"
 #include "platform/textfile.h"
 
 class QComboBox;
@@ -50,7 +51,7 @@ class TSchematicImage : public QWidget {
   TSchematic* owner_;
 };
 
-class TSchematic : public QWidget {
+class TSchematic : public QWidget, public MessageReceiver {
  public:
   explicit TSchematic(TTrevumMainForm* mainForm);
   ~TSchematic() override;
@@ -103,6 +104,24 @@ class TSchematic : public QWidget {
   // Both menus' Insert > "Passive HP/LP filter": the wizard inserts at insertCell.
   void imageMenuInsertPassiveHPLPClick();
 
+  // ---- grouping, copy, cut and paste (app/files/grouping.cpp) ----
+  void imageMenuGroupClick();
+  void imageMenuUngroupClick();
+  void imageMenuCopyClick();
+  void imageMenuCutClick();
+  void imageMenuPasteClick();
+
+  // ---- the store/recall bar (app/files/variants.cpp) ----
+  // The main window copies and replaces the project; these are the bar's side.
+  void storeVariant(int n, bool ask);
+  void recallVariant(int n);
+  // Asks, then empties area n.
+  void deleteVariant(int n);
+  // Shows `currentSet` in its label, grey once the project changed since.
+  void showCurrentSet();
+  // WM_VALUE_CHANGED: recalls the area named by the first parameter.
+  std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
   // ---- events ----
   void PageControlChange();
   void pageListChange(int index);
@@ -136,7 +155,10 @@ class TSchematic : public QWidget {
   TPoint insertCell;
   std::array<QPushButton*, 9> storeButtons{};
   std::array<QPushButton*, 9> recallButtons{};
-  std::string copyFileName;
+  // What Copy and Cut held: "{", the picked parts' component blocks, "}"
+  // (data paths absolute); empty when nothing is held. It stays across
+  // project switches until the program ends or a project is cloned.
+  std::string copyText;
   std::unique_ptr<TImageCanvas> printBitmap;  // the page drawn for printing
   // The stored variant's label (its text, and silver once the project changed).
   std::string currentSet;
@@ -181,6 +203,7 @@ class TSchematic : public QWidget {
   TImageCanvas& canvas() { return *image_; }
 
  protected:
+  bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -207,6 +230,8 @@ class TSchematic : public QWidget {
   void restoreFromBackground(const TRect& r);
   void drawDraggedItems();
   void note(const char* call) const;
+  // Copy's half of Copy and Cut: the picked parts into copyText.
+  void copyPicked();
 
   std::unique_ptr<TImageCanvas> image_;
   // The image area the last quick redraw drew moving items into: restored

@@ -256,6 +256,7 @@ void TSchematic::rightPressEdit(int x, int y) {
       }
     }
   };
+  bool offerPaste = false;
   if (!selection.empty()) {
     if (x > selRect.left && x < selRect.right && y > selRect.top && y < selRect.bottom) {
       dragAnchor = {x, y};
@@ -263,19 +264,19 @@ void TSchematic::rightPressEdit(int x, int y) {
     } else {
       clearMultiSelection();
       pickFirst();
-      if (selection.empty()) {
-        imageMenuPaste->setEnabled(true);
-        showMenu(imageMenu, x, y);
-      }
+      offerPaste = selection.empty();
     }
   } else {
     pickFirst();
-    if (selection.empty() && !copyFileName.empty()) {
-      imageMenuPaste->setEnabled(true);
-      showMenu(imageMenu, x, y);
-    }
+    offerPaste = selection.empty() && !copyText.empty();
   }
-  if (!selection.empty()) {
+  // Decided before the menu: a Paste chosen in it fills the selection.
+  const bool found = !selection.empty();
+  if (offerPaste) {
+    imageMenuPaste->setEnabled(true);
+    showMenu(imageMenu, x, y);
+  }
+  if (found) {
     computeExtent();
     forceQuickRedraw();
     draw(true);

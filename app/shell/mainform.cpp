@@ -566,6 +566,7 @@ void TTrevumMainForm::updateModified() {
   if (!isFixedProject(currentProject) && currentProject->modified) {
     modLabel->show();
     schematic->currentSetSilver = true;
+    schematic->showCurrentSet();
   } else {
     modLabel->hide();
   }
@@ -744,7 +745,9 @@ void TTrevumMainForm::setSchematicScroll(int x, int y) {
 }
 
 void TTrevumMainForm::clearSchematicCurrentSet() {
-  if (schematic) schematic->currentSet.clear();
+  if (!schematic) return;
+  schematic->currentSet.clear();
+  schematic->showCurrentSet();
 }
 
 void TTrevumMainForm::fillSnapshotSourceList() {

@@ -178,6 +178,13 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   // asks about unsaved user projects or units.
   bool FormCloseQuery();
 
+  // ---- stored variants (app/files/variants.cpp), areas 1 to 8 ----
+  // Copies the current project into area n (asking for its name when `ask`).
+  void storeVariant(int n, bool ask = false);
+  // Makes area n's copy the current project, in its place, under the project
+  // lock, and stores it back into area n.
+  void recallVariant(int n);
+
   // ---- TMainFormBase ----
   QObject* handle() override { return this; }
   void bindGenSettingsControls() override;

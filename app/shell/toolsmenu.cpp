@@ -128,7 +128,7 @@ bool TTrevumMainForm::FormCloseQuery() {
   // The user projects: the fourth of the list and every later one.
   for (TGenFilter* p = projectAt(3); p; p = p->next) {
     if (p->modified) ++modifiedCount;
-    for (const TComponentBase* c : p->components->all) unsavedUnit = unsavedUnit || c->hasUnsavedUnit();
+    for (const TComponentBase* c : p->components->all) unsavedUnit = unsavedUnit || c->unitsModified();
   }
   if (modifiedCount > 0)
     return messageBox(cformat("%d project(s) modified, close Trevum without saving?", modifiedCount), "Closing...",

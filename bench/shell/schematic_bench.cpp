@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/shell/mainform.h"
+#include "bench/shellproject.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/register.h"
@@ -24,13 +25,7 @@ struct Drawing {
 
   Drawing() {
     s.resize(1200, 800);
-    const int codes[] = {COMP_RESISTOR, COMP_CAPACITOR, COMP_INDUCTOR, COMP_WIRE};
-    for (int i = 0; i < PARTS; ++i) {
-      TComponentBase* c = createComponent(codes[i % 4], &p);
-      c->pt[0] = {10 + (i % 20) * 12, 10 + (i / 20) * 14};
-      p.components->append(c);
-    }
-    p.rebuildNetwork();
+    bench::placeRows(p, PARTS);
     s.show();
     s.draw();
   }

@@ -349,6 +349,18 @@ TEST_F(DriverBlockTest, BlockWritesAndReadsBackIdentically) {
   EXPECT_EQ(testing::saved(*back), block);
 }
 
+TEST_F(DriverBlockTest, UnitChangesCountAsUnsavedUntilTheUnitFileIsWritten) {
+  auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
+  EXPECT_TRUE(d->unitsModified()) << "a new unit has never been saved";
+  ASSERT_EQ(d->saveUnt(tp.p->folder + "w.unt"), 0);
+  EXPECT_FALSE(d->unitsModified());
+  // A second unit that was never saved counts, though the current one is saved.
+  d->addSpeaker(nullptr);
+  d->setDriverIndex(0);
+  EXPECT_FALSE(d->current->modified);
+  EXPECT_TRUE(d->unitsModified());
+}
+
 TEST_F(DriverBlockTest, ProjectWithADriverReadsBackIdentically) {
   auto* d = tp.add<TTSDriverComponent>(COMP_TS_DRIVER);
   ASSERT_NE(d, nullptr);

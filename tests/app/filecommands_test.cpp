@@ -283,6 +283,39 @@ TEST(FileCommands, CloseAsksAndLeavesThePreviousProjectCurrent) {
   EXPECT_FALSE(form.editDeleteFilterMenu->isEnabled());
 }
 
+TEST(FileCommands, CloseAsksFirstAboutUnsavedLoudspeakerUnits) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  TTrevumMainForm form;
+  form.projNewMenuClick();
+  TGenFilter* user = form.currentProject;
+  // A new loudspeaker's unit has never been written to its own file.
+  TComponentBase* ts = createComponent(COMP_TS_DRIVER, user);
+  ASSERT_NE(ts, nullptr);
+  user->components->append(ts);
+  user->rebuildNetwork();
+  user->modified = true;
+  boxes.clear();
+  boxes.queue(IDNO);
+  form.editDeleteFilterMenuClick();
+  EXPECT_EQ(boxes.calls().at(0).text,
+            "TS parameter entries modified (must be saved separately).\nDo you want to close without saving them anyway?");
+  EXPECT_EQ(boxes.calls().at(0).caption, "Close project");
+  EXPECT_EQ(form.currentProject, user);
+
+  // A value popup open over the project at Close is committed and gone
+  // before the project is freed (AddressSanitizer watches).
+  TComponentBase* r = createComponent(COMP_RESISTOR, user);
+  user->components->append(r);
+  user->rebuildNetwork();
+  form.openValuePopup(r, nullptr, {10, 10});
+  ASSERT_NE(form.openComponentDialog, nullptr);
+  boxes.queue(IDYES);
+  form.editDeleteFilterMenuClick();
+  EXPECT_EQ(form.currentProject, form.projectAt(3));
+  EXPECT_EQ(form.openComponentDialog, nullptr);
+}
+
 TEST(FileCommands, CloneCutsItsNicknameAndKeepsTheParts) {
   ShellEnv env;
   TTrevumMainForm form;

@@ -346,6 +346,30 @@ TEST_F(SettingsWindow, ARowWhosePartLeftTheCircuitRefillsTheLists) {
   EXPECT_TRUE(form.bits().empty());
 }
 
+// A stored variant is a copy the window never edits: after a store the
+// window still edits the project, and after a recall the recalled one.
+TEST_F(SettingsWindow, StoredVariantsStayAsStoredWhileTheWindowEdits) {
+  TGenFilter* p = form.currentProject;
+  p->delComp = 0;
+  w->bindControls();
+  form.storeVariant(1, false);
+  ASSERT_TRUE(p->sets[1]);
+  type(w->delComp, "2");
+  EXPECT_DOUBLE_EQ(p->delComp, 0.002);
+  EXPECT_DOUBLE_EQ(p->sets[1]->delComp, 0);
+
+  form.recallVariant(1);
+  TGenFilter* recalled = form.currentProject;
+  ASSERT_NE(recalled, nullptr);
+  EXPECT_DOUBLE_EQ(recalled->delComp, 0);
+  type(w->delComp, "3");
+  type(w->tfNum0, "2");
+  EXPECT_DOUBLE_EQ(recalled->delComp, 0.003);
+  EXPECT_EQ(recalled->tfNum[0], 2);
+  ASSERT_TRUE(recalled->sets[1]);
+  EXPECT_DOUBLE_EQ(recalled->sets[1]->delComp, 0);
+}
+
 // As a user works: a project opened, two settings changed in the window,
 // saved, and opened again by a later start.
 TEST(SettingsWindowInUse, PolarDirectionAndPointsSurviveSaveAndReopen) {

@@ -11,6 +11,7 @@
 
 #include "model/basiccomponents.h"
 #include "model/componentarray.h"
+#include "model/genfilter.h"
 #include "model/globals.h"
 #include "tests/app/shellfixture.h"
 

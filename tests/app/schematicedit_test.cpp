@@ -285,7 +285,7 @@ TEST(SchematicEdit, RightPressMenus) {
   const std::vector<std::string> none;
   const Case cases[] = {
       {"empty space, nothing copied", [](W&) {}, {300, 300}, {{"imageMenu2", {}}}},
-      {"empty space with a copy", [](W& w) { w.s.copyFileName = "copy"; }, {300, 300},
+      {"empty space with a copy", [](W& w) { w.s.copyText = "copy"; }, {300, 300},
        {{"imageMenu", {"Paste"}}, {"imageMenu2", {}}}},
       {"a resistor", [](W& w) { w.make(COMP_RESISTOR, {50, 50}); }, {300, 300},
        {{"imageMenu", {"Rotate", "Copy", "Cut", "Delete"}}}},

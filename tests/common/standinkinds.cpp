@@ -20,6 +20,7 @@ TKindTraits standInTraits(int code) {
       t.passive = true;
       t.notInImpedanceTotal = true;
       t.inDriverSets = true;
+      t.excludedFromGroups = true;
       t.maxPerProject = MAX_DRIVERS_PER_KIND;
       t.limitText = "Max number of Driver components reached";
       break;
@@ -43,6 +44,7 @@ TKindTraits standInTraits(int code) {
       t.passive = true;
       t.radiating = t.radiatingFamily = true;
       t.inDriverSets = true;
+      t.excludedFromGroups = true;
       t.maxPerProject = MAX_DRIVERS_PER_KIND;
       t.limitText = "Max number of TSDriver components reached";
       break;
@@ -75,6 +77,7 @@ TKindTraits standInTraits(int code) {
       break;
     case COMP_BAFFLE:
       t.lists = LIST_BAFFLES;
+      t.excludedFromGroups = true;
       break;
     case COMP_DSP_BIQUAD:
       t.lists = LIST_BLOCKS | LIST_BIQUADS;

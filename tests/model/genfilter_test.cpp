@@ -234,6 +234,29 @@ TEST_F(GenFilterTest, ProjectWithFilterSetsIsDestroyedCleanly) {
   EXPECT_TRUE(clearLinksOnDelete);
 }
 
+TEST_F(GenFilterTest, ASetThatTakesItsProjectsPlaceKeepsTheSharedSettings) {
+  std::vector<DestructionRecord> log;
+  project->settings->tAmbient = 25;
+  mainForm.currentProject = project.get();
+  project->sets[2] = std::make_unique<TGenFilter>(&mainForm, true);
+  std::unique_ptr<TGenFilter> set = std::move(project->sets[2]);
+  TGenSettings* shared = project->settings;
+  // Only the owner hands them over; a second call, or one from a stranger, changes nothing.
+  TGenFilter stranger(&mainForm, false);
+  set->adoptSettings(stranger);
+  set->adoptSettings(*project);
+  set->adoptSettings(*project);
+  set->components->append(new SettingsReadingComponent(set.get(), &log));
+  set->components->rebuild();
+  mainForm.currentProject = set.get();
+  project.reset();
+  EXPECT_EQ(set->settings, shared);
+  EXPECT_EQ(set->settings->tAmbient, 25) << "AddressSanitizer reports a read of freed settings";
+  set.reset();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].tAmbient, 25);
+}
+
 // ---- data-file paths ----
 
 struct PathCase {
