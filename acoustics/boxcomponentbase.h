@@ -43,6 +43,7 @@ class TBoxComponentBase : public TComponentBase {
   TComp* paramAt(int i) const override;
   void limitParams(int n) override;
   TCurve* graphCurve(TGraphCurve graph, int k) const override;
+  bool* coneExcursionFlag() override { return coneExCurve ? &showConeEx : nullptr; }
 
   // Called by the configuration windows after parameter row `row` changed.
   virtual void paramChanged(int row) {}

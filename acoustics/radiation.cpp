@@ -359,6 +359,19 @@ TComponentBase* TRadiationComponent::radiateForTotals(double a, double b, int in
   return src->responseInRadiation() ? static_cast<TComponentBase*>(this) : refComponent;
 }
 
+// A driver's row names the driver and this component and shows this
+// component's flags; a port, passive radiator or horn stands for itself.
+TComponentBase* TRadiationComponent::splListRow(std::string& text) {
+  const TRadiationSource* src = source();
+  if (!src) return nullptr;
+  if (!src->responseInRadiation()) {
+    text = refComponent->nickName;
+    return refComponent;
+  }
+  text = refComponent->nickName + ":" + nickName;
+  return this;
+}
+
 TCurve* TRadiationComponent::shownGroupDelay() const {
   const TRadiationSource* src = source();
   if (!src) return nullptr;

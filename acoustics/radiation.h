@@ -51,6 +51,7 @@ class TRadiationComponent : public TBoxComponentBase, public TBaffleUser {
   TComponentBase* radiateForTotals(double phiX, double phiY, int index, int s) override;
   void updateCurveNames() override;
   void beforeSolutions() override;
+  TComponentBase* splListRow(std::string& text) override;
 
   TStampPass stampPass() const override { return TStampPass::admittance; }
   void stamp(TAdmittanceMatrix& m, int index, int row) override;

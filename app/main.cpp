@@ -4,6 +4,7 @@
 
 #include "acoustics/register.h"
 #include "app/shell/mainform.h"
+#include "audio/ui/register.h"
 #include "devices/register.h"
 #include "devices/ui/register.h"
 #include "dialogs/register.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   trevum::registerFilterWindows();
   trevum::registerDeviceWindows();
   trevum::registerDialogWindows();
+  trevum::registerAudioWindows();
 
   // Boxes of the start (the audio warning) have no owner yet.
   trevum::installWidgetMessageBoxes(nullptr);

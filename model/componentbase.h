@@ -250,6 +250,18 @@ class TComponentBase {
   // own file (the project file does not keep them); asked before closing.
   virtual bool unitsModified() const { return false; }
 
+  // ---- hooks of the settings window's check lists ----
+  // This radiator's row in the SPL lists: the row's text, and the component
+  // whose display flags the row shows and sets; null for no row (a
+  // radiation component without a source).
+  virtual TComponentBase* splListRow(std::string& text) {
+    text = nickName;
+    return this;
+  }
+  // The cone-excursion display flag of a kind that draws an excursion
+  // curve; null for the others.
+  virtual bool* coneExcursionFlag() { return nullptr; }
+
   // ---- entry into the nodal solver ----
   // The pass in which the kind stamps; none for kinds that only connect.
   virtual TStampPass stampPass() const { return TStampPass::none; }

@@ -646,32 +646,36 @@ void TGenSettings::save(TextFile& f) {
   f.line(" }");
 }
 
-void TGenSettings::load(std::string& line, TextFile& f) {
-  if (line.find("GenSettings") != std::string::npos) readBlock(line, f);
+void TGenSettings::loadParts(std::string& line, TextFile& f, unsigned parts) {
+  if (line.find("GenSettings") != std::string::npos) readBlock(line, f, parts);
   if (numSetting < 0 || numSetting >= N_RANGE_SETS) numSetting = 0;
   currentRange = &rangeSets[numSetting];
   if (!(mDist >= 0.5)) mDist = 0.5;
   buildFrequencyGrid();
 }
 
-void TGenSettings::readBlock(std::string& line, TextFile& f) {
+void TGenSettings::readBlock(std::string& line, TextFile& f, unsigned parts) {
+  const bool general = parts & PART_GENERAL, ranges = parts & PART_RANGES, other = parts & PART_OTHER;
   bool more = false;
   while ((more = f.readLine(line))) {
     if (startsWith(line, SUB_OPEN) || startsWith(line, BLOCK_CLOSE)) break;
+    if (general) {
+      readBool(line, "infDist", infDist);
+      readDouble(line, "mDist", mDist);
+      // Only the three snapping modes: any other value would step values wildly.
+      int snap = snapType;
+      if (readIntIn(line, "snapType", snap, 0, 2)) snapType = std::uint8_t(snap);
+      readBool(line, "showGroupBorders", showGroupBorders);
+      readBool(line, "showNodeNum", showNodeNum);
+    }
+    if (ranges) readIntIn(line, "numSetting", numSetting, 0, N_RANGE_SETS - 1);
+    if (!other) continue;
     readInts(line, "release", release);
-    readBool(line, "infDist", infDist);
     readBool(line, "excessPhase", excessPhase);
-    readDouble(line, "mDist", mDist);
-    // Only the three snapping modes: any other value would step values wildly.
-    int snap = snapType;
-    if (readIntIn(line, "snapType", snap, 0, 2)) snapType = std::uint8_t(snap);
-    readBool(line, "showGroupBorders", showGroupBorders);
-    readBool(line, "showNodeNum", showNodeNum);
     readBool(line, "showLegends", showLegends);
     readBool(line, "showCallouts", showCallouts);
     readByte(line, "schemaPrintScale", schemaPrintScale);
     readInt(line, "schemaPrecision", schemaPrecision);
-    readIntIn(line, "numSetting", numSetting, 0, N_RANGE_SETS - 1);
     readDouble(line, "powerResponseOffset", powerResponseOffset);
     readBool(line, "showPowerResponse", showPowerResponse);
     readBool(line, "showOffAxisOverlay", showOffAxisOverlay);
@@ -687,17 +691,21 @@ void TGenSettings::readBlock(std::string& line, TextFile& f) {
   // The sub-block section, from its "  {" line to the block's " }".
   do {
     if (startsWith(line, BLOCK_CLOSE)) break;
-    spl.load(line, f);
-    impedance.load(line, f);
-    xfer.load(line, f);
-    groupDelay.load(line, f);
-    for (auto& o : overlays) o->load(line, f);
-    for (int i = 0; i < 8; ++i) rangeSets[i].load(line, f);
-    polar.load(line, f);
-    timeDomain.load(line, f);
-    ref.load(line, f);
-    power->load(line, f);
-    for (auto& p : voltageProbes) p->load(line, f);
+    if (ranges)
+      for (int i = 0; i < 8; ++i) rangeSets[i].load(line, f);
+    if (parts & PART_SPL) spl.load(line, f);
+    if (parts & PART_IMPEDANCE) impedance.load(line, f);
+    if (parts & PART_XFER) xfer.load(line, f);
+    if (parts & PART_GROUP_DELAY) groupDelay.load(line, f);
+    if (parts & PART_OVERLAYS)
+      for (auto& o : overlays) o->load(line, f);
+    if (parts & PART_POLAR) polar.load(line, f);
+    if (parts & PART_TIMEDOMAIN) timeDomain.load(line, f);
+    if (parts & PART_REFERENCE) ref.load(line, f);
+    if (other) {
+      power->load(line, f);
+      for (auto& p : voltageProbes) p->load(line, f);
+    }
     // A sub-block cut short by the block's end leaves that line here.
     if (startsWith(line, BLOCK_CLOSE)) break;
   } while (f.readLine(line));

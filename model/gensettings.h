@@ -257,13 +257,32 @@ class TGenSettings {
 
   // The " GenSettings" block. save stamps FILE_RELEASE into release first.
   void save(TextFile& f);
+  // Parts of the block, as the settings window's Import offers them (bit i
+  // is its item i); PART_OTHER is every key and record not listed.
+  enum TPart : unsigned {
+    PART_GENERAL = 1u << 0,  // infDist, mDist, snapType, showGroupBorders, showNodeNum
+    PART_RANGES = 1u << 1,   // numSetting and the range sets
+    PART_SPL = 1u << 2,
+    PART_IMPEDANCE = 1u << 3,
+    PART_XFER = 1u << 4,
+    PART_GROUP_DELAY = 1u << 5,
+    PART_OVERLAYS = 1u << 6,
+    PART_POLAR = 1u << 7,
+    PART_TIMEDOMAIN = 1u << 8,
+    PART_REFERENCE = 1u << 9,
+    PART_OTHER = 1u << 10,
+    PARTS_ALL = (1u << 11) - 1,
+  };
+
   // Reads the block when line holds "GenSettings"; in any case then selects
   // rangeSets[numSetting], keeps mDist at 0.5 or more and rebuilds the grid.
   // The end of the file ends the block with what was read.
-  void load(std::string& line, TextFile& f);
+  void load(std::string& line, TextFile& f) { loadParts(line, f, PARTS_ALL); }
+  // The same, taking only the parts whose bits are set; the rest stays.
+  void loadParts(std::string& line, TextFile& f, unsigned parts);
 
  private:
-  void readBlock(std::string& line, TextFile& f);
+  void readBlock(std::string& line, TextFile& f, unsigned parts);
 };
 
 // Group delay in ms from a phase curve in degrees over the settings' grid.

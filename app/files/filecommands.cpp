@@ -223,8 +223,9 @@ void TTrevumMainForm::editDeleteFilterMenuClick() {
     // The placement preview points into the project.
     schematic->endPlacing();
     currentProject = before;
-    // The modified mark and the graphs' boxes point into the current project.
+    // The modified mark, the graphs' boxes and the settings window point into the current project.
     before->activate();
+    bindGenSettingsControls();
     delete gone;
     setNumPoints(before->settings->currentRange->nPoint);
     before->rebuildNetwork();

@@ -23,6 +23,7 @@
 #include <ctime>
 
 #include "app/graphs/callout.h"
+#include "app/settings/gensettingsdialog.h"
 #include "app/schematic/compdialog.h"
 #include "app/schematic/memoform.h"
 #include "app/shell/startform.h"
@@ -266,6 +267,19 @@ void TTrevumMainForm::buildForm() {
     connect(a, &QAction::triggered, this, [this, a] { projSaveClick(a); });
   connect(editDeleteFilterMenu, &QAction::triggered, this, [this] { editDeleteFilterMenuClick(); });
   connect(editCloneFilterMenu, &QAction::triggered, this, [this] { editCloneFilterMenuClick(); });
+  const std::pair<QAction*, void (TTrevumMainForm::*)()> commands[] = {
+      {settingsMenu, &TTrevumMainForm::settingsMenuClick},
+      {optimizeMenu, &TTrevumMainForm::optimizeMenuClick},
+      {emulatorMenu, &TTrevumMainForm::emulatorMenuClick},
+      {Toleranceanalysis1, &TTrevumMainForm::Toleranceanalysis1Click},
+      {Snapshot1, &TTrevumMainForm::Snapshot1Click},
+      {seqProbe1, &TTrevumMainForm::seqProbe1Click},
+      {QOVtool1, &TTrevumMainForm::QOVtool1Click},
+      {About1, &TTrevumMainForm::About1Click},
+      {Schema1, &TTrevumMainForm::Schema1Click},
+      {Graph1, &TTrevumMainForm::Graph1Click}};
+  for (const auto& [item, handler] : commands)
+    connect(item, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
 
   auto* client = new QWidget(this);
   setCentralWidget(client);
@@ -392,6 +406,8 @@ void TTrevumMainForm::readEmulatorSettings() {
 
 TTrevumMainForm::~TTrevumMainForm() {
   closeComponentDialog();
+  // Its controls point into the projects freed below.
+  delete genSettingsDialog.data();
   if (emulatorDialog) {
     emulatorDialog->close();
     delete emulatorDialog;
@@ -601,6 +617,7 @@ void TTrevumMainForm::update() {
 
 void TTrevumMainForm::reloadData() {
   if (!currentProject) return;
+  callLog.note("reloadData");
   currentProject->reloadDataFiles();
   if (emulatorEngine) emulatorEngine->updateFrequencyTables();
 }

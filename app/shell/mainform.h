@@ -37,6 +37,7 @@ namespace trevum {
 class TEmulator;
 class TGenFilter;
 class TGraph;
+class TGenSettingsDialog;
 
 // The start-up log in the current folder: one line per construction step,
 // flushed at once, so a start that hangs or crashes shows how far it came.
@@ -72,7 +73,8 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   TNetOpt* netOpt = nullptr;
   TEmulator* emulatorEngine = nullptr;  // also TMainFormBase::emulator
   TEmulatorWindow* emulatorDialog = nullptr;
-  QWidget* genSettingsDialog = nullptr;
+  // Freed when closed: the next Settings command makes a new one.
+  QPointer<TGenSettingsDialog> genSettingsDialog;
   int release[4] = {0, 0, 0, 0};
   QWidget* driverEdit = nullptr;
   std::unique_ptr<TExportItem> exportItem;
@@ -166,6 +168,21 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   void addRecentFile(const std::string& path);
   void buildRecentFilesMenu();
 
+  // ---- the Tools, Settings, About and window menus, closing (app/shell/toolsmenu.cpp) ----
+  void settingsMenuClick();
+  void optimizeMenuClick();
+  void emulatorMenuClick();
+  void Toleranceanalysis1Click();
+  void Snapshot1Click();
+  void seqProbe1Click();
+  void QOVtool1Click();
+  void About1Click();
+  void Schema1Click();
+  void Graph1Click();
+  // Whether the program may end: closes the open component window, then
+  // asks about unsaved user projects or units.
+  bool FormCloseQuery();
+
   // ---- stored variants (app/files/variants.cpp), areas 1 to 8 ----
   // Copies the current project into area n (asking for its name when `ask`).
   void storeVariant(int n, bool ask = false);
@@ -175,6 +192,7 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
 
   // ---- TMainFormBase ----
   QObject* handle() override { return this; }
+  void bindGenSettingsControls() override;
   bool optimizerVisible() const override;
   void setSchematicScroll(int x, int y) override;
   void clearSchematicCurrentSet() override;
@@ -193,6 +211,7 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
 
  protected:
   bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -217,6 +236,11 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   void saveSession();
   std::optional<std::string> askProjectFile(FileDialogCall::EKind kind, const std::string& name);
   void warnNotWritten(const std::string& path);
+  // Makes a tool window by its registered name on first use and shows it in front.
+  void showToolWindow(QWidget*& field, const char* name);
+  // The exclusion of the optimizer, emulator and tolerance analysis: false,
+  // after a warning, when another of them runs; otherwise hides the other two.
+  bool othersStopped(int tool, const char* caption);
 
   TFFT fftPlans_;
   std::array<std::unique_ptr<std::complex<double>[]>, 7> fftxBuffers_;

@@ -63,6 +63,7 @@ class TNetOpt : public TStandInWindow {
   void updateFromProject(bool reloadPresets) const {
     note(reloadPresets ? "TNetOpt::updateFromProject(true)" : "TNetOpt::updateFromProject(false)");
   }
+  int running = 0;  // 1 while the optimizer steps
 };
 // The emulator window (TEmulatorDialog of the audio tools) as the main
 // window drives it; the audio tools build on the shell, not the other way.
@@ -71,6 +72,10 @@ class TEmulatorWindow : public QWidget {
   using QWidget::QWidget;
   virtual void redesignFilters() = 0;
   virtual void updateControls() = 0;
+  // Shows the window and its graph window in front, refreshed.
+  virtual void showEmulator() = 0;
+  // Hides both without stopping anything.
+  virtual void hideEmulator() = 0;
 };
 class TTolAnalysisD : public TStandInWindow {
  public:

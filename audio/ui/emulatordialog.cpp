@@ -504,6 +504,11 @@ void TEmulatorDialog::showEmulator() {
   activateWindow();
 }
 
+void TEmulatorDialog::hideEmulator() {
+  hide();
+  graph->hide();
+}
+
 void TEmulatorDialog::chooseBufSizes() {
   const QStringList sizes = {"256", "512", "1024", "2048", "4096"};
   const TEmulatorInOut& io = *engine->io;

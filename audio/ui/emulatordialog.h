@@ -56,7 +56,8 @@ class TEmulatorDialog : public TEmulatorWindow, public MessageReceiver {
   explicit TEmulatorDialog(TTrevumMainForm* mainForm);
   ~TEmulatorDialog() override;
 
-  void showEmulator();
+  void showEmulator() override;
+  void hideEmulator() override;
   void updateControls() override;
   void redesignFilters() override;
   void updateDriverControls();

@@ -23,20 +23,6 @@ Calls operator+(Calls a, const Calls& b) {
   return a;
 }
 
-// The emulator window's part in the change loop, noted in the call log.
-class EmulatorStandIn : public TEmulatorWindow {
- public:
-  explicit EmulatorStandIn(TTrevumMainForm& form) : TEmulatorWindow(&form, Qt::Window), form_(form) {}
-  void redesignFilters() override { form_.callLog.note("TEmulatorDialog::redesignFilters"); }
-  void updateControls() override {
-    form_.callLog.note(emulatorIoRefresh ? "TEmulatorDialog::updateControls"
-                                         : "TEmulatorDialog::updateControls(no I/O)");
-  }
-
- private:
-  TTrevumMainForm& form_;
-};
-
 // A started window with every tool window open, recording.
 struct ChangeLoop : ::testing::Test {
   ShellEnv env;

@@ -97,4 +97,26 @@ class ShellEnv {
   GlobalsGuard globals_;
 };
 
+// The emulator window as the main window drives it, noted in the call log.
+class EmulatorStandIn : public TEmulatorWindow {
+ public:
+  explicit EmulatorStandIn(TTrevumMainForm& form) : TEmulatorWindow(&form, Qt::Window), form_(form) {}
+  void redesignFilters() override { form_.callLog.note("TEmulatorDialog::redesignFilters"); }
+  void updateControls() override {
+    form_.callLog.note(emulatorIoRefresh ? "TEmulatorDialog::updateControls"
+                                         : "TEmulatorDialog::updateControls(no I/O)");
+  }
+  void showEmulator() override {
+    form_.callLog.note("TEmulatorDialog::showEmulator");
+    show();
+  }
+  void hideEmulator() override {
+    form_.callLog.note("TEmulatorDialog::hideEmulator");
+    hide();
+  }
+
+ private:
+  TTrevumMainForm& form_;
+};
+
 }  // namespace trevum::testing

@@ -2,6 +2,7 @@
 // the project's place under the project lock, emptying an area, the label,
 // and the areas saved with the project.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>

@@ -1,0 +1,152 @@
+// The main window's Settings, Tools, About and window menus, and the question
+// before the program ends.
+#include <QCloseEvent>
+
+#include "app/graphs/graph.h"
+#include "app/settings/about.h"
+#include "app/settings/gensettingsdialog.h"
+#include "app/shell/mainform.h"
+#include "app/shell/toolwindows.h"
+#include "app/snapshots/snapshots.h"
+#include "audio/emulator.h"
+#include "model/componentarray.h"
+#include "model/genfilter.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+
+namespace trevum {
+
+namespace {
+
+enum ETool { OPTIMIZER, EMULATOR, TOLERANCE };
+
+void toFront(QWidget* w) {
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+}  // namespace
+
+void TTrevumMainForm::bindGenSettingsControls() {
+  if (genSettingsDialog) genSettingsDialog->bindControls();
+}
+
+void TTrevumMainForm::showToolWindow(QWidget*& field, const char* name) {
+  if (!field) field = makeToolWindow(name, *this);
+  if (field) toFront(field);
+}
+
+void TTrevumMainForm::settingsMenuClick() {
+  if (genSettingsDialog) {
+    toFront(genSettingsDialog);
+    return;
+  }
+  // The window stores itself in genSettingsDialog.
+  (new TGenSettingsDialog(this, this))->show();
+}
+
+bool TTrevumMainForm::othersStopped(int tool, const char* caption) {
+  // Every check first: a refused start changes nothing.
+  const bool emulator = tool != EMULATOR && emulatorDialog;
+  const bool optimizer = tool != OPTIMIZER && netOpt;
+  const bool tolerance = tool != TOLERANCE && tolAnalysisD;
+  const char* refusal = nullptr;
+  auto check = [&](bool exists, bool running, const char* text) {
+    if (!refusal && exists && running) refusal = text;
+  };
+  const bool emulatorRuns = emulatorEngine && emulatorEngine->io->isRunning();
+  const bool optimizerRuns = netOpt && netOpt->running == 1;
+  const bool toleranceRuns = currentProject && currentProject->toleranceRun;
+  check(emulator, emulatorRuns, "Crossover emulator must be stopped");
+  check(optimizer, optimizerRuns, "Optimizer must be stopped");
+  check(tolerance, toleranceRuns, "Tolerance analysis must be stopped");
+  if (refusal) {
+    messageBox(refusal, caption, MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (emulator) emulatorDialog->hideEmulator();
+  if (optimizer) netOpt->hide();
+  if (tolerance) tolAnalysisD->hide();
+  return true;
+}
+
+void TTrevumMainForm::optimizeMenuClick() {
+  if (!othersStopped(OPTIMIZER, "Optimizer start")) return;
+  if (netOpt) {
+    toFront(netOpt);
+    return;
+  }
+  netOpt = new TNetOpt(this);
+  netOpt->show();
+  updateSchematic();
+}
+
+void TTrevumMainForm::emulatorMenuClick() {
+  if (!othersStopped(EMULATOR, "Emulator start")) return;
+  if (emulatorEngine) emulatorEngine->collectDrivers();
+  if (emulatorDialog) {
+    emulatorDialog->showEmulator();
+    return;
+  }
+  QWidget* w = makeToolWindow("TEmulatorDialog", *this);
+  emulatorDialog = dynamic_cast<TEmulatorWindow*>(w);
+  if (!emulatorDialog) {
+    delete w;
+    return;
+  }
+  emulatorDialog->show();
+}
+
+void TTrevumMainForm::Toleranceanalysis1Click() {
+  if (!othersStopped(TOLERANCE, "Tolerance analysis start")) return;
+  if (!tolAnalysisD) tolAnalysisD = new TTolAnalysisD(this);
+  toFront(tolAnalysisD);
+}
+
+void TTrevumMainForm::Snapshot1Click() {
+  if (!snapshots) snapshots = new TSnapshots(this);
+  toFront(snapshots);
+}
+
+void TTrevumMainForm::seqProbe1Click() { showToolWindow(seqProbe, "TseqProbe"); }
+
+void TTrevumMainForm::QOVtool1Click() { showToolWindow(qovForm, "TQovForm"); }
+
+void TTrevumMainForm::About1Click() {
+  TAbout about(this);
+  about.run();
+}
+
+void TTrevumMainForm::Schema1Click() { toFront(schematic); }
+
+void TTrevumMainForm::Graph1Click() { toFront(graph); }
+
+bool TTrevumMainForm::FormCloseQuery() {
+  closeComponentDialog();
+  int modifiedCount = 0;
+  bool unsavedUnit = false;
+  // The user projects: the fourth of the list and every later one.
+  for (TGenFilter* p = projectAt(3); p; p = p->next) {
+    if (p->modified) ++modifiedCount;
+    for (const TComponentBase* c : p->components->all) unsavedUnit = unsavedUnit || c->unitsModified();
+  }
+  if (modifiedCount > 0)
+    return messageBox(cformat("%d project(s) modified, close Trevum without saving?", modifiedCount), "Closing...",
+                      MB_YESNO | MB_ICONQUESTION) == IDYES;
+  if (unsavedUnit)
+    return messageBox(
+               "TS parameter entries modified (must be saved separately).\nDo you want to close without saving them "
+               "anyway?",
+               "Close project", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return true;
+}
+
+void TTrevumMainForm::closeEvent(QCloseEvent* e) {
+  if (FormCloseQuery())
+    e->accept();
+  else
+    e->ignore();
+}
+
+}  // namespace trevum

@@ -1,0 +1,221 @@
+// The Tools menu's exclusion of the optimizer, emulator and tolerance
+// analysis, the tool windows made by name, the About window and the question
+// before the program ends.
+#include <QPushButton>
+#include <memory>
+
+#include "app/settings/about.h"
+#include "app/shell/toolwindows.h"
+#include "audio/emulator.h"
+#include "model/componentarray.h"
+#include "model/emulatorservices.h"
+#include "model/genfilter.h"
+#include "platform/msgbox.h"
+#include "tests/app/shellfixture.h"
+
+namespace trevum::testing {
+namespace {
+
+// Audio streams that only say whether they run.
+class StreamsStandIn : public TEmulatorStreams {
+ public:
+  void start() override {}
+  void stop() override {}
+  bool isRunning() const override { return true; }
+  bool openWaveFile() override { return false; }
+  void readInputBlock(int) override {}
+  void fillOutputDevices(TChoiceList&) override {}
+  void fillInputDevices(TChoiceList&) override {}
+  void pauseStream() override {}
+  void resumeStream() override {}
+};
+
+// The emulator's streams running for as long as it lives.
+class EmulatorRunning {
+ public:
+  explicit EmulatorRunning(TEmulatorInOut& io) : io_(io), own_(std::move(io.streams)) {
+    io_.streams = std::make_unique<StreamsStandIn>();
+  }
+  ~EmulatorRunning() { io_.streams = std::move(own_); }
+
+ private:
+  TEmulatorInOut& io_;
+  std::unique_ptr<TEmulatorStreams> own_;
+};
+
+// A tool window maker registered for one test.
+class RegisteredWindow {
+ public:
+  RegisteredWindow(std::string name, TToolWindowMaker maker) : name_(std::move(name)) {
+    registerToolWindow(name_, std::move(maker));
+  }
+  ~RegisteredWindow() { registerToolWindow(name_, {}); }
+
+ private:
+  std::string name_;
+};
+
+enum ETool { OPTIMIZER, EMULATOR, TOLERANCE };
+
+QWidget* toolWindow(const TTrevumMainForm& f, ETool t) {
+  switch (t) {
+    case OPTIMIZER: return f.netOpt;
+    case EMULATOR: return f.emulatorDialog;
+    default: return f.tolAnalysisD;
+  }
+}
+
+void start(TTrevumMainForm& f, ETool t) {
+  switch (t) {
+    case OPTIMIZER: return f.optimizeMenuClick();
+    case EMULATOR: return f.emulatorMenuClick();
+    default: return f.Toleranceanalysis1Click();
+  }
+}
+
+TEST(ToolsMenu, ARunningToolRefusesTheOthersAndAStoppedOneIsHidden) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  RegisteredWindow emulator("TEmulatorDialog", [](TTrevumMainForm& f) { return new EmulatorStandIn(f); });
+  struct Case {
+    ETool started;
+    ETool other;
+    const char* caption;
+    const char* text;
+  };
+  const Case cases[] = {
+      {OPTIMIZER, EMULATOR, "Optimizer start", "Crossover emulator must be stopped"},
+      {OPTIMIZER, TOLERANCE, "Optimizer start", "Tolerance analysis must be stopped"},
+      {EMULATOR, OPTIMIZER, "Emulator start", "Optimizer must be stopped"},
+      {EMULATOR, TOLERANCE, "Emulator start", "Tolerance analysis must be stopped"},
+      {TOLERANCE, EMULATOR, "Tolerance analysis start", "Crossover emulator must be stopped"},
+      {TOLERANCE, OPTIMIZER, "Tolerance analysis start", "Optimizer must be stopped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " / " + c.text);
+    TTrevumMainForm form;
+    boxes.clear();
+    start(form, c.other);
+    QWidget* other = toolWindow(form, c.other);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->isVisible());
+    {
+      // While the other tool runs: refused with a warning, nothing changes.
+      std::optional<EmulatorRunning> audio;
+      if (c.other == EMULATOR) audio.emplace(*form.emulatorEngine->io);
+      if (c.other == OPTIMIZER) form.netOpt->running = 1;
+      if (c.other == TOLERANCE) form.currentProject->toleranceRun = true;
+      start(form, c.started);
+      ASSERT_EQ(boxes.calls().size(), 1u);
+      EXPECT_EQ(boxes.calls()[0].caption, c.caption);
+      EXPECT_EQ(boxes.calls()[0].text, c.text);
+      EXPECT_EQ(boxes.calls()[0].flags, MB_OK | MB_ICONWARNING);
+      EXPECT_EQ(toolWindow(form, c.started), nullptr);
+      EXPECT_TRUE(other->isVisible());
+    }
+    // Stopped: its window is hidden and the chosen tool's shown.
+    boxes.clear();
+    if (form.netOpt) form.netOpt->running = 0;
+    form.currentProject->toleranceRun = false;
+    start(form, c.started);
+    EXPECT_TRUE(boxes.calls().empty());
+    QWidget* started = toolWindow(form, c.started);
+    ASSERT_NE(started, nullptr);
+    EXPECT_TRUE(started->isVisible());
+    EXPECT_FALSE(other->isVisible());
+  }
+}
+
+TEST(ToolsMenu, ToolWindowsAreMadeByNameOnceAndShownAgain) {
+  ShellEnv env;
+  TTrevumMainForm form;
+  struct Case {
+    const char* name;
+    void (TTrevumMainForm::*command)();
+    QWidget* TTrevumMainForm::*field;
+  };
+  const Case cases[] = {
+      {"TseqProbe", &TTrevumMainForm::seqProbe1Click, &TTrevumMainForm::seqProbe},
+      {"TQovForm", &TTrevumMainForm::QOVtool1Click, &TTrevumMainForm::qovForm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (form.*c.command)();
+    EXPECT_EQ(form.*c.field, nullptr);
+    EXPECT_EQ(form.missingWindows.back(), c.name);
+    int made = 0;
+    RegisteredWindow maker(c.name, [&made](TTrevumMainForm& f) {
+      ++made;
+      return new QWidget(&f, Qt::Window);
+    });
+    (form.*c.command)();
+    ASSERT_NE(form.*c.field, nullptr);
+    (form.*c.field)->hide();
+    (form.*c.command)();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE((form.*c.field)->isVisible());
+  }
+}
+
+TEST(ToolsMenu, AboutWindowIsModalAndFreedWhenClosed) {
+  ShellEnv env;
+  TTrevumMainForm form;
+  QPointer<TAbout> shown;
+  TModalRun<TAbout>::runner = [&shown](TAbout& a) {
+    shown = &a;
+    EXPECT_EQ(a.CloseBtn->text().toStdString(), "Close");
+    EXPECT_EQ(a.size(), QSize(483, 395));
+    a.CloseBtn->click();
+    return a.result();
+  };
+  form.About1Click();
+  TModalRun<TAbout>::runner = nullptr;
+  EXPECT_TRUE(shown.isNull());
+}
+
+TEST(ClosingTheProgram, AsksOnlyAboutUserProjectsAndUnits) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  TTrevumMainForm form;
+  form.projNewMenuClick();
+  auto reset = [&] {
+    for (TGenFilter* p = form.projects; p; p = p->next) p->modified = false;
+    boxes.clear();
+  };
+
+  // Two user projects and the scratch pad modified: the count is 2, No keeps the program.
+  reset();
+  form.projectAt(2)->modified = true;
+  form.projectAt(3)->modified = true;
+  form.projectAt(4)->modified = true;
+  boxes.queue(IDNO);
+  form.show();
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "2 project(s) modified, close Trevum without saving?");
+  EXPECT_EQ(boxes.calls()[0].caption, "Closing...");
+  EXPECT_EQ(boxes.calls()[0].flags, MB_YESNO | MB_ICONQUESTION);
+
+  // Only a fixed project modified: no question.
+  reset();
+  form.projects->modified = true;
+  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_TRUE(boxes.calls().empty());
+
+  // A Thiele/Small unit never saved to its file.
+  reset();
+  TGenFilter* user = form.projectAt(4);
+  user->components->append(createComponent(COMP_TS_DRIVER, user));
+  user->components->rebuild();
+  boxes.queue(IDYES);
+  EXPECT_TRUE(form.FormCloseQuery());
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].caption, "Close project");
+  EXPECT_EQ(boxes.calls()[0].text,
+            "TS parameter entries modified (must be saved separately).\nDo you want to close without saving them "
+            "anyway?");
+}
+
+}  // namespace
+}  // namespace trevum::testing
