@@ -73,11 +73,14 @@ TEST_F(EmulatorHandOver, BlocksRunOneWholeStateWhileTheInterfaceChangesIt) {
   // The audio thread runs ahead of the interface by at most a few steps
   // of PACE blocks, so every step lands among running blocks on any machine.
   constexpr int PACE = 10, STEPS = 20;
-  std::atomic<int> done{0}, steps{0};
+  // `extra` lets the audio thread past its pace by the blocks a paused step
+  // waits for: it may already stand at its limit when the pause begins.
+  std::atomic<int> done{0}, steps{0}, extra{0};
   std::atomic<bool> interfaceDone{false};
   std::thread audio([&] {
     for (int b = 0; b < BLOCKS; ++b) {
-      while (!interfaceDone && b >= PACE * (steps + 2)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      while (!interfaceDone && b >= PACE * (steps + 2) + extra)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
       block(x.data() + b * N, x.data() + b * N, N);
       used[b] = engine->lastBlockState();
       std::copy(channel(1), channel(1) + N, out.begin() + b * N);
@@ -114,7 +117,11 @@ TEST_F(EmulatorHandOver, BlocksRunOneWholeStateWhileTheInterfaceChangesIt) {
       case 4:  // a project change between pause and resume
         engine->pause();
         note(0, generation);
-        waitFor(done + 2);
+        {
+          const int target = done + 2;
+          extra += 2;
+          waitFor(target);
+        }
         iir.dFilt->active = true;
         ++generation;
         engine->resume();
