@@ -182,17 +182,6 @@ TEST_F(ZephWindow, PopupEditRecomputesRefillsAndPostsOnce) {
   EXPECT_EQ(pr.mf.paramPopups[1].highLimit, 1e10);
 }
 
-// The emulator window's redesign, noted in the main window's call log.
-class EmulatorStandIn : public TEmulatorWindow {
- public:
-  explicit EmulatorStandIn(TTrevumMainForm& form) : TEmulatorWindow(&form, Qt::Window), form_(form) {}
-  void redesignFilters() override { form_.callLog.note("TEmulatorDialog::redesignFilters"); }
-  void updateControls() override {}
-
- private:
-  TTrevumMainForm& form_;
-};
-
 // An arrow key solves, computes the totals and refreshes graphs, schematic
 // and the emulator without a message.
 TEST(BlockWindowKeys, ArrowKeyRefreshesEverythingOnce) {
