@@ -143,9 +143,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 double resistorValue(const TGenFilter* p) {
-  for (TComponentBase* c = p->components->head; c; c = c->next)
-    if (c->type == COMP_RESISTOR) return static_cast<TPassiveComponent*>(c)->current().val;
-  return 0;
+  const TPassiveComponent* r = firstResistor(p);
+  return r ? r->current().val : 0;
 }
 
 // A project this program wrote (tests/data/user_project), with its data file

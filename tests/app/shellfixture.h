@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "app/shell/mainform.h"
+#include "model/componentarray.h"
+#include "model/genfilter.h"
+#include "model/passive.h"
 #include "tests/common/globalsguard.h"
 
 namespace trevum::testing {
@@ -96,6 +99,13 @@ class ShellEnv {
   QString cwd_;
   GlobalsGuard globals_;
 };
+
+// The first resistor along a project's chain (the fixtures' projects hold one), null when none.
+inline TPassiveComponent* firstResistor(const TGenFilter* p) {
+  for (TComponentBase* c = p->components->head; c; c = c->next)
+    if (c->type == COMP_RESISTOR) return static_cast<TPassiveComponent*>(c);
+  return nullptr;
+}
 
 // The emulator window as the main window drives it, noted in the call log.
 class EmulatorStandIn : public TEmulatorWindow {

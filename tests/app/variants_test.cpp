@@ -26,11 +26,7 @@ struct V : SchematicWindow {
     make(COMP_RESISTOR, {40, 40});
   }
   // The resistor of the current project (a recall replaces the object).
-  static TPassiveComponent* resistorOf(TGenFilter& p) {
-    for (TComponentBase* c = p.components->head; c; c = c->next)
-      if (c->type == COMP_RESISTOR) return static_cast<TPassiveComponent*>(c);
-    return nullptr;
-  }
+  static TPassiveComponent* resistorOf(TGenFilter& p) { return firstResistor(&p); }
   double value() { return resistorOf(p())->current().val; }
   void setValue(double v) {
     resistorOf(p())->current().val = v;
