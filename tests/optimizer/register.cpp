@@ -1,0 +1,7 @@
+#include "model/register.h"
+#include "tests/common/standinkinds.h"
+
+void registerTestKinds() {
+  trevum::registerModelKinds();
+  trevum::testing::registerStandInTraits();
+}
