@@ -468,16 +468,19 @@ void TTrevumMainForm::writeProgramFiles() {
   if (!s) return;
   auto write = [s](const char* name, auto&& body) {
     auto f = TextFile::openWrite(s->programPath(name));
-    if (!f) return;
+    if (!f) return false;
     body(*f);
-    f->close();
+    return f->close();
   };
   const char* fixed[3] = {TEMPLATES_FILE, USER_TEMPLATES_FILE, SCRATCH_PAD_FILE};
   TGenFilter* p = projects;
   for (int i = 0; i < 3 && p; ++i, p = p->next) write(fixed[i], [p](TextFile& f) { p->save(f); });
-  write(PRESETS_FILE, [this](TextFile& f) {
-    for (TNetOptSettings* o = netOptSettingsFirst; o; o = o->next) o->save(f);
-  });
+  // The run's preset edits live only in this file.
+  if (!write(PRESETS_FILE, [this](TextFile& f) {
+        for (TNetOptSettings* o = netOptSettingsFirst; o; o = o->next) o->save(f);
+      }))
+    messageBox("Could not write the optimizer presets\n" + s->programPath(PRESETS_FILE), "Optimizer presets",
+               MB_OK | MB_ICONWARNING);
   if (emulatorEngine) write(EMULATOR_FILE, [this](TextFile& f) { emulatorEngine->io->save(f); });
   if (schematic) write(SCHEMATIC_FILE, [this](TextFile& f) { schematic->writeSettings(f); });
   if (graph) write(GRAPH_FILE, [this](TextFile& f) { graph->writeSettings(f); });
@@ -740,6 +743,7 @@ void TTrevumMainForm::resumeEmulator() {
 // ---- services of the model --------------------------------------------------
 
 bool TTrevumMainForm::optimizerVisible() const { return netOpt && netOpt->isVisible(); }
+bool TTrevumMainForm::phaseTargetEnabled() const { return netOptSettings && netOptSettings->phase.enable_; }
 
 void TTrevumMainForm::setSchematicScroll(int x, int y) {
   if (schematic) schematic->setScroll(x, y);

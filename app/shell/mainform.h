@@ -20,6 +20,7 @@
 #include "app/snapshots/snapshots.h"
 #include "model/fft.h"
 #include "model/mainformbase.h"
+#include "optimizer/netoptsettings.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 
@@ -194,6 +195,8 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   QObject* handle() override { return this; }
   void bindGenSettingsControls() override;
   bool optimizerVisible() const override;
+  // The current preset's phase-target switch.
+  bool phaseTargetEnabled() const override;
   void setSchematicScroll(int x, int y) override;
   void clearSchematicCurrentSet() override;
   void fillSnapshotSourceList() override;

@@ -83,18 +83,6 @@ class TTolAnalysisD : public TStandInWindow {
   void redraw() const { note("TTolAnalysisD::redraw"); }
 };
 
-// One optimizer preset as read; presets link through next.
-class TNetOptSettings {
- public:
-  explicit TNetOptSettings(TMainFormBase* mainForm) {}
-  void load(TextFile& f) { block_.load("NetOptSettings", f, "}"); }
-  void save(TextFile& f) const { block_.save(f); }
-  TNetOptSettings* next = nullptr;
-
- private:
-  TRawBlock block_;
-};
-
 // The tolerance engine: the frequency axis it takes from a project, and the
 // envelopes a run leaves on it (nominal, maximum, minimum) with their names.
 class TTolAnalysis {

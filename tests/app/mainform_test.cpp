@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
@@ -97,11 +99,21 @@ TEST(MainForm, SplashShowsOnePictureAndClosesItself) {
   EXPECT_EQ(splash.result(), int(QDialog::Accepted));
 }
 
-// Blocks of the files the main window only keeps for later windows.
-const char* const PRESETS =
-    "NetOptSettings\r\n{\r\n release=6 34 0 20080813\r\n maxIter=100\r\n}\r\n"
-    "NetOptSettings\r\n{\r\n release=6 34 0 20080813\r\n maxIter=200\r\n  sub {\r\n  }\r\n}\r\n"
-    "NetOptSettings\r\n{\r\n release=6 34 0 20080813\r\n maxIter=300\r\n}\r\n";
+// Three optimizer presets as the presets write them, each with a nickname
+// and phase-target switch of its own.
+std::string presetsFile() {
+  TMainFormBase mainForm;
+  auto file = TextFile::memoryWriter();
+  for (int i = 0; i < 3; ++i) {
+    TNetOptSettings preset(&mainForm);
+    preset.nickName = cformat("Preset %d", i + 1);
+    preset.lp.order = i + 2;
+    preset.phase.enable_ = i == 1;
+    preset.save(*file);
+  }
+  return file->contents();
+}
+const std::string PRESETS = presetsFile();
 // A snapshot store with one item, as the store writes it.
 std::string snapshotFile() {
   TMainFormBase mainForm;
@@ -133,6 +145,13 @@ TEST(MainForm, ExitWritesTheProgramFilesAndTheNextStartReadsThem) {
     TTrevumMainForm form;
     EXPECT_EQ(form.netOptSettingsCount, 3);
     EXPECT_EQ(form.netOptSettings, form.netOptSettingsFirst);
+    EXPECT_EQ(form.netOptSettings->nickName, "Preset 1");
+    EXPECT_EQ(form.netOptSettings->next->next->nickName, "Preset 3");
+    // The totals ask the current preset for its phase target.
+    EXPECT_FALSE(form.phaseTargetEnabled());
+    form.netOptSettings = form.netOptSettings->next;
+    EXPECT_TRUE(form.phaseTargetEnabled());
+    form.netOptSettings = form.netOptSettingsFirst;
     EXPECT_EQ(form.emulatorEngine->io->fs_, 48000);
     EXPECT_EQ(form.snapshot->groups[3]->count, 1);
     // Settings a fixed project keeps in its file.
@@ -181,7 +200,31 @@ TEST(MainForm, FilesThatDoNotFitAreSkipped) {
   // The snapshot file that was not read is kept beside the empty store written.
   EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel.bak")), "Snap\r\n{\r\n}\r\n");
   EXPECT_EQ(env.read(env.dataFile("Trevum_snapshot.qel")).rfind("SnapShot\r\n", 0), 0u);
-  EXPECT_EQ(env.read(env.dataFile("Trevum_netoptsettings.qel")), "");
+  // The one preset made at start.
+  TMainFormBase mainForm;
+  TNetOptSettings preset(&mainForm);
+  auto file = TextFile::memoryWriter();
+  preset.save(*file);
+  EXPECT_EQ(env.read(env.dataFile("Trevum_netoptsettings.qel")), file->contents());
+}
+
+TEST(MainForm, APresetsFileThatCannotBeWrittenIsNamedAtExit) {
+  ShellEnv env;
+  // A folder in the file's place: it neither reads nor can be replaced.
+  const std::string path = env.dataFile("Trevum_netoptsettings.qel");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path)));
+  ScriptedMessageBoxes boxes;
+  {
+    TTrevumMainForm form;
+    EXPECT_EQ(form.netOptSettingsCount, 1);
+  }
+  std::vector<MessageBoxCall> warnings;
+  for (const auto& c : boxes.calls())
+    if (c.caption == "Optimizer presets") warnings.push_back(c);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].text, "Could not write the optimizer presets\n" + path);
+  EXPECT_EQ(warnings[0].flags & 0xf0, unsigned(MB_ICONWARNING));
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).isDir());
 }
 
 TEST(MainForm, ClosingItEndsTheProgramWhileThePlaceholdersAreOpen) {

@@ -1,0 +1,81 @@
+// The optimizer's own computation on 1000 grid points: the target curve with
+// every part of it on, and the error of one trial as the step evaluates it
+// (every fifth point) with every constraint on.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "bench/circuits.h"
+#include "optimizer/netoptengine.h"
+#include "optimizer/netoptsettings.h"
+
+namespace {
+
+using namespace trevum;
+using namespace trevum::bench;
+
+class Optimizer : public Schematic {
+ public:
+  Optimizer() {
+    e.preset = &preset;
+    TNetOptSettings& o = preset;
+    o.hp = {45, 4, 24, 0.707, true, TNetOptSettings::FLAT_DELAY};
+    o.lp = {3000, 3, -18, 0.707, true, TNetOptSettings::BUTTERWORTH};
+    o.peq[0] = {120, 4, 1.5, 6, TNetOptSettings::PARAMETRIC, true};
+    o.peq[1] = {8000, -3, 1, 6, TNetOptSettings::HIGH_SHELVING, true};
+    o.slope = -1;
+    o.targetEnable = true;
+    o.phase = {"phase.txt", true, true, 100, 10000, 2e-4, 1};
+    // Files as read: a gentle tilt and a slow phase turn.
+    const double* f = p->settings->freq;
+    for (int i = 0; i < MAX_POINTS; ++i) {
+      e.targetData.mag[i] = 0.5 * std::sin(std::log(f[i]));
+      e.phaseData.phase[i] = 30 * std::cos(std::log(f[i]));
+    }
+    e.targetData.valid = e.phaseData.valid = 1;
+
+    // A simulation as a three-way leaves it.
+    o.zMin = {3.2, 20, 20000};
+    o.negInterference = true;
+    const double xo[8] = {120, 250, 500, 900, 1600, 2800, 5000, 9000};
+    for (int k = 0; k < 8; ++k) {
+      o.xoPoint[k] = {xo[k], 0.1, 6, 1, true, k % 2 == 0};
+      e.crossovers.push_back({xo[k] * 1.07, -5.5});
+    }
+    e.computeTargets();
+    for (int i = 0; i < MAX_POINTS; ++i) {
+      e.simLevel[std::size_t(i)] = e.target[std::size_t(i)] + 90 + std::sin(0.05 * i);
+      e.maxLevel[std::size_t(i)] = e.simLevel[std::size_t(i)] + (i % 7 == 0 ? 0.5 : 0);
+      e.simPhase[std::size_t(i)] = std::remainder(7.0 * i, 360.0);
+      p->zMag[std::size_t(i)] = 4 + std::cos(0.02 * i);
+    }
+  }
+  TNetOptSettings preset{&mf};
+  TNetOptEngine e{&mf};
+};
+
+void BM_ComputeTargets(benchmark::State& state) {
+  Optimizer x;
+  for (auto _ : state) {
+    x.e.computeTargets();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * MAX_POINTS);
+}
+BENCHMARK(BM_ComputeTargets)->Unit(benchmark::kMicrosecond);
+
+// Once per trial of the step, at its fast stride.
+void BM_ErrorValue(benchmark::State& state) {
+  Optimizer x;
+  setPointStep(5);
+  double error = 0;
+  for (auto _ : state) {
+    error = x.e.errorValue();
+    benchmark::DoNotOptimize(error);
+  }
+  setPointStep(1);
+  state.counters["error"] = error;
+}
+BENCHMARK(BM_ErrorValue)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
