@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "model/componentarray.h"
 #include "model/curve.h"
@@ -106,19 +107,23 @@ void TNetOptEngine::computeEqTarget() {
   const TGenSettings* s = mainForm_ ? mainForm_->currentSettings() : nullptr;
   if (!preset || !s) return;
   const int n = getNumPoints(), step = getPointStep();
-  for (cplx& w : eqWork_) w = 1.0;
-  for (int r = 0; r < TNetOptSettings::PEQ_USED; ++r) {
-    const TNetOptSettings::TEq& e = preset->peq[r];
-    if (e.dB == 0 || !e.on) continue;
-    const std::array<double, 6> k = eqCoefficients(e);
-    for (int i = 0; i < n; i += step) {
+  std::array<std::array<double, 6>, TNetOptSettings::PEQ_USED> k;
+  int active = 0;
+  for (const TNetOptSettings::TEq& e : std::span(preset->peq, TNetOptSettings::PEQ_USED))
+    if (e.dB != 0 && e.on) k[std::size_t(active++)] = eqCoefficients(e);
+  for (int i = 0; i < n; i += step) {
+    cplx H = 1.0;
+    if (active > 0) {
       const double t = s->jOmega[i].imag() / OPT_EQ_SAMPLE_RATE;
       const cplx z1(std::cos(t), -std::sin(t));
       const cplx z2 = z1 * z1;
-      eqWork_[i] *= (k[0] + k[1] * z1 + k[2] * z2) / (k[3] + k[4] * z1 + k[5] * z2);
+      for (int r = 0; r < active; ++r) {
+        const std::array<double, 6>& b = k[std::size_t(r)];
+        H *= (b[0] + b[1] * z1 + b[2] * z2) / (b[3] + b[4] * z1 + b[5] * z2);
+      }
     }
+    eqTarget[i] = db20(std::abs(H));
   }
-  for (int i = 0; i < n; i += step) eqTarget[i] = db20(std::abs(eqWork_[i]));
 }
 
 void TNetOptEngine::computeTargets() {

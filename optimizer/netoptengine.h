@@ -79,7 +79,6 @@ class TNetOptEngine {
  private:
   void findCrossovers(const std::vector<int>& checked);
   TMainFormBase* mainForm_;
-  std::array<std::complex<double>, MAX_POINTS> eqWork_{};
 };
 
 }  // namespace trevum
