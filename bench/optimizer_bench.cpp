@@ -68,13 +68,8 @@ BENCHMARK(BM_ComputeTargets)->Unit(benchmark::kMicrosecond);
 void BM_ErrorValue(benchmark::State& state) {
   Optimizer x;
   setPointStep(5);
-  double error = 0;
-  for (auto _ : state) {
-    error = x.e.errorValue();
-    benchmark::DoNotOptimize(error);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(x.e.errorValue());
   setPointStep(1);
-  state.counters["error"] = error;
 }
 BENCHMARK(BM_ErrorValue)->Unit(benchmark::kMicrosecond);
 
