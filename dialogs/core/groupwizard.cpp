@@ -194,24 +194,17 @@ bool TGroupWizard::applyElectrical(int type) {
   auto v = [&](int row) { return value(type, row); };
   auto put = [&g](const char* name, double x) { g.setPassiveValue(name, x); };
   switch (type) {
-    case 1: {
-      const double fc = v(0), q = v(1), r = v(2);
-      const double c2 = 1 / (TWO_PI * fc * r * 2 * q);
-      const double c1 = 4 * q * q * c2;
-      put("R1", r);
-      put("R2", r);
-      put("C1", c1);
-      put("C2", c2);
-      break;
-    }
+    case 1:
     case 2: {
-      const double fc = v(0), q = v(1), c = v(2);
-      const double r1 = 1 / (TWO_PI * fc * c * 2 * q);
-      const double r2 = 4 * q * q * r1;
-      put("R1", r1);
-      put("R2", r2);
-      put("C1", c);
-      put("C2", c);
+      // The unity-gain sections are duals: the low-pass takes two equal
+      // resistors and the capacitors from fc and Q, the high-pass two equal
+      // capacitors and the resistors.
+      const double fc = v(0), q = v(1), ref = v(2);
+      const double small = 1 / (TWO_PI * fc * ref * 2 * q);
+      const double big = 4 * q * q * small;
+      const double lowPass[4] = {ref, ref, big, small}, highPass[4] = {small, big, ref, ref};
+      const char* const names[4] = {"R1", "R2", "C1", "C2"};
+      for (int i = 0; i < 4; ++i) put(names[i], type == 1 ? lowPass[i] : highPass[i]);
       break;
     }
     case 3: {
@@ -258,7 +251,7 @@ bool TGroupWizard::applyElectrical(int type) {
 
 void TGroupWizard::applyLadder() {
   const int nLP = nLowpassParts, nHP = nHighpassParts;
-  double hpFc = 1, lpFc = 1, z;
+  double hpFc = 1, lpFc = 1, z = 0;
   if (nLP >= 1 && nHP >= 1) {
     hpFc = value(LADDER_TYPE, 0);
     lpFc = value(LADDER_TYPE, 1);
