@@ -20,8 +20,6 @@ extern const std::array<const char*, WIZARD_TYPE_COUNT> WIZARD_TYPE_CAPTIONS;
 
 class TGroupWizard {
  public:
-  static constexpr int MAX_ROWS = 5;
-
   // Makes the design parameters with their defaults (the group as their
   // owner) and counts the ladder parts present; reads nothing yet.
   explicit TGroupWizard(TComponentGroup* group);
