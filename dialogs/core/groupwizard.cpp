@@ -1,0 +1,304 @@
+#include "dialogs/core/groupwizard.h"
+
+#include <cmath>
+
+#include "dialogs/core/boxalignment.h"
+#include "dialogs/core/butterworthladder.h"
+#include "model/constants.h"
+#include "model/genfilter.h"
+#include "model/group.h"
+#include "platform/msgbox.h"
+
+namespace trevum {
+
+const std::array<const char*, WIZARD_TYPE_COUNT> WIZARD_TYPE_CAPTIONS = {
+    "",
+    "2nd order LP filter",
+    "2nd order HP filter",
+    "2nd order HP EQ",
+    "Passive allpass",
+    "Series resonance",
+    "Parallel resonance",
+    "Closed box",
+    "Bassreflex box",
+    "Passive radiator box",
+    "Bandpass type I",
+    "Bandpass type III",
+    "Bandpass type II",
+    "Passive HP/LP",
+};
+
+namespace {
+
+constexpr double ONE_OVER_TWO_PI = 0.15915494309188485;
+constexpr int LADDER_TYPE = 13;
+
+struct TParamSpec {
+  const char* name;
+  int stepMode;
+  double val, lo, hi;
+  const char* fmt;
+  const char* unit;
+  double scale;
+};
+
+constexpr TParamSpec FC = {"fc", 0, 1000, 1, 100000, "%1.1f", "Hz", 1};
+constexpr TParamSpec FO = {"fo", 0, 1000, 1, 100000, "%1.1f", "Hz", 1};
+constexpr TParamSpec FP = {"fp", 0, 1000, 1, 100000, "%1.1f", "Hz", 1};
+constexpr TParamSpec Q = {"Q", 2, 0.707, 0.05, 100, "%1.4f", "", 1};
+constexpr TParamSpec QO = {"Qo", 2, 0.707, 0.05, 100, "%1.4f", "", 1};
+constexpr TParamSpec QP = {"Qp", 2, 0.707, 0.05, 100, "%1.4f", "", 1};
+constexpr TParamSpec RREF = {"Rref", 5, 10000, 1, 1000000, "%1.1f", "kOhm", 0.001};
+constexpr TParamSpec CREF = {"Cref", 5, 1e-6, 1e-12, 1, "%1.2e", "F", 1};
+constexpr TParamSpec TD = {"Td", 0, 1000, 0.01, 100000, "%1.2f", "us", 1};
+constexpr TParamSpec ZNOM = {"Znom", 5, 8, 1, 1000000, "%1.2f", "Ohm", 1};
+constexpr TParamSpec RMIN = {"Rmin", 5, 8, 1, 1000000, "%1.2f", "Ohm", 1};
+constexpr TParamSpec RMAX = {"Rmax", 5, 8, 1, 1000000, "%1.2f", "Ohm", 1};
+constexpr TParamSpec HP_FC = {"HP fc", 0, 500, 1, 100000, "%1.1f", "Hz", 1};
+constexpr TParamSpec LP_FC = {"LP fc", 0, 5000, 1, 100000, "%1.1f", "Hz", 1};
+constexpr TParamSpec LADDER_Z = {"Znom", 5, 8, 0.1, 100000, "%1.2f", "Ohm", 1};
+
+std::vector<TParamSpec> specsOf(int type) {
+  switch (type) {
+    case 1: return {FC, Q, RREF};
+    case 2: return {FC, Q, CREF};
+    case 3: return {FO, QO, FP, QP, CREF};
+    case 4: return {TD, ZNOM};
+    case 5: return {FO, Q, RMIN};
+    case 6: return {FO, Q, RMAX};
+    default: return {};
+  }
+}
+
+int countNamed(const TComponentGroup& g, bool lowPass) {
+  int n = 0;
+  for (int pos = 1; pos <= LADDER_MAX_ORDER; ++pos)
+    if (g.findPassive(ladderPartName(pos, lowPass))) ++n;
+  return n;
+}
+
+}  // namespace
+
+TGroupWizard::TGroupWizard(TComponentGroup* g) : group(g) {
+  auto make = [this](int type, const TParamSpec& s) {
+    params_[std::size_t(type)].push_back(
+        std::make_unique<TComp>(group, s.stepMode, s.name, s.val, s.lo, s.hi, s.fmt, "%1.4f", s.unit, s.scale));
+  };
+  for (int type = 1; type < WIZARD_TYPE_COUNT; ++type)
+    for (const TParamSpec& s : specsOf(type)) make(type, s);
+
+  if (group) {
+    nLowpassParts = countNamed(*group, true);
+    nHighpassParts = countNamed(*group, false);
+  }
+  if (nHighpassParts >= 1) make(LADDER_TYPE, HP_FC);
+  if (nHighpassParts == 0 || nLowpassParts >= 1) make(LADDER_TYPE, LP_FC);
+  make(LADDER_TYPE, LADDER_Z);
+  resetChoices();
+}
+
+int TGroupWizard::parameterCount(int type) const {
+  return type >= 0 && type < WIZARD_TYPE_COUNT ? int(params_[std::size_t(type)].size()) : 0;
+}
+
+TComp* TGroupWizard::parameter(int type, int row) const {
+  if (row < 0 || row >= parameterCount(type)) return nullptr;
+  return params_[std::size_t(type)][std::size_t(row)].get();
+}
+
+double TGroupWizard::value(int type, int row) const {
+  const TComp* p = parameter(type, row);
+  return p ? p->val : 0.0;
+}
+
+// A reading that comes out infinite or undefined (a part of value 0) keeps
+// the parameter as it was rather than carrying that into the next design.
+void TGroupWizard::set(int type, int row, double v) {
+  if (TComp* p = parameter(type, row); p && std::isfinite(v)) p->val = v;
+}
+
+void TGroupWizard::readFromGroup() {
+  if (!group) return;
+  const TComponentGroup& g = *group;
+  auto get = [&g](const char* name) { return g.getPassiveValue(name); };
+  const int type = g.wizardType;
+  switch (type) {
+    case 1:
+    case 2: {
+      const double r1 = get("R1"), r2 = get("R2"), c1 = get("C1"), c2 = get("C2");
+      const double w0 = 1 / std::sqrt(r1 * r2 * c1 * c2);
+      set(type, 0, w0 * ONE_OVER_TWO_PI);
+      if (type == 1) {
+        set(type, 1, 1 / (w0 * (r1 * c2 + r2 * c2)));
+        set(type, 2, r2);
+      } else {
+        set(type, 1, 1 / (w0 * (r1 * c2 + r1 * c1)));
+        set(type, 2, c2);
+      }
+      rowCount = 3;
+      break;
+    }
+    case 3: {
+      const double r1 = get("R1"), r2 = get("R2"), r3 = get("R3");
+      const double c1 = get("C1"), c2 = get("C2"), c3 = get("C3");
+      set(type, 0, ONE_OVER_TWO_PI / (r1 * std::sqrt(c1 * c2)));
+      set(type, 1, std::sqrt(c1 / c2) * r1 / (2 * r1 + r2));
+      set(type, 2, ONE_OVER_TWO_PI / (r3 * std::sqrt(c2 * c3)));
+      set(type, 3, std::sqrt(c3 / c2) * r3 / (r2 + 2 * r3));
+      set(type, 4, c2);
+      rowCount = 5;
+      break;
+    }
+    case 4: {
+      const double l = get("L"), c = get("C");
+      const double f0 = ONE_OVER_TWO_PI / std::sqrt(l * c);
+      set(type, 0, 1e6 / (4 * f0));
+      set(type, 1, 1 / (TWO_PI * f0 * c));
+      rowCount = 2;
+      break;
+    }
+    case 5:
+    case 6: {
+      const double r = get("R"), l = get("L"), c = get("C");
+      const double w0 = 1 / std::sqrt(l * c);
+      set(type, 0, w0 * ONE_OVER_TWO_PI);
+      set(type, 1, type == 5 ? w0 * l / r : r / (w0 * l));
+      set(type, 2, r);
+      rowCount = 3;
+      break;
+    }
+    case LADDER_TYPE:
+      rowCount = parameterCount(LADDER_TYPE);
+      break;
+    default:
+      break;
+  }
+}
+
+void TGroupWizard::resetChoices() {
+  const TAlignmentChoices c = alignmentChoices(group ? group->wizardType : 0);
+  aIndex = c.a.first;
+  bIndex = c.b.first;
+}
+
+void TGroupWizard::changeType(int type) {
+  if (!group || type < 0 || type >= WIZARD_TYPE_COUNT) return;
+  group->wizardType = static_cast<std::uint8_t>(type);
+  if (group->project) group->project->modified = true;
+  resetChoices();
+  readFromGroup();
+}
+
+bool TGroupWizard::applyElectrical(int type) {
+  TComponentGroup& g = *group;
+  auto v = [&](int row) { return value(type, row); };
+  auto put = [&g](const char* name, double x) { g.setPassiveValue(name, x); };
+  switch (type) {
+    case 1:
+    case 2: {
+      // The unity-gain sections are duals: the low-pass takes two equal
+      // resistors and the capacitors from fc and Q, the high-pass two equal
+      // capacitors and the resistors.
+      const double fc = v(0), q = v(1), ref = v(2);
+      const double small = 1 / (TWO_PI * fc * ref * 2 * q);
+      const double big = 4 * q * q * small;
+      const double lowPass[4] = {ref, ref, big, small}, highPass[4] = {small, big, ref, ref};
+      const char* const names[4] = {"R1", "R2", "C1", "C2"};
+      for (int i = 0; i < 4; ++i) put(names[i], type == 1 ? lowPass[i] : highPass[i]);
+      break;
+    }
+    case 3: {
+      const double fo = v(0), qo = v(1), fp = v(2), qp = v(3), cref = v(4);
+      const double d = fo / fp - qo / qp;
+      const double n = qo / qp - fp / fo;
+      const double k = n != 0 ? d / n : 0.0;
+      if (!(k > 0)) {
+        messageBox("Set other values for any of Fo,Qo,Fp,Qp and try again", "Bad values", MB_OK | MB_ICONWARNING);
+        return false;
+      }
+      const double m = 2 * qo * (1 + k);
+      const double r1 = 1 / (TWO_PI * fo * cref * m);
+      const double c1 = m * m * cref;
+      put("R1", r1);
+      put("R2", 2 * k * r1);
+      put("R3", (fo / fp) * (fo / fp) * r1);
+      put("C1", c1);
+      put("C2", cref);
+      put("C3", (fp / fo) * (fp / fo) * c1);
+      break;
+    }
+    case 4: {
+      const double w = TWO_PI / (4 * v(0) * 1e-6);
+      const double c = 1 / (w * v(1));
+      put("L", 1 / (w * w * c));
+      put("C", c);
+      break;
+    }
+    case 5:
+    case 6: {
+      const double w = TWO_PI * v(0), q = v(1), r = v(2);
+      const double l = type == 5 ? r * q / w : r / (w * q);
+      put("R", r);
+      put("L", l);
+      put("C", 1 / (w * w * l));
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+void TGroupWizard::applyLadder() {
+  const int nLP = nLowpassParts, nHP = nHighpassParts;
+  double hpFc = 1, lpFc = 1, z = 0;
+  if (nLP >= 1 && nHP >= 1) {
+    hpFc = value(LADDER_TYPE, 0);
+    lpFc = value(LADDER_TYPE, 1);
+    z = value(LADDER_TYPE, 2);
+  } else if (nHP >= 1) {
+    hpFc = value(LADDER_TYPE, 0);
+    z = value(LADDER_TYPE, 1);
+  } else {
+    lpFc = value(LADDER_TYPE, 0);
+    z = value(LADDER_TYPE, 1);
+  }
+  for (int pos = 1; pos <= nLP && pos <= LADDER_MAX_ORDER; ++pos)
+    group->setPassiveValue(ladderPartName(pos, true), ladderElement(nLP, pos, lpFc, z, true));
+  for (int pos = 1; pos <= nHP && pos <= LADDER_MAX_ORDER; ++pos)
+    group->setPassiveValue(ladderPartName(pos, false), ladderElement(nHP, pos, hpFc, z, false));
+}
+
+void TGroupWizard::applyBoxSystem(int type) {
+  TComponentGroup& g = *group;
+  switch (type) {
+    case 7: designClosedBox(g, aIndex); break;
+    case 8: designBassReflex(g, aIndex, bIndex); break;
+    case 9: designPassiveRadiatorBox(g); break;
+    case 10: designBandpass1(g, aIndex, bIndex); break;
+    case 11: designBandpass3(g); break;
+    default: break;  // type 12 has nothing to calculate
+  }
+}
+
+bool TGroupWizard::apply() {
+  if (!group) return false;
+  const int type = group->wizardType;
+  if (type >= 1 && type <= 6) {
+    if (!applyElectrical(type)) return false;
+  } else if (type == LADDER_TYPE) {
+    applyLadder();
+  } else if (type >= 7 && type <= 12) {
+    applyBoxSystem(type);
+  }
+  if (TGenFilter* p = group->project) {
+    // The part values are the project's data: a project closed after an
+    // Apply must ask before they are lost.
+    p->modified = true;
+    p->solveNetwork(0);
+    p->computeTotals();
+  }
+  return true;
+}
+
+}  // namespace trevum
