@@ -112,6 +112,9 @@ class TTSSpeaker {
   // end). Texts end at their NUL or at the end of their field; numbers are
   // taken as stored, whatever they are.
   static bool parseLegacy(const std::string& bytes, TRecord& out);
+  // A unit file's bytes, as many as a binary unit can hold and one more;
+  // false when the path is no regular file that opens.
+  static bool readFileBytes(const std::string& path, std::string& out);
 
   // A new default unit; `number` is the owner's running count (unused in the name).
   TTSSpeaker(TComponentBase* owner, int number);

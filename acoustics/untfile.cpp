@@ -22,19 +22,6 @@ namespace {
 // Larger files are no unit of the binary layout, whose text is at most 32767 bytes.
 constexpr std::size_t LEGACY_MAX_BYTES = 65536;
 
-// The whole file when it is a regular file that opens; false otherwise.
-bool readBytes(const std::string& path, std::string& out) {
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (!fp) return false;
-  out.assign(LEGACY_MAX_BYTES + 1, '\0');
-  const std::size_t n = std::fread(out.data(), 1, out.size(), fp);
-  std::fclose(fp);
-  out.resize(n);
-  return true;
-}
-
 // Little-endian fields of a byte string, every read checked against its end.
 class ByteReader {
  public:
@@ -158,14 +145,26 @@ void TTSSpeaker::NonLinModel::save(TextFile& f) const {
 
 // ---- reading ----
 
+bool TTSSpeaker::readFileBytes(const std::string& path, std::string& out) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return false;
+  out.assign(LEGACY_MAX_BYTES + 1, '\0');
+  const std::size_t n = std::fread(out.data(), 1, out.size(), fp);
+  std::fclose(fp);
+  out.resize(n);
+  return true;
+}
+
 void TTSSpeaker::loadUnt(const std::string& path) {
   fileName = path.substr(0, PATH_CHARS);
   loaded = false;
   std::string bytes;
-  bool open = readBytes(fileName, bytes);
+  bool open = readFileBytes(fileName, bytes);
   if (!open && !path.empty() && owner && owner->project) {
     const std::string there = joinPath(owner->project->folder, fileNameOf(withSlashes(path)));
-    if (readBytes(there, bytes)) {
+    if (readFileBytes(there, bytes)) {
       open = true;
       fileName = there.substr(0, PATH_CHARS);
     }

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <span>
 #include <string_view>
-#include <system_error>
 
 #include "acoustics/tsdriver.h"
 #include "model/gensettings.h"
@@ -24,8 +21,6 @@ namespace {
 using S = TTSSpeaker;
 
 constexpr double PI = 3.14159265359;
-// Larger files are no binary unit, whose text is at most 32767 bytes.
-constexpr std::size_t LEGACY_MAX_BYTES = 65536;
 
 constexpr const char* PRAXIS_CAPTION = "TS parameter import";
 constexpr const char* PRAXIS_REFUSED = "This is not a valid Praxis TS parameterfile";
@@ -169,18 +164,6 @@ std::string headerText(std::string_view line, std::size_t from) {
   return std::string(line.substr(from, S::TEXT_CHARS));
 }
 
-bool readFile(const std::string& path, std::string& out) {
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (!fp) return false;
-  out.assign(LEGACY_MAX_BYTES + 1, '\0');
-  const std::size_t n = std::fread(out.data(), 1, out.size(), fp);
-  std::fclose(fp);
-  out.resize(n);
-  return true;
-}
-
 }  // namespace
 
 TTSImport parsePraxis(TextFile& f, const std::string& path) {
@@ -233,7 +216,7 @@ TTSImport readTSImport(TTSImport::ESource source, const std::string& path) {
   unopened.source = source;
   if (source == TTSImport::LEGACY) {
     std::string bytes;
-    if (!readFile(path, bytes)) return unopened;
+    if (!TTSSpeaker::readFileBytes(path, bytes)) return unopened;
     return parseLegacyUnt(bytes, path);
   }
   auto f = TextFile::openRead(path);

@@ -16,6 +16,7 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "platform/textfile.h"
+#include "tests/fuzz/blockfuzz.h"
 #include "tests/fuzz/fuzzenv.h"
 
 namespace trevum::fuzz {
@@ -28,14 +29,7 @@ inline std::string unitText(const TTSSpeaker& u) {
 
 inline int importOnce(TTSImport::ESource source, const std::uint8_t* data, std::size_t size) {
   Env& env = setUp();
-  auto p = std::make_unique<TGenFilter>(&env.form, false);
-  env.form.currentProject = p.get();
-  TGenSettings& s = *p->settings;
-  s.currentRange->fStep = 0;
-  s.currentRange->fLowW = 10;
-  s.currentRange->fHighW = 40000;
-  s.currentRange->nPoint = 23;
-  s.buildFrequencyGrid();
+  auto p = smallGridProject(env, size);
   {
     std::unique_ptr<TComponentBase> c(createComponent(COMP_TS_DRIVER, p.get()));
     auto* d = dynamic_cast<TTSDriverComponent*>(c.get());
