@@ -96,6 +96,26 @@ class TTSSpeaker {
     bool load(std::string& line, TextFile& f);
   };
 
+  // Parameter values in the order a file gives them, with the make and model
+  // when the file holds them: what a reader found, before a unit takes it.
+  struct TRecord {
+    struct Value {
+      int param;
+      double val;
+    };
+    std::vector<Value> values;
+    bool hasTexts = false;
+    std::string manufacturer, model;
+  };
+  // The previous version's binary layout into `out`: false when the bytes
+  // are no complete binary unit (format number, check word, a field past the
+  // end). Texts end at their NUL or at the end of their field; numbers are
+  // taken as stored, whatever they are.
+  static bool parseLegacy(const std::string& bytes, TRecord& out);
+  // A unit file's bytes, as many as a binary unit can hold and one more;
+  // false when the path is no regular file that opens.
+  static bool readFileBytes(const std::string& path, std::string& out);
+
   // A new default unit; `number` is the owner's running count (unused in the name).
   TTSSpeaker(TComponentBase* owner, int number);
   // A unit read from a driver-unit file.
@@ -111,6 +131,8 @@ class TTSSpeaker {
 
   // 0 when written, -1 when the file cannot be written.
   int saveUnt(const std::string& path);
+  // The unit's text form, as saveUnt writes it.
+  void save(TextFile& f) const;
   void loadUnt(const std::string& path);
 
   TComp& param(int i) const { return *params[std::size_t(i)]; }
@@ -136,8 +158,8 @@ class TTSSpeaker {
   TTSSpeaker* next = nullptr;
 
  private:
-  // The file's bytes as the previous version's binary layout; false when
-  // they are not a complete, undamaged binary unit.
+  // The file's bytes as the previous version's binary layout, taken with its
+  // warning; false when they are not a complete, undamaged binary unit.
   bool readLegacy(const std::string& bytes);
   void readText(TextFile& f);
 };

@@ -22,19 +22,6 @@ namespace {
 // Larger files are no unit of the binary layout, whose text is at most 32767 bytes.
 constexpr std::size_t LEGACY_MAX_BYTES = 65536;
 
-// The whole file when it is a regular file that opens; false otherwise.
-bool readBytes(const std::string& path, std::string& out) {
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (!fp) return false;
-  out.assign(LEGACY_MAX_BYTES + 1, '\0');
-  const std::size_t n = std::fread(out.data(), 1, out.size(), fp);
-  std::fclose(fp);
-  out.resize(n);
-  return true;
-}
-
 // Little-endian fields of a byte string, every read checked against its end.
 class ByteReader {
  public:
@@ -56,13 +43,12 @@ class ByteReader {
     std::memcpy(&v, b_.data() + at, sizeof(T));
     return true;
   }
-  // A text zero-terminated within its field.
+  // A text that ends at its NUL or at the end of its field.
   bool text(std::size_t at, std::size_t field, std::string& v) const {
     if (!has(at, field)) return false;
     const char* p = b_.data() + at;
     const void* z = std::memchr(p, 0, field);
-    if (!z) return false;
-    v.assign(p, std::size_t(static_cast<const char*>(z) - p));
+    v.assign(p, z ? std::size_t(static_cast<const char*>(z) - p) : field);
     return true;
   }
 
@@ -105,41 +91,44 @@ std::pair<double, double> pointValues(const std::string& line) {
 int TTSSpeaker::saveUnt(const std::string& path) {
   auto f = TextFile::openWrite(path);
   if (!f) return -1;
-  int rel[4];
-  for (int i = 0; i < 4; ++i) rel[i] = FILE_RELEASE.v[i];
-  f->line("%s", UNT_HEADER);
-  f->line(" {");
-  f->line(" release=%d %d %d %d", rel[0], rel[1], rel[2], rel[3]);
-  f->line("  manufacturer=");
-  writeText(*f, manufacturer);
-  writeEndOfString(*f);
-  f->line("  model=");
-  writeText(*f, model);
-  writeEndOfString(*f);
-  f->line("  dualVc=%d", int(dualVc));
-  f->line("  vcHeatIncrement=%1.9e", vcHeatIncrement);
-  f->line("  vcHeatCoeff=%1.9e", vcHeatCoeff);
-  f->line("  vcHeatKperW=%1.9e", vcHeatKperW);
-  f->line("  hf.enable=%d", int(hf.enable));
-  f->line("  hf.offset=%1.9e", hf.offset);
-  f->line("  hf.delay=%1.9e", hf.delay);
-  f->line("  hf.freq=%1.9e", hf.freq);
-  f->line("  hf.fName=");
-  std::string hfName = hf.fName;
-  if (owner && owner->project) owner->project->makeRelativePath(hfName);
-  writeText(*f, hfName);
-  writeEndOfString(*f);
-  f->line("  autoCompute=%d", int(autoCompute));
-  f->line("  creepModel=%d", creepModel);
-  f->line("  acDelay=%1.9e", acDelay);
-  nonLin->save(*f);
-  for (const auto& p : params) p->save(*f, "  ");
-  f->line(" }");
+  save(*f);
   if (!f->close()) return -1;
-  for (int i = 0; i < 4; ++i) release[i] = rel[i];
+  for (int i = 0; i < 4; ++i) release[i] = FILE_RELEASE.v[i];
   fileName = path.substr(0, PATH_CHARS);
   modified = false;
   return 0;
+}
+
+void TTSSpeaker::save(TextFile& f) const {
+  const auto& rel = FILE_RELEASE.v;
+  f.line("%s", UNT_HEADER);
+  f.line(" {");
+  f.line(" release=%d %d %d %d", rel[0], rel[1], rel[2], rel[3]);
+  f.line("  manufacturer=");
+  writeText(f, manufacturer);
+  writeEndOfString(f);
+  f.line("  model=");
+  writeText(f, model);
+  writeEndOfString(f);
+  f.line("  dualVc=%d", int(dualVc));
+  f.line("  vcHeatIncrement=%1.9e", vcHeatIncrement);
+  f.line("  vcHeatCoeff=%1.9e", vcHeatCoeff);
+  f.line("  vcHeatKperW=%1.9e", vcHeatKperW);
+  f.line("  hf.enable=%d", int(hf.enable));
+  f.line("  hf.offset=%1.9e", hf.offset);
+  f.line("  hf.delay=%1.9e", hf.delay);
+  f.line("  hf.freq=%1.9e", hf.freq);
+  f.line("  hf.fName=");
+  std::string hfName = hf.fName;
+  if (owner && owner->project) owner->project->makeRelativePath(hfName);
+  writeText(f, hfName);
+  writeEndOfString(f);
+  f.line("  autoCompute=%d", int(autoCompute));
+  f.line("  creepModel=%d", creepModel);
+  f.line("  acDelay=%1.9e", acDelay);
+  nonLin->save(f);
+  for (const auto& p : params) p->save(f, "  ");
+  f.line(" }");
 }
 
 void TTSSpeaker::NonLinModel::save(TextFile& f) const {
@@ -156,14 +145,26 @@ void TTSSpeaker::NonLinModel::save(TextFile& f) const {
 
 // ---- reading ----
 
+bool TTSSpeaker::readFileBytes(const std::string& path, std::string& out) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return false;
+  out.assign(LEGACY_MAX_BYTES + 1, '\0');
+  const std::size_t n = std::fread(out.data(), 1, out.size(), fp);
+  std::fclose(fp);
+  out.resize(n);
+  return true;
+}
+
 void TTSSpeaker::loadUnt(const std::string& path) {
   fileName = path.substr(0, PATH_CHARS);
   loaded = false;
   std::string bytes;
-  bool open = readBytes(fileName, bytes);
+  bool open = readFileBytes(fileName, bytes);
   if (!open && !path.empty() && owner && owner->project) {
     const std::string there = joinPath(owner->project->folder, fileNameOf(withSlashes(path)));
-    if (readBytes(there, bytes)) {
+    if (readFileBytes(there, bytes)) {
       open = true;
       fileName = there.substr(0, PATH_CHARS);
     }
@@ -187,26 +188,36 @@ void TTSSpeaker::loadUnt(const std::string& path) {
   modified = false;
 }
 
-bool TTSSpeaker::readLegacy(const std::string& bytes) {
+bool TTSSpeaker::parseLegacy(const std::string& bytes, TRecord& out) {
   const ByteReader r(bytes);
   int version = 0;
   if (!r.u16(0, version) || version != UNT_LEGACY_VERSION) return false;
+  TRecord rec;
   float reb = 0, leb = 0;
-  std::string make, name;
   double d[19];
   int n = 0, check = 0;
-  bool ok = r.number(10, reb) && r.number(14, leb) && r.text(18, 100, make) && r.text(118, 100, name);
+  bool ok = r.number(10, reb) && r.number(14, leb) && r.text(18, 100, rec.manufacturer) &&
+            r.text(118, 100, rec.model);
   for (int i = 0; i < 19 && ok; ++i) ok = r.number(220 + std::size_t(i) * 8, d[i]);
   ok = ok && r.i16(374, n) && n >= 0 && r.u16(378 + std::size_t(n), check) && check == UNT_LEGACY_CHECK;
   if (!ok) return false;
-
-  manufacturer = make.substr(0, TEXT_CHARS);
-  model = name.substr(0, TEXT_CHARS);
-  for (auto& p : params) p->fixed = true;
-  if (std::isfinite(reb)) params[REB]->val = double(reb);
-  if (std::isfinite(leb)) params[LEB]->val = double(leb);
+  rec.hasTexts = true;
+  rec.values.push_back({REB, double(reb)});
+  rec.values.push_back({LEB, double(leb)});
   for (int i = 0; i < 19; ++i)
-    if (LEGACY_DOUBLES[i] >= 0 && std::isfinite(d[i])) params[std::size_t(LEGACY_DOUBLES[i])]->val = d[i];
+    if (LEGACY_DOUBLES[i] >= 0) rec.values.push_back({LEGACY_DOUBLES[i], d[i]});
+  out = std::move(rec);
+  return true;
+}
+
+bool TTSSpeaker::readLegacy(const std::string& bytes) {
+  TRecord rec;
+  if (!parseLegacy(bytes, rec)) return false;
+  manufacturer = rec.manufacturer.substr(0, TEXT_CHARS);
+  model = rec.model.substr(0, TEXT_CHARS);
+  for (auto& p : params) p->fixed = true;
+  for (const auto& [i, v] : rec.values)
+    if (std::isfinite(v)) params[std::size_t(i)]->val = v;
   loaded = true;
   modified = false;
   messageBox(

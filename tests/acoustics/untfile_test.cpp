@@ -236,14 +236,22 @@ TEST_F(UnitFileTest, LegacyBinaryUnitLoadsWithItsWarning) {
             "cannot be opened in older versions of Trevum");
 }
 
+// A make or model that fills its field without a terminator ends there; the
+// unit keeps its first 99 characters.
+TEST_F(UnitFileTest, LegacyTextsWithoutTerminatorEndAtTheirField) {
+  writeFile(path("full.unt"), legacyUnit(std::string(100, 'x'), std::string(100, 'y'), "abc"));
+  S u(owner.get(), path("full.unt"));
+  EXPECT_EQ(u.manufacturer, std::string(99, 'x'));
+  EXPECT_EQ(u.model, std::string(99, 'y'));
+  EXPECT_TRUE(u.param(S::RE).fixed);
+}
+
 // Damaged binary files are read as text: nothing is taken from them, nothing
 // is read past their end (the sanitizers watch), and no warning is shown.
 TEST_F(UnitFileTest, DamagedLegacyUnitsFallBackToText) {
   const std::string good = legacyUnit("M", "N", "abc");
   std::vector<std::pair<std::string, std::string>> damaged = {
       {"wrong check word", legacyUnit("M", "N", "abc", 12346)},
-      {"make without terminator", legacyUnit(std::string(100, 'x'), "N", "abc")},
-      {"model without terminator", legacyUnit("M", std::string(100, 'y'), "abc")},
   };
   std::string negative = good;
   negative[374] = char(0xff);
