@@ -1,0 +1,33 @@
+#pragma once
+// tests/data/exact_coefficients_reference.txt (made by the script beside it):
+// per line a kind, its case's values and the coefficients the case must give
+// to the last bit.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace trevum::testing {
+
+// The number lines of one kind, keys and coefficients together.
+inline std::vector<std::vector<double>> exactRows(const std::string& kind) {
+  const std::string here = __FILE__;
+  std::ifstream in(here.substr(0, here.rfind("/common/")) + "/data/exact_coefficients_reference.txt");
+  EXPECT_TRUE(in.good());
+  std::vector<std::vector<double>> rows;
+  std::string line, k;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    if (!(s >> k) || k != kind) continue;
+    std::vector<double> v;
+    double x;
+    while (s >> x) v.push_back(x);
+    rows.push_back(v);
+  }
+  EXPECT_FALSE(rows.empty()) << kind;
+  return rows;
+}
+
+}  // namespace trevum::testing
