@@ -4,6 +4,7 @@
 // to the last bit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +29,17 @@ inline std::vector<std::vector<double>> exactRows(const std::string& kind) {
   }
   EXPECT_FALSE(rows.empty()) << kind;
   return rows;
+}
+
+// Every value equal to the bit; a difference is shown with all its digits.
+inline void expectSameBits(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "value %zu: %.17g, made outside %.17g", i, got[i], want[i]);
+    ADD_FAILURE() << what << ", " << text;
+  }
 }
 
 }  // namespace trevum::testing

@@ -9,12 +9,14 @@
 #include "devices/dcx2496.h"
 #include "devices/driverack.h"
 #include "devices/xta.h"
+#include "platform/numtext.h"
 #include "tests/common/exacttable.h"
 
 namespace trevum {
 namespace {
 
 using testing::exactRows;
+using testing::expectSameBits;
 
 std::vector<double> flat(const std::vector<TBiquad>& stages) {
   std::vector<double> v;
@@ -33,7 +35,7 @@ TEST(ExactCoefficients, DriveRackStagesToTheLastBit) {
     s.data[0].xoType = std::uint8_t(r[0]);
     s.lowPass = r[1] != 0;
     s.data[0].freq.val = r[2];
-    EXPECT_EQ(flat(s.stages()), after(r, 3)) << "type " << r[0] << " lp " << r[1] << " fc " << r[2];
+    expectSameBits(flat(s.stages()), after(r, 3), cformat("DriveRack type %g lp %g fc %g", r[0], r[1], r[2]));
   }
   for (const std::vector<double>& r : exactRows("dreq")) {
     // eqType eqSlope f0 gain Q, then b0 b1 b2 a0 a1 a2
@@ -43,7 +45,7 @@ TEST(ExactCoefficients, DriveRackStagesToTheLastBit) {
     b.data[0].freq.val = r[2];
     b.data[0].gain.val = r[3];
     b.data[0].Q.val = r[4];
-    EXPECT_EQ(flat({b.stage()}), after(r, 5)) << "type " << r[0] << " f0 " << r[2];
+    expectSameBits(flat({b.stage()}), after(r, 5), cformat("DriveRack band type %g f0 %g", r[0], r[2]));
   }
 }
 
@@ -58,7 +60,7 @@ TEST(ExactCoefficients, DcxAndXtaStagesToTheLastBit) {
       s.current().xoType = std::int8_t(r[0]);
       s.lowPass = r[1] != 0;
       s.current().freq = r[2];
-      EXPECT_EQ(flat(s.stages()), after(r, 3)) << dev.name << " type " << r[0] << " lp " << r[1] << " fc " << r[2];
+      expectSameBits(flat(s.stages()), after(r, 3), cformat("%s type %g lp %g fc %g", dev.name, r[0], r[1], r[2]));
     }
     for (const std::vector<double>& r : exactRows(dev.name + "eq")) {
       TXOEQBand b(dev.d, nullptr, "EQ1");
@@ -66,7 +68,7 @@ TEST(ExactCoefficients, DcxAndXtaStagesToTheLastBit) {
       d.eqType = std::uint8_t(r[0]);
       d.eqSlope = std::uint8_t(r[1]);
       d.freq = r[2], d.gain = r[3], d.Q = r[4];
-      EXPECT_EQ(flat({b.stage()}), after(r, 5)) << dev.name << " type " << r[0] << " f0 " << r[2];
+      expectSameBits(flat({b.stage()}), after(r, 5), cformat("%s band type %g f0 %g", dev.name, r[0], r[2]));
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "filters/biquadblock.h"
 #include "filters/digitalsections.h"
+#include "platform/numtext.h"
 #include "tests/common/exacttable.h"
 #include "tests/filters/gsfixture.h"
 
@@ -29,9 +30,8 @@ TEST_F(ExactCoefficients, SectionDesignsToTheLastBit) {
     block->current().gain.val = r[7];
     d.nBits = int(r[8]);
     block->computeResponse();
-    EXPECT_EQ((std::vector<double>{bq.g, bq.b[1], bq.b[2], bq.a[1], bq.a[2]}),
-              std::vector<double>(r.begin() + 9, r.end()))
-        << "type " << r[0] << " order " << r[1] << " fo " << r[2] << " bits " << r[8];
+    expectSameBits({bq.g, bq.b[1], bq.b[2], bq.a[1], bq.a[2]}, std::vector<double>(r.begin() + 9, r.end()),
+                   cformat("section type %g order %g fo %g bits %g", r[0], r[1], r[2], r[8]));
   }
 }
 
@@ -47,9 +47,8 @@ TEST_F(ExactCoefficients, BlockDesignsToTheLastBit) {
     b->useGlobalFs = false;
     b->gain.val = r[7];
     b->compute(settings().jOmega);
-    EXPECT_EQ((std::vector<double>{b->g, b->b[1], b->b[2], b->a[1], b->a[2]}),
-              std::vector<double>(r.begin() + 8, r.end()))
-        << "type " << r[0] << " order " << r[1] << " fo " << r[2];
+    expectSameBits({b->g, b->b[1], b->b[2], b->a[1], b->a[2]}, std::vector<double>(r.begin() + 8, r.end()),
+                   cformat("block type %g order %g fo %g", r[0], r[1], r[2]));
   }
 }
 
