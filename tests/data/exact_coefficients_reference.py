@@ -33,7 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, 'driverack'))
 sys.path.insert(0, os.path.join(HERE, 'dcxxta'))
-from cookbook_forms import band_stage, first_order_stage, pass_stage  # noqa: E402
+from cookbook_forms import band_stage, first_order_stage, pass_stage, quantize  # noqa: E402
 import driverack_reference as dr  # noqa: E402
 import dcxxta_reference as dx  # noqa: E402
 
@@ -67,20 +67,6 @@ def biquad_raw(t, nf, fo, Q, K, S, fs, block):
         alpha = f32(s / Q) if block else s / (2 * Q)
         return band_stage(1, s, c, alpha, A, 0.0)
     return band_stage(0 if t == 3 else 2, s, c, 0.0, A, shelf_beta(A, S))
-
-
-def quantize(v, n):
-    m = max([1e-6] + [abs(x) for x in v])
-    scale = 2.0 ** math.trunc(math.log(m) / math.log(2.0) + 1)
-    if scale == m:
-        scale *= 2
-    q = 2.0 ** (n - 1)
-    out = []
-    for x in v:
-        x = x / scale
-        r = math.trunc(q * x + 0.5) if x > 0 else -math.trunc(-q * x + 0.5)
-        out.append(r / q * scale)
-    return out
 
 
 def biquad(t, nf, fo, Q, K, S, fs, gain, nbits, block):
