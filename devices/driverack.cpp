@@ -266,7 +266,7 @@ TBiquad TDriveRackEQ::stage() const {
   const TCData& d = current();
   const TStageTrig t = stageTrig(TWO_PI * d.freq.val / DRIVERACK_SAMPLE_RATE, true);
   const double A = std::pow(10.0, d.gain.val / 40);
-  if (d.eqType == 1) return cookbookPeaking(t.c, float(t.s / (2 * d.Q.val)), A);
+  if (d.eqType == 1) return cookbookPeaking(t.c, toSingle(t.s / (2 * d.Q.val)), A);
   const double beta = shelfBeta(A, DRIVERACK_SHELF_SLOPES[std::min<int>(d.eqSlope, DRIVERACK_SLOPE_COUNT - 1)]);
   return d.eqType == 0 ? cookbookLowShelf(t.s, t.c, A, beta) : cookbookHighShelf(t.s, t.c, A, beta);
 }

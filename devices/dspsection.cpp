@@ -7,9 +7,6 @@
 
 namespace trevum {
 
-namespace {
-}  // namespace
-
 std::vector<TBiquad> crossoverStages(const TDspXOType& t, const double (*bessel)[3], bool lowPass, double fc,
                                      double fs, bool single) {
   std::vector<TBiquad> out;
@@ -22,7 +19,7 @@ std::vector<TBiquad> crossoverStages(const TDspXOType& t, const double (*bessel)
     }
     const TStageTrig tr = stageTrig(TWO_PI * k * f / fs, single);
     double alpha = tr.s / (2 * t.stages[n].Q);
-    if (single) alpha = float(alpha);
+    if (single) alpha = toSingle(alpha);
     out.push_back(lowPass ? cookbookLowPass(tr.c, alpha) : cookbookHighPass(tr.c, alpha));
   }
   if (t.firstOrder) {

@@ -22,12 +22,12 @@ TBiquad designBiquad(const TBiquadValues& v) {
     case BQ_HIGHPASS: {
       if (!second) return v.type == BQ_LOWPASS ? firstOrderLowPass(k) : firstOrderHighPass(k);
       const TStageTrig t = stageTrig(w0, true);
-      const double alpha = float(t.s / (2 * v.Q));
+      const double alpha = toSingle(t.s / (2 * v.Q));
       return v.type == BQ_LOWPASS ? cookbookLowPass(t.c, alpha) : cookbookHighPass(t.c, alpha);
     }
     case BQ_PEQ: {
       const TStageTrig t = stageTrig(w0, v.block);
-      const double alpha = v.block ? double(float(t.s / v.Q)) : t.s / (2 * v.Q);
+      const double alpha = v.block ? toSingle(t.s / v.Q) : t.s / (2 * v.Q);
       return cookbookPeaking(t.c, alpha, A);
     }
     case BQ_LOW_SHELF:

@@ -10,8 +10,8 @@ namespace trevum {
 TStageTrig stageTrig(double w0, bool single) {
   TStageTrig t{std::sin(w0), std::cos(w0)};
   if (single) {
-    t.s = float(t.s);
-    t.c = float(t.c);
+    t.s = toSingle(t.s);
+    t.c = toSingle(t.c);
   }
   return t;
 }

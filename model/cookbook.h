@@ -24,8 +24,19 @@ struct TBiquad {
   }
 };
 
+// x rounded to single precision, as the devices hold their sines, cosines and
+// α. Written through an empty asm that takes the float as it is: GCC 12's
+// vectoriser drops a plain double(float(x)) when two of them sit side by side
+// (-O2 and up), so the program would compute other coefficients than the
+// tests; the asm makes the float a value the optimiser cannot see through.
+inline double toSingle(double x) {
+  float f = static_cast<float>(x);
+  asm("" : "+m"(f));
+  return f;
+}
+
 // sin and cos of a stage's angle w0; with `single` both are rounded to single
-// precision, as fixed-point devices hold them.
+// precision (toSingle), as fixed-point devices hold them.
 struct TStageTrig {
   double s = 0, c = 1;
 };

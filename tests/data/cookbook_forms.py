@@ -1,7 +1,9 @@
 """Audio EQ Cookbook coefficient forms shared by the golden-table scripts of
 the device models (driverack/, dcxxta/). Each returns (b, a) from the values
 a device computes its own way: s = sin w0, c = cos w0, alpha, A = 10^(G/40),
-beta = sqrt(A)·sqrt((A + 1/A)(1/S − 1) + 2), g = cot(w0/2)."""
+beta = sqrt(A)·sqrt((A + 1/A)(1/S − 1) + 2), g = cot(w0/2); and the rounding
+of a coefficient group to a fixed-point word length."""
+import math
 
 
 def pass_stage(low_pass, c, alpha):
@@ -30,3 +32,20 @@ def band_stage(eq_type, s, c, alpha, A, beta):
          A * ((A + 1) + (A - 1) * c - beta * s)]
     a = [(A + 1) - (A - 1) * c + beta * s, 2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - beta * s]
     return b, a
+
+
+def quantize(v, n):
+    """The group v on n bits: scaled by the power of two above its largest
+    magnitude, rounded half away from zero, scaled back."""
+    v = list(v)
+    m = max([abs(x) for x in v] + [1e-6])
+    scale = 2.0 ** math.trunc(math.log(m) / math.log(2.0) + 1)
+    if scale == m:
+        scale *= 2
+    q = 2.0 ** (n - 1)
+    out = []
+    for x in v:
+        x = x / scale
+        r = math.trunc(q * x + 0.5) if x > 0 else -math.trunc(-q * x + 0.5)
+        out.append(r / q * scale)
+    return out

@@ -19,9 +19,14 @@ is something else.
 """
 import math
 import os
+import sys
 
 import numpy as np
 from scipy import signal
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cookbook_forms import quantize  # noqa: E402
 
 TWO_PI = 6.28318530718  # the constants the designs use
 PI = 3.14159265359
@@ -96,21 +101,6 @@ for name, pf, pr, zf, zr, fs, gain, glob in PZ:
         pole_zero(pf, pr, zf, zr, fs, gain))
 
 # ---- biquads
-
-
-def quantize(v, n):
-    v = list(v)
-    m = max([abs(x) for x in v] + [1e-6])
-    scale = 2.0 ** math.trunc(math.log(m) / math.log(2.0) + 1)
-    if scale == m:
-        scale *= 2
-    q = 2.0 ** (n - 1)
-    out = []
-    for x in v:
-        x = x / scale
-        r = math.trunc(q * x + 0.5) if x > 0 else -math.trunc(-q * x + 0.5)
-        out.append(r / q * scale)
-    return out
 
 
 def raw_biquad(t, nf, fo, q, k, s_, fp1, qp1, fp2, qp2, fs, block):
