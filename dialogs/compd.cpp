@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <cmath>
 
-#include "app/shell/editnum.h"
 #include "model/comp.h"
 #include "model/componentbase.h"
 #include "model/gensettings.h"
+#include "widgets/editnum.h"
 
 namespace trevum {
 

@@ -1,9 +1,9 @@
 #include "dialogs/register.h"
 
-#include "app/shell/editnum.h"
 #include "dialogs/compd.h"
 #include "model/mainformbase.h"
 #include "model/windowregistry.h"
+#include "widgets/editnum.h"
 
 namespace trevum {
 

@@ -119,6 +119,17 @@ class TMainFormBase {
   // Target of WM_VALUE_CHANGED and owner of the model's message boxes.
   virtual QObject* handle() { return nullptr; }
 
+  // ---- what a component's or tool's window asks of the main window ----
+  // After an edit in place: the graphs and the schematic show the current
+  // project again, and an open emulator window designs its filters anew.
+  virtual void updateGraphs() {}
+  virtual void updateSchematic() {}
+  virtual void redesignEmulatorFilters() {}
+  // The project list and caption show whether the current project was modified.
+  virtual void updateModified() {}
+  // A tool window going away: the main window forgets it wherever it keeps it.
+  virtual void toolWindowClosed(QObject* window) {}
+
   // The optimizer window exists and is visible.
   virtual bool optimizerVisible() const { return false; }
   // The current optimizer preset's phase-target switch (" phase.enable_").

@@ -14,7 +14,6 @@
 
 #include "app/graphs/polarmap.h"
 #include "app/graphs/sgraph.h"
-#include "app/shell/icheckbox.h"
 #include "app/shell/mainform.h"
 #include "app/shell/windowsettings.h"
 #include "model/genfilter.h"
@@ -26,6 +25,7 @@
 #include "platform/textfile.h"
 #include "plot/plotpolar.h"
 #include "plot/plotxy.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum {
 

@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "app/shell/editnum.h"
 #include "model/mainformbase.h"
 #include "platform/dialogs.h"
+#include "widgets/editnum.h"
 
 namespace trevum {
 

@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "app/graphs/graph.h"
-#include "app/shell/icheckbox.h"
 #include "app/shell/mainform.h"
 #include "platform/imagewidget.h"
 #include "plot/plotxybase.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum {
 

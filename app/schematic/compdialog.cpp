@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <cmath>
 
-#include "app/shell/editnum.h"
 #include "model/active.h"
 #include "model/basiccomponents.h"
 #include "model/blocks.h"
@@ -15,6 +14,7 @@
 #include "model/globals.h"
 #include "model/passive.h"
 #include "model/windowregistry.h"
+#include "widgets/editnum.h"
 
 namespace trevum {
 

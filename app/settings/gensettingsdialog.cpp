@@ -18,8 +18,6 @@
 
 #include "app/graphs/graph.h"
 #include "app/settings/importsetting.h"
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
 #include "app/shell/mainform.h"
 #include "model/componentarray.h"
 #include "model/data.h"
@@ -32,6 +30,8 @@
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "platform/textfile.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum {
 

@@ -745,6 +745,18 @@ void TTrevumMainForm::resumeEmulator() {
 bool TTrevumMainForm::optimizerVisible() const { return netOpt && netOpt->isVisible(); }
 bool TTrevumMainForm::phaseTargetEnabled() const { return netOptSettings && netOptSettings->phase.enable_; }
 
+void TTrevumMainForm::redesignEmulatorFilters() {
+  if (emulatorDialog) emulatorDialog->redesignFilters();
+}
+
+void TTrevumMainForm::toolWindowClosed(QObject* window) {
+  if (emulatorDialog && static_cast<QObject*>(emulatorDialog) == window) emulatorDialog = nullptr;
+  if (netOpt && static_cast<QObject*>(netOpt) == window) netOpt = nullptr;
+  if (tolAnalysisD && static_cast<QObject*>(tolAnalysisD) == window) tolAnalysisD = nullptr;
+  if (seqProbe == window) seqProbe = nullptr;
+  if (qovForm == window) qovForm = nullptr;
+}
+
 void TTrevumMainForm::setSchematicScroll(int x, int y) {
   if (schematic) schematic->setScroll(x, y);
 }

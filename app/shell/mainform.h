@@ -23,6 +23,10 @@
 #include "optimizer/netoptsettings.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
+#include "widgets/emulatorwindow.h"
+#include "widgets/optimizerwindow.h"
+#include "widgets/shell.h"
+#include "widgets/tolerancewindow.h"
 
 class QAction;
 class QComboBox;
@@ -55,7 +59,7 @@ class TRunLog {
   std::FILE* f_ = nullptr;
 };
 
-class TTrevumMainForm : public QMainWindow, public TMainFormBase, public MessageReceiver {
+class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceiver {
  public:
   explicit TTrevumMainForm(QWidget* owner = nullptr);
   ~TTrevumMainForm() override;
@@ -71,8 +75,7 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   TNetOptSettings* netOptSettings = nullptr;  // the current preset
   TNetOptSettings* netOptSettingsFirst = nullptr;
   int netOptSettingsCount = 0;
-  TNetOpt* netOpt = nullptr;
-  TEmulator* emulatorEngine = nullptr;  // also TMainFormBase::emulator
+  TOptimizerWindow* netOpt = nullptr;
   TEmulatorWindow* emulatorDialog = nullptr;
   // Freed when closed: the next Settings command makes a new one.
   QPointer<TGenSettingsDialog> genSettingsDialog;
@@ -85,7 +88,7 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   // The store file was there but not read whole: kept as ".bak" at exit.
   bool snapshotFileDamaged = false;
   TTolAnalysis* tolAnalysis = nullptr;
-  TTolAnalysisD* tolAnalysisD = nullptr;
+  TToleranceWindow* tolAnalysisD = nullptr;
   QWidget* qovForm = nullptr;  // the data-merge tool (TQovForm), freed with the main window
   TTempFolder tempFolder;
   bool audioStarted = false;
@@ -127,9 +130,9 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   // ---- the change loop ----
   void valueChanged(unsigned bits);
   void update();
-  void updateGraphs();
-  void updateSchematic();
-  void updateModified();
+  void updateGraphs() override;
+  void updateSchematic() override;
+  void updateModified() override;
   void updateProjectCommands();
   void reloadData();
   // One of "Templates", "User defined templates", "Scratch pad".
@@ -191,8 +194,11 @@ class TTrevumMainForm : public QMainWindow, public TMainFormBase, public Message
   // lock, and stores it back into area n.
   void recallVariant(int n);
 
-  // ---- TMainFormBase ----
+  // ---- TMainFormBase and TShell ----
   QObject* handle() override { return this; }
+  QWidget* mainWindow() override { return this; }
+  void redesignEmulatorFilters() override;
+  void toolWindowClosed(QObject* window) override;
   void bindGenSettingsControls() override;
   bool optimizerVisible() const override;
   // The current preset's phase-target switch.

@@ -11,8 +11,6 @@
 
 namespace trevum {
 
-bool emulatorIoRefresh = true;
-
 void TRawBlock::load(const std::string& keyword, TextFile& f, std::string_view close) {
   lines_.assign(1, keyword);
   std::string line;
@@ -29,24 +27,19 @@ void TRawBlock::save(TextFile& f) const {
   }
 }
 
-TStandInWindow::TStandInWindow(TTrevumMainForm* mainForm, const char* name, const char* caption, const char* text)
-    : QWidget(mainForm, Qt::Window), mainForm_(mainForm) {
-  setObjectName(name);
-  setWindowTitle(caption);
-  auto* layout = new QVBoxLayout(this);
-  auto* label = new QLabel(text, this);
+void buildStandIn(QWidget& w, const char* name, const char* caption, const char* text) {
+  w.setObjectName(name);
+  w.setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(&w);
+  auto* label = new QLabel(text, &w);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   layout->addWidget(label);
-  resize(480, 320);
+  w.resize(480, 320);
 }
 
-void TStandInWindow::note(const char* call) const {
-  if (mainForm_) mainForm_->callLog.note(call);
-}
-
-void TStandInWindow::writeSettings(TextFile& f, const char* keyword) const {
-  writeWindowSettings(f, keyword, FILE_RELEASE.v, *this);
+void noteStandInCall(TTrevumMainForm* mainForm, const char* call) {
+  if (mainForm) mainForm->callLog.note(call);
 }
 
 TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/windowsettings.h"
+#include "model/grammar.h"
 #include "platform/textfile.h"
+#include "widgets/optimizerwindow.h"
+#include "widgets/tolerancewindow.h"
 
 namespace trevum {
 
@@ -40,47 +44,41 @@ class TRawBlock {
   std::vector<std::string> lines_;
 };
 
-// A window that stands in for a later one: a caption and a line of text.
-class TStandInWindow : public QWidget {
+// The look of a window that stands in for a later one: its name, a caption and a line of text.
+void buildStandIn(QWidget& w, const char* name, const char* caption, const char* text);
+void noteStandInCall(TTrevumMainForm* mainForm, const char* call);
+
+// A window that stands in for a later one, on the interface the main window
+// drives the real one through.
+template <class Window>
+class TStandInWindow : public Window {
  public:
-  TStandInWindow(TTrevumMainForm* mainForm, const char* name, const char* caption, const char* text);
+  // Made where the main window's class is known (its owner is the main window).
+  TStandInWindow(TTrevumMainForm* mainForm, const char* name, const char* caption, const char* text)
+      : Window(mainForm, Qt::Window), mainForm_(mainForm) {
+    buildStandIn(*this, name, caption, text);
+  }
   // The " Height", " Width", " Top", " Left" block the real window writes at exit.
-  void writeSettings(TextFile& f, const char* keyword) const;
+  void writeSettings(TextFile& f, const char* keyword) const { writeWindowSettings(f, keyword, FILE_RELEASE.v, *this); }
 
  protected:
-  void note(const char* call) const;
+  void note(const char* call) const { noteStandInCall(mainForm_, call); }
   TTrevumMainForm* mainForm_;
 };
 
-// While clear, the emulator window's refresh leaves its audio-interface part alone.
-extern bool emulatorIoRefresh;
-
 // The optimizer and tolerance windows: made by the Tools menu,
 // absent until then.
-class TNetOpt : public TStandInWindow {
+class TNetOpt : public TStandInWindow<TOptimizerWindow> {
  public:
   explicit TNetOpt(TTrevumMainForm* mainForm);
-  void updateFromProject(bool reloadPresets) const {
+  void updateFromProject(bool reloadPresets) override {
     note(reloadPresets ? "TNetOpt::updateFromProject(true)" : "TNetOpt::updateFromProject(false)");
   }
-  int running = 0;  // 1 while the optimizer steps
 };
-// The emulator window (TEmulatorDialog of the audio tools) as the main
-// window drives it; the audio tools build on the shell, not the other way.
-class TEmulatorWindow : public QWidget {
- public:
-  using QWidget::QWidget;
-  virtual void redesignFilters() = 0;
-  virtual void updateControls() = 0;
-  // Shows the window and its graph window in front, refreshed.
-  virtual void showEmulator() = 0;
-  // Hides both without stopping anything.
-  virtual void hideEmulator() = 0;
-};
-class TTolAnalysisD : public TStandInWindow {
+class TTolAnalysisD : public TStandInWindow<TToleranceWindow> {
  public:
   explicit TTolAnalysisD(TTrevumMainForm* mainForm);
-  void redraw() const { note("TTolAnalysisD::redraw"); }
+  void redraw() override { note("TTolAnalysisD::redraw"); }
 };
 
 // The tolerance engine: the frequency axis it takes from a project, and the

@@ -6,13 +6,13 @@
 #include "app/settings/about.h"
 #include "app/settings/gensettingsdialog.h"
 #include "app/shell/mainform.h"
-#include "app/shell/toolwindows.h"
 #include "app/snapshots/snapshots.h"
 #include "audio/emulator.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
+#include "widgets/toolwindows.h"
 
 namespace trevum {
 

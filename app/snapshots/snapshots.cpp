@@ -20,7 +20,6 @@
 #include <algorithm>
 
 #include "app/graphs/graph.h"
-#include "app/shell/editnum.h"
 #include "app/shell/mainform.h"
 #include "app/snapshots/snapshot.h"
 #include "model/genfilter.h"
@@ -30,6 +29,7 @@
 #include "platform/imagewidget.h"
 #include "platform/msgbox.h"
 #include "plot/plotxy.h"
+#include "widgets/editnum.h"
 
 namespace trevum {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "widgets/measurementcurves.h"
+
 namespace trevum {
 
 class TComponentBase;
@@ -12,17 +14,6 @@ class TComponentArray;
 class TGenFilter;
 class TTolAnalysis;
 class TCurve;
-
-// What the snapshot window reads of the measurement tool's window: its
-// display curves on its 1000-point axis.
-class TMeasurementCurves {
- public:
-  static constexpr int POINTS = 1000;
-  enum ESnapshotCurve { SNAP_SPL_DB, SNAP_SPL_PHASE, SNAP_Z_MAG, SNAP_Z_PHASE };
-  virtual ~TMeasurementCurves() = default;
-  virtual const double* snapshotCurve(ESnapshotCurve which) const = 0;
-  virtual const double* snapshotAxis() const = 0;
-};
 
 // One row of `radiators`: the component whose name the row shows and the
 // curves the graphs show for it. A radiation component stands for the

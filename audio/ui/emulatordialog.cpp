@@ -16,9 +16,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
-#include "app/shell/mainform.h"
 #include "audio/emulator.h"
 #include "audio/emulatorbackend.h"
 #include "audio/ui/emulatorgraph.h"
@@ -30,6 +27,9 @@
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "platform/textfile.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
+#include "widgets/shell.h"
 
 namespace trevum {
 
@@ -117,14 +117,14 @@ void TMeterImage::paintEvent(QPaintEvent*) {
 
 // ---- construction -----------------------------------------------------------
 
-TEmulatorDialog::TEmulatorDialog(TTrevumMainForm* mainForm)
-    : TEmulatorWindow(mainForm, Qt::Tool | Qt::WindowStaysOnTopHint),
+TEmulatorDialog::TEmulatorDialog(TShell* mainForm)
+    : TEmulatorWindow(mainForm->mainWindow(), Qt::Tool | Qt::WindowStaysOnTopHint),
       mainForm(mainForm),
       engine(mainForm->emulatorEngine) {
   setObjectName("EmulatorDialog");
   setWindowTitle("Emulator");
   currentEmulatorDialog = this;
-  move(mainForm->pos() + QPoint(100, 100));
+  move(mainForm->mainWindow()->pos() + QPoint(100, 100));
   buildForm();
   pullSettings();
 
@@ -202,7 +202,7 @@ TEmulatorDialog::~TEmulatorDialog() {
   delete graph;
   graph = nullptr;
   if (currentEmulatorDialog == this) currentEmulatorDialog = nullptr;
-  if (mainForm->emulatorDialog == this) mainForm->emulatorDialog = nullptr;
+  mainForm->toolWindowClosed(this);
 }
 
 void TEmulatorDialog::buildForm() {

@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
-#include "app/shell/standins.h"
 #include "platform/messages.h"
+#include "widgets/emulatorwindow.h"
 
 class QComboBox;
 class QGroupBox;
@@ -33,7 +33,7 @@ class TEditNum;
 class TEmulator;
 class TEmulatorGraph;
 class TICheckBox;
-class TTrevumMainForm;
+class TShell;
 
 // A level image: white, with a bar of every other line drawn from the bottom.
 class TMeterImage : public QWidget {
@@ -53,7 +53,7 @@ class TEmulatorDialog : public TEmulatorWindow, public MessageReceiver {
  public:
   static constexpr int METERS = 10;
 
-  explicit TEmulatorDialog(TTrevumMainForm* mainForm);
+  explicit TEmulatorDialog(TShell* mainForm);
   ~TEmulatorDialog() override;
 
   void showEmulator() override;
@@ -105,7 +105,7 @@ class TEmulatorDialog : public TEmulatorWindow, public MessageReceiver {
   // convolution filter, to its export; a file that cannot be made is skipped.
   void exportTaps(int index, const TDPoZeFilt& f);
 
-  TTrevumMainForm* mainForm;
+  TShell* mainForm;
   TEmulator* engine;
   TEmulatorGraph* graph = nullptr;
   bool running = false;

@@ -8,9 +8,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/shell/mainform.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "model/mainformbase.h"
 #include "plot/plotxy.h"
 
 namespace trevum {
@@ -68,7 +68,7 @@ void TPlotImage::mouseReleaseEvent(QMouseEvent*) {
 
 // ---- the window -------------------------------------------------------------
 
-TEmulatorGraph::TEmulatorGraph(QWidget* dialog, TTrevumMainForm* mainForm)
+TEmulatorGraph::TEmulatorGraph(QWidget* dialog, TMainFormBase* mainForm)
     : QWidget(dialog, Qt::Window), dialog_(dialog), mainForm_(mainForm) {
   setObjectName("EmulatorGraph");
   setWindowTitle("Emulator, target and achieved transfer function");

@@ -17,7 +17,7 @@ class QTabWidget;
 namespace trevum {
 
 class TPlotXY;
-class TTrevumMainForm;
+class TMainFormBase;
 
 // An image a plot draws into: it keeps a canvas of its own size and hands
 // mouse events to its window.
@@ -48,7 +48,7 @@ class TEmulatorGraph : public QWidget {
  public:
   // dialog: the emulator window, owner of this window and of the dialogs its
   // plots open.
-  TEmulatorGraph(QWidget* dialog, TTrevumMainForm* mainForm);
+  TEmulatorGraph(QWidget* dialog, TMainFormBase* mainForm);
   ~TEmulatorGraph() override;
 
   void redraw();
@@ -79,7 +79,7 @@ class TEmulatorGraph : public QWidget {
  private:
   TPlotXY& plotOf(const TPlotImage* image) { return image == Mag_Image ? *magPlot : *phasePlot; }
   QWidget* dialog_;
-  TTrevumMainForm* mainForm_;
+  TMainFormBase* mainForm_;
 };
 
 }  // namespace trevum

@@ -22,9 +22,9 @@
 #include <QUrl>
 #include <cmath>
 
-#include "app/shell/editnum.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
+#include "widgets/editnum.h"
 
 namespace trevum {
 

@@ -19,11 +19,10 @@
 #include <QTimer>
 #include <cmath>
 
-#include "app/shell/editnum.h"
-#include "app/shell/mainform.h"
 #include "audio/ui/seqprobedraw.h"
 #include "model/gensettings.h"
 #include "platform/numtext.h"
+#include "widgets/editnum.h"
 
 namespace trevum {
 
@@ -821,7 +820,7 @@ void TseqProbe::FormClose() {
   Timer1->stop();
   delayTimer_->stop();
   TMeasureEngine::FormClose();
-  if (auto* main = dynamic_cast<TTrevumMainForm*>(mainForm_); main && main->seqProbe == this) main->seqProbe = nullptr;
+  mainForm_->toolWindowClosed(this);
 }
 
 void TseqProbe::closeEvent(QCloseEvent* e) {

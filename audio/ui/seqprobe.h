@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "app/snapshots/sources.h"
 #include "audio/measureengine.h"
 #include "platform/canvas.h"
 #include "platform/messages.h"
+#include "widgets/measurementcurves.h"
 
 class QCheckBox;
 class QComboBox;

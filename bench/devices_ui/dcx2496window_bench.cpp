@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "app/shell/editnum.h"
 #include "bench/channelbench.h"
 #include "bench/circuits.h"
 #include "devices/dcx2496.h"
 #include "devices/ui/dcx2496.h"
+#include "widgets/editnum.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
-#include "app/shell/responsechecklist.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
+#include "widgets/responsechecklist.h"
 
 namespace trevum {
 

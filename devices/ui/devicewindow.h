@@ -12,6 +12,7 @@
 
 #include "devices/dspchannel.h"
 #include "platform/messages.h"
+#include "widgets/changecodes.h"
 
 class QCloseEvent;
 class QComboBox;
@@ -29,9 +30,6 @@ class TMainFormBase;
 
 class TDeviceWindow : public QWidget, public MessageReceiver, public TChannelWindow {
  public:
-  // Posted by the optimizer after each step: show the bound values again.
-  static constexpr unsigned CHANGE_REFRESH = 0x200;
-
   ~TDeviceWindow() override;
 
   // A bound control's code, or the optimizer's refresh.

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
 #include "devices/driverack.h"
 #include "devices/driverackblocks.h"
 #include "model/globals.h"
 #include "model/mainformbase.h"
 #include "platform/imagewidget.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum {
 

@@ -11,9 +11,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
-#include "app/shell/responsechecklist.h"
 #include "devices/driverack.h"
 #include "devices/driverackblocks.h"
 #include "model/genfilter.h"
@@ -21,6 +18,9 @@
 #include "model/globals.h"
 #include "model/mainformbase.h"
 #include "platform/imagewidget.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
+#include "widgets/responsechecklist.h"
 
 namespace trevum {
 

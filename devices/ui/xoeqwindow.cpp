@@ -13,15 +13,15 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
-#include "app/shell/responsechecklist.h"
 #include "devices/xoeq.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
 #include "platform/imagewidget.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
+#include "widgets/responsechecklist.h"
 
 namespace trevum {
 

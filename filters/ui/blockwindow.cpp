@@ -14,14 +14,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
-#include "app/shell/mainform.h"
-#include "app/shell/standins.h"
 #include "filters/responseblock.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "model/mainformbase.h"
 #include "platform/numtext.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum {
 
@@ -228,10 +227,10 @@ bool TBlockWindow::componentListKeyDown(int key) {
     p->solveNetwork(0);
     p->computeTotals();
   }
-  if (auto* mf = dynamic_cast<TTrevumMainForm*>(mainForm())) {
+  if (TMainFormBase* mf = mainForm()) {
     mf->updateGraphs();
     mf->updateSchematic();
-    if (mf->emulatorDialog) mf->emulatorDialog->redesignFilters();
+    mf->redesignEmulatorFilters();
   }
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "model/stringgrid.h"
 #include "platform/messages.h"
+#include "widgets/changecodes.h"
 
 class QComboBox;
 class QGroupBox;
@@ -29,9 +30,8 @@ class TResponseBlock;
 class TBlockWindow : public QWidget, public MessageReceiver {
  public:
   static constexpr int GRID_ROWS = 17;
-  // Codes of a dialog's own handler call and of the optimizer's refresh.
+  // The code of a dialog's own handler call (the optimizer's is CHANGE_REFRESH).
   static constexpr std::uint32_t CHANGE_ALL = 0xffff;
-  static constexpr std::uint32_t CHANGE_REFRESH = 0x200;
 
   ~TBlockWindow() override;
 

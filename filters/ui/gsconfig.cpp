@@ -14,9 +14,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
-#include "app/shell/responsechecklist.h"
 #include "filters/analogsections.h"
 #include "filters/digitalsections.h"
 #include "filters/firsection.h"
@@ -29,6 +26,9 @@
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
+#include "widgets/responsechecklist.h"
 
 namespace trevum {
 

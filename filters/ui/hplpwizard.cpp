@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/shell/editnum.h"
 #include "filters/analogsections.h"
 #include "filters/gscomponent.h"
 #include "filters/hplpalignment.h"
 #include "filters/ui/gsconfig.h"
+#include "widgets/editnum.h"
 
 namespace trevum {
 

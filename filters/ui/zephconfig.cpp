@@ -6,9 +6,9 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
 #include "filters/biquadblock.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum {
 

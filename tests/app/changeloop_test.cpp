@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 
 #include "model/genfilter.h"
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 namespace {

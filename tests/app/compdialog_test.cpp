@@ -15,14 +15,14 @@
 #include <cmath>
 #include <memory>
 
-#include "app/shell/editnum.h"
 #include "model/active.h"
 #include "model/basiccomponents.h"
 #include "model/blocks.h"
 #include "model/comp.h"
 #include "model/passive.h"
-#include "tests/app/shellfixture.h"
 #include "tests/common/componentfixture.h"
+#include "tests/common/shellfixture.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "model/passive.h"
 #include "platform/msgbox.h"
-#include "tests/app/shellfixture.h"
 #include "tests/common/componentfixture.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 namespace {

@@ -21,8 +21,8 @@
 #include "model/grammar.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
-#include "tests/app/shellfixture.h"
 #include "tests/app/twowayspeaker.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "model/passive.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 namespace {

@@ -17,11 +17,11 @@
 #include "acoustics/drivercomponent.h"
 #include "acoustics/radiation.h"
 #include "acoustics/tsdriver.h"
-#include "app/shell/icheckbox.h"
 #include "model/componentarray.h"
 #include "model/globals.h"
 #include "model/passive.h"
 #include "tests/app/settingsfixture.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum::testing {
 namespace {
@@ -49,7 +49,7 @@ TEST_F(SettingsWindow, RangeEndsKeep100HzApartTheEditedEndGivingWay) {
     r = R{};
     r.*c.other = c.otherValue;
     w->bindControls();
-    type(w->*c.edit, c.typed);
+    typeInto(w->*c.edit, c.typed);
     EXPECT_EQ(r.*c.field, c.stored);
     EXPECT_EQ((w->*c.edit)->text().toStdString(), c.shown);
     // The working range's grid follows at once.
@@ -61,7 +61,7 @@ TEST_F(SettingsWindow, RangeEndsKeep100HzApartTheEditedEndGivingWay) {
 TEST_F(SettingsWindow, MaxZStaysAboveMinZAndTheDisplayLengthWithinTheSamples) {
   s().impedance.maxZ = 30;
   w->bindControls();
-  type(w->minZ, "50");
+  typeInto(w->minZ, "50");
   EXPECT_EQ(s().impedance.maxZ, 51);
   EXPECT_EQ(w->maxZ->text().toStdString(), "51");
 
@@ -72,12 +72,12 @@ TEST_F(SettingsWindow, MaxZStaysAboveMinZAndTheDisplayLengthWithinTheSamples) {
   EXPECT_EQ(s().timeDomain.N_, 256);
   EXPECT_EQ(s().timeDomain.ND, 256);
   EXPECT_EQ(w->timedomainND->text().toStdString(), "256");
-  type(w->timedomainND, "2000");
+  typeInto(w->timedomainND, "2000");
   EXPECT_EQ(s().timeDomain.ND, 256);
 }
 
 TEST_F(SettingsWindow, EachCodePostsItsBits) {
-  auto typed = [](TEditNum* e, const char* text) { return [=] { type(e, text); }; };
+  auto typed = [](TEditNum* e, const char* text) { return [=] { typeInto(e, text); }; };
   auto clicked = [](TICheckBox* b) { return [=] { b->click(); }; };
   struct Case {
     const char* control;
@@ -132,7 +132,7 @@ TEST_F(SettingsWindow, PointsAndTemperatureRebuildTheGridReloadDataAndCloseTheMe
     form.qovForm = merge;
     form.callLog.enabled = true;
     form.callLog.calls.clear();
-    type(w->*c.edit, c.typed);
+    typeInto(w->*c.edit, c.typed);
     EXPECT_EQ(form.bits(), std::vector<unsigned>{30});
     EXPECT_EQ(std::count(form.callLog.calls.begin(), form.callLog.calls.end(), "reloadData"), 1);
     EXPECT_TRUE(merge.isNull());
@@ -312,18 +312,18 @@ TEST_F(SettingsWindow, EditsFollowTheCurrentProjectThroughSwitchAndClose) {
   TGenFilter* first = form.currentProject;
   form.projNewMenuClick();
   TGenFilter* second = form.currentProject;
-  type(w->splRange, "44");
+  typeInto(w->splRange, "44");
   EXPECT_EQ(second->settings->spl.range, 44);
   form.filterComboBoxChange(3);
   ASSERT_EQ(form.currentProject, first);
-  type(w->splRange, "55");
+  typeInto(w->splRange, "55");
   EXPECT_EQ(first->settings->spl.range, 55);
   EXPECT_EQ(second->settings->spl.range, 44);
   form.filterComboBoxChange(4);
   boxes.queue(IDYES);
   form.editDeleteFilterMenuClick();
   ASSERT_EQ(form.currentProject, first);
-  type(w->splRange, "66");
+  typeInto(w->splRange, "66");
   w->tfNum0->setText("3");
   w->tfNum0->DoExit();
   EXPECT_EQ(first->settings->spl.range, 66);
@@ -354,7 +354,7 @@ TEST_F(SettingsWindow, StoredVariantsStayAsStoredWhileTheWindowEdits) {
   w->bindControls();
   form.storeVariant(1, false);
   ASSERT_TRUE(p->sets[1]);
-  type(w->delComp, "2");
+  typeInto(w->delComp, "2");
   EXPECT_DOUBLE_EQ(p->delComp, 0.002);
   EXPECT_DOUBLE_EQ(p->sets[1]->delComp, 0);
 
@@ -362,8 +362,8 @@ TEST_F(SettingsWindow, StoredVariantsStayAsStoredWhileTheWindowEdits) {
   TGenFilter* recalled = form.currentProject;
   ASSERT_NE(recalled, nullptr);
   EXPECT_DOUBLE_EQ(recalled->delComp, 0);
-  type(w->delComp, "3");
-  type(w->tfNum0, "2");
+  typeInto(w->delComp, "3");
+  typeInto(w->tfNum0, "2");
   EXPECT_DOUBLE_EQ(recalled->delComp, 0.003);
   EXPECT_EQ(recalled->tfNum[0], 2);
   ASSERT_TRUE(recalled->sets[1]);
@@ -393,7 +393,7 @@ TEST(SettingsWindowInUse, PolarDirectionAndPointsSurviveSaveAndReopen) {
     TGenSettingsDialog* w = form.genSettingsDialog;
     ASSERT_NE(w, nullptr);
     w->polarDirChange(1);
-    SettingsWindow::type(w->nPoints, "250");
+    typeInto(w->nPoints, "250");
     QCoreApplication::sendPostedEvents(&form);
     EXPECT_EQ(form.currentProject->components->all.count, 1);
     EXPECT_FALSE(form.modLabel->isHidden());

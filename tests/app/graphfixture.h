@@ -9,7 +9,7 @@
 #include "app/graphs/sgraph.h"
 #include "model/curve.h"
 #include "model/globals.h"
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 

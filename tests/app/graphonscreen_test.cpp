@@ -15,8 +15,8 @@
 #include "model/gensettings.h"
 #include "platform/imagewidget.h"
 #include "plot/plotxy.h"
-#include "tests/app/shellfixture.h"
 #include "tests/app/twowayspeaker.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 namespace {

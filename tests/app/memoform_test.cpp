@@ -13,7 +13,7 @@
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/globals.h"
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 namespace {

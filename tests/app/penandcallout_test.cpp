@@ -13,12 +13,13 @@
 
 #include "app/graphs/callout.h"
 #include "app/graphs/pencolorstylewidth.h"
-#include "app/shell/editnum.h"
 #include "model/genfilter.h"
 #include "model/mainformbase.h"
 #include "platform/dialogs.h"
 #include "plot/plothooks.h"
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
+#include "tests/common/windowdriver.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
 namespace {
@@ -32,10 +33,7 @@ int redraws(MessageTarget& t) {
   return n;
 }
 
-void typeWidth(TPenColorStyleWidth& d, const char* text) {
-  d.penWidth->setText(text);
-  d.penWidth->KeyDown(Qt::Key_Return, Qt::NoModifier);
-}
+void typeWidth(TPenColorStyleWidth& d, const char* text) { typeInto(d.penWidth, text); }
 
 TEST(PenDialog, StyleListFollowsTheWidth) {
   MessageTarget notify;

@@ -14,7 +14,7 @@
 #include "model/genfilter.h"
 #include "model/group.h"
 #include "platform/msgbox.h"
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "app/settings/gensettingsdialog.h"
-#include "app/shell/editnum.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
+#include "tests/common/windowdriver.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
 
@@ -53,15 +54,6 @@ struct SettingsWindow : ::testing::Test {
   }
   TGenFilter& project() { return *form.currentProject; }
   TGenSettings& s() { return *form.currentProject->settings; }
-  // Typed into the edit and committed with Enter.
-  static void type(TEditNum* e, const char* text) {
-    e->setText(text);
-    e->KeyDown(Qt::Key_Return, {});
-  }
-  // The user changes a row's check mark.
-  static void tick(QListWidget* list, int row, bool on) {
-    list->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-  }
   static std::vector<std::string> rows(const QListWidget* list) {
     std::vector<std::string> r;
     for (int i = 0; i < list->count(); ++i) r.push_back(list->item(i)->text().toStdString());

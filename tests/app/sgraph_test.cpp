@@ -1,9 +1,9 @@
 // The separate graph window: opened by its clone box, unticking it when
 // closed, and dragging the project's legend box of its plot.
-#include "app/shell/icheckbox.h"
 #include "model/genfilter.h"
 #include "platform/imagewidget.h"
 #include "tests/app/graphfixture.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum::testing {
 namespace {

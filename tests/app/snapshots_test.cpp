@@ -18,7 +18,6 @@
 #include <QWindow>
 #include <cmath>
 
-#include "app/shell/editnum.h"
 #include "app/snapshots/snapshot.h"
 #include "app/snapshots/snapshots.h"
 #include "model/componentarray.h"
@@ -27,8 +26,9 @@
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "plot/plotxy.h"
-#include "tests/app/shellfixture.h"
 #include "tests/app/twowayspeaker.h"
+#include "tests/common/shellfixture.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
 namespace {

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "app/settings/about.h"
-#include "app/shell/toolwindows.h"
 #include "audio/emulator.h"
 #include "model/componentarray.h"
 #include "model/emulatorservices.h"
 #include "model/genfilter.h"
 #include "platform/msgbox.h"
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
+#include "widgets/toolwindows.h"
 
 namespace trevum::testing {
 namespace {
@@ -76,7 +76,9 @@ void start(TTrevumMainForm& f, ETool t) {
 TEST(ToolsMenu, ARunningToolRefusesTheOthersAndAStoppedOneIsHidden) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
-  RegisteredWindow emulator("TEmulatorDialog", [](TTrevumMainForm& f) { return new EmulatorStandIn(f); });
+  // The registry serves only the main window here.
+  RegisteredWindow emulator("TEmulatorDialog",
+                            [](TShell& s) { return new EmulatorStandIn(static_cast<TTrevumMainForm&>(s)); });
   struct Case {
     ETool started;
     ETool other;
@@ -144,9 +146,9 @@ TEST(ToolsMenu, ToolWindowsAreMadeByNameOnceAndShownAgain) {
     EXPECT_EQ(form.*c.field, nullptr);
     EXPECT_EQ(form.missingWindows.back(), c.name);
     int made = 0;
-    RegisteredWindow maker(c.name, [&made](TTrevumMainForm& f) {
+    RegisteredWindow maker(c.name, [&made](TShell& s) {
       ++made;
-      return new QWidget(&f, Qt::Window);
+      return new QWidget(s.mainWindow(), Qt::Window);
     });
     (form.*c.command)();
     ASSERT_NE(form.*c.field, nullptr);

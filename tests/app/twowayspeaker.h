@@ -5,8 +5,8 @@
 
 #include "acoustics/radiation.h"
 #include "acoustics/tsdriver.h"
-#include "tests/app/shellfixture.h"
 #include "tests/common/placedcircuit.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 

@@ -18,10 +18,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
 #include "platform/numtext.h"
 #include "tests/audio_ui/emulatordialogfixture.h"
+#include "tests/common/windowdriver.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum::testing {
 namespace {
@@ -32,11 +33,6 @@ QStringList entries(const QComboBox* b) {
   QStringList l;
   for (int i = 0; i < b->count(); ++i) l << b->itemText(i);
   return l;
-}
-
-void type(TEditNum* e, const char* text) {
-  e->setText(text);
-  e->KeyDown(Qt::Key_Return, Qt::NoModifier);
 }
 
 // A window on the 2-way project, its streams a stand-in.
@@ -188,7 +184,7 @@ TEST_F(EmulatorDialogTest, HandlersChangeTheirSettingAndRedesignAsTheyShould) {
     b->setCurrentIndex(b->findText(text));
     emit b->activated(b->currentIndex());
   };
-  auto typeInto = [](QComboBox* b, const char* text) {
+  auto typeIntoBox = [](QComboBox* b, const char* text) {
     b->setEditText(text);
     emit b->lineEdit()->editingFinished();
   };
@@ -202,20 +198,20 @@ TEST_F(EmulatorDialogTest, HandlersChangeTheirSettingAndRedesignAsTheyShould) {
       {"N", [&] { choose(dlg->N, "12"); }, [&] { return f.N_IIR == 12; }, true, true},
       {"mapL", [&] { choose(dlg->mapL, "3"); }, [&] { return f.mapL == 3; }, true, false},
       {"mapR", [&] { choose(dlg->mapR, "Null"); }, [&] { return f.mapR == 0; }, true, false},
-      {"C", [&] { type(dlg->C, "10"); }, [&] { return std::fabs(f.Ccap - 10e-6) < 1e-12; }, true, true},
-      {"exDelComp", [&] { type(dlg->exDelComp, "1.5"); }, [&] { return std::fabs(f.exDelComp - 1.5e-3) < 1e-12; }, true,
-       true},
+      {"C", [&] { typeInto(dlg->C, "10"); }, [&] { return std::fabs(f.Ccap - 10e-6) < 1e-12; }, true, true},
+      {"exDelComp", [&] { typeInto(dlg->exDelComp, "1.5"); }, [&] { return std::fabs(f.exDelComp - 1.5e-3) < 1e-12; },
+       true, true},
       {"useAmpW", [&] { dlg->useAmpW->click(); }, [&] { return f.useAmpW; }, true, true},
-      {"gain", [&] { type(dlg->gain, "-6"); }, [&] { return std::fabs(io.gain - std::pow(10, -0.3)) < 1e-9; }, true,
+      {"gain", [&] { typeInto(dlg->gain, "-6"); }, [&] { return std::fabs(io.gain - std::pow(10, -0.3)) < 1e-9; }, true,
        true},
       {"inputFs", [&] { choose(dlg->inputFs, "48000"); }, [&] { return io.fs_ == 48000; }, false, true},
       {"inputType", [&] { choose(dlg->inputType, "Cal."); }, [&] { return io.emulatorInput == 2; }, false, false},
       {"ioAccess JACK", [&] { choose(dlg->ioAccess, "JACK"); }, [&] { return io.waveAccess == 2; }, false, false},
       {"bufSize on JACK", [&] { choose(dlg->wdmBufSize, "256"); }, [&] { return io.paasio.bufSize == 256; }, false,
        true},
-      {"sampleFormat", [&] { typeInto(dlg->sampleFormat, "Int24"); }, [&] { return io.sampleFormat == 1; }, false,
+      {"sampleFormat", [&] { typeIntoBox(dlg->sampleFormat, "Int24"); }, [&] { return io.sampleFormat == 1; }, false,
        false},
-      {"sampleFormat unknown", [&] { typeInto(dlg->sampleFormat, "Int12"); }, [&] { return io.sampleFormat == 1; },
+      {"sampleFormat unknown", [&] { typeIntoBox(dlg->sampleFormat, "Int12"); }, [&] { return io.sampleFormat == 1; },
        false, false},
       {"asioIn", [&] { choose(dlg->asioIn, "5 & 6"); }, [&] { return io.paasio.inputPair == 2; }, false, false},
       {"ioAccess ALSA", [&] { choose(dlg->ioAccess, "ALSA"); }, [&] { return io.waveAccess == 1; }, false, false},
@@ -225,9 +221,10 @@ TEST_F(EmulatorDialogTest, HandlersChangeTheirSettingAndRedesignAsTheyShould) {
        false, false},
       {"output device", [&] { choose(dlg->wdmOutputDevice, "Out 1"); }, [&] { return io.padsio.outDeviceNum == 0; },
        false, false},
-      {"ioAccess typed", [&] { typeInto(dlg->ioAccess, "MME"); }, [&] { return io.waveAccess == 0; }, false, false},
+      {"ioAccess typed", [&] { typeIntoBox(dlg->ioAccess, "MME"); }, [&] { return io.waveAccess == 0; }, false, false},
       {"nBufs", [&] { choose(dlg->wdmNBuf, "7"); }, [&] { return io.mmeio.nBufs == 7; }, false, false},
-      {"margin", [&] { type(dlg->fftCausalMargin, "1024"); }, [&] { return io.fftCausalMargin == 1024; }, true, true},
+      {"margin", [&] { typeInto(dlg->fftCausalMargin, "1024"); }, [&] { return io.fftCausalMargin == 1024; }, true,
+       true},
   };
   redesigned();
   modified();
@@ -251,7 +248,7 @@ TEST_F(EmulatorDialogTest, EditsReachTheRunningBlocksThroughAPublication) {
   const int serial = filter(0).designSerial;
   dlg->ComputeBtnClick();
   EXPECT_EQ(filter(0).designSerial, serial);
-  type(dlg->fftCausalMargin, "512");
+  typeInto(dlg->fftCausalMargin, "512");
   EXPECT_GT(filter(0).designSerial, serial);
 }
 
@@ -278,7 +275,7 @@ TEST_F(EmulatorDialogTest, IntervalEditsStayWithinTheFile) {
     // What the edits hold, as the window had loaded it.
     *dlg->interval1->ref = c.start;
     *dlg->interval2->ref = c.end;
-    type(c.editEnd ? dlg->interval2 : dlg->interval1, c.typed);
+    typeInto(c.editEnd ? dlg->interval2 : dlg->interval1, c.typed);
     EXPECT_DOUBLE_EQ(io.intervalStart, c.wantStart);
     EXPECT_DOUBLE_EQ(io.intervalEnd, c.wantEnd);
     EXPECT_DOUBLE_EQ(io.playPosition, c.wantPlay);

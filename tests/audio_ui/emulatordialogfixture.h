@@ -19,8 +19,8 @@
 #include "model/mainformbase.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
-#include "tests/app/shellfixture.h"
 #include "tests/common/placedcircuit.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/editnum.h"
 #include "audio/ui/qovform.h"
 #include "model/fft.h"
 #include "model/mainformbase.h"
@@ -32,6 +31,8 @@
 #include "platform/msgbox.h"
 #include "platform/prompt.h"
 #include "tests/common/globalsguard.h"
+#include "tests/common/windowdriver.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
 
@@ -77,12 +78,6 @@ struct QovWindow : ::testing::Test {
         name, [level](double) { return level; }, [phase](double) { return phase; });
   }
 
-  // Types text into an edit and presses Enter, as a user commits a value.
-  static void type(TEditNum* e, const QString& text) {
-    e->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(e, &press);
-  }
   // The centre of a control in the window's coordinates.
   QPoint centreOf(const QWidget* w) const { return w->mapTo(form.get(), w->rect().center()); }
   // Drops URLs at a point of the window, as the desktop does; true when the window took them.

@@ -130,13 +130,13 @@ TEST_F(QovForm, DelayEditsFollowEachOtherAndGainsBecomeLinear) {
   form->fillAddList();
   form->bindControls(true);
   TAddData& item = *form->add->currentItem();
-  type(form->addDelaycm, "34.4");
+  typeInto(form->addDelaycm, "34.4");
   EXPECT_EQ(form->addDelayus->text(), "1000.0");
   EXPECT_NEAR(item.delay, 1e-3, 1e-15);
-  type(form->addDelayus, "500.0");
+  typeInto(form->addDelayus, "500.0");
   EXPECT_EQ(form->addDelaycm->text(), "17.2");
   EXPECT_NEAR(item.delayCm, 17.2, 1e-12);
-  type(form->addGain, "6");
+  typeInto(form->addGain, "6");
   EXPECT_NEAR(item.gain, std::pow(10.0, 0.3), 1e-12);
   // The sum follows at once: one item of 80 dB raised by 6 dB.
   EXPECT_NEAR(form->add->mag[250], 86, 1e-9);
@@ -144,13 +144,13 @@ TEST_F(QovForm, DelayEditsFollowEachOtherAndGainsBecomeLinear) {
   showPage(1);
   form->merge->addItem(TMerge::LOWER, flat("l.txt", 70, 0));
   form->bindControls(true);
-  type(form->mergeGainLower, "-6");
+  typeInto(form->mergeGainLower, "-6");
   EXPECT_NEAR(form->merge->currentItem(TMerge::LOWER)->gain, std::pow(10.0, -0.3), 1e-12);
   EXPECT_NEAR(form->merge->mag[250], 64, 1e-9);
 
-  type(form->fLow, "50");
+  typeInto(form->fLow, "50");
   EXPECT_EQ(form->plot->fLow, 50);
-  type(form->fHigh, "10000");
+  typeInto(form->fHigh, "10000");
   EXPECT_EQ(form->plot->fHigh, 10000);
 }
 
@@ -171,15 +171,15 @@ TEST_F(QovForm, PositionEditsTurnRedWhereTheRadiatorLeavesItsBaffle) {
       {form->mergez, "250", true}, {form->mergez, "150", false}, {form->mergez, "90", true},
   };
   for (const Case& c : cases) {
-    type(c.edit, c.typed);
+    typeInto(c.edit, c.typed);
     EXPECT_EQ(red(c.edit), c.red) << c.edit->objectName().toStdString() << " " << c.typed;
   }
   item.sideMount = false;
   form->bindControls(true);
-  type(form->mergex, "50");
+  typeInto(form->mergex, "50");
   EXPECT_NEAR(item.x, 0.05, 1e-12);
   EXPECT_TRUE(red(form->mergex));
-  type(form->mergex, "200");
+  typeInto(form->mergex, "200");
   EXPECT_FALSE(red(form->mergex));
 }
 

@@ -44,7 +44,7 @@ TEST_F(QovOnScreen, MergerAddsDropsMergesSavesAndIsPhotographed) {
   dialogs.queueFile(nearField);
   form->mergeAddLower->click();
   EXPECT_TRUE(drop(centreOf(form->mergeListUpper), {farField}));
-  type(form->mergeFreq, "300");
+  typeInto(form->mergeFreq, "300");
   ASSERT_EQ(form->merge->count(TMerge::LOWER), 1);
   ASSERT_EQ(form->merge->count(TMerge::UPPER), 1);
   EXPECT_EQ(form->merge->transitionFreq, 300);

@@ -23,10 +23,10 @@
 #include <functional>
 
 #include "app/shell/mainform.h"
-#include "platform/msgbox.h"
 #include "audio/ui/seqprobedraw.h"
-#include "tests/app/shellfixture.h"
+#include "platform/msgbox.h"
 #include "tests/audio_ui/seqprobefixture.h"
+#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 namespace {
@@ -66,13 +66,13 @@ TEST_F(SeqProbe, CommandsFromTheirControls) {
   };
   const Case cases[] = {
       {"0: display range",
-       [&] { type(probe->splRange, "60"); },
+       [&] { typeInto(probe->splRange, "60"); },
        [&] { EXPECT_EQ(probe->settings.levelRange, 60); }},
       {"1: analysis window, spectra again",
        [&] {
          measure(0.5, 0.5);
          probe->redraws = 0;
-         type(probe->winLengths, "200");
+         typeInto(probe->winLengths, "200");
        },
        [&] {
          // The delta sits 30 samples into the window: the taper takes cos(30 pi / 400).
@@ -84,7 +84,7 @@ TEST_F(SeqProbe, CommandsFromTheirControls) {
        [&] {
          probe->mainPage->setCurrentIndex(2);
          probe->redraws = 0;
-         type(probe->mergeLGain, "6");
+         typeInto(probe->mergeLGain, "6");
        },
        [&] {
          EXPECT_NEAR(probe->merge.lowerGain, std::pow(10.0, 0.3), 1e-12);
@@ -106,7 +106,7 @@ TEST_F(SeqProbe, CommandsFromTheirControls) {
          probe->sRateChange();
          probe->setCaptureMargin(700);
          probe->redraws = 0;
-         type(probe->sRateC, "12000");
+         typeInto(probe->sRateC, "12000");
        },
        [&] {
          EXPECT_EQ(probe->settings.sampleRate, 12000);
@@ -306,7 +306,7 @@ TEST_F(SeqProbe, ApplyInMergeModeReplacesTheResult) {
   probe->mainPage->setCurrentIndex(2);
   probe->mergeUList->setCurrentIndex(0);
   probe->mergeUListChange();
-  type(probe->mergeFreq, "1000");
+  typeInto(probe->mergeFreq, "1000");
   probe->mergeApply->click();
   EXPECT_EQ(probe->mainPage->currentIndex(), 1);
   EXPECT_FALSE(probe->merge.active);

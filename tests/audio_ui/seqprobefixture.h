@@ -14,11 +14,12 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/editnum.h"
 #include "audio/ui/seqprobe.h"
 #include "model/fft.h"
 #include "model/mainformbase.h"
 #include "platform/messages.h"
+#include "tests/common/windowdriver.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
 
@@ -75,11 +76,6 @@ class SeqProbeFixture : public ::testing::Test {
   void calibrate(double g1, double g2) {
     probe->soundcardCalCapture = true;
     measure(g1, g2);
-  }
-  // A value typed into a bound edit and committed with Enter.
-  static void type(TEditNum* edit, const char* text) {
-    edit->setText(text);
-    edit->KeyDown(Qt::Key_Return, Qt::NoModifier);
   }
 };
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/mainform.h"
-#include "app/shell/toolwindows.h"
 #include "audio/ui/emulatordialog.h"
 #include "audio/ui/emulatorgraph.h"
 #include "audio/ui/qovform.h"
 #include "audio/ui/register.h"
 #include "platform/msgbox.h"
-#include "tests/app/shellfixture.h"
+#include "tests/common/shellfixture.h"
+#include "widgets/toolwindows.h"
 
 namespace trevum::testing {
 namespace {

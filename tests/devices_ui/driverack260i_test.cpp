@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
 #include "devices/driverack.h"
 #include "devices/driverackblocks.h"
 #include "model/gensettings.h"
@@ -26,6 +24,8 @@
 #include "model/windowregistry.h"
 #include "platform/imagewidget.h"
 #include "tests/devices_ui/windowfixture.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum {
 namespace {

@@ -120,7 +120,7 @@ TEST(DriveRack260o, OptimizerValuesAreShownUnchanged) {
   f.block->lp->stepFreq(false, 12);
   const double lpFreq = f.lp().freq.val;
   ASSERT_LT(lpFreq, 99.9);
-  sendMessage(f.w, WM_VALUE_CHANGED, TDriveRackWindow::CHANGE_REFRESH, 0);
+  sendMessage(f.w, WM_VALUE_CHANGED, CHANGE_REFRESH, 0);
   EXPECT_EQ(f.shown("gain"), "15.0");
   EXPECT_EQ(f.shown("delay"), "250.00");
   EXPECT_EQ(f.edit("lpFreq")->fmt, "%1.1f");
@@ -182,7 +182,7 @@ TEST(DriveRack260o, PostsByCode) {
                      f.w->nickNameChange();
                    },
                    {3}},
-                  {"refresh", [&] { sendMessage(f.w, WM_VALUE_CHANGED, TDriveRackWindow::CHANGE_REFRESH, 0); }, {27}},
+                  {"refresh", [&] { sendMessage(f.w, WM_VALUE_CHANGED, CHANGE_REFRESH, 0); }, {27}},
               });
   EXPECT_EQ(f.block->nickName, "Woofer XO");
   EXPECT_TRUE(f.block->optM && f.block->optGain && f.block->optDelay);

@@ -17,14 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
 #include "devices/driverackblocks.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/windowregistry.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
+#include "tests/common/windowdriver.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum::testing {
 
@@ -40,29 +41,18 @@ struct WindowControls {
     return c;
   }
   TEditNum* edit(const char* name) const { return find<TEditNum>(name); }
-  // Typed and committed with Enter.
-  void type(const char* name, const char* text) const {
-    TEditNum* e = edit(name);
-    e->setText(text);
-    e->KeyDown(Qt::Key_Return, Qt::NoModifier);
-  }
+  // Typed and committed with Return.
+  void type(const char* name, const char* text) const { typeInto(edit(name), text); }
   std::string shown(const char* name) const { return edit(name)->text().toStdString(); }
   void choose(const char* box, const char* text) const {
     auto* b = find<QComboBox>(box);
     const int i = b->findText(text);
     ASSERT_GE(i, 0) << text;
-    b->setCurrentIndex(i);
+    trevum::testing::choose(b, i);
   }
   void click(const char* box) const { find<TICheckBox>(box)->click(); }
   // The update bits posted since the last call.
-  std::vector<std::uintptr_t> posts() const {
-    QApplication::processEvents();
-    std::vector<std::uintptr_t> bits;
-    for (const auto& m : mf->target.received)
-      if (m.msg == WM_VALUE_CHANGED) bits.push_back(m.wParam);
-    mf->target.received.clear();
-    return bits;
-  }
+  std::vector<std::uintptr_t> posts() const { return postedCodes(mf->target); }
   // Runs the deferred deletes, as the event loop does after a close.
   static void settle() {
     QApplication::processEvents();

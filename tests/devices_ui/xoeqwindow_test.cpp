@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
 #include "devices/dcx2496.h"
 #include "devices/ui/dcx2496.h"
 #include "devices/ui/xtaxod.h"
@@ -34,6 +32,8 @@
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/devices_ui/windowfixture.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum {
 namespace {
@@ -316,7 +316,7 @@ TEST(XOEQWindow, PostsByControl) {
            f.w->nickNameChange();
          }, {3}},
         {"optList", [&] { f.find<QListWidget>("optList")->item(0)->setCheckState(Qt::Checked); }, {1}},
-        {"optimizer refresh", [&] { sendMessage(f.w, WM_VALUE_CHANGED, TXOEQWindow::CHANGE_REFRESH, 0); }, edit},
+        {"optimizer refresh", [&] { sendMessage(f.w, WM_VALUE_CHANGED, CHANGE_REFRESH, 0); }, edit},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -363,7 +363,7 @@ TEST(XOEQWindow, OptimizerRefreshShowsUnsnappedValues) {
   f.block->data[0].gain = 2.04;
   f.hp->current().freq = 5000;
   f.band(0).freq = 80;
-  sendMessage(f.w, WM_VALUE_CHANGED, TXOEQWindow::CHANGE_REFRESH, 0);
+  sendMessage(f.w, WM_VALUE_CHANGED, CHANGE_REFRESH, 0);
   EXPECT_EQ(f.shown("gain"), "2.0");
   EXPECT_EQ(f.block->data[0].gain, 2.04);
   EXPECT_EQ(f.shown("hpFreq"), "5.00");

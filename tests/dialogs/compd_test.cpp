@@ -9,17 +9,18 @@
 #include <QPointer>
 #include <cmath>
 
-#include "app/shell/editnum.h"
 #include "dialogs/compd.h"
 #include "dialogs/register.h"
 #include "filters/analogsections.h"
 #include "filters/gscomponent.h"
 #include "model/genfilter.h"
 #include "model/windowregistry.h"
-#include "tests/app/shellfixture.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
+#include "tests/common/shellfixture.h"
+#include "tests/common/windowdriver.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
 namespace {
@@ -42,19 +43,7 @@ struct CompDTest : ::testing::Test {
     d = new TCompD(nullptr, 30, 40, &p, &notify);
     d->show();
   }
-  static void type(TEditNum* e, const QString& text) {
-    e->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(e, &press);
-  }
-  std::vector<std::uintptr_t> posts() {
-    QCoreApplication::sendPostedEvents();
-    std::vector<std::uintptr_t> codes;
-    for (const auto& m : notify.received)
-      if (m.msg == WM_VALUE_CHANGED) codes.push_back(m.wParam);
-    notify.received.clear();
-    return codes;
-  }
+  std::vector<std::uintptr_t> posts() { return postedCodes(notify); }
 };
 
 TEST_F(CompDTest, ValueOutsideTheBoundsMovesThemRecomputesAndPostsOnce) {
@@ -67,22 +56,22 @@ TEST_F(CompDTest, ValueOutsideTheBoundsMovesThemRecomputesAndPostsOnce) {
   EXPECT_EQ(d->maxUnit->text(), "Hz");
   EXPECT_EQ(d->val->text(), "1000.0");
   const std::complex<double> before = block->response[20];
-  type(d->val, "300");
+  typeInto(d->val, "300");
   EXPECT_EQ(fc().val, 300);
   EXPECT_EQ(fc().minVal, 300);
   EXPECT_EQ(d->minVal->text(), "300.0");
   EXPECT_EQ(fc().maxVal, 2000);
   EXPECT_NE(block->response[20], before);
   EXPECT_EQ(posts(), std::vector<std::uintptr_t>{2});
-  type(d->val, "3000");
+  typeInto(d->val, "3000");
   EXPECT_EQ(fc().maxVal, 3000);
   EXPECT_EQ(fc().minVal, 300);
   EXPECT_EQ(posts(), std::vector<std::uintptr_t>{2});
 
   // The bounds alone: written, nothing recomputed or posted.
   const std::complex<double> now = block->response[20];
-  type(d->minVal, "100");
-  type(d->maxVal, "5000");
+  typeInto(d->minVal, "100");
+  typeInto(d->maxVal, "5000");
   EXPECT_EQ(fc().minVal, 100);
   EXPECT_EQ(fc().maxVal, 5000);
   EXPECT_EQ(block->response[20], now);
@@ -117,7 +106,7 @@ TEST_F(CompDTest, FieldsFollowTheStepMode) {
     if (c.stepMode == 0) p.hardMin = 1;
     delete d.data();
     open(p);
-    type(d->val, c.typed);
+    typeInto(d->val, c.typed);
     EXPECT_NEAR(p.val, c.stored, 1e-9 * std::fabs(c.stored));
     if (c.shown) {
       EXPECT_EQ(d->val->text().toStdString(), c.shown);

@@ -21,27 +21,27 @@
 #include <iterator>
 #include <memory>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
 #include "filters/analogsections.h"
 #include "filters/digitalsections.h"
 #include "filters/firsection.h"
-#include "filters/importedsection.h"
-#include "filters/polysection.h"
 #include "filters/gscomponent.h"
 #include "filters/hplpalignment.h"
+#include "filters/importedsection.h"
+#include "filters/polysection.h"
 #include "filters/ui/gsconfig.h"
 #include "filters/ui/hplpwizard.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/windowregistry.h"
 #include "platform/dialogs.h"
-#include "platform/numtext.h"
 #include "platform/msgbox.h"
+#include "platform/numtext.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
 #include "tests/filters_ui/windowfixture.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum::testing {
 namespace {
@@ -49,7 +49,6 @@ namespace {
 struct GsWindow : BlockWindowTest<TGsComponent, TGsConfig, COMP_GS> {
   void open() { BlockWindowTest::open("TGsConfig"); }
   void chooseType(int type) { choose(w->gsType, type); }
-  static void type(TEditNum* e, const QString& text) { typeInto(e, text); }
   LpHpData& lp() { return block->lpHp().current(); }
   void setCutOffs(double f0) {
     for (int k = 0; k < 4; ++k) lp().fc[k]->val = f0 * (k + 1);
@@ -112,7 +111,7 @@ TEST_F(GsWindow, MultiplierRescalesTheCutOffsOnlyWhenUsed) {
     EXPECT_EQ(lp().useFcMult, c.use);
     expectCutOffs(100);
     flush();
-    type(w->fcMult, "2000");
+    typeInto(w->fcMult, "2000");
     EXPECT_EQ(lp().fcMult, 2000);
     expectCutOffs(100 * c.factor);
     EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
@@ -128,7 +127,7 @@ TEST_F(GsWindow, MultiplierChangedElsewhereIsTakenOnRefill) {
   };
   const Case cases[] = {
       {"wizard", [](TGsConfig& g) { g.fillGrid(), g.showSection(false); }},
-      {"optimizer", [](TGsConfig& g) { sendMessage(&g, WM_VALUE_CHANGED, TGsConfig::CHANGE_REFRESH, 0); }},
+      {"optimizer", [](TGsConfig& g) { sendMessage(&g, WM_VALUE_CHANGED, CHANGE_REFRESH, 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.by);
@@ -183,7 +182,7 @@ TEST_F(GsWindow, CodesAndPosts) {
       {"optimise box", [&] { sendMessage(w, WM_VALUE_CHANGED, 17, 0); }, {UPDATE_MASK_EDIT, UPDATE_SCHEMATIC}},
       {"order", [&] { w->nLpHp->setCurrentIndex(3), emit w->nLpHp->activated(3); }, {UPDATE_MASK_EDIT}},
       {"nickname", [&] { w->nickName->setText("xo"), emit w->nickName->textEdited("xo"); }, {3}},
-      {"optimizer refresh", [&] { sendMessage(w, WM_VALUE_CHANGED, TGsConfig::CHANGE_REFRESH, 0); }, {}},
+      {"optimizer refresh", [&] { sendMessage(w, WM_VALUE_CHANGED, CHANGE_REFRESH, 0); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -491,7 +490,7 @@ TEST_F(GsWindow, ResponseFileSettingsOfTheImportedSectionAndTheFir) {
     EXPECT_EQ(w->targetFileName->text(), "---");
     w->tFuncAddSub->setCurrentIndex(1);
     emit w->tFuncAddSub->activated(1);
-    GsWindow::type(w->tFuncOffset, "-6");
+    typeInto(w->tFuncOffset, "-6");
     EXPECT_EQ(flush(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
   }
   auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
@@ -531,7 +530,7 @@ TEST_F(GsWindow, PolynomialTextsAndFirDesignValues) {
   auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
   EXPECT_TRUE(w->groupG->isVisibleTo(w));
   EXPECT_EQ(w->firWin->count(), FIR::WINDOW_COUNT);
-  type(w->firN, "1025");
+  typeInto(w->firN, "1025");
   EXPECT_EQ(fir.N, 1025);
   w->firWin->setCurrentIndex(2);
   emit w->firWin->activated(2);

@@ -3,7 +3,6 @@
 // window: what was posted, typed values, list choices and grid cells.
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -11,38 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/editnum.h"
 #include "filters/ui/gsconfig.h"
 #include "model/gensettings.h"
 #include "model/windowregistry.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
+#include "tests/common/windowdriver.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
-
-// Delivers what was posted and hands back the main window's messages since the last call.
-inline std::vector<std::uintptr_t> flushPosts(RecordingMainForm& mf) {
-  QCoreApplication::sendPostedEvents();
-  std::vector<std::uintptr_t> codes;
-  for (const auto& m : mf.target.received)
-    if (m.msg == WM_VALUE_CHANGED) codes.push_back(m.wParam);
-  mf.target.received.clear();
-  return codes;
-}
-
-// Typed text committed with Enter.
-inline void typeInto(TEditNum* e, const QString& text) {
-  e->setText(text);
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(e, &press);
-}
-
-// The user's choice of item i.
-inline void choose(QComboBox* l, int i) {
-  l->setCurrentIndex(i);
-  emit l->activated(i);
-}
 
 inline std::string cellText(const QTableWidget* grid, int col, int row) {
   return grid->item(row, col)->text().toStdString();
@@ -78,7 +55,7 @@ struct BlockWindowTest : ::testing::Test {
     ASSERT_NE(w, nullptr);
     flush();
   }
-  std::vector<std::uintptr_t> flush() { return flushPosts(pr.mf); }
+  std::vector<std::uintptr_t> flush() { return postedCodes(pr.mf.target); }
   // Closed, the window is freed and neither the main window nor the block keeps it.
   void closeAndExpectFreed() {
     w->close();

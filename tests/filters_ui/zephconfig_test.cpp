@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/shell/editnum.h"
-#include "app/shell/icheckbox.h"
-#include "app/shell/standins.h"
 #include "filters/biquadblock.h"
 #include "filters/ui/gsconfig.h"
 #include "filters/ui/zephconfig.h"
@@ -23,11 +20,13 @@
 #include "model/gensettings.h"
 #include "model/windowregistry.h"
 #include "platform/numtext.h"
-#include "tests/app/shellfixture.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
+#include "tests/common/shellfixture.h"
 #include "tests/filters_ui/windowfixture.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/notifyparent.h"
+#include "widgets/notifyparent.h"
 
 namespace trevum {
 

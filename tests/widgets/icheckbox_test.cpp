@@ -1,11 +1,11 @@
-#include "app/shell/icheckbox.h"
+#include "widgets/icheckbox.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <string>
 
-#include "app/controlfixture.h"
+#include "widgets/controlfixture.h"
 
 using namespace trevum;
 using trevum::test::RecordingWindow;

@@ -1,4 +1,4 @@
-#include "app/shell/editnum.h"
+#include "widgets/editnum.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

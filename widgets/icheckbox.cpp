@@ -1,4 +1,4 @@
-#include "app/shell/icheckbox.h"
+#include "widgets/icheckbox.h"
 
 namespace trevum {
 

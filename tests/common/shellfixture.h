@@ -1,5 +1,6 @@
 #pragma once
-// A main window started as a user would start it: an empty data folder, a
+// For the test folders that link the main window (trevum_app): a main window
+// started as a user would start it: an empty data folder, a
 // temporary folder and a current folder of its own (the log goes there, not
 // into the source tree), a short splash unless a test asks for the real one,
 // and the audio switch a test chooses.

@@ -1,8 +1,8 @@
-#include "app/shell/toolwindows.h"
+#include "widgets/toolwindows.h"
 
 #include <map>
 
-#include "app/shell/mainform.h"
+#include "widgets/shell.h"
 
 namespace trevum {
 
@@ -20,10 +20,10 @@ void registerToolWindow(const std::string& name, TToolWindowMaker maker) {
     makers().erase(name);
 }
 
-QWidget* makeToolWindow(const std::string& name, TTrevumMainForm& mainForm) {
+QWidget* makeToolWindow(const std::string& name, TShell& shell) {
   const auto it = makers().find(name);
-  QWidget* w = it == makers().end() ? nullptr : it->second(mainForm);
-  if (!w) mainForm.missingWindows.push_back(name);
+  QWidget* w = it == makers().end() ? nullptr : it->second(shell);
+  if (!w) shell.missingWindows.push_back(name);
   return w;
 }
 

@@ -1,4 +1,4 @@
-#include "app/shell/editnum.h"
+#include "widgets/editnum.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/controlfixture.h"
+#include "widgets/controlfixture.h"
 
 using namespace trevum;
 using trevum::test::RecordingWindow;

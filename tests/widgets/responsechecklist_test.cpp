@@ -4,8 +4,8 @@
 
 #include <QListWidget>
 
-#include "app/shell/responsechecklist.h"
 #include "tests/common/computationfixture.h"
+#include "widgets/responsechecklist.h"
 
 namespace trevum::testing {
 namespace {

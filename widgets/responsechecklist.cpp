@@ -1,4 +1,4 @@
-#include "app/shell/responsechecklist.h"
+#include "widgets/responsechecklist.h"
 
 #include <QListWidget>
 

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <cstdint>
 
-#include "app/shell/notifyparent.h"
+#include "widgets/notifyparent.h"
 
 namespace trevum {
 

@@ -1,0 +1,49 @@
+#pragma once
+// Driving a window's controls in a test as its user does: a value typed into
+// a number box and committed with Return, an entry chosen from a list box, a
+// list row's check mark set or the row picked; and the update codes the window
+// sent a recording target.
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <cstdint>
+#include <vector>
+
+#include "platform/messages.h"
+#include "widgets/editnum.h"
+
+namespace trevum::testing {
+
+// Typed text committed with Return, handed to the box's key handler as the
+// key reaches it (also where a disabled group would keep the key away).
+inline void typeInto(TEditNum* e, const QString& text) {
+  e->setText(text);
+  e->KeyDown(Qt::Key_Return, Qt::NoModifier);
+}
+
+// The user's choice of entry i (the box's current entry, and its activation).
+inline void choose(QComboBox* box, int i) {
+  box->setCurrentIndex(i);
+  emit box->activated(i);
+}
+
+// The user sets or clears a row's check mark.
+inline void tick(QListWidget* list, int row, bool on) {
+  list->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+// The user picks a row.
+inline void pickRow(QListWidget* list, int row) { list->setCurrentRow(row); }
+
+// Delivers what was posted and hands back the WM_VALUE_CHANGED codes the
+// target received since the last call.
+inline std::vector<std::uintptr_t> postedCodes(MessageTarget& target) {
+  QCoreApplication::sendPostedEvents();
+  std::vector<std::uintptr_t> codes;
+  for (const auto& m : target.received)
+    if (m.msg == WM_VALUE_CHANGED) codes.push_back(m.wParam);
+  target.received.clear();
+  return codes;
+}
+
+}  // namespace trevum::testing

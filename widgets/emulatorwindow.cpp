@@ -1,0 +1,7 @@
+#include "widgets/emulatorwindow.h"
+
+namespace trevum {
+
+bool emulatorIoRefresh = true;
+
+}  // namespace trevum
