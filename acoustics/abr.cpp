@@ -224,10 +224,6 @@ void TABRComponent::load(TextFile& f) {
   updateCurveNames();
 }
 
-void registerABRKind() {
-  TKindTraits t = enclosureTraits();
-  t.boxRole = TBoxRole::abr;
-  registerComponentKind(COMP_ABR, makeABRComponent, t);
-}
+void registerABRKind() { registerComponentKind(COMP_ABR, makeABRComponent, ABR_KIND_TRAITS); }
 
 }  // namespace trevum

@@ -74,6 +74,19 @@ class TABRComponent : public TBoxMounted, public TRadiationSource {
 };
 
 TComponentBase* makeABRComponent(int code, TGenFilter* project);
+
+// The passive radiator's facts, registered with its factory.
+inline constexpr TKindTraits ABR_KIND_TRAITS = [] {
+  TKindTraits t = enclosureTraits();
+  t.boxRole = TBoxRole::abr;
+  t.name = "abr";
+  t.rotation = TRotation::any;
+  t.palette = {2, 6, "ABRBtn", "ABR", "Passive radiator"};
+  t.reportOrder = 18;
+  t.reportHeading = "Box items:";
+  return t;
+}();
+
 void registerABRKind();
 
 }  // namespace trevum

@@ -115,15 +115,6 @@ bool TBoxMounted::readMountKeys(std::string& line, int& nUnits, const char* cons
 
 int TBoxMounted::unitsWithin(int n) { return std::clamp(n, 1, MAX_UNITS); }
 
-TKindTraits enclosureTraits() {
-  TKindTraits t;
-  t.hiddenInWizardGroup = true;
-  t.computeCount = 1;
-  t.takesSolution = true;
-  t.radiating = t.radiatingFamily = true;
-  return t;
-}
-
 void TAcousticTwoPin::putImpedance(int i, cplx z, cplx* to) {
   if (i < 0 || i >= MAX_POINTS) return;
   if (to) to[i] = z;

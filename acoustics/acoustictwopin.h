@@ -106,7 +106,14 @@ class TBoxMounted : public TAcousticTwoPin {
 };
 
 // The facts the box, port and passive radiator register.
-TKindTraits enclosureTraits();
+constexpr TKindTraits enclosureTraits() {
+  TKindTraits t;
+  t.hiddenInWizardGroup = true;
+  t.computeCount = 1;
+  t.takesSolution = true;
+  t.radiating = t.radiatingFamily = true;
+  return t;
+}
 // The last grid index the stride visits, and whether i is it.
 int lastVisitedGridIndex();
 bool lastVisitedIndex(int i);

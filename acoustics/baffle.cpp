@@ -221,11 +221,6 @@ void TBaffleComponent::load(TextFile& f) {
 
 // ---- the kind ----
 
-void registerBaffleKind() {
-  TKindTraits t;
-  t.lists = LIST_BAFFLES;
-  t.excludedFromGroups = true;
-  registerComponentKind(COMP_BAFFLE, makeBaffleComponent, t);
-}
+void registerBaffleKind() { registerComponentKind(COMP_BAFFLE, makeBaffleComponent, BAFFLE_KIND_TRAITS); }
 
 }  // namespace trevum

@@ -78,6 +78,20 @@ class TBaffleComponent : public TComponentBase {
 };
 
 TComponentBase* makeBaffleComponent(int code, TGenFilter* project);
+
+// The baffle's facts, registered with its factory.
+inline constexpr TKindTraits BAFFLE_KIND_TRAITS = [] {
+  TKindTraits t;
+  t.lists = LIST_BAFFLES;
+  t.excludedFromGroups = true;
+  t.name = "baffle";
+  t.palette = {2, 8, "BaffleBtn", "Baffle",
+               "Baffle properties for cabinet edge diffraction and near boundary simulation"};
+  t.reportOrder = 1;
+  t.reportHeading = "Baffles:";
+  return t;
+}();
+
 void registerBaffleKind();
 
 }  // namespace trevum

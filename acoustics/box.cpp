@@ -102,11 +102,6 @@ void TBoxComponent::load(TextFile& f) {
   updateCurveNames();
 }
 
-void registerBoxKind() {
-  TKindTraits t = enclosureTraits();
-  t.lists = LIST_BOXES;
-  t.boxRole = TBoxRole::box;
-  registerComponentKind(COMP_BOX, makeBoxComponent, t);
-}
+void registerBoxKind() { registerComponentKind(COMP_BOX, makeBoxComponent, BOX_KIND_TRAITS); }
 
 }  // namespace trevum

@@ -41,6 +41,20 @@ class TBoxComponent : public TAcousticTwoPin {
 };
 
 TComponentBase* makeBoxComponent(int code, TGenFilter* project);
+
+// The box's facts, registered with its factory.
+inline constexpr TKindTraits BOX_KIND_TRAITS = [] {
+  TKindTraits t = enclosureTraits();
+  t.lists = LIST_BOXES;
+  t.boxRole = TBoxRole::box;
+  t.name = "box";
+  t.rotation = TRotation::any;
+  t.palette = {2, 3, "BoxBtn", "Box", "Box"};
+  t.reportOrder = 16;
+  t.reportHeading = "Box items:";
+  return t;
+}();
+
 void registerBoxKind();
 
 }  // namespace trevum

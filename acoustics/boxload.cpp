@@ -66,11 +66,6 @@ void TBoxLoadComponent::load(TextFile& f) {
   }
 }
 
-void registerBoxLoadKind() {
-  TKindTraits t;
-  t.radiatingFamily = t.hiddenInWizardGroup = true;
-  t.boxRole = TBoxRole::boxLoad;
-  registerComponentKind(COMP_BOX_LOAD, makeBoxLoadComponent, t);
-}
+void registerBoxLoadKind() { registerComponentKind(COMP_BOX_LOAD, makeBoxLoadComponent, BOX_LOAD_KIND_TRAITS); }
 
 }  // namespace trevum

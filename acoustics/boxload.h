@@ -34,6 +34,18 @@ class TBoxLoadComponent : public TAcousticTwoPin {
 };
 
 TComponentBase* makeBoxLoadComponent(int code, TGenFilter* project);
+
+// The box load's facts, registered with its factory.
+inline constexpr TKindTraits BOX_LOAD_KIND_TRAITS = [] {
+  TKindTraits t;
+  t.radiatingFamily = t.hiddenInWizardGroup = true;
+  t.boxRole = TBoxRole::boxLoad;
+  t.name = "boxload";
+  t.rotation = TRotation::any;
+  t.palette = {2, 1, "BoxLBtn", "BoxL", "Box load"};
+  return t;
+}();
+
 void registerBoxLoadKind();
 
 }  // namespace trevum

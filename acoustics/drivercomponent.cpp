@@ -711,18 +711,6 @@ void TDriverComponent::load(TextFile& f) {
 
 // ---- the kind ----
 
-void registerDriverKind() {
-  TKindTraits t;
-  t.lists = LIST_MEASURED_DRIVERS | LIST_RADIATORS | LIST_DRIVERS | LIST_CURVE_OWNERS;
-  t.computeCount = 1;
-  t.passive = true;
-  // Its impedance is already in its circuit.
-  t.notInImpedanceTotal = true;
-  t.inDriverSets = true;
-  t.excludedFromGroups = true;
-  t.maxPerProject = MAX_DRIVERS_PER_KIND;
-  t.limitText = "Max number of Driver components reached";
-  registerComponentKind(COMP_DRIVER, makeDriverComponent, t);
-}
+void registerDriverKind() { registerComponentKind(COMP_DRIVER, makeDriverComponent, DRIVER_KIND_TRAITS); }
 
 }  // namespace trevum

@@ -15,6 +15,7 @@
 
 #include "acoustics/baffle.h"
 #include "acoustics/diffraction.h"
+#include "model/componentarray.h"
 #include "model/componentbase.h"
 #include "model/globals.h"
 
@@ -124,6 +125,26 @@ class TDriverComponent : public TComponentBase, public TBaffleUser {
 };
 
 TComponentBase* makeDriverComponent(int code, TGenFilter* project);
+
+// The measured-data driver's facts, registered with its factory.
+inline constexpr TKindTraits DRIVER_KIND_TRAITS = [] {
+  TKindTraits t;
+  t.lists = LIST_MEASURED_DRIVERS | LIST_RADIATORS | LIST_DRIVERS | LIST_CURVE_OWNERS;
+  t.computeCount = 1;
+  t.passive = true;
+  // Its impedance is already in its circuit.
+  t.notInImpedanceTotal = true;
+  t.inDriverSets = true;
+  t.excludedFromGroups = true;
+  t.maxPerProject = MAX_DRIVERS_PER_KIND;
+  t.limitText = "Max number of Driver components reached";
+  t.name = "driver";
+  t.palette = {0, 9, "DriverBtn", "Drv", "Driver unit (measured data)"};
+  t.reportOrder = 6;
+  t.reportHeading = "Driver units:";
+  return t;
+}();
+
 void registerDriverKind();
 
 }  // namespace trevum

@@ -291,13 +291,6 @@ void THornComponent::load(TextFile& f) {
 
 // ---- the kind ----
 
-void registerHornKind() {
-  TKindTraits t;
-  t.computeCount = 1;
-  t.takesSolution = true;
-  t.radiating = true;
-  t.radiatingFamily = true;
-  registerComponentKind(COMP_HORN, makeHornComponent, t);
-}
+void registerHornKind() { registerComponentKind(COMP_HORN, makeHornComponent, HORN_KIND_TRAITS); }
 
 }  // namespace trevum

@@ -77,6 +77,21 @@ class THornComponent : public TBoxComponentBase, public TRadiationSource {
 };
 
 TComponentBase* makeHornComponent(int code, TGenFilter* project);
+
+// The horn's facts, registered with its factory.
+inline constexpr TKindTraits HORN_KIND_TRAITS = [] {
+  TKindTraits t;
+  t.computeCount = 1;
+  t.takesSolution = true;
+  t.radiating = true;
+  t.radiatingFamily = true;
+  t.name = "horn";
+  t.palette = {2, 7, "HornBtn", "Horn", "Waveguide/Exponential/Conical horn or transmission line"};
+  t.reportOrder = 19;
+  t.reportHeading = "Box items:";
+  return t;
+}();
+
 void registerHornKind();
 
 }  // namespace trevum

@@ -158,13 +158,6 @@ void TKlippelComponent::load(TextFile& f) {
   updateCurveNames();
 }
 
-void registerKlippelKind() {
-  TKindTraits t;
-  t.lists = LIST_RADIATORS | LIST_CURVE_OWNERS | LIST_DRIVERS;
-  t.computeCount = 1;
-  t.takesSolution = true;
-  t.radiating = true;
-  registerComponentKind(COMP_KLIPPEL, makeKlippelComponent, t);
-}
+void registerKlippelKind() { registerComponentKind(COMP_KLIPPEL, makeKlippelComponent, KLIPPEL_KIND_TRAITS); }
 
 }  // namespace trevum

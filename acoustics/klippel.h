@@ -53,6 +53,21 @@ class TKlippelComponent : public TBoxComponentBase {
 };
 
 TComponentBase* makeKlippelComponent(int code, TGenFilter* project);
+
+// The Klippel model's facts, registered with its factory.
+inline constexpr TKindTraits KLIPPEL_KIND_TRAITS = [] {
+  TKindTraits t;
+  t.lists = LIST_RADIATORS | LIST_CURVE_OWNERS | LIST_DRIVERS;
+  t.computeCount = 1;
+  t.takesSolution = true;
+  t.radiating = true;
+  t.name = "klippel";
+  t.palette = {2, 9, "TKlippelBtn", "Klp", "KLIPPEL transducer/box model", false};
+  t.reportOrder = 20;
+  t.reportHeading = "Klippel interface:";
+  return t;
+}();
+
 void registerKlippelKind();
 
 }  // namespace trevum

@@ -246,10 +246,6 @@ void TPortComponent::load(TextFile& f) {
   updateCurveNames();
 }
 
-void registerPortKind() {
-  TKindTraits t = enclosureTraits();
-  t.boxRole = TBoxRole::port;
-  registerComponentKind(COMP_PORT, makePortComponent, t);
-}
+void registerPortKind() { registerComponentKind(COMP_PORT, makePortComponent, PORT_KIND_TRAITS); }
 
 }  // namespace trevum

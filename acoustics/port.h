@@ -83,6 +83,19 @@ class TPortComponent : public TBoxMounted, public TRadiationSource {
 };
 
 TComponentBase* makePortComponent(int code, TGenFilter* project);
+
+// The port's facts, registered with its factory.
+inline constexpr TKindTraits PORT_KIND_TRAITS = [] {
+  TKindTraits t = enclosureTraits();
+  t.boxRole = TBoxRole::port;
+  t.name = "port";
+  t.rotation = TRotation::any;
+  t.palette = {2, 5, "PortBtn", "Port", "Port"};
+  t.reportOrder = 17;
+  t.reportHeading = "Box items:";
+  return t;
+}();
+
 void registerPortKind();
 
 }  // namespace trevum

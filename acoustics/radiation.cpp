@@ -450,14 +450,6 @@ void TRadiationComponent::load(TextFile& f) {
 
 // ---- the kind ----
 
-void registerRadiationKind() {
-  TKindTraits t;
-  t.takesSolution = true;
-  t.radiating = true;
-  t.radiatingFamily = true;
-  t.hiddenInWizardGroup = true;
-  t.boxRole = TBoxRole::radiation;
-  registerComponentKind(COMP_RADIATION, makeRadiationComponent, t);
-}
+void registerRadiationKind() { registerComponentKind(COMP_RADIATION, makeRadiationComponent, RADIATION_KIND_TRAITS); }
 
 }  // namespace trevum

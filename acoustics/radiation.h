@@ -100,6 +100,21 @@ class TRadiationComponent : public TBoxComponentBase, public TBaffleUser {
 };
 
 TComponentBase* makeRadiationComponent(int code, TGenFilter* project);
+
+// The radiation component's facts, registered with its factory.
+inline constexpr TKindTraits RADIATION_KIND_TRAITS = [] {
+  TKindTraits t;
+  t.takesSolution = true;
+  t.radiating = true;
+  t.radiatingFamily = true;
+  t.hiddenInWizardGroup = true;
+  t.boxRole = TBoxRole::radiation;
+  t.name = "radiation";
+  t.rotation = TRotation::any;
+  t.palette = {2, 4, "RadiationBtn", "Rad", "Radiation"};
+  return t;
+}();
+
 void registerRadiationKind();
 
 }  // namespace trevum

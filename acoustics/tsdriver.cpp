@@ -623,21 +623,6 @@ bool TTSDriverComponent::unitsModified() const {
 
 // ---- the kind ----
 
-void registerTSDriverKind() {
-  TKindTraits t;
-  t.lists = LIST_CURVE_OWNERS | LIST_DRIVERS;
-  // The second computation starts from the first one's hot coil.
-  t.computeCount = 2;
-  t.takesSolution = true;
-  t.passive = true;
-  t.radiating = true;
-  t.radiatingFamily = true;
-  t.inDriverSets = true;
-  t.excludedFromGroups = true;
-  t.maxPerProject = 50;
-  t.limitText = "Max number of TSDriver components reached";
-  t.boxRole = TBoxRole::unit;
-  registerComponentKind(COMP_TS_DRIVER, makeTSDriverComponent, t);
-}
+void registerTSDriverKind() { registerComponentKind(COMP_TS_DRIVER, makeTSDriverComponent, TS_DRIVER_KIND_TRAITS); }
 
 }  // namespace trevum

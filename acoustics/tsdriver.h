@@ -109,6 +109,29 @@ class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
 };
 
 TComponentBase* makeTSDriverComponent(int code, TGenFilter* project);
+
+// The Thiele/Small driver's facts, registered with its factory.
+inline constexpr TKindTraits TS_DRIVER_KIND_TRAITS = [] {
+  TKindTraits t;
+  t.lists = LIST_CURVE_OWNERS | LIST_DRIVERS;
+  // The second computation starts from the first one's hot coil.
+  t.computeCount = 2;
+  t.takesSolution = true;
+  t.passive = true;
+  t.radiating = true;
+  t.radiatingFamily = true;
+  t.inDriverSets = true;
+  t.excludedFromGroups = true;
+  t.maxPerProject = 50;
+  t.limitText = "Max number of TSDriver components reached";
+  t.boxRole = TBoxRole::unit;
+  t.name = "tsdriver";
+  t.palette = {2, 2, "TSDriverBtn", "T/S", "Loudspeaker unit (T/S parameter)"};
+  t.reportOrder = 15;
+  t.reportHeading = "T/S driver units:";
+  return t;
+}();
+
 void registerTSDriverKind();
 
 }  // namespace trevum

@@ -127,6 +127,6 @@ void TBehringerDCX2496Component::snapToDevice() {
 
 std::string TBehringerDCX2496Component::freqText(double f) const { return cformat("%2.0fHz", f); }
 
-void registerDCX2496Kind() { registerComponentKind(COMP_DCX2496, makeDCX2496Component, channelBlockTraits()); }
+void registerDCX2496Kind() { registerComponentKind(COMP_DCX2496, makeDCX2496Component, DCX2496_KIND_TRAITS); }
 
 }  // namespace trevum

@@ -68,6 +68,16 @@ class TBehringerDCX2496Component : public TXOEQBlock {
 };
 
 TComponentBase* makeDCX2496Component(int code, TGenFilter* project);
+
+// The DCX2496 block's facts, registered with its factory.
+inline constexpr TKindTraits DCX2496_KIND_TRAITS = [] {
+  TKindTraits t = channelBlockTraits();
+  t.name = "dcx2496";
+  t.palette = {1, 7, "DCX2496Btn", "DCX", "Behringer DCX2496"};
+  t.reportOrder = 9;
+  return t;
+}();
+
 void registerDCX2496Kind();
 
 }  // namespace trevum

@@ -163,25 +163,20 @@ void TDriveRack::stepGain(bool up, double x) {
   c.val = up ? std::min(c.val + x * c.probe, c.max) : std::max(c.val - x * c.probe, c.min);
 }
 
-namespace {
-void copyValues(const TDriveRack::TCData& from, TDriveRack::TCData& to) {
-  to.freq.val = from.freq.val;
-  to.gain.val = from.gain.val;
-  to.Q.val = from.Q.val;
-  to.xoType = from.xoType;
-  to.eqType = from.eqType;
-  to.eqSlope = from.eqSlope;
+void TDriveRack::TCData::copyFrom(const TCData& from) {
+  freq.val = from.freq.val;
+  gain.val = from.gain.val;
+  Q.val = from.Q.val;
+  xoType = from.xoType;
+  eqType = from.eqType;
+  eqSlope = from.eqSlope;
 }
-}  // namespace
 
-void TDriveRack::storeValues(int i) {
-  if (i < 1 || i > 1) return;
-  copyValues(data[0], data[i]);
-}
+void TDriveRack::storeValues(int i) { data.store(i); }
 
 void TDriveRack::restoreValues(int i) {
-  if (i < 1 || i > 1) return;
-  copyValues(data[i], data[0]);
+  if (i != 1) return;
+  data.restore(i);
   setRanges();
 }
 

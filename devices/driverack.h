@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/dspsection.h"
+#include "model/recordpair.h"
 #include "model/cookbook.h"
 #include "platform/textfile.h"
 
@@ -76,6 +77,9 @@ class TDriveRack {
     std::uint8_t eqSlope = 2;
     std::uint8_t eqType = 0;
     std::uint8_t model = 0;
+    // What a stored copy keeps: values, types and slope; the owner, opt
+    // flags, ranges and model stay.
+    void copyFrom(const TCData& from);
   };
 
   explicit TDriveRack(TActiveComponent* owner);
@@ -101,11 +105,11 @@ class TDriveRack {
   // The family whose ranges data[0] holds.
   const TDriveRackFamily& family() const { return *family_; }
 
-  TCData& current() { return data[0]; }
-  const TCData& current() const { return data[0]; }
+  TCData& current() { return data.current(); }
+  const TCData& current() const { return data.current(); }
 
   const double* qTable = nullptr;
-  TCData data[2];
+  TRecordPair<TCData> data;
 
  private:
   const TDriveRackFamily* family_;

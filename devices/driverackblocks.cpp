@@ -32,8 +32,8 @@ bool readMode(std::string& line, std::string_view key, std::uint8_t& mode, int c
 // ---------------------------------------------------------------------------
 // What both DriveRack blocks share
 
-TDriveRackBlock::TDriveRackBlock(int t, int s, TGenFilter* p, const char* window, TDriveRackChannel* current)
-    : TDspChannelBlock(t, s, p, {window, DRIVERACK_TOP_FREQUENCY, false, true}, current, {&part_}) {}
+TDriveRackBlock::TDriveRackBlock(int t, int s, TGenFilter* p, const char* window)
+    : TDspChannelBlock(t, s, p, {window, DRIVERACK_TOP_FREQUENCY, false, true}, {&part_}) {}
 
 void TDriveRackBlock::snapGain() { channel().gain = driveRackSnapGain(channel().gain, BLOCK_GAIN_LIMIT, 0.5); }
 
@@ -55,9 +55,10 @@ void TDriveRackBlock::load(TextFile& f) {
 // Crossover output
 
 TDriveRackXOComponent::TDriveRackXOComponent(int s, TGenFilter* p)
-    : TDriveRackBlock(COMP_DRIVERACK_XO, s, p, "TDriveRack260o", &data[0]),
+    : TDriveRackBlock(COMP_DRIVERACK_XO, s, p, "TDriveRack260o"),
       lp(std::make_unique<TDriveRackXO>(this, "LPFilter")),
       hp(std::make_unique<TDriveRackXO>(this, "HPFilter")) {
+  bindChannel(&data.current());
   lp->lowPass = true;
   nickName = cformat("Drive Rack XO %d", num);
   updateCurveNames();
@@ -74,14 +75,14 @@ void TDriveRackXOComponent::storeValues(int i) {
   if (i < 1 || i > 1) return;
   lp->storeValues(i);
   hp->storeValues(i);
-  data[i] = data[0];
+  data.store(i);
 }
 
 void TDriveRackXOComponent::restoreValues(int i) {
   if (i < 1 || i > 1) return;
   lp->restoreValues(i);
   hp->restoreValues(i);
-  data[0] = data[i];
+  data.restore(i);
 }
 
 void TDriveRackXOComponent::applyModel() {
@@ -162,7 +163,8 @@ TGeqCentres driveRackGeqCentres(int model) {
 }
 
 TDriveRackEQComponent::TDriveRackEQComponent(int s, TGenFilter* p)
-    : TDriveRackBlock(COMP_DRIVERACK_EQ, s, p, "TDriveRack260i", &data[0]) {
+    : TDriveRackBlock(COMP_DRIVERACK_EQ, s, p, "TDriveRack260i") {
+  bindChannel(&data.current());
   for (int k = 0; k < PEQ_COUNT; ++k) peq[k] = std::make_unique<TDriveRackEQ>(this, cformat("PEQ%d", k + 1).c_str());
   for (int k = 0; k < GEQ_COUNT; ++k) {
     geq[k] = std::make_unique<TDriveRackEQ>(this, cformat("GEQ%02d", k + 1).c_str());
@@ -185,14 +187,14 @@ void TDriveRackEQComponent::storeValues(int i) {
   if (i < 1 || i > 1) return;
   for (auto& b : peq) b->storeValues(i);
   for (auto& b : geq) b->storeValues(i);
-  data[i] = data[0];
+  data.store(i);
 }
 
 void TDriveRackEQComponent::restoreValues(int i) {
   if (i < 1 || i > 1) return;
   for (auto& b : peq) b->restoreValues(i);
   for (auto& b : geq) b->restoreValues(i);
-  data[0] = data[i];
+  data.restore(i);
 }
 
 void TDriveRackEQComponent::applyModel() {
@@ -294,8 +296,8 @@ void TDriveRackEQComponent::loadParts(std::string& line, TextFile& f) {
 // ---------------------------------------------------------------------------
 
 void registerDriveRackKinds() {
-  registerComponentKind(COMP_DRIVERACK_XO, makeDriveRackXOComponent, channelBlockTraits());
-  registerComponentKind(COMP_DRIVERACK_EQ, makeDriveRackEQComponent, channelBlockTraits());
+  registerComponentKind(COMP_DRIVERACK_XO, makeDriveRackXOComponent, DRIVERACK_XO_KIND_TRAITS);
+  registerComponentKind(COMP_DRIVERACK_EQ, makeDriveRackEQComponent, DRIVERACK_EQ_KIND_TRAITS);
 }
 
 }  // namespace trevum

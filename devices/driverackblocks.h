@@ -40,8 +40,7 @@ class TDriveRackBlock : public TDspChannelBlock {
   }
 
  protected:
-  // `current` is the kind's current record.
-  TDriveRackBlock(int type, int scale, TGenFilter* project, const char* window, TDriveRackChannel* current);
+  TDriveRackBlock(int type, int scale, TGenFilter* project, const char* window);
   // The model, before the kind's own keys.
   void saveKind(TextFile& f) const override;
   bool loadKind(std::string& line) override;
@@ -67,7 +66,7 @@ class TDriveRackXOComponent : public TDriveRackBlock {
   TDspResponse& xo = part_;
   std::unique_ptr<TDriveRackXO> lp;
   std::unique_ptr<TDriveRackXO> hp;
-  TCData data[2];
+  TRecordPair<TCData> data;
 
  protected:
   void computeParts(const std::complex<double>* jOmega) override;
@@ -110,7 +109,7 @@ class TDriveRackEQComponent : public TDriveRackBlock {
   std::unique_ptr<TDriveRackEQ> peq[PEQ_COUNT];
   std::unique_ptr<TDriveRackEQ> geq[GEQ_COUNT];
   int bandsInUse = 4;
-  TCData data[2];
+  TRecordPair<TCData> data;
 
  protected:
   void computeParts(const std::complex<double>* jOmega) override;
@@ -124,6 +123,23 @@ class TDriveRackEQComponent : public TDriveRackBlock {
 // Factory entries for the codes 44 and 45.
 TComponentBase* makeDriveRackXOComponent(int code, TGenFilter* project);
 TComponentBase* makeDriveRackEQComponent(int code, TGenFilter* project);
+
+// The crossover output's and the output equaliser's facts, registered with their factories.
+inline constexpr TKindTraits DRIVERACK_XO_KIND_TRAITS = [] {
+  TKindTraits t = channelBlockTraits();
+  t.name = "driverackxo";
+  t.palette = {1, 9, "DriverRack260oBtn", "DR XO", "dbx Pro DriveRack Crossover"};
+  t.reportOrder = 10;
+  return t;
+}();
+inline constexpr TKindTraits DRIVERACK_EQ_KIND_TRAITS = [] {
+  TKindTraits t = channelBlockTraits();
+  t.name = "driverackeq";
+  t.palette = {1, 8, "DriverRack260iBtn", "DR EQ", "dbx Pro DriveRack Equalizer"};
+  t.reportOrder = 11;
+  return t;
+}();
+
 // Registers both kinds with their traits.
 void registerDriveRackKinds();
 

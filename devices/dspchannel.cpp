@@ -40,16 +40,9 @@ void multiplyInto(cplx* H, const cplx* r, int n) {
   }
 }
 
-TKindTraits channelBlockTraits() {
-  TKindTraits t;
-  t.computeCount = 1;
-  t.equationOutput = true;
-  return t;
-}
-
-TDspChannelBlock::TDspChannelBlock(int t, int s, TGenFilter* p, const TDspChannelKind& kind, TDspChannel* current,
+TDspChannelBlock::TDspChannelBlock(int t, int s, TGenFilter* p, const TDspChannelKind& kind,
                                    std::vector<TDspResponse*> parts)
-    : TActiveComponent(t, 2, s, p), kind_(kind), channel_(current), parts_(std::move(parts)) {
+    : TActiveComponent(t, 2, s, p), kind_(kind), parts_(std::move(parts)) {
   pt[1] = {-10, 0};
   pt[2] = {10, 0};
   nAnchors = 2;

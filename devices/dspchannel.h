@@ -94,10 +94,11 @@ class TDspChannelBlock : public TActiveComponent {
   TChannelWindow* openWindow = nullptr;
 
  protected:
-  // `current` is the kind's current record; `parts` the records besides the
-  // total, each of which multiplies into it.
-  TDspChannelBlock(int type, int scale, TGenFilter* project, const TDspChannelKind& kind, TDspChannel* current,
+  // `parts`: the records besides the total, each of which multiplies into it.
+  TDspChannelBlock(int type, int scale, TGenFilter* project, const TDspChannelKind& kind,
                    std::vector<TDspResponse*> parts);
+  // The kind's current record, told by the kind's constructor once its records are made.
+  void bindChannel(TDspChannel* current) { channel_ = current; }
   // Multiplies the parts' transfers (set to 1 before) by their sections' responses.
   virtual void computeParts(const std::complex<double>* jOmega) = 0;
   // The sections' lines of the report (with their leading blanks) and of the symbol.
@@ -110,11 +111,18 @@ class TDspChannelBlock : public TActiveComponent {
 
  private:
   TDspChannelKind kind_;
-  TDspChannel* channel_;
+  TDspChannel* channel_ = nullptr;
   std::vector<TDspResponse*> parts_;
 };
 
-// In no list of a kind; computed once per grid; its output is an equation row.
-TKindTraits channelBlockTraits();
+// In no list of a kind; computed once per grid; its output is an equation row;
+// reported among the digital filters.
+constexpr TKindTraits channelBlockTraits() {
+  TKindTraits t;
+  t.computeCount = 1;
+  t.equationOutput = true;
+  t.reportHeading = "Digital filters:";
+  return t;
+}
 
 }  // namespace trevum

@@ -53,14 +53,6 @@ double stepLinear(double v, bool up, double d, double lo, double hi) {
 TXOEQSection::TXOEQSection(const TXOEQDevice& d, TActiveComponent* o, const char* n)
     : device(d), name(n), response(MAX_POINTS, {1.0, 0.0}), owner(o) {}
 
-void TXOEQSection::storeValues(int i) {
-  if (i == 1) data[1] = data[0];
-}
-
-void TXOEQSection::restoreValues(int i) {
-  if (i == 1) data[0] = data[1];
-}
-
 std::vector<TBiquad> TXOEQSection::stages() const {
   const TCData& d = current();
   if (d.xoType <= 0 || d.xoType >= device.xoTypeCount) return {};
@@ -103,14 +95,6 @@ void TXOEQSection::load(std::string& line, TextFile& f) {
 
 TXOEQBand::TXOEQBand(const TXOEQDevice& d, TActiveComponent* o, const char* n)
     : device(d), response(MAX_POINTS, {1.0, 0.0}), name(n), owner(o) {}
-
-void TXOEQBand::storeValues(int i) {
-  if (i == 1) data[1] = data[0];
-}
-
-void TXOEQBand::restoreValues(int i) {
-  if (i == 1) data[0] = data[1];
-}
 
 TBiquad TXOEQBand::stage() const {
   const TCData& d = current();
@@ -167,17 +151,19 @@ void TXOEQBand::load(std::string& line, TextFile& f) {
 
 TXOEQBlock::TXOEQBlock(int t, int s, TGenFilter* p, const TDspChannelKind& kind, const TXOEQDevice& device,
                        bool tightLowPassFc)
-    : TDspChannelBlock(t, s, p, kind, &data[0], {&crossover, &equaliser}),
+    : TDspChannelBlock(t, s, p, kind, {&crossover, &equaliser}),
       device_(device),
       tightLowPassFc_(tightLowPassFc),
-      zInv_(MAX_POINTS) {}
+      zInv_(MAX_POINTS) {
+  bindChannel(&data.current());
+}
 
 void TXOEQBlock::storeValues(int i) {
   if (i != 1) return;
   lp_->storeValues(i);
   hp_->storeValues(i);
   for (TXOEQBand* b : bands_) b->storeValues(i);
-  data[1] = data[0];
+  data.store(i);
 }
 
 void TXOEQBlock::restoreValues(int i) {
@@ -185,7 +171,7 @@ void TXOEQBlock::restoreValues(int i) {
   lp_->restoreValues(i);
   hp_->restoreValues(i);
   for (TXOEQBand* b : bands_) b->restoreValues(i);
-  data[0] = data[1];
+  data.restore(i);
 }
 
 void TXOEQBlock::computeParts(const cplx* jOmega) {

@@ -13,6 +13,7 @@
 
 #include "devices/dspchannel.h"
 #include "devices/dspsection.h"
+#include "model/recordpair.h"
 
 namespace trevum {
 
@@ -56,8 +57,8 @@ class TXOEQSection {
   TXOEQSection(const TXOEQDevice& device, TActiveComponent* owner, const char* name);
 
   // Stored copy 1 from the current values, or back.
-  void storeValues(int i);
-  void restoreValues(int i);
+  void storeValues(int i) { data.store(i); }
+  void restoreValues(int i) { data.restore(i); }
   // The stages of the current values in evaluation order; none for type 0.
   std::vector<TBiquad> stages() const;
   // Fills `response` at the grid's visited indexes.
@@ -71,13 +72,13 @@ class TXOEQSection {
   // device's list reads as 0.
   void load(std::string& line, TextFile& f);
 
-  TCData& current() { return data[0]; }
-  const TCData& current() const { return data[0]; }
+  TCData& current() { return data.current(); }
+  const TCData& current() const { return data.current(); }
 
   const TXOEQDevice& device;
   bool optFreq = false;
   bool lowPass = false;
-  TCData data[2];
+  TRecordPair<TCData> data;
   std::string name;
   std::vector<std::complex<double>> response;
   TActiveComponent* owner;
@@ -97,8 +98,8 @@ class TXOEQBand {
 
   TXOEQBand(const TXOEQDevice& device, TActiveComponent* owner, const char* name);
 
-  void storeValues(int i);
-  void restoreValues(int i);
+  void storeValues(int i) { data.store(i); }
+  void restoreValues(int i) { data.restore(i); }
   // The band's stage from the current values, whether on or not.
   TBiquad stage() const;
   // 1 at every visited index when off.
@@ -109,8 +110,8 @@ class TXOEQBand {
   // kind outside 0..2 reads as parametric, a slope other than 0 or 1 as 0.
   void load(std::string& line, TextFile& f);
 
-  TCData& current() { return data[0]; }
-  const TCData& current() const { return data[0]; }
+  TCData& current() { return data.current(); }
+  const TCData& current() const { return data.current(); }
 
   const TXOEQDevice& device;
   bool optFreq = false;
@@ -118,7 +119,7 @@ class TXOEQBand {
   bool optQ = false;
   std::vector<std::complex<double>> response;
   std::string name;
-  TCData data[2];
+  TRecordPair<TCData> data;
   TActiveComponent* owner;
 };
 
@@ -134,7 +135,7 @@ class TXOEQBlock : public TDspChannelBlock {
 
   TDspResponse crossover;
   TDspResponse equaliser;
-  TCData data[2];
+  TRecordPair<TCData> data;
 
  protected:
   // `tightLowPassFc`: the report writes the low-pass frequency "  fc=" (the

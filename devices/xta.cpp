@@ -92,6 +92,6 @@ TXTAXOComponent::~TXTAXOComponent() = default;
 
 TComponentBase* makeXTAXOComponent(int, TGenFilter* project) { return new TXTAXOComponent(COMPONENT_SCALE, project); }
 
-void registerXTAKind() { registerComponentKind(COMP_XTA_XO, makeXTAXOComponent, channelBlockTraits()); }
+void registerXTAKind() { registerComponentKind(COMP_XTA_XO, makeXTAXOComponent, XTA_KIND_TRAITS); }
 
 }  // namespace trevum

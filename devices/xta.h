@@ -62,6 +62,16 @@ class TXTAXOComponent : public TXOEQBlock {
 };
 
 TComponentBase* makeXTAXOComponent(int code, TGenFilter* project);
+
+// The XTA block's facts, registered with its factory.
+inline constexpr TKindTraits XTA_KIND_TRAITS = [] {
+  TKindTraits t = channelBlockTraits();
+  t.name = "xta";
+  t.palette = {1, 10, "XTAXOBtn", "XTA", "XTA DP224 & DP226 Loudspeaker management"};
+  t.reportOrder = 12;
+  return t;
+}();
+
 void registerXTAKind();
 
 }  // namespace trevum

@@ -52,7 +52,7 @@ void LpHpData::copyFrom(const LpHpData& d) {
 }
 
 
-int LpHp::order() const { return std::clamp(data[0]->N, 1, MAX_ORDER); }
+int LpHp::order() const { return std::clamp(data[0].N, 1, MAX_ORDER); }
 
 TComp* LpHp::paramOf(int p) {
   if (p < 0 || p >= order()) return nullptr;

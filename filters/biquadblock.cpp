@@ -221,13 +221,6 @@ void TZephDSPBiQuadComponent::load(TextFile& f) {
   updateParamList();
 }
 
-void registerBiquadBlockKind() {
-  TKindTraits t;
-  t.lists = LIST_BLOCKS | LIST_BIQUADS;
-  // One compute fills the response the solver reads at every grid point.
-  t.computeCount = 1;
-  t.equationOutput = true;
-  registerComponentKind(COMP_DSP_BIQUAD, makeZephDSPBiQuadComponent, t);
-}
+void registerBiquadBlockKind() { registerComponentKind(COMP_DSP_BIQUAD, makeZephDSPBiQuadComponent, BIQUAD_KIND_TRAITS); }
 
 }  // namespace trevum

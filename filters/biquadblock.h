@@ -77,6 +77,19 @@ class TZephDSPBiQuadComponent : public TResponseBlock {
 };
 
 TComponentBase* makeZephDSPBiQuadComponent(int code, TGenFilter* project);
+
+// The biquad block's facts, registered with its factory.
+inline constexpr TKindTraits BIQUAD_KIND_TRAITS = [] {
+  TKindTraits t;
+  t.lists = LIST_BLOCKS | LIST_BIQUADS;
+  // One compute fills the response the solver reads at every grid point.
+  t.computeCount = 1;
+  t.equationOutput = true;
+  t.name = "biquad";
+  t.palette = {1, 11, "ZephBiQuadBtn", "BiQ", "Zeph DSP BiQuad element", false};
+  return t;
+}();
+
 void registerBiquadBlockKind();
 
 }  // namespace trevum

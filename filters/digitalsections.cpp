@@ -58,7 +58,7 @@ TComp* PoleZeroD::paramAt(int j) {
 
 double PoleZeroD::rate() const {
   const TGenSettings* s = owner->settings();
-  return data[0]->useGlobalFs && s ? s->_fs : data[0]->fs;
+  return data[0].useGlobalFs && s ? s->_fs : data[0].fs;
 }
 
 std::vector<GsBase::TParamRow> PoleZeroD::rows(bool) {
@@ -162,7 +162,7 @@ TBiquadParams BiQuadD::params() {
 
 double BiQuadD::rate() const {
   const TGenSettings* s = owner->settings();
-  return data[0]->useGlobalFs && s ? s->_fs : data[0]->_fs;
+  return data[0].useGlobalFs && s ? s->_fs : data[0]._fs;
 }
 
 void BiQuadD::updateParamList() {
@@ -202,7 +202,7 @@ std::string BiQuadD::gridCaption() {
 std::string BiQuadD::subTitle() const {
   static constexpr const char* TITLES[] = {" Lowpass",      " Highpass",      " Parametric EQ", " Low shelf EQ",
                                            " High shelf EQ", " Pole shifter", " Allpass"};
-  const int t = data[0]->biQuadType;
+  const int t = data[0].biQuadType;
   return TITLES[t >= 0 && t <= BQ_ALLPASS ? t : 0];
 }
 

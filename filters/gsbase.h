@@ -11,6 +11,7 @@
 
 #include "model/comp.h"
 #include "model/mainformbase.h"
+#include "model/recordpair.h"
 #include "model/stringgrid.h"
 #include "platform/canvas.h"
 #include "platform/messages.h"
@@ -144,18 +145,11 @@ template <class Base, class D>
 class GsRecords : public Base {
  public:
   using TCData = D;
-  explicit GsRecords(TGsComponent* owner) : Base(owner) {
-    data[0] = std::make_unique<D>(this->block());
-    data[1] = std::make_unique<D>(this->block());
-  }
-  void storeValues(int i) override {
-    if (i == 1) data[1]->copyFrom(*data[0]);
-  }
-  void restoreValues(int i) override {
-    if (i == 1) data[0]->copyFrom(*data[1]);
-  }
-  D& current() { return *data[0]; }
-  std::unique_ptr<D> data[2];
+  explicit GsRecords(TGsComponent* owner) : Base(owner), data([this](int) { return D(this->block()); }) {}
+  void storeValues(int i) override { data.store(i); }
+  void restoreValues(int i) override { data.restore(i); }
+  D& current() { return data.current(); }
+  TRecordPair<D> data;
 };
 
 }  // namespace trevum

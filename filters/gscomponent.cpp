@@ -72,9 +72,8 @@ void TGsComponent::TCData::copyFrom(const TCData& d) {
   bypass = d.bypass;
 }
 
-TGsComponent::TGsComponent(int s, TGenFilter* p) : TResponseBlock(COMP_GS, s, p, "TGsConfig") {
-  data[0] = std::make_unique<TCData>(this);
-  data[1] = std::make_unique<TCData>(this);
+TGsComponent::TGsComponent(int s, TGenFilter* p)
+    : TResponseBlock(COMP_GS, s, p, "TGsConfig"), data([this](int) { return TCData(this); }) {
 
   auto lphp = std::make_unique<LpHp>(this);
   lphp->highPass = false;
@@ -120,13 +119,13 @@ void TGsComponent::selectSection() {
 void TGsComponent::storeValues(int i) {
   if (i < 0 || i > 1) return;
   for (auto& sec : sections) sec->storeValues(i);
-  data[i]->copyFrom(current());
+  data.store(i);
 }
 
 void TGsComponent::restoreValues(int i) {
   if (i < 0 || i > 1) return;
   for (auto& sec : sections) sec->restoreValues(i);
-  current().copyFrom(*data[i]);
+  data.restore(i);
   selectSection();
 }
 
@@ -211,13 +210,6 @@ void TGsComponent::load(TextFile& f) {
   }
 }
 
-void registerGsKind() {
-  TKindTraits t;
-  t.lists = LIST_BLOCKS | LIST_GS_BLOCKS;
-  // One compute fills the response the solver reads at every grid point.
-  t.computeCount = 1;
-  t.equationOutput = true;
-  registerComponentKind(COMP_GS, makeGsComponent, t);
-}
+void registerGsKind() { registerComponentKind(COMP_GS, makeGsComponent, GS_KIND_TRAITS); }
 
 }  // namespace trevum

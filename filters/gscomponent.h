@@ -59,8 +59,8 @@ class TGsComponent : public TResponseBlock {
   // compute() without the project's argument.
   void computeResponse();
 
-  TCData& current() { return *data[0]; }
-  const TCData& current() const { return *data[0]; }
+  TCData& current() { return data.current(); }
+  const TCData& current() const { return data.current(); }
   GsBase& sectionAt(ESection s) { return *sections[s]; }
   LpHp& lpHp();
   PeakNotch& peakNotch();
@@ -72,7 +72,7 @@ class TGsComponent : public TResponseBlock {
 
   GsBase* section = nullptr;  // the active one of `sections`
   std::unique_ptr<GsBase> sections[SECTION_COUNT];
-  std::unique_ptr<TCData> data[2];  // 0 current, 1 stored
+  TRecordPair<TCData> data;  // 0 current, 1 stored
 
  protected:
   bool bypassed() const override { return current().bypass; }
@@ -81,6 +81,21 @@ class TGsComponent : public TResponseBlock {
 };
 
 TComponentBase* makeGsComponent(int code, TGenFilter* project);
+
+// The transfer-function block's facts, registered with its factory.
+inline constexpr TKindTraits GS_KIND_TRAITS = [] {
+  TKindTraits t;
+  t.lists = LIST_BLOCKS | LIST_GS_BLOCKS;
+  // One compute fills the response the solver reads at every grid point.
+  t.computeCount = 1;
+  t.equationOutput = true;
+  t.name = "gs";
+  t.palette = {1, 2, "GsBtn", "G(s)", "Analog/Digital transfer function"};
+  t.reportOrder = 8;
+  t.reportHeading = "G(s) G(z) components:";
+  return t;
+}();
+
 void registerGsKind();
 
 }  // namespace trevum

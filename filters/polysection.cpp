@@ -61,7 +61,7 @@ void BAMatlab::parseCoefficients() {
 
 double BAMatlab::sampleRate() const {
   const TGenSettings* s = grid();
-  return data[0]->useGlobalFs ? (s ? s->_fs : 0.0) : data[0]->_fs;
+  return data[0].useGlobalFs ? (s ? s->_fs : 0.0) : data[0]._fs;
 }
 
 void BAMatlab::compute() {

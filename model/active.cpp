@@ -23,14 +23,6 @@ namespace trevum {
 
 namespace {
 
-// A quarter turn clockwise on screen, the turn of one step of `rot`.
-QImage quarterTurn(const QImage& src) {
-  QImage dst(src.height(), src.width(), src.format());
-  for (int y = 0; y < src.height(); ++y)
-    for (int x = 0; x < src.width(); ++x) dst.setPixel(src.height() - 1 - y, x, src.pixel(x, y));
-  return dst;
-}
-
 // Straight strokes, each from (x0, y0) to (x1, y1).
 void strokes(TCanvas& c, std::initializer_list<std::array<int, 4>> lines) {
   for (const auto& l : lines) {
@@ -416,13 +408,23 @@ void TOPComponent::stamp(TAdmittanceMatrix& m, int, int row) {
   m.add(m.rowOf(*this, 3), row, 1.0);
 }
 
+bool TGeneratorComponent::quickValue(TQuickValue& q) {
+  q.setBox(50, 52, "%2.3f", 1e-30, 1e30, 0.05, 0.2, 0);
+  q.value = &val;
+  return true;
+}
+
 void registerActiveKinds() {
   TKindTraits generator;
+  generator.name = "generator";
   generator.lists = LIST_SOURCES | LIST_CURVE_OWNERS | LIST_GENERATORS | LIST_BLOCKS;
   generator.pageOnlyBlock = true;
+  generator.palette = {0, 1, "GeneratorBtn", "Gen", "Signal source"};
   registerComponentKind(COMP_GENERATOR, makeGeneratorComponent, generator);
   TKindTraits opAmp;
+  opAmp.name = "opamp";
   opAmp.lists = LIST_SOURCES | LIST_CURVE_OWNERS | LIST_BLOCKS;
+  opAmp.palette = {1, 1, "OPBtn", "OP", "OP amplifier"};
   registerComponentKind(COMP_OPAMP, makeOPComponent, opAmp);
 }
 

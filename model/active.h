@@ -50,6 +50,7 @@ class TGeneratorComponent : public TActiveComponent {
   bool leftClick(QObject* control, int x, int y) override;
   bool rightClick(QObject* control, int x, int y) override;
   void report() override {}
+  bool quickValue(TQuickValue& q) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void takeSolution(const std::complex<double>* solution, int index) override;

@@ -307,23 +307,40 @@ void TConnectorComponent::load(TextFile& f) {
   layout();
 }
 
+bool TConnectorComponent::quickValue(TQuickValue& q) {
+  q.setBox(40, 42, "%1.0f", 1, 1000, 1, 1, 0);
+  q.intValue = &num;
+  return true;
+}
+
+bool TConnectorComponent::quickValueEdited(bool typed, TQuickValue&) {
+  if (typed && project) project->rebuildNetwork();
+  return false;
+}
+
 // ---- factory ----
 
 void registerBasicKinds() {
   TKindTraits note;
+  note.name = "note";
   note.netRole = TNetRole::note;
   note.excludedFromGroups = true;
+  note.palette = {3, 1, "UserNoteBtn", "Note", "User note"};
   registerComponentKind(
       COMP_USER_NOTE, [](int, TGenFilter* p) -> TComponentBase* { return new TUserNoteComponent(COMPONENT_SCALE, p); },
       note);
   TKindTraits ground;
+  ground.name = "ground";
   ground.netRole = TNetRole::ground;
   ground.pageOnlyBlock = true;
+  ground.palette = {0, 2, "GNDBtn", "GND", "GND"};
   registerComponentKind(
       COMP_GND, [](int, TGenFilter* p) -> TComponentBase* { return new TGNDComponent(COMPONENT_SCALE, p); }, ground);
   TKindTraits connector;
+  connector.name = "connector";
   connector.netRole = TNetRole::connector;
   connector.excludedFromGroups = true;
+  connector.palette = {0, 10, "ConnectorBtn", "Con", "Connector"};
   registerComponentKind(
       COMP_CONNECTOR,
       [](int, TGenFilter* p) -> TComponentBase* { return new TConnectorComponent(COMPONENT_SCALE, p); }, connector);

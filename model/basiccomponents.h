@@ -70,6 +70,9 @@ class TConnectorComponent : public TComponentBase {
   bool rightClick(QObject* control, int x, int y) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
+  // The number, 1 to 1000: it decides which pins are joined.
+  bool quickValue(TQuickValue& q) override;
+  bool quickValueEdited(bool typed, TQuickValue& q) override;
 
  private:
   bool click(QObject* control, int x, int y);

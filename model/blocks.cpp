@@ -20,14 +20,6 @@ namespace trevum {
 
 namespace {
 
-// A quarter turn clockwise on screen, the turn of one step of `rot`.
-QImage quarterTurn(const QImage& src) {
-  QImage dst(src.height(), src.width(), src.format());
-  for (int y = 0; y < src.height(); ++y)
-    for (int x = 0; x < src.width(); ++x) dst.setPixel(src.height() - 1 - y, x, src.pixel(x, y));
-  return dst;
-}
-
 void stroke(TCanvas& c, int x0, int y0, int x1, int y1) {
   c.moveTo(x0, y0);
   c.lineTo(x1, y1);
@@ -179,8 +171,6 @@ TGainData::TGainData(TComponentBase* owner)
 }
 
 TGainComponent::TGainComponent(int s, TGenFilter* p) : TValueBlock(COMP_GAIN, 2, s, p) {
-  cdata[0] = std::make_unique<TCData>(this);
-  cdata[1] = std::make_unique<TCData>(this);
   pt[1] = {-3, 0};
   pt[2] = {3, 0};
   nAnchors = 1;
@@ -196,16 +186,11 @@ TGainComponent::~TGainComponent() = default;
 
 TComponentBase* makeGainComponent(int, TGenFilter* project) { return new TGainComponent(COMPONENT_SCALE, project); }
 
-void TGainComponent::storeValues(int i) {
-  if (i < 0 || i > 1) return;
-  cdata[i]->re.val = current().re.val;
-  cdata[i]->im.val = current().im.val;
-}
 
-void TGainComponent::restoreValues(int i) {
-  if (i < 0 || i > 1) return;
-  current().re.val = cdata[i]->re.val;
-  current().im.val = cdata[i]->im.val;
+bool TGainComponent::quickValue(TQuickValue& q) {
+  q.setBox(70, 72, "%1.4e", -1e32, 1e30, 1.05, 1.2, 1);
+  q.value = &current().re.val;
+  return true;
 }
 
 std::string TGainComponent::labelText() const {
@@ -378,8 +363,6 @@ void TSumComponent::stamp(TAdmittanceMatrix& m, int, int) {
 // Delay
 
 TDelayComponent::TDelayComponent(int s, TGenFilter* p) : TValueBlock(COMP_DELAY, 2, s, p) {
-  cdata[0] = std::make_unique<TCData>();
-  cdata[1] = std::make_unique<TCData>();
   pt[1] = {-2, 0};
   pt[2] = {2, 0};
   nAnchors = 1;
@@ -410,15 +393,18 @@ TDelayComponent::~TDelayComponent() {
 
 TComponentBase* makeDelayComponent(int, TGenFilter* project) { return new TDelayComponent(COMPONENT_SCALE, project); }
 
-void TDelayComponent::storeValues(int i) {
-  if (i < 0 || i > 1) return;
-  *cdata[i] = current();
+bool TDelayComponent::quickValue(TQuickValue& q) {
+  q.setBox(70, 72, "%1.4e", 1e-32, 1e32, 1.05, 1.2, 1);
+  q.value = &current().delay;
+  return true;
 }
 
-void TDelayComponent::restoreValues(int i) {
-  if (i < 0 || i > 1) return;
-  current() = *cdata[i];
+bool TDelayComponent::quickValueEdited(bool typed, TQuickValue&) {
+  if (typed)
+    if (TGenSettings* s = settings()) computeResponse(*s);
+  return false;
 }
+
 
 namespace {
 // The settings' sample rate when it can be divided by.
@@ -535,16 +521,34 @@ void TDelayComponent::stamp(TAdmittanceMatrix& m, int index, int) {
 }
 
 void registerBlockKinds() {
-  registerComponentKind(COMP_SUM2, makeSum2Component);
-  registerComponentKind(COMP_SUM3, makeSum3Component);
+  TKindTraits sum2;
+  sum2.name = "sum2";
+  sum2.rotation = TRotation::any;
+  sum2.palette = {1, 3, "Sum2Btn", "Sum2", "Sum 2"};
+  registerComponentKind(COMP_SUM2, makeSum2Component, sum2);
+  TKindTraits sum3;
+  sum3.name = "sum3";
+  sum3.rotation = TRotation::any;
+  sum3.palette = {1, 4, "Sum3Btn", "Sum3", "Sum 3"};
+  registerComponentKind(COMP_SUM3, makeSum3Component, sum3);
   TKindTraits delay;
+  delay.name = "delay";
   delay.lists = LIST_DELAYS;
   // Its compute is its response with the project's settings.
   delay.computeCount = 1;
   delay.equationOutput = true;
+  delay.rotation = TRotation::any;
+  delay.palette = {1, 5, "TDelayBtn", "T", "T delay"};
+  delay.reportOrder = 13;
+  delay.reportHeading = "Delay units:";
   registerComponentKind(COMP_DELAY, makeDelayComponent, delay);
   TKindTraits gain;
+  gain.name = "gain";
   gain.lists = LIST_GAINS | LIST_CURVE_OWNERS | LIST_BLOCKS | LIST_SOURCES;
+  gain.rotation = TRotation::any;
+  gain.palette = {1, 6, "GainBtn", "Gain", "Gain (output buffer)"};
+  gain.reportOrder = 14;
+  gain.reportHeading = "Gain stages:";
   registerComponentKind(COMP_GAIN, makeGainComponent, gain);
 }
 

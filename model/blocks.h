@@ -6,10 +6,12 @@
 #include <complex>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "model/active.h"
 #include "model/comp.h"
 #include "model/componentbase.h"
+#include "model/recordpair.h"
 
 namespace trevum {
 
@@ -23,22 +25,36 @@ class TValueBlock : public Base {
  public:
   using TCData = Data;
 
+  void storeValues(int i) override { cdata.store(i); }
+  void restoreValues(int i) override { cdata.restore(i); }
   void layout() override;
   void rotate() override;
   bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) override;
 
-  TCData& current() { return *cdata[0]; }
-  const TCData& current() const { return *cdata[0]; }
+  TCData& current() { return cdata.current(); }
+  const TCData& current() const { return cdata.current(); }
 
-  std::unique_ptr<TCData> cdata[2];  // 0 current, 1 stored copy
+  TRecordPair<TCData> cdata;  // 0 current, 1 stored copy
 
  protected:
-  TValueBlock(int type, int pinCount, int scale, TGenFilter* project) : Base(type, pinCount, scale, project) {}
+  // A record of parameters names this component as their owner.
+  TValueBlock(int type, int pinCount, int scale, TGenFilter* project)
+      : Base(type, pinCount, scale, project), cdata([this](int) {
+          if constexpr (std::is_constructible_v<Data, TComponentBase*>)
+            return Data(this);
+          else
+            return Data();
+        }) {}
 };
 
 // The gain block's record (`TCData` of the kind).
 struct TGainData {
   explicit TGainData(TComponentBase* owner);
+  // A stored variant keeps the values only.
+  void copyFrom(const TGainData& other) {
+    re.val = other.re.val;
+    im.val = other.im.val;
+  }
   TComp re;  // "Re"
   TComp im;  // "Im", not optimised
 };
@@ -60,8 +76,6 @@ class TGainComponent : public TValueBlock<TActiveComponent, TGainData> {
   TGainComponent(int scale, TGenFilter* project);
   ~TGainComponent() override;
 
-  void storeValues(int i) override;
-  void restoreValues(int i) override;
   void draw(TCanvas& c, bool editMode) override;
   bool leftClick(QObject* control, int x, int y) override;
   bool rightClick(QObject* control, int x, int y) override;
@@ -72,6 +86,7 @@ class TGainComponent : public TValueBlock<TActiveComponent, TGainData> {
   void load(TextFile& f) override;
   void takeSolution(const std::complex<double>* solution, int index) override;
   void updateCurveNames() override;
+  bool quickValue(TQuickValue& q) override;
 
   TStampPass stampPass() const override { return TStampPass::block; }
   int extraUnknowns() const override { return 1; }
@@ -118,8 +133,6 @@ class TDelayComponent : public TValueBlock<TComponentBase, TDelayData> {
   TDelayComponent(int scale, TGenFilter* project);
   ~TDelayComponent() override;
 
-  void storeValues(int i) override;
-  void restoreValues(int i) override;
   void draw(TCanvas& c, bool editMode) override;
   bool leftClick(QObject* control, int x, int y) override;
   bool rightClick(QObject* control, int x, int y) override;
@@ -130,6 +143,9 @@ class TDelayComponent : public TValueBlock<TComponentBase, TDelayData> {
   void load(TextFile& f) override;
   // The project's component computation: computeResponse with the project's settings.
   void compute(const std::complex<double>* jOmega) override;
+  bool quickValue(TQuickValue& q) override;
+  // A typed delay recomputes the response.
+  bool quickValueEdited(bool typed, TQuickValue& q) override;
 
   TStampPass stampPass() const override { return TStampPass::block; }
   void stamp(TAdmittanceMatrix& m, int index, int row) override;

@@ -1,6 +1,7 @@
 #include "model/componentarray.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "model/genfilter.h"
 #include "platform/msgbox.h"
@@ -35,6 +36,8 @@ TComponentBase* refuse(const char* caption, const char* text) {
 }  // namespace
 
 bool isComponentCode(int code) { return std::find(std::begin(TABLE_CODES), std::end(TABLE_CODES), code) != std::end(TABLE_CODES); }
+
+std::span<const int> componentCodes() { return TABLE_CODES; }
 
 // ---- lists ----
 
@@ -143,6 +146,14 @@ TComponentFactory componentKind(int code) { return isComponentCode(code) ? kindS
 const TKindTraits& kindTraits(int code) {
   static const TKindTraits none;
   return isComponentCode(code) ? kindSlot(code).traits : none;
+}
+
+int kindCodeNamed(const char* name) {
+  if (!name) return 0;
+  const std::string_view wanted(name);
+  for (int code : TABLE_CODES)
+    if (const char* n = kindSlot(code).traits.name; n && wanted == n) return code;
+  return 0;
 }
 
 TComponentBase* createComponent(int code, TGenFilter* project) {

@@ -3,6 +3,8 @@
 // sixteen lists of registered components by kind, rebuilt after every change
 // of the circuit's make-up. The lists are fixed arrays, so a rebuild only
 // rewrites counts and entries. Also the type codes and the factory.
+#include <span>
+
 #include "model/componentbase.h"
 #include "model/kindtraits.h"
 
@@ -54,6 +56,8 @@ constexpr int COMPONENT_SCALE = 6;
 
 // True for the codes of the type table.
 bool isComponentCode(int code);
+// The codes of the type table, ascending.
+std::span<const int> componentCodes();
 
 // Registered components of one kind, in registration order; does not own.
 struct TComponentList {

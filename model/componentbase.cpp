@@ -230,6 +230,13 @@ P quarterTurns(int rot, T x, T y) {
 }
 }  // namespace
 
+QImage quarterTurn(const QImage& src) {
+  QImage dst(src.height(), src.width(), src.format());
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x) dst.setPixel(src.height() - 1 - y, x, src.pixel(x, y));
+  return dst;
+}
+
 TPoint TComponentBase::rotatePoint(int x, int y) const { return quarterTurns<TPoint>(rot, x, y); }
 
 TPointD TComponentBase::rotatePointD(double x, double y) const { return quarterTurns<TPointD>(rot, x, y); }

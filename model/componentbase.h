@@ -95,6 +95,37 @@ struct TPointD {
 
 class TComponentBase;
 
+// The quick value a click on a part edits in the value popup: the edit box's
+// set-up and the value it is bound to.
+struct TQuickValue {
+  int editWidth = 0;
+  int popupWidth = 0;
+  const char* format = "";
+  double min = 0;
+  double max = 0;
+  double smallStep = 0;
+  double largeStep = 0;
+  int mode = 0;  // the edit box's step mode
+  double scale = 1;
+  double* value = nullptr;
+  int* intValue = nullptr;  // instead of `value`
+  std::string unit;  // shown beside the box; none when empty
+  // The window a right click on the popup opens; none when null.
+  const char* window = nullptr;
+
+  // The edit box: its width and the popup's, format, limits, steps and step mode.
+  void setBox(int edit, int popup, const char* fmt, double lo, double hi, double small, double large, int stepMode) {
+    editWidth = edit;
+    popupWidth = popup;
+    format = fmt;
+    min = lo;
+    max = hi;
+    smallStep = small;
+    largeStep = large;
+    mode = stepMode;
+  }
+};
+
 // Links of components read back under importMode. `pairs` holds one
 // (read number, link number) per linking component in chain order; `numbers`
 // maps the read number of every copied radiating component to the number it
@@ -120,6 +151,11 @@ struct TLinkPairs {
   // The new number of the copied component read as `readNum`; -1 when none was copied.
   int newNumberOf(int readNum) const;
 };
+
+// A symbol image turned a quarter clockwise on screen, the turn of one step
+// of `rot` (pin 1 moves from the left to the top). Odd sizes keep the centre
+// pixel on the centre.
+QImage quarterTurn(const QImage& src);
 
 class TComponentBase {
  public:
@@ -249,6 +285,14 @@ class TComponentBase {
   // A unit of this component holds parameter changes not yet saved to its
   // own file (the project file does not keep them); asked before closing.
   virtual bool unitsModified() const { return false; }
+
+  // ---- the value popup ----
+  // Describes the kind's quick value; false for a kind without one.
+  virtual bool quickValue(TQuickValue& q) { return false; }
+  // The popup opened (typed false) or committed a typed value (typed true):
+  // the kind settles what depends on the value, and answers true when it
+  // described its edit box anew in q (its unit or steps follow the value).
+  virtual bool quickValueEdited(bool typed, TQuickValue& q) { return false; }
 
   // ---- hooks of the settings window's check lists ----
   // This radiator's row in the SPL lists: the row's text, and the component

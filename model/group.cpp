@@ -821,8 +821,20 @@ void TComponentGroup::load(TextFile& f) {
   }
 }
 
+TComponentGroup* asGroup(TComponentBase* c) {
+  return c && c->traits().group ? dynamic_cast<TComponentGroup*>(c) : nullptr;
+}
+
+TComponentGroup* createGroup(TGenFilter* project) {
+  TComponentBase* made = createComponent(COMP_GROUP, project);
+  TComponentGroup* g = asGroup(made);
+  if (!g) delete made;
+  return g;
+}
+
 void registerGroupKind() {
   TKindTraits group;
+  group.name = "group";
   group.group = true;
   registerComponentKind(COMP_GROUP, makeComponentGroup, group);
 }

@@ -151,6 +151,11 @@ class TComponentGroup : public TComponentBase {
 
 // Factory entry for code 1.
 TComponentBase* makeComponentGroup(int code, TGenFilter* project);
+// c as a group; null for a component of another kind (or none).
+TComponentGroup* asGroup(TComponentBase* c);
+// A new empty group for the project from the factory (its limits count);
+// null when refused, after the refusal has been shown.
+TComponentGroup* createGroup(TGenFilter* project);
 void registerGroupKind();
 
 }  // namespace trevum

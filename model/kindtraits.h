@@ -1,8 +1,8 @@
 #pragma once
-// What the store, the computation, the netlist and the project need to know
-// about a kind, registered with its factory in the kind's own file (like a
-// circuit simulator's device table). Nothing outside a kind's file tests its
-// type code to decide these facts.
+// What the store, the computation, the netlist, the project and the schematic
+// window need to know about a kind, registered with its factory in the kind's
+// own file (like a circuit simulator's device table). Nothing outside a kind's
+// file tests its type code to decide these facts.
 namespace trevum {
 
 // The store lists a kind joins besides `all` and `topLevel` (bit i is list i
@@ -36,7 +36,27 @@ enum class TNetRole : unsigned char {
 // What a kind is to a box-system wizard group, which finds its members by role.
 enum class TBoxRole : int { none, unit, boxLoad, radiation, box, port, abr };
 
+// Which parts of the kind the schematic's Rotate item turns.
+enum class TRotation : unsigned char {
+  none,
+  any,          // a placed part and the preview being placed
+  previewOnly,  // only the preview being placed
+};
+
+// The kind's button on the schematic's palette.
+struct TPaletteEntry {
+  int page = -1;   // its tab; -1: no button
+  int order = 0;   // place on the tab, ascending
+  const char* name = nullptr;  // the button's objectName
+  const char* caption = nullptr;
+  const char* hint = nullptr;
+  bool shown = true;  // false: made but kept hidden
+};
+
 struct TKindTraits {
+  // The name a window asks the factory for the kind by (kindCodeNamed).
+  const char* name = nullptr;
+
   // TStoreList bits.
   unsigned lists = 0;
   // compute() calls per grid before the solve (a driver that computes its
@@ -72,9 +92,17 @@ struct TKindTraits {
   // warning text shown when reached.
   int maxPerProject = 0;
   const char* limitText = nullptr;
+  TRotation rotation = TRotation::none;
+  TPaletteEntry palette;
+  // Place in the component report (0: not reported; ascending), and the
+  // heading of the kinds reported together with it.
+  int reportOrder = 0;
+  const char* reportHeading = nullptr;
 };
 
 // The traits registered for code; a default record for unregistered codes.
 const TKindTraits& kindTraits(int code);
+// The code of the kind registered under that name; 0 when none is.
+int kindCodeNamed(const char* name);
 
 }  // namespace trevum

@@ -33,15 +33,6 @@ constexpr double OPEN_Z = 1e12;
 
 enum Symbol { SYM_RESISTOR, SYM_INDUCTOR, SYM_CAPACITOR, SYM_COMPLEX_Z, SYM_SWITCH_OPEN, SYM_SWITCH_CLOSED, SYM_COUNT };
 
-// A quarter turn clockwise on screen, the turn of rotation 1 (pin 1 moves from
-// the left to the top). Odd sizes keep the centre pixel on the centre.
-QImage quarterTurn(const QImage& src) {
-  QImage dst(src.height(), src.width(), src.format());
-  for (int y = 0; y < src.height(); ++y)
-    for (int x = 0; x < src.width(); ++x) dst.setPixel(src.height() - 1 - y, x, src.pixel(x, y));
-  return dst;
-}
-
 // Symbols are horizontal, odd-sized and centred on the origin; the leads run
 // along the middle row to the image's edges, so the opaque image covers the
 // part of the lead line that passes under the body.
@@ -171,7 +162,7 @@ TPassiveComponent::TCData::TCData(int k, int n, TPassiveComponent* o)
   }
 }
 
-void TPassiveComponent::TCData::copyValuesFrom(const TCData& o) {
+void TPassiveComponent::TCData::copyFrom(const TCData& o) {
   val = o.val;
   minVal = o.minVal;
   maxVal = o.maxVal;
@@ -195,9 +186,8 @@ void TPassiveComponent::TCData::copyValuesFrom(const TCData& o) {
 
 // ---- construction ----
 
-TPassiveComponent::TPassiveComponent(int t, int s, TGenFilter* p) : TComponentBase(t, 2, s, p) {
-  records[0] = std::make_unique<TCData>(type, 0, this);
-  records[1] = std::make_unique<TCData>(type, 1, this);
+TPassiveComponent::TPassiveComponent(int t, int s, TGenFilter* p)
+    : TComponentBase(t, 2, s, p), records([this](int i) { return TCData(type, i, this); }) {
   pt[1] = {-4, 0};
   pt[2] = {4, 0};
   pt[ANCHOR_INDEX] = {-3, -1};
@@ -250,14 +240,11 @@ double TPassiveComponent::effectiveValue() const {
 
 // ---- stored variants ----
 
-void TPassiveComponent::storeValues(int i) {
-  if (i < 0 || i > 1) return;
-  records[i]->copyValuesFrom(current());
-}
+void TPassiveComponent::storeValues(int i) { records.store(i); }
 
 void TPassiveComponent::restoreValues(int i) {
   if (i < 0 || i > 1) return;
-  current().copyValuesFrom(*records[i]);
+  records.restore(i);
   if (type == COMP_COMPLEX_Z && current().file && current().file->data) current().file->data->load(std::string());
 }
 
@@ -662,6 +649,28 @@ const char* TPassiveComponent::configWindow() const {
                                   : nullptr;
 }
 
+bool TPassiveComponent::quickValue(TQuickValue& q) {
+  std::string name;
+  double mult;
+  displayUnit(name, mult, q.unit);
+  if (q.unit.empty()) return false;  // switch, wire and impedance from file
+  double small, large;
+  editSteps(small, large);
+  const TGenSettings* s = settings();
+  q.setBox(55, 57, "%2.3f", popupLowLimit(), 1e30, small, large, s && s->snapType != 0 ? 1 : 0);
+  q.scale = mult;
+  q.value = &current().val;
+  q.window = configWindow();
+  return true;
+}
+
+bool TPassiveComponent::quickValueEdited(bool typed, TQuickValue& q) {
+  if (!quickValue(q)) return false;
+  if (typed) snapToSeries(current().val);
+  if (TGenSettings* s = settings()) compute(s->jOmega);
+  return true;
+}
+
 double TPassiveComponent::popupLowLimit() const { return type == COMP_RESISTOR ? -1e30 : 1e-30; }
 
 bool TPassiveComponent::rightClick(QObject* control, int x, int y) {
@@ -803,14 +812,38 @@ void registerPassiveKinds() {
   rlc.computeCount = 1;
   rlc.takesSolution = true;
   rlc.passive = true;
-  for (int code : {COMP_RESISTOR, COMP_INDUCTOR, COMP_CAPACITOR}) registerComponentKind(code, makePassiveComponent, rlc);
+  rlc.rotation = TRotation::any;
+  rlc.reportHeading = "Passive components:";
+  TKindTraits resistor = rlc, inductor = rlc, capacitor = rlc;
+  resistor.name = "resistor";
+  resistor.palette = {0, 3, "ResistorBtn", "R", "Resistor"};
+  resistor.reportOrder = 2;
+  inductor.name = "inductor";
+  inductor.palette = {0, 5, "InductorBtn", "L", "Inductor"};
+  inductor.reportOrder = 3;
+  capacitor.name = "capacitor";
+  capacitor.palette = {0, 4, "CapacitorBtn", "C", "Capacitor"};
+  capacitor.reportOrder = 4;
+  registerComponentKind(COMP_RESISTOR, makePassiveComponent, resistor);
+  registerComponentKind(COMP_INDUCTOR, makePassiveComponent, inductor);
+  registerComponentKind(COMP_CAPACITOR, makePassiveComponent, capacitor);
   TKindTraits sw;
+  sw.name = "switch";
   sw.computeCount = 1;
+  sw.rotation = TRotation::any;
+  sw.palette = {0, 11, "SwitchBtn", "Sw", "Switch"};
   registerComponentKind(COMP_SWITCH, makePassiveComponent, sw);
   TKindTraits wire;
+  wire.name = "wire";
   wire.netRole = TNetRole::wire;
+  wire.rotation = TRotation::any;
+  wire.palette = {0, 7, "WireBtn", "Wire", "Wire"};
   registerComponentKind(COMP_WIRE, makePassiveComponent, wire);
-  registerComponentKind(COMP_COMPLEX_Z, makePassiveComponent);
+  TKindTraits impedance;
+  impedance.name = "impedance";
+  impedance.rotation = TRotation::previewOnly;
+  impedance.palette = {0, 6, "ComplexZBtn", "Z", "Complex impedance (imported from file)"};
+  registerComponentKind(COMP_COMPLEX_Z, makePassiveComponent, impedance);
 }
 
 }  // namespace trevum

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/componentbase.h"
+#include "model/recordpair.h"
 
 namespace trevum {
 
@@ -46,7 +47,7 @@ class TPassiveComponent : public TComponentBase {
 
     // Copies what a stored variant keeps: the value and its limits, and by
     // kind the switch state, ri, esr and loss, or the file's scale and name.
-    void copyValuesFrom(const TCData& other);
+    void copyFrom(const TCData& other);
   };
 
   TPassiveComponent(int type, int scale, TGenFilter* project);
@@ -100,16 +101,22 @@ class TPassiveComponent : public TComponentBase {
   double popupLowLimit() const;
   // The configuration window of the kind ("TResConfig", ...); null for switch and wire.
   const char* configWindow() const;
+  // Resistor, inductor and capacitor: the value in its display unit, stepped
+  // as editSteps says; a right click opens the configuration window.
+  bool quickValue(TQuickValue& q) override;
+  // Describes the box from the value as it came, then snaps a typed value to
+  // the series and recomputes.
+  bool quickValueEdited(bool typed, TQuickValue& q) override;
 
   // The current record, and the value the models count with (toleranced during a tolerance run).
-  TCData& current() { return *records[0]; }
-  const TCData& current() const { return *records[0]; }
+  TCData& current() { return records.current(); }
+  const TCData& current() const { return records.current(); }
   double effectiveValue() const;
   // The switch's symbols for its state.
   void takeSwitchBitmaps();
 
   // ---- fields ----
-  std::unique_ptr<TCData> records[2];           // 0 current, 1 stored copy
+  TRecordPair<TCData> records;  // 0 current, 1 stored copy
   std::complex<double>* admittance = nullptr;   // MAX_POINTS values, from the pool
   double power = 0;
   double voltageSq = 0;

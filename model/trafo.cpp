@@ -129,18 +129,6 @@ TTrafoBase<Data>::TTrafoBase(int t, int pins, int s, TGenFilter* p, const char* 
   nickName = cformat("Trafo %d", num);
 }
 
-template <class Data>
-void TTrafoBase<Data>::storeValues(int i) {
-  if (i < 0 || i > 1) return;
-  records[i] = records[0];  // both records have the same owner
-}
-
-template <class Data>
-void TTrafoBase<Data>::restoreValues(int i) {
-  if (i < 0 || i > 1) return;
-  records[0] = records[i];
-}
-
 // Leads run from the pin along the local y axis to the winding's line and
 // along it to the symbol's axis.
 template <class Data>
@@ -329,12 +317,20 @@ void TTrafo3Component::stamp(TAdmittanceMatrix& m, int, int row) {
 
 void registerTrafoKinds() {
   TKindTraits trafo;
+  trafo.name = "transformer";
   trafo.computeCount = 1;
   trafo.passive = true;
+  trafo.palette = {0, 8, "TrafoBtn", "Tr", "Transformer"};
+  trafo.reportOrder = 5;
+  trafo.reportHeading = "Passive components:";
   registerComponentKind(
       COMP_TRAFO, [](int, TGenFilter* p) -> TComponentBase* { return new TTrafoComponent(COMPONENT_SCALE, p); }, trafo);
   TKindTraits trafo3;
+  trafo3.name = "transformer3";
   trafo3.computeCount = 1;
+  trafo3.palette = {0, 12, "Trafo3Btn", "Tr3", "Transformer with 3 windings", false};
+  trafo3.reportOrder = 7;
+  trafo3.reportHeading = "Driver units:";
   registerComponentKind(
       COMP_TRAFO3, [](int, TGenFilter* p) -> TComponentBase* { return new TTrafo3Component(COMPONENT_SCALE, p); },
       trafo3);

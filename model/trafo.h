@@ -3,6 +3,7 @@
 // windings (code 27). They keep only turns numbers; the solver stamps them
 // from the current record.
 #include "model/componentbase.h"
+#include "model/recordpair.h"
 
 namespace trevum {
 
@@ -34,8 +35,8 @@ class TTrafoBase : public TComponentBase {
  public:
   using TCData = Data;
 
-  void storeValues(int i) override;
-  void restoreValues(int i) override;
+  void storeValues(int i) override { records.store(i); }
+  void restoreValues(int i) override { records.restore(i); }
   void layout() override;
   void draw(TCanvas& c, bool editMode) override;
   bool leftClick(QObject* control, int x, int y) override;
@@ -43,8 +44,8 @@ class TTrafoBase : public TComponentBase {
   void report() override;
 
   // Record 0 is current, record 1 the stored copy.
-  TCData records[2];
-  TCData& current() { return records[0]; }
+  TRecordPair<TCData> records;
+  TCData& current() { return records.current(); }
 
  protected:
   // window: the configuration window both clicks open; leadLines: per pin,

@@ -45,12 +45,8 @@ void TSchematic::imageMenuGroupClick() {
   for (TComponentBase* c : selection)
     if (inChain(*p, c)) entries.push_back(c);
   if (entries.empty()) return;
-  TComponentBase* made = createComponent(COMP_GROUP, p);  // a refusal has said why
-  auto* g = dynamic_cast<TComponentGroup*>(made);
-  if (!g) {
-    delete made;
-    return;
-  }
+  TComponentGroup* g = createGroup(p);  // a refusal has said why
+  if (!g) return;
   auto* setting = new TComponentLList(g);
   g->appendSetting(setting);
   g->activeSetting = setting;
@@ -81,7 +77,7 @@ void TSchematic::imageMenuUngroupClick() {
     return;
   }
   p->modified = true;
-  auto* g = dynamic_cast<TComponentGroup*>(selection[0]);
+  TComponentGroup* g = asGroup(selection[0]);
   if (!g || !inChain(*p, g)) {
     messageBox("You must select a group to ungroup", "", MB_OK | MB_ICONWARNING);
     return;
@@ -196,7 +192,7 @@ void TSchematic::imageMenuPasteClick() {
     TComponentGroup* group = nullptr;
     for (TComponentBase* c : selection) {
       if (c->traits().boxRole == TBoxRole::unit) unit = c;
-      if (auto* g = dynamic_cast<TComponentGroup*>(c)) group = g;
+      if (TComponentGroup* g = asGroup(c)) group = g;
     }
     if (unit && group && group->activeSetting) {
       for (TComponentBase* m = group->activeSetting->members; m; m = m->next) {

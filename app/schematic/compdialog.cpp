@@ -5,14 +5,9 @@
 #include <QMouseEvent>
 #include <cmath>
 
-#include "model/active.h"
-#include "model/basiccomponents.h"
-#include "model/blocks.h"
 #include "model/comp.h"
-#include "model/genfilter.h"
-#include "model/gensettings.h"
+#include "model/componentbase.h"
 #include "model/globals.h"
-#include "model/passive.h"
 #include "model/windowregistry.h"
 #include "widgets/editnum.h"
 
@@ -23,12 +18,6 @@ namespace {
 constexpr int HEIGHT = 21;
 
 double decibels(double v) { return 20 * std::log10(std::fabs(v) + 1e-32); }
-
-// The project's E-series snapping is on.
-bool snapping(const TComponentBase& c) {
-  const TGenSettings* s = c.settings();
-  return s && s->snapType != 0;
-}
 
 }  // namespace
 
@@ -54,34 +43,17 @@ TCompDialog::TCompDialog(QWidget* owner, int top, int left, EKind kind, TCompone
   move(left, top);
 }
 
-TCompDialog::TCompDialog(QWidget* owner, int top, int left, TPassiveComponent* c)
-    : TCompDialog(owner, top, left, EKind::passive, c, c->mainForm()) {
-  passive_ = c;
-  setWidths(55, 57);
+TCompDialog::TCompDialog(QWidget* owner, int top, int left, TComponentBase* c)
+    : TCompDialog(owner, top, left, EKind::component, c, c->mainForm()) {
+  TQuickValue q;
+  if (c->quickValue(q)) {
+    window_ = q.window;
+    setWidths(q.editWidth, q.popupWidth);
+    bind(q);
+  }
+  // Opening lets the kind settle what follows from the value.
   valueChanged(0);
   finish();
-}
-
-TCompDialog::TCompDialog(QWidget* owner, int top, int left, TGeneratorComponent* c)
-    : TCompDialog(owner, top, left, EKind::generator, c, c->mainForm()) {
-  bind(50, 52, "%2.3f", 1e-30, 1e30, 0.05, 0.2, 0, &c->val);
-}
-
-TCompDialog::TCompDialog(QWidget* owner, int top, int left, TGainComponent* c)
-    : TCompDialog(owner, top, left, EKind::gain, c, c->mainForm()) {
-  bind(70, 72, "%1.4e", -1e32, 1e30, 1.05, 1.2, 1, &c->current().re.val);
-}
-
-TCompDialog::TCompDialog(QWidget* owner, int top, int left, TDelayComponent* c)
-    : TCompDialog(owner, top, left, EKind::delay, c, c->mainForm()) {
-  delay_ = c;
-  bind(70, 72, "%1.4e", 1e-32, 1e32, 1.05, 1.2, 1, &c->current().delay);
-}
-
-TCompDialog::TCompDialog(QWidget* owner, int top, int left, TConnectorComponent* c)
-    : TCompDialog(owner, top, left, EKind::connector, c, c->mainForm()) {
-  connector_ = c;
-  bind(40, 42, "%1.0f", 1, 1000, 1, 1, 0, &c->num);
 }
 
 TCompDialog::TCompDialog(QWidget* owner, int mode, double largeStep, double smallStep, TComp* p, int top, int left)
@@ -101,18 +73,9 @@ TCompDialog::TCompDialog(QWidget* owner, int mode, double largeStep, double smal
 }
 
 TCompDialog* TCompDialog::forComponent(QWidget* owner, TComponentBase* c, int top, int left) {
-  if (auto* p = dynamic_cast<TPassiveComponent*>(c)) {
-    // Only resistor, inductor and capacitor have a value with a unit.
-    std::string name, unitText;
-    double mult;
-    p->displayUnit(name, mult, unitText);
-    return unitText.empty() ? nullptr : new TCompDialog(owner, top, left, p);
-  }
-  if (auto* g = dynamic_cast<TGeneratorComponent*>(c)) return new TCompDialog(owner, top, left, g);
-  if (auto* g = dynamic_cast<TGainComponent*>(c)) return new TCompDialog(owner, top, left, g);
-  if (auto* d = dynamic_cast<TDelayComponent*>(c)) return new TCompDialog(owner, top, left, d);
-  if (auto* k = dynamic_cast<TConnectorComponent*>(c)) return new TCompDialog(owner, top, left, k);
-  return nullptr;
+  TQuickValue q;
+  if (!c || !c->quickValue(q)) return nullptr;
+  return new TCompDialog(owner, top, left, c);
 }
 
 TCompDialog* TCompDialog::forParameter(QWidget* owner, const TParamPopup& r) {
@@ -126,13 +89,14 @@ TCompDialog* TCompDialog::forParameter(QWidget* owner, const TParamPopup& r) {
   return d;
 }
 
-template <class T>
-void TCompDialog::bind(int edit, int popup, const char* fmt, double min, double max, double small, double large,
-                       int mode, T* value) {
-  setWidths(edit, popup);
-  comp->init(fmt, min, max, small, large, mode);
-  comp->setRef(value);
-  finish();
+void TCompDialog::bind(const TQuickValue& q) {
+  if (!q.unit.empty()) unit->setText(QString::fromStdString(q.unit));
+  comp->init(q.format, q.min, q.max, q.smallStep, q.largeStep, q.mode);
+  comp->setScale(q.scale);
+  if (q.intValue)
+    comp->setRef(q.intValue);
+  else
+    comp->setRef(q.value);
 }
 
 void TCompDialog::finish() {
@@ -165,24 +129,7 @@ void TCompDialog::valueChanged(unsigned w) {
     return;
   }
   if (!component) return;
-  if (passive_) {
-    std::string name, unitText;
-    double mult, small, large;
-    passive_->displayUnit(name, mult, unitText);
-    passive_->editSteps(small, large);
-    double& v = passive_->current().val;
-    if (!building) passive_->snapToSeries(v);
-    unit->setText(QString::fromStdString(unitText));
-    comp->init("%2.3f", passive_->popupLowLimit(), 1e30, small, large, snapping(*passive_) ? 1 : 0);
-    comp->setScale(mult);
-    comp->setRef(&v);
-    if (TGenSettings* s = passive_->settings()) passive_->compute(s->jOmega);
-  } else if (connector_) {
-    // The number decides which pins are joined.
-    if (connector_->project) connector_->project->rebuildNetwork();
-  } else if (delay_) {
-    if (TGenSettings* s = delay_->settings()) delay_->computeResponse(*s);
-  }
+  if (TQuickValue q; component->quickValueEdited(!building, q)) bind(q);
   if (w == 1 && !building) postToMainForm(UPDATE_MASK_EDIT);
 }
 
@@ -198,18 +145,15 @@ void TCompDialog::Deactivate() {
   comp->setNotifyParent(nullptr, 0, 0, 0);
   param = nullptr;
   component = nullptr;
-  passive_ = nullptr;
-  connector_ = nullptr;
-  delay_ = nullptr;
+  window_ = nullptr;
   notifyWindow = nullptr;
   if (mainForm_ && mainForm_->openComponentDialog == this) mainForm_->openComponentDialog = nullptr;
 }
 
 void TCompDialog::FormMouseDown(Qt::MouseButton button) {
-  if (button != Qt::RightButton || !passive_ || done_) return;
-  const char* window = passive_->configWindow();
+  if (button != Qt::RightButton || !window_ || !component || done_) return;
   // Opening the window closes this popup first (the one open component window).
-  if (window) openWindowFor(*passive_, window, nullptr, {x(), y()});
+  openWindowFor(*component, window_, nullptr, {x(), y()});
 }
 
 std::intptr_t TCompDialog::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {

@@ -1,7 +1,7 @@
 #pragma once
 // The value popup: a small borderless box with one numeric edit over the
-// place of a click, bound to the quick value of a resistor, inductor,
-// capacitor, generator, gain, delay or connector, or to one parameter record.
+// place of a click, bound to the quick value of a component (as its kind
+// describes it), or to one parameter record.
 // A committed value is written into the model at once; the popup then
 // recomputes what depends on it and tells the main window (or the parameter's
 // block window) to refresh. Closing commits once more and frees the popup;
@@ -17,20 +17,13 @@ namespace trevum {
 
 class TComp;
 class TComponentBase;
-class TConnectorComponent;
-class TDelayComponent;
 class TEditNum;
-class TGainComponent;
-class TGeneratorComponent;
-class TPassiveComponent;
+struct TQuickValue;
 
 class TCompDialog : public QWidget, public MessageReceiver {
  public:
-  TCompDialog(QWidget* owner, int top, int left, TPassiveComponent* c);
-  TCompDialog(QWidget* owner, int top, int left, TGeneratorComponent* c);
-  TCompDialog(QWidget* owner, int top, int left, TGainComponent* c);
-  TCompDialog(QWidget* owner, int top, int left, TDelayComponent* c);
-  TCompDialog(QWidget* owner, int top, int left, TConnectorComponent* c);
+  // The popup of the component's quick value (as the kind describes it).
+  TCompDialog(QWidget* owner, int top, int left, TComponentBase* c);
   TCompDialog(QWidget* owner, int mode, double largeStep, double smallStep, TComp* p, int top, int left);
 
   // The popup of a component's quick value, or null for a kind without one.
@@ -61,21 +54,18 @@ class TCompDialog : public QWidget, public MessageReceiver {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  enum class EKind { passive, generator, gain, delay, connector, parameter };
+  enum class EKind { component, parameter };
   TCompDialog(QWidget* owner, int top, int left, EKind kind, TComponentBase* c, TMainFormBase* mainForm);
   void setWidths(int edit, int popup);
-  // Sets up and binds the edit box of a component popup, then finishes.
-  template <class T>
-  void bind(int edit, int popup, const char* fmt, double min, double max, double small, double large, int mode,
-            T* value);
+  // Sets up the edit box and the unit as the kind describes its quick value, and binds the box to it.
+  void bind(const TQuickValue& q);
   // The end of every constructor: shown, with the focus in the edit box.
   void finish();
   void postToMainForm(unsigned bits);
 
   EKind kind_;
-  TPassiveComponent* passive_ = nullptr;
-  TConnectorComponent* connector_ = nullptr;
-  TDelayComponent* delay_ = nullptr;
+  // The window a right click opens instead of the popup; none when null.
+  const char* window_ = nullptr;
   TMainFormBase* mainForm_ = nullptr;
   bool done_ = false;
 };

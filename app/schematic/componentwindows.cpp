@@ -15,12 +15,12 @@ constexpr int MAX_CELL_X = 264;
 constexpr int MAX_CELL_Y = 198;
 
 struct TWizardPart {
-  int code;
-  TPoint offset;  // from the insert cell
+  const char* kind;  // the kind's registered name
+  TPoint offset;     // from the insert cell
   int rot;
 };
 
-constexpr TWizardPart LOW_PASS[] = {{COMP_INDUCTOR, {0, 0}, 0}, {COMP_CAPACITOR, {6, 4}, 1}};
+constexpr TWizardPart LOW_PASS[] = {{"inductor", {0, 0}, 0}, {"capacitor", {6, 4}, 1}};
 
 }  // namespace
 
@@ -32,7 +32,7 @@ bool TPassiveHPLPWizard::showModal() {
   if (site_.clearSelection) site_.clearSelection();
   bool made = false;
   for (const TWizardPart& part : LOW_PASS) {
-    TComponentBase* c = createComponent(part.code, p);
+    TComponentBase* c = createComponent(kindCodeNamed(part.kind), p);
     if (!c) break;
     c->pt[0] = {std::min(site_.cell.x + part.offset.x, MAX_CELL_X), std::min(site_.cell.y + part.offset.y, MAX_CELL_Y)};
     for (int i = 0; i < part.rot; ++i) c->rotate();

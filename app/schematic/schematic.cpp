@@ -22,8 +22,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "app/graphs/graph.h"
 #include "app/schematic/componentwindows.h"
@@ -45,82 +48,22 @@ namespace {
 constexpr int SCALE = COMPONENT_SCALE;
 constexpr int STORE_SETS = 8;
 
-// The report's kinds in order, with the heading each starts (null: the
-// heading of the kinds before it still stands).
-struct TReportKind {
-  int code;
-  const char* heading;
-};
-constexpr TReportKind REPORT_KINDS[] = {
-    {COMP_BAFFLE, "Baffles:"},
-    {COMP_RESISTOR, "Passive components:"},
-    {COMP_INDUCTOR, nullptr},
-    {COMP_CAPACITOR, nullptr},
-    {COMP_TRAFO, nullptr},
-    {COMP_DRIVER, "Driver units:"},
-    {COMP_TRAFO3, nullptr},
-    {COMP_GS, "G(s) G(z) components:"},
-    {COMP_DCX2496, "Digital filters:"},
-    {COMP_DRIVERACK_XO, nullptr},
-    {COMP_DRIVERACK_EQ, nullptr},
-    {COMP_XTA_XO, nullptr},
-    {COMP_DELAY, "Delay units:"},
-    {COMP_GAIN, "Gain stages:"},
-    {COMP_TS_DRIVER, "T/S driver units:"},
-    {COMP_BOX, "Box items:"},
-    {COMP_PORT, nullptr},
-    {COMP_ABR, nullptr},
-    {COMP_HORN, nullptr},
-    {COMP_KLIPPEL, "Klippel interface:"},
-};
+// Parts numbered from here on are left out of the report.
 constexpr int REPORT_NUMBERS = 1000;
 
-// The palette: tab, button name, caption, hint, type code, shown.
-struct TPaletteButton {
-  int tab;
-  const char* name;
-  const char* caption;
-  const char* hint;
-  int code;
-  bool shown;
-};
 constexpr const char* PALETTE_TABS[] = {"Passive", "Analog/digital", "Box/cabinet", "Other"};
-constexpr TPaletteButton PALETTE[] = {
-    {0, "GeneratorBtn", "Gen", "Signal source", COMP_GENERATOR, true},
-    {0, "GNDBtn", "GND", "GND", COMP_GND, true},
-    {0, "ResistorBtn", "R", "Resistor", COMP_RESISTOR, true},
-    {0, "CapacitorBtn", "C", "Capacitor", COMP_CAPACITOR, true},
-    {0, "InductorBtn", "L", "Inductor", COMP_INDUCTOR, true},
-    {0, "ComplexZBtn", "Z", "Complex impedance (imported from file)", COMP_COMPLEX_Z, true},
-    {0, "WireBtn", "Wire", "Wire", COMP_WIRE, true},
-    {0, "TrafoBtn", "Tr", "Transformer", COMP_TRAFO, true},
-    {0, "DriverBtn", "Drv", "Driver unit (measured data)", COMP_DRIVER, true},
-    {0, "ConnectorBtn", "Con", "Connector", COMP_CONNECTOR, true},
-    {0, "SwitchBtn", "Sw", "Switch", COMP_SWITCH, true},
-    {0, "Trafo3Btn", "Tr3", "Transformer with 3 windings", COMP_TRAFO3, false},
-    {1, "OPBtn", "OP", "OP amplifier", COMP_OPAMP, true},
-    {1, "GsBtn", "G(s)", "Analog/Digital transfer function", COMP_GS, true},
-    {1, "Sum2Btn", "Sum2", "Sum 2", COMP_SUM2, true},
-    {1, "Sum3Btn", "Sum3", "Sum 3", COMP_SUM3, true},
-    {1, "TDelayBtn", "T", "T delay", COMP_DELAY, true},
-    {1, "GainBtn", "Gain", "Gain (output buffer)", COMP_GAIN, true},
-    {1, "DCX2496Btn", "DCX", "Behringer DCX2496", COMP_DCX2496, true},
-    {1, "DriverRack260iBtn", "DR EQ", "dbx Pro DriveRack Equalizer", COMP_DRIVERACK_EQ, true},
-    {1, "DriverRack260oBtn", "DR XO", "dbx Pro DriveRack Crossover", COMP_DRIVERACK_XO, true},
-    {1, "XTAXOBtn", "XTA", "XTA DP224 & DP226 Loudspeaker management", COMP_XTA_XO, true},
-    {1, "ZephBiQuadBtn", "BiQ", "Zeph DSP BiQuad element", COMP_DSP_BIQUAD, false},
-    {2, "BoxLBtn", "BoxL", "Box load", COMP_BOX_LOAD, true},
-    {2, "TSDriverBtn", "T/S", "Loudspeaker unit (T/S parameter)", COMP_TS_DRIVER, true},
-    {2, "BoxBtn", "Box", "Box", COMP_BOX, true},
-    {2, "RadiationBtn", "Rad", "Radiation", COMP_RADIATION, true},
-    {2, "PortBtn", "Port", "Port", COMP_PORT, true},
-    {2, "ABRBtn", "ABR", "Passive radiator", COMP_ABR, true},
-    {2, "HornBtn", "Horn", "Waveguide/Exponential/Conical horn or transmission line", COMP_HORN, true},
-    {2, "BaffleBtn", "Baffle", "Baffle properties for cabinet edge diffraction and near boundary simulation",
-     COMP_BAFFLE, true},
-    {2, "TKlippelBtn", "Klp", "KLIPPEL transducer/box model", COMP_KLIPPEL, false},
-    {3, "UserNoteBtn", "Note", "User note", COMP_USER_NOTE, true},
-};
+constexpr int PALETTE_PAGES = int(std::size(PALETTE_TABS));
+
+// Codes of the kinds whose traits pass `keep`, in the order `before` gives.
+template <class Keep, class Before>
+std::vector<int> kindsInOrder(Keep keep, Before before) {
+  std::vector<int> codes;
+  for (int code : componentCodes())
+    if (keep(kindTraits(code))) codes.push_back(code);
+  std::stable_sort(codes.begin(), codes.end(),
+                   [&](int a, int b) { return before(kindTraits(a), kindTraits(b)); });
+  return codes;
+}
 
 TRect unite(const TRect& a, const TRect& b) {
   if (a.right <= a.left || a.bottom <= a.top) return b;
@@ -132,10 +75,6 @@ TRect unite(const TRect& a, const TRect& b) {
 TRect damagedPixels(const TRect& g) {
   return {std::max(0, g.left * SCALE - 100), std::max(0, g.top * SCALE - 100), g.right * SCALE + 200,
           g.bottom * SCALE + 200};
-}
-
-TComponentGroup* asGroup(TComponentBase* c) {
-  return c && c->traits().group ? dynamic_cast<TComponentGroup*>(c) : nullptr;
 }
 
 // Draws a group's active members (nested groups' members first), then c.
@@ -367,17 +306,24 @@ void TSchematic::buildForm() {
 }
 
 void TSchematic::buildPalette() {
-  QWidget* tabs[4];
-  QHBoxLayout* rows[4];
-  for (int t = 0; t < 4; ++t) {
+  QWidget* tabs[PALETTE_PAGES];
+  QHBoxLayout* rows[PALETTE_PAGES];
+  for (int t = 0; t < PALETTE_PAGES; ++t) {
     tabs[t] = new QWidget;
     rows[t] = new QHBoxLayout(tabs[t]);
     rows[t]->setContentsMargins(2, 1, 2, 1);
     rows[t]->setSpacing(2);
     PageControl1->addTab(tabs[t], PALETTE_TABS[t]);
   }
-  for (const TPaletteButton& b : PALETTE) {
-    auto* button = new QToolButton(tabs[b.tab]);
+  // Each kind's button, as its traits place it.
+  const std::vector<int> codes = kindsInOrder(
+      [](const TKindTraits& t) { return t.palette.page >= 0 && t.palette.page < PALETTE_PAGES; },
+      [](const TKindTraits& a, const TKindTraits& b) {
+        return std::pair(a.palette.page, a.palette.order) < std::pair(b.palette.page, b.palette.order);
+      });
+  for (int code : codes) {
+    const TPaletteEntry& b = kindTraits(code).palette;
+    auto* button = new QToolButton(tabs[b.page]);
     button->setObjectName(b.name);
     button->setText(b.caption);
     button->setToolTip(b.hint);
@@ -385,9 +331,8 @@ void TSchematic::buildPalette() {
     // The form keeps a few of them hidden until the window shows them.
     button->setProperty("shown", b.shown);
     button->setVisible(false);
-    rows[b.tab]->addWidget(button);
-    paletteButtons[b.code] = button;
-    const int code = b.code;
+    rows[b.page]->addWidget(button);
+    paletteButtons[code] = button;
     connect(button, &QToolButton::clicked, this, [this, code] { startPlacing(code); });
   }
   for (QHBoxLayout* r : rows) r->addStretch();
@@ -738,18 +683,23 @@ void TSchematic::updateReport() {
     pageList->setCurrentIndex(std::clamp(p->page, 0, PAGES - 1));
   }
   mainForm->RichEdit1->clear();
-  const char* pending = nullptr;
+  // Kinds in their report order; a heading once before the first part of the kinds that share it.
+  const std::vector<int> codes = kindsInOrder([](const TKindTraits& t) { return t.reportOrder > 0; },
+                                              [](const TKindTraits& a, const TKindTraits& b) {
+                                                return a.reportOrder < b.reportOrder;
+                                              });
+  const char* written = nullptr;
   std::vector<TComponentBase*> kind;
-  for (const TReportKind& k : REPORT_KINDS) {
-    if (k.heading) pending = k.heading;
+  for (int code : codes) {
     kind.clear();
     for (TComponentBase* c : p->components->all)
-      if (c->type == k.code && c->num >= 0 && c->num < REPORT_NUMBERS) kind.push_back(c);
+      if (c->type == code && c->num >= 0 && c->num < REPORT_NUMBERS) kind.push_back(c);
     // By number; parts of one number in list order.
     std::stable_sort(kind.begin(), kind.end(), [](auto* a, auto* b) { return a->num < b->num; });
+    const char* heading = kindTraits(code).reportHeading;
     for (TComponentBase* c : kind) {
-      if (pending) mainForm->reportLine(pending);
-      pending = nullptr;
+      if (heading && (!written || std::strcmp(heading, written) != 0)) mainForm->reportLine(heading);
+      written = heading;
       c->report();
     }
   }

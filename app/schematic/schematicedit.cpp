@@ -20,14 +20,10 @@ namespace {
 
 constexpr int SCALE = COMPONENT_SCALE;
 
-// Kinds the Rotate item turns: a placement preview of any of them, a placed
-// part of all but the complex impedance.
-constexpr int ROTATABLE[] = {COMP_SWITCH, COMP_WIRE, COMP_RESISTOR, COMP_INDUCTOR, COMP_CAPACITOR, COMP_COMPLEX_Z,
-                             COMP_SUM2, COMP_SUM3, COMP_DELAY, COMP_GAIN, COMP_BOX_LOAD, COMP_RADIATION, COMP_BOX,
-                             COMP_PORT, COMP_ABR};
-bool rotatable(int code, bool preview) {
-  if (!preview && code == COMP_COMPLEX_Z) return false;
-  return std::find(std::begin(ROTATABLE), std::end(ROTATABLE), code) != std::end(ROTATABLE);
+// Whether the Rotate item turns c, the preview being placed or a placed part.
+bool rotatable(const TComponentBase& c, bool preview) {
+  const TRotation r = c.traits().rotation;
+  return r == TRotation::any || (preview && r == TRotation::previewOnly);
 }
 
 }  // namespace
@@ -152,7 +148,7 @@ void TSchematic::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
       dropComponent(x, y);
     } else if (button == Qt::RightButton) {
       for (QAction* a : imageMenu->actions()) a->setEnabled(false);
-      imageMenuRotate->setEnabled(rotatable(placePreview->type, true));
+      imageMenuRotate->setEnabled(rotatable(*placePreview, true));
       showMenu(imageMenu, x, y);
     }
     return;
@@ -283,7 +279,7 @@ void TSchematic::rightPressEdit(int x, int y) {
     imageMenuCopy->setEnabled(true);
     imageMenuCut->setEnabled(true);
     if (selection.size() == 1) {
-      imageMenuRotate->setEnabled(rotatable(selection[0]->type, false));
+      imageMenuRotate->setEnabled(rotatable(*selection[0], false));
       imageMenuUngroup->setEnabled(selection[0]->traits().group);
     }
     imageMenuDelete->setEnabled(true);

@@ -110,6 +110,30 @@ TEST_F(PopupTest, PassiveValueIsStoredInItsUnitSnappedRecomputedAndPosted) {
   }
 }
 
+TEST_F(PopupTest, OnlyKindsWithAQuickValueGetAPopup) {
+  struct Case {
+    int code;
+    int width;  // of the popup; 0: none
+  } cases[] = {
+      {COMP_RESISTOR, 57},  {COMP_INDUCTOR, 57}, {COMP_CAPACITOR, 57}, {COMP_GENERATOR, 52}, {COMP_GAIN, 72},
+      {COMP_DELAY, 72},     {COMP_CONNECTOR, 42}, {COMP_SWITCH, 0},    {COMP_WIRE, 0},      {COMP_COMPLEX_Z, 0},
+      {COMP_GND, 0},        {COMP_USER_NOTE, 0}, {COMP_SUM2, 0},      {COMP_OPAMP, 0},     {COMP_TRAFO, 0},
+  };
+  EXPECT_EQ(TCompDialog::forComponent(nullptr, nullptr, 0, 0), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto* part = pr.add<TComponentBase>(c.code);
+    ASSERT_NE(part, nullptr);
+    TCompDialog* d = TCompDialog::forComponent(nullptr, part, 30, 40);
+    ASSERT_EQ(d != nullptr, c.width != 0);
+    if (!d) continue;
+    EXPECT_EQ(d->width(), c.width);
+    EXPECT_EQ(d->pos(), QPoint(40, 30));
+    EXPECT_EQ(d->component, part);
+    leave(d);
+  }
+}
+
 TEST_F(PopupTest, ArrowKeysStepTheSeriesOrTheValue) {
   struct Case {
     int snap;

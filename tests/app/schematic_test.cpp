@@ -10,11 +10,13 @@
 #include <QWindow>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/graphs/graph.h"
 #include "app/shell/mainform.h"
@@ -67,6 +69,55 @@ TEST(Schematic, ReportListsTheKindsUnderTheirHeadingsInOrder) {
   // each reporting one line or more; the transformer's under "Driver units:".
   EXPECT_GE(driver - at, 4);
   EXPECT_LT(driver + 1, lines.end());
+}
+
+TEST(Schematic, PaletteHoldsEachKindsButtonOnItsTabInOrder) {
+  W w;
+  const std::vector<std::string> tabs = {"Passive", "Analog/digital", "Box/cabinet", "Other"};
+  const std::vector<std::vector<std::string>> buttons = {
+      {"GeneratorBtn", "GNDBtn", "ResistorBtn", "CapacitorBtn", "InductorBtn", "ComplexZBtn", "WireBtn", "TrafoBtn",
+       "DriverBtn", "ConnectorBtn", "SwitchBtn", "Trafo3Btn"},
+      {"OPBtn", "GsBtn", "Sum2Btn", "Sum3Btn", "TDelayBtn", "GainBtn", "DCX2496Btn", "DriverRack260iBtn",
+       "DriverRack260oBtn", "XTAXOBtn", "ZephBiQuadBtn"},
+      {"BoxLBtn", "TSDriverBtn", "BoxBtn", "RadiationBtn", "PortBtn", "ABRBtn", "HornBtn", "BaffleBtn", "TKlippelBtn"},
+      {"UserNoteBtn"},
+  };
+  const std::vector<std::string> hidden = {"Trafo3Btn", "ZephBiQuadBtn", "TKlippelBtn"};
+  ASSERT_EQ(w.s.PageControl1->count(), int(tabs.size()));
+  for (int t = 0; t < w.s.PageControl1->count(); ++t) {
+    EXPECT_EQ(w.s.PageControl1->tabText(t).toStdString(), tabs[t]);
+    std::vector<std::string> names;
+    QLayout* row = w.s.PageControl1->widget(t)->layout();
+    for (int i = 0; i < row->count(); ++i)
+      if (QWidget* b = row->itemAt(i)->widget()) {
+        names.push_back(b->objectName().toStdString());
+        const bool shown = std::find(hidden.begin(), hidden.end(), names.back()) == hidden.end();
+        EXPECT_EQ(b->property("shown").toBool(), shown) << names.back();
+      }
+    EXPECT_EQ(names, buttons[t]) << tabs[t];
+  }
+  // A button's texts, and the kind it places.
+  struct Case {
+    int code;
+    const char* name;
+    const char* caption;
+    const char* hint;
+  } cases[] = {
+      {COMP_COMPLEX_Z, "ComplexZBtn", "Z", "Complex impedance (imported from file)"},
+      {COMP_DRIVERACK_EQ, "DriverRack260iBtn", "DR EQ", "dbx Pro DriveRack Equalizer"},
+      {COMP_BAFFLE, "BaffleBtn", "Baffle",
+       "Baffle properties for cabinet edge diffraction and near boundary simulation"},
+      {COMP_USER_NOTE, "UserNoteBtn", "Note", "User note"},
+  };
+  for (const Case& c : cases) {
+    QToolButton* b = w.s.paletteButtons[c.code];
+    ASSERT_NE(b, nullptr) << c.name;
+    EXPECT_EQ(b->objectName().toStdString(), c.name);
+    EXPECT_EQ(b->text().toStdString(), c.caption);
+    EXPECT_EQ(b->toolTip().toStdString(), c.hint);
+    b->click();
+    EXPECT_EQ(w.s.placeType, c.code) << c.name;
+  }
 }
 
 TEST(Schematic, CopyPutsTheFittingWhiteBitmapOnTheClipboard) {

@@ -1,93 +1,57 @@
 #include "tests/common/standinkinds.h"
 
+// Only the kinds' headers: their traits are constants there, so the model's
+// tests stand in for the kinds without linking them.
+#include "acoustics/abr.h"
+#include "acoustics/baffle.h"
+#include "acoustics/box.h"
+#include "acoustics/boxload.h"
+#include "acoustics/drivercomponent.h"
+#include "acoustics/horn.h"
+#include "acoustics/klippel.h"
+#include "acoustics/port.h"
+#include "acoustics/radiation.h"
+#include "acoustics/tsdriver.h"
+#include "devices/dcx2496.h"
+#include "devices/driverackblocks.h"
+#include "devices/xta.h"
+#include "filters/biquadblock.h"
+#include "filters/gscomponent.h"
+
 namespace trevum::testing {
 
 namespace {
 
-constexpr int STAND_IN_CODES[] = {COMP_DRIVER,  COMP_GS,       COMP_DCX2496, COMP_DRIVERACK_XO, COMP_DRIVERACK_EQ,
-                                  COMP_XTA_XO,  COMP_TS_DRIVER, COMP_BOX_LOAD, COMP_RADIATION,   COMP_BOX,
-                                  COMP_PORT,    COMP_ABR,      COMP_HORN,    COMP_KLIPPEL,      COMP_BAFFLE,
-                                  COMP_DSP_BIQUAD};
+// Each stood-in kind with the traits its own file registers.
+struct StandIn {
+  int code;
+  const TKindTraits* traits;
+};
+constexpr StandIn STAND_INS[] = {
+    {COMP_DRIVER, &DRIVER_KIND_TRAITS},
+    {COMP_GS, &GS_KIND_TRAITS},
+    {COMP_DCX2496, &DCX2496_KIND_TRAITS},
+    {COMP_DRIVERACK_XO, &DRIVERACK_XO_KIND_TRAITS},
+    {COMP_DRIVERACK_EQ, &DRIVERACK_EQ_KIND_TRAITS},
+    {COMP_XTA_XO, &XTA_KIND_TRAITS},
+    {COMP_TS_DRIVER, &TS_DRIVER_KIND_TRAITS},
+    {COMP_BOX_LOAD, &BOX_LOAD_KIND_TRAITS},
+    {COMP_RADIATION, &RADIATION_KIND_TRAITS},
+    {COMP_BOX, &BOX_KIND_TRAITS},
+    {COMP_PORT, &PORT_KIND_TRAITS},
+    {COMP_ABR, &ABR_KIND_TRAITS},
+    {COMP_HORN, &HORN_KIND_TRAITS},
+    {COMP_KLIPPEL, &KLIPPEL_KIND_TRAITS},
+    {COMP_BAFFLE, &BAFFLE_KIND_TRAITS},
+    {COMP_DSP_BIQUAD, &BIQUAD_KIND_TRAITS},
+};
 
 }  // namespace
 
 TKindTraits standInTraits(int code) {
-  TKindTraits t;
-  switch (code) {
-    case COMP_DRIVER:
-      t.lists = LIST_MEASURED_DRIVERS | LIST_RADIATORS | LIST_DRIVERS | LIST_CURVE_OWNERS;
-      t.computeCount = 1;
-      t.passive = true;
-      t.notInImpedanceTotal = true;
-      t.inDriverSets = true;
-      t.excludedFromGroups = true;
-      t.maxPerProject = MAX_DRIVERS_PER_KIND;
-      t.limitText = "Max number of Driver components reached";
-      break;
-    case COMP_GS:
-      t.lists = LIST_BLOCKS | LIST_GS_BLOCKS;
-      t.computeCount = 1;
-      t.equationOutput = true;
-      break;
-    case COMP_DCX2496:
-    case COMP_DRIVERACK_XO:
-    case COMP_DRIVERACK_EQ:
-    case COMP_XTA_XO:
-      t.computeCount = 1;
-      t.equationOutput = true;
-      break;
-    case COMP_TS_DRIVER:
-      t.boxRole = TBoxRole::unit;
-      t.lists = LIST_CURVE_OWNERS | LIST_DRIVERS;
-      t.computeCount = 2;
-      t.takesSolution = true;
-      t.passive = true;
-      t.radiating = t.radiatingFamily = true;
-      t.inDriverSets = true;
-      t.excludedFromGroups = true;
-      t.maxPerProject = MAX_DRIVERS_PER_KIND;
-      t.limitText = "Max number of TSDriver components reached";
-      break;
-    case COMP_BOX_LOAD:
-      t.boxRole = TBoxRole::boxLoad;
-      t.radiatingFamily = t.hiddenInWizardGroup = true;
-      break;
-    case COMP_RADIATION:
-      t.boxRole = TBoxRole::radiation;
-      t.takesSolution = true;
-      t.radiating = t.radiatingFamily = t.hiddenInWizardGroup = true;
-      break;
-    case COMP_BOX:
-    case COMP_PORT:
-    case COMP_ABR:
-      if (code == COMP_BOX) t.lists = LIST_BOXES;
-      t.boxRole = code == COMP_BOX ? TBoxRole::box : code == COMP_PORT ? TBoxRole::port : TBoxRole::abr;
-      t.hiddenInWizardGroup = true;
-      [[fallthrough]];
-    case COMP_HORN:
-      t.computeCount = 1;
-      t.takesSolution = true;
-      t.radiating = t.radiatingFamily = true;
-      break;
-    case COMP_KLIPPEL:
-      t.lists = LIST_RADIATORS | LIST_CURVE_OWNERS | LIST_DRIVERS;
-      t.computeCount = 1;
-      t.takesSolution = true;
-      t.radiating = true;
-      break;
-    case COMP_BAFFLE:
-      t.lists = LIST_BAFFLES;
-      t.excludedFromGroups = true;
-      break;
-    case COMP_DSP_BIQUAD:
-      t.lists = LIST_BLOCKS | LIST_BIQUADS;
-      t.computeCount = 1;
-      t.equationOutput = true;
-      break;
-    default:
-      break;
-  }
-  return t;
+  for (const StandIn& s : STAND_INS)
+    if (s.code == code) return *s.traits;
+  return {};
 }
 
 bool standInLinksTo(const TComponentBase* self, const TComponentBase* target) {
@@ -146,7 +110,7 @@ TCurve* standInGroupDelay(const TComponentBase* self) {
 }
 
 void registerStandInTraits() {
-  for (int code : STAND_IN_CODES) registerComponentKind(code, nullptr, standInTraits(code));
+  for (const StandIn& s : STAND_INS) registerComponentKind(s.code, nullptr, *s.traits);
 }
 
 }  // namespace trevum::testing

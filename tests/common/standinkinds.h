@@ -1,13 +1,13 @@
 #pragma once
-// Facts of the kinds the model's tests stand in for without building them
-// (drivers, box-side kinds, filter and device blocks), registered without a
-// factory so the factory still refuses to make them.
+// The kinds the model's tests stand in for without building them (drivers,
+// box-side kinds, filter and device blocks): their own traits, registered
+// without a factory so the factory still refuses to make them.
 #include "model/componentarray.h"
 
 namespace trevum::testing {
 
-// The traits a stand-in of `code` carries; a default record for codes the
-// model builds itself.
+// The traits the kind of `code` registers, for a stand-in; a default record
+// for codes the model builds itself.
 TKindTraits standInTraits(int code);
 // Registers standInTraits for every such code (no factory).
 void registerStandInTraits();

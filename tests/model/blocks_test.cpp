@@ -118,8 +118,7 @@ TEST(Blocks, MadeByTheFactory) {
   // The gain: two records of "Re" and "Im", its nickname on its curves.
   auto* g = static_cast<TGainComponent*>(pr.store().gains[0]);
   for (const auto& rec : g->cdata) {
-    ASSERT_NE(rec, nullptr);
-    const TComp* params[] = {&rec->re, &rec->im};
+    const TComp* params[] = {&rec.re, &rec.im};
     for (const TComp* p : params) {
       EXPECT_EQ(p->stepMode, 5);
       EXPECT_EQ(p->minVal, -1e32);
@@ -129,12 +128,12 @@ TEST(Blocks, MadeByTheFactory) {
       EXPECT_EQ(p->unit, "");
       EXPECT_EQ(p->scale, 1.0);
     }
-    EXPECT_EQ(rec->re.name, "Re");
-    EXPECT_EQ(rec->re.val, 1.0);
-    EXPECT_TRUE(rec->re.opt);
-    EXPECT_EQ(rec->im.name, "Im");
-    EXPECT_EQ(rec->im.val, 0.0);
-    EXPECT_FALSE(rec->im.opt);
+    EXPECT_EQ(rec.re.name, "Re");
+    EXPECT_EQ(rec.re.val, 1.0);
+    EXPECT_TRUE(rec.re.opt);
+    EXPECT_EQ(rec.im.name, "Im");
+    EXPECT_EQ(rec.im.val, 0.0);
+    EXPECT_FALSE(rec.im.opt);
   }
   EXPECT_EQ(g->nickName, "G1");
   EXPECT_EQ(g->zCurveMag->name, "G1");
@@ -145,10 +144,9 @@ TEST(Blocks, MadeByTheFactory) {
   // The delay: its values, and a response that passes the input until computed.
   auto* d = static_cast<TDelayComponent*>(pr.store().delays[0]);
   for (const auto& rec : d->cdata) {
-    ASSERT_NE(rec, nullptr);
-    EXPECT_EQ(rec->delay, 1e-4);
-    EXPECT_EQ(rec->fs, 10000);
-    EXPECT_FALSE(rec->useGlobalFs);
+    EXPECT_EQ(rec.delay, 1e-4);
+    EXPECT_EQ(rec.fs, 10000);
+    EXPECT_FALSE(rec.useGlobalFs);
   }
   EXPECT_TRUE(d->showDelay);
   ASSERT_NE(d->response, nullptr);
@@ -581,10 +579,10 @@ TEST(Blocks, StoreAndRestoreValues) {
   d->current() = {3e-3, 1 / 3e-3, true};
   g->storeValues(1);
   d->storeValues(1);
-  EXPECT_EQ(g->cdata[1]->re.val, 2);
-  EXPECT_EQ(g->cdata[1]->im.val, -1);
+  EXPECT_EQ(g->cdata[1].re.val, 2);
+  EXPECT_EQ(g->cdata[1].im.val, -1);
   // Only the values travel, not the limits.
-  EXPECT_EQ(g->cdata[1]->re.maxVal, 1e32);
+  EXPECT_EQ(g->cdata[1].re.maxVal, 1e32);
 
   g->current().re.val = 5;
   g->current().im.val = 0;

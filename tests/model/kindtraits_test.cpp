@@ -4,6 +4,7 @@
 // enters its admittance without calling its stamp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,30 @@ TEST(KindTraits, NetlistCheckCountsPassiveAndDrivenByTraits) {
     c.build();
     EXPECT_EQ(warningsOf(c.head), k.warnings);
   }
+}
+
+TEST(KindTraits, EveryKindIsFoundByItsOwnName) {
+  // The model's kinds and the stand-ins' (the other folders' own traits).
+  std::vector<std::string> names;
+  for (int code : componentCodes()) {
+    const char* name = kindTraits(code).name;
+    ASSERT_NE(name, nullptr) << code;
+    EXPECT_EQ(kindCodeNamed(name), code) << name;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no two kinds share a name";
+  for (const char* unknown : {"", "Inductor", "inductor ", "nothing"}) EXPECT_EQ(kindCodeNamed(unknown), 0) << unknown;
+  EXPECT_EQ(kindCodeNamed(nullptr), 0);
+  // A stand-in registered for a test answers to the name it carries.
+  TKindTraits renamed = kindTraits(COMP_INDUCTOR);
+  renamed.name = "coil";
+  {
+    TScopedComponentKind coil(COMP_INDUCTOR, makePart, renamed);
+    EXPECT_EQ(kindCodeNamed("coil"), COMP_INDUCTOR);
+    EXPECT_EQ(kindCodeNamed("inductor"), 0);
+  }
+  EXPECT_EQ(kindCodeNamed("inductor"), COMP_INDUCTOR);
 }
 
 }  // namespace trevum::testing

@@ -56,10 +56,10 @@ TEST(Passive, FactoryMakesEachKindWithItsDefaults) {
     EXPECT_EQ(c->nAnchors, k.anchors) << k.code;
     EXPECT_EQ(c->maxOffset, k.maxOffset) << k.code;
     for (int r = 0; r < 2; ++r) {
-      EXPECT_DOUBLE_EQ(c->records[r]->val, k.val) << k.code;
-      EXPECT_DOUBLE_EQ(c->records[r]->minVal, k.minVal) << k.code;
-      EXPECT_DOUBLE_EQ(c->records[r]->maxVal, k.maxVal) << k.code;
-      EXPECT_EQ(c->records[r]->file != nullptr, k.code == COMP_COMPLEX_Z) << k.code;
+      EXPECT_DOUBLE_EQ(c->records[r].val, k.val) << k.code;
+      EXPECT_DOUBLE_EQ(c->records[r].minVal, k.minVal) << k.code;
+      EXPECT_DOUBLE_EQ(c->records[r].maxVal, k.maxVal) << k.code;
+      EXPECT_EQ(c->records[r].file != nullptr, k.code == COMP_COMPLEX_Z) << k.code;
     }
     EXPECT_EQ(c->current().tolUp, 0.1);
     EXPECT_EQ(c->current().tolDown, -0.1);
@@ -620,10 +620,10 @@ TEST(Passive, LimitsStoredValuesAndGridTexts) {
   l->current().tolEnable = 1;
   l->current().tolUp = 0.2;
   l->storeValues(1);
-  EXPECT_EQ(l->records[1]->val, 0.0033);
-  EXPECT_EQ(l->records[1]->ri, 0.4);
-  EXPECT_EQ(l->records[1]->tolEnable, 0);
-  EXPECT_EQ(l->records[1]->tolUp, 0.1);
+  EXPECT_EQ(l->records[1].val, 0.0033);
+  EXPECT_EQ(l->records[1].ri, 0.4);
+  EXPECT_EQ(l->records[1].tolEnable, 0);
+  EXPECT_EQ(l->records[1].tolUp, 0.1);
   l->current().val = 0.01;
   l->current().ri = 0;
   l->current().maxVal = 5;
