@@ -93,6 +93,29 @@ TEST(Computation, TwoEightOhmResistorsOfTheRealKind) {
   }
 }
 
+// The box of a singular system keeps its text and names the parts whose
+// values are not finite numbers; a sound part beside them is not named.
+TEST(Computation, TheSingularBoxNamesThePartsThatAreNotFinite) {
+  PlacedCircuit c;
+  c.grid(20, 20000, 50);
+  c.generator("a", {0, 0});
+  c.wire("a", {0, 0}, {16, 0});
+  c.R(8, "a", {8, 0}, "0", {8, 8});
+  c.ground({8, 8});
+  TPassiveComponent* bad = c.R(std::nan(""), "a", {16, 0}, "0", {16, 8});
+  c.ground({16, 8});
+  c.build();
+  ScriptedMessageBoxes boxes;
+  TGenFilter& p = *c.tp.p;
+  p.editMode = false;
+  p.computeAll();
+  ASSERT_TRUE(p.singular);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].caption, "Node analysis");
+  EXPECT_EQ(boxes.calls()[0].text, std::string(SINGULAR_TEXT) + "\n\nValues that are not finite numbers:\n" +
+                                       bad->nickName + " (" + std::to_string(bad->num) + ")");
+}
+
 TEST(Computation, EmptyProjectGivesTheFloorLevelAndAnOpenCircuit) {
   ComputedProject c;
   auto check = [&](const char* when) {
