@@ -29,6 +29,24 @@ void TRawBlock::save(TextFile& f) const {
   }
 }
 
+int readNetOptPresets(TextFile& f, TNetOptSettings* first, TMainFormBase* mainForm) {
+  int count = 1;
+  std::string line;
+  if (!f.readLine(line)) line.clear();
+  TNetOptSettings* last = first;
+  for (TNetOptSettings* s = first; line.find("NetOptSettings") != std::string::npos; s = nullptr) {
+    if (!s) {
+      s = new TNetOptSettings(mainForm);
+      last->next = s;
+      last = s;
+      ++count;
+    }
+    s->load(f);
+    if (!f.readLine(line)) line.clear();
+  }
+  return count;
+}
+
 TStandInWindow::TStandInWindow(TTrevumMainForm* mainForm, const char* name, const char* caption, const char* text)
     : QWidget(mainForm, Qt::Window), mainForm_(mainForm) {
   setObjectName(name);

@@ -95,6 +95,10 @@ class TNetOptSettings {
   TRawBlock block_;
 };
 
+// The presets file: `first` takes the first "NetOptSettings" block, and each
+// block after it a new preset linked behind; answers how many presets there are.
+int readNetOptPresets(TextFile& f, TNetOptSettings* first, TMainFormBase* mainForm);
+
 // The tolerance engine: the frequency axis it takes from a project, and the
 // envelopes a run leaves on it (nominal, maximum, minimum) with their names.
 class TTolAnalysis {
