@@ -72,17 +72,26 @@ TEST(Computation, TwoEightOhmLoadsOnOneGeneratorGiveFourOhms) {
   }
 }
 
-// The same with the real resistor kind on the schematic grid.
-TEST(Computation, TwoEightOhmResistorsOfTheRealKind) {
-  PlacedCircuit c;
+namespace {
+// A generator across an 8-ohm resistor and a second one of `ohms`, of the
+// real kind on the schematic grid; the second resistor.
+TPassiveComponent* twoResistors(PlacedCircuit& c, double ohms) {
   c.grid(20, 20000, 50);
   c.generator("a", {0, 0});
   c.wire("a", {0, 0}, {16, 0});
   c.R(8, "a", {8, 0}, "0", {8, 8});
   c.ground({8, 8});
-  c.R(8, "a", {16, 0}, "0", {16, 8});
+  TPassiveComponent* second = c.R(ohms, "a", {16, 0}, "0", {16, 8});
   c.ground({16, 8});
   c.build();
+  return second;
+}
+}  // namespace
+
+// The same with the real resistor kind on the schematic grid.
+TEST(Computation, TwoEightOhmResistorsOfTheRealKind) {
+  PlacedCircuit c;
+  twoResistors(c, 8);
   c.gen->combineZ = true;
   TGenFilter& p = *c.tp.p;
   p.editMode = false;
@@ -97,14 +106,7 @@ TEST(Computation, TwoEightOhmResistorsOfTheRealKind) {
 // values are not finite numbers; a sound part beside them is not named.
 TEST(Computation, TheSingularBoxNamesThePartsThatAreNotFinite) {
   PlacedCircuit c;
-  c.grid(20, 20000, 50);
-  c.generator("a", {0, 0});
-  c.wire("a", {0, 0}, {16, 0});
-  c.R(8, "a", {8, 0}, "0", {8, 8});
-  c.ground({8, 8});
-  TPassiveComponent* bad = c.R(std::nan(""), "a", {16, 0}, "0", {16, 8});
-  c.ground({16, 8});
-  c.build();
+  TPassiveComponent* bad = twoResistors(c, std::nan(""));
   ScriptedMessageBoxes boxes;
   TGenFilter& p = *c.tp.p;
   p.editMode = false;
