@@ -15,15 +15,6 @@ namespace {
 std::complex<double> fromDbRad(double m, double p) {
   return std::pow(10.0, m / 20.0) * std::complex<double>(std::cos(p), std::sin(p));
 }
-
-// Brings p within ±π of the previous phase.
-double unwrapAgainst(double p, double previous) {
-  const double d = p - previous;
-  if (!std::isfinite(d)) return p;
-  if (d > 3.14159265359) p -= std::ceil((d - 3.14159265359) / 6.28318530718) * 6.28318530718;
-  else if (d < -3.14159265359) p += std::ceil((-3.14159265359 - d) / 6.28318530718) * 6.28318530718;
-  return p;
-}
 }  // namespace
 
 TDataK::TDataK(TQovSettings* settings, const std::string& name, HWND ownerWindow)

@@ -52,6 +52,8 @@ bool TEmulatorInput::openWaveFile() {
   unsigned char h[16];
   bool haveFormat = false;
   std::int64_t dataBytes = -1;
+  // Taken only with the file: a refused one leaves the rate later designs use.
+  int rate = io_.wavFs;
   if (std::fread(h, 1, 12, file_) != 12 || std::memcmp(h, "RIFF", 4) != 0) error = "Unknown format, is this a WAVE file?";
   while (!error && dataBytes < 0) {
     if (std::fread(h, 1, 8, file_) != 8) {
@@ -72,14 +74,14 @@ bool TEmulatorInput::openWaveFile() {
         break;
       }
       const int tag = le16(h), channels = le16(h + 2), bits = le16(h + 14);
-      const std::uint32_t rate = le32(h + 4);
-      io_.wavFs = static_cast<int>(std::min<std::uint32_t>(rate, 1000000000));
+      const std::uint32_t fileRate = le32(h + 4);
       const bool pcm16 = tag == 1 && bits == 16, float32 = tag == 3 && bits == 32;
-      if (channels != 2 || !(pcm16 || float32) || rate == 0 || rate > 1000000) {
+      if (channels != 2 || !(pcm16 || float32) || fileRate == 0 || fileRate > 1000000) {
         error = "Must be stereo 16bit integer or 32bit float";
         break;
       }
       float_ = float32;
+      rate = static_cast<int>(fileRate);
       haveFormat = true;
     }
     // Chunks of odd size are padded to an even size.
@@ -98,6 +100,7 @@ bool TEmulatorInput::openWaveFile() {
   if (dataBytes == 0 || dataBytes > rest) dataBytes = rest;
   const int frameBytes = float_ ? 8 : 4;
   frames_ = dataBytes / frameBytes;
+  io_.wavFs = rate;
   io_.wavDuration = double(frames_) / io_.wavFs;
   frame_ = startFrame();
   io_.playPosition = io_.intervalStart.load();

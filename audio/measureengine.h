@@ -169,9 +169,12 @@ class TMeasureEngine {
   // Both files, written at close.
   void FormClose();
   void micDataImportClick();
-  // Reads the microphone file into mic[]; true on success.
+  // Reads the microphone file into mic[]; true on success. A line whose
+  // magnitude or phase is not a finite number refuses the file: its number
+  // (from 1) is left in micRefusedLine, 0 otherwise.
   bool importMicFile(const std::string& path);
   bool importMicFile(TextFile& file);
+  int micRefusedLine = 0;
   void exportMeasClick();
   // The frequency graph as shown (less 4 pixels each way) onto the clipboard.
   void copyFToClipClick(const QImage& graph);

@@ -1,18 +1,17 @@
 // The tool's two binary files ("seqprobe.cfg", "seqprobe.cal"), the
 // microphone correction import, the text export and the graph copy.
-#include <QByteArray>
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "audio/measureengine.h"
+#include "model/globals.h"
 #include "platform/msgbox.h"
+#include "platform/numtext.h"
 #include "platform/textfile.h"
 
 namespace trevum {
@@ -81,25 +80,6 @@ struct Reader {
     return true;
   }
 };
-
-bool readWholeFile(const std::string& path, std::string& bytes) {
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray all = f.readAll();
-  bytes.assign(all.constData(), std::size_t(all.size()));
-  return true;
-}
-
-// Written beside the target and renamed over it; a failure is skipped silently.
-void writeWholeFile(const std::string& path, const std::string& bytes) {
-  QSaveFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::WriteOnly)) return;
-  if (f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-    f.cancelWriting();
-    return;
-  }
-  f.commit();
-}
 
 double finiteOr(double v, double fallback, bool positive = false) {
   return std::isfinite(v) && (!positive || v > 0) ? v : fallback;
@@ -193,7 +173,7 @@ void TMeasureEngine::readConfiguration(const std::string& bytes) {
 void TMeasureEngine::readConfiguration() {
   std::string bytes;
   inputChoice = outputChoice = 0;
-  if (readWholeFile(filePath(CFG_NAME), bytes)) {
+  if (TextFile::loadBytes(filePath(CFG_NAME), bytes)) {
     readConfiguration(bytes);
     if (micLoaded) enableMicControls();
   }
@@ -202,7 +182,8 @@ void TMeasureEngine::readConfiguration() {
   cyclicRunning = false;
 }
 
-void TMeasureEngine::writeConfiguration() { writeWholeFile(filePath(CFG_NAME), configurationBytes()); }
+// A file that cannot be written is skipped without a message; the old one stays.
+void TMeasureEngine::writeConfiguration() { TextFile::saveBytes(filePath(CFG_NAME), configurationBytes()); }
 
 // ---- calibration ---------------------------------------------------------------
 
@@ -244,10 +225,10 @@ void TMeasureEngine::readCalibration(const std::string& bytes) {
 
 void TMeasureEngine::readCalibration() {
   std::string bytes;
-  if (readWholeFile(filePath(CAL_NAME), bytes)) readCalibration(bytes);
+  if (TextFile::loadBytes(filePath(CAL_NAME), bytes)) readCalibration(bytes);
 }
 
-void TMeasureEngine::writeCalibration() { writeWholeFile(filePath(CAL_NAME), calibrationBytes()); }
+void TMeasureEngine::writeCalibration() { TextFile::saveBytes(filePath(CAL_NAME), calibrationBytes()); }
 
 void TMeasureEngine::FormClose() {
   closeStream();
@@ -261,6 +242,8 @@ namespace {
 
 struct MicLine {
   double f = 0, db = 0, phase = 0;
+  int number = 0;  // of the line in the file, from 1
+  bool finite = true;
 };
 
 // One line of a microphone file: frequency, dB, phase in degrees. A missing
@@ -268,6 +251,7 @@ struct MicLine {
 bool readMicLine(TextFile& file, MicLine& line) {
   std::string text;
   if (!file.readLine(text)) return true;
+  ++line.number;
   if (text.size() > 199) text.resize(199);
   double* fields[3] = {&line.f, &line.db, &line.phase};
   line.f = 0;
@@ -280,6 +264,7 @@ bool readMicLine(TextFile& file, MicLine& line) {
     pos += used;
     *fields[k] = k == 2 ? v * 3.14159265359 / 180 : v;
   }
+  line.finite = std::isfinite(line.db) && std::isfinite(line.phase);
   line.db = std::clamp(line.db, -200.0, 200.0);
   return false;
 }
@@ -294,10 +279,16 @@ bool TMeasureEngine::importMicFile(const std::string& path) {
 }
 
 bool TMeasureEngine::importMicFile(TextFile& file) {
-  constexpr double pi = 3.14159265359;
+  micRefusedLine = 0;
   MicLine cur, prev;
-  do {
+  // False at the end of the file and at a line that refuses it.
+  auto next = [&] {
     if (readMicLine(file, cur)) return false;
+    if (!cur.finite) micRefusedLine = cur.number;
+    return cur.finite;
+  };
+  do {
+    if (!next()) return false;
   } while (cur.f == 0);
 
   const double* freq = settings.freq;
@@ -310,11 +301,11 @@ bool TMeasureEngine::importMicFile(TextFile& file) {
     bool ended = false;
     if (cur.f <= x) {
       prev = cur;
-      while (!(ended = readMicLine(file, cur)) && cur.f <= x) {
+      while (!(ended = !next()) && cur.f <= x) {
       }
+      if (micRefusedLine) return false;
       if (ended) break;
-      while (cur.phase - prev.phase > pi) cur.phase -= 2 * pi;
-      while (cur.phase - prev.phase < -pi) cur.phase += 2 * pi;
+      cur.phase = unwrapAgainst(cur.phase, prev.phase);
     }
     const double t = (std::log(x) - std::log(prev.f)) / (std::log(cur.f) - std::log(prev.f));
     const double mag = std::pow(10.0, ((1 - t) * prev.db + t * cur.db) * 0.05);
@@ -346,6 +337,10 @@ void TMeasureEngine::micDataImportClick() {
     return;
   }
   micLoaded = importMicFile(micFileName);
+  if (micRefusedLine) {
+    messageBox(cformat("The magnitude or phase in line %d is not a finite number:\n%s", micRefusedLine, micFileName),
+               "Mic calibration data", MB_OK | MB_ICONWARNING);
+  }
   if (interactive && micLoaded) {
     settings.micCorrectionOff = false;
     enableMicControls();

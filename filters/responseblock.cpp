@@ -90,6 +90,10 @@ void TResponseBlock::fillLevels() {
   }
 }
 
+bool TResponseBlock::hasNonFiniteValues() const {
+  return TActiveComponent::hasNonFiniteValues() || !finiteOnGrid(response);
+}
+
 void TResponseBlock::stamp(TAdmittanceMatrix& m, int index, int) {
   if (index < 0 || index >= MAX_POINTS) return;
   m.stampTransfer(*this, response[index]);

@@ -28,6 +28,7 @@ class TResponseBlock : public TActiveComponent {
   TStampPass stampPass() const override { return TStampPass::block; }
   // V(out) = H·V(in) in the output row.
   void stamp(TAdmittanceMatrix& m, int index, int row) override;
+  bool hasNonFiniteValues() const override;
 
   // MAX_POINTS values each, from the pool.
   std::complex<double>* response = nullptr;  // H per grid index

@@ -620,6 +620,20 @@ void drawFaultMark(TCanvas& cv, TPoint p) {
   cv.lineTo(p.x + 7, p.y - 7);
 }
 
+bool finiteOnGrid(const std::complex<double>* values) {
+  if (!values) return true;
+  const int n = std::min(getNumPoints(), MAX_POINTS), step = std::max(1, getPointStep());
+  for (int i = 0; i < n; i += step)
+    if (!std::isfinite(values[i].real()) || !std::isfinite(values[i].imag())) return false;
+  return true;
+}
+
+bool TComponentBase::hasNonFiniteValues() const {
+  for (int i = 0; i < paramListSize(); ++i)
+    if (const TComp* p = paramAt(i); p && !std::isfinite(p->val)) return true;
+  return !finiteOnGrid(plainAdmittance());
+}
+
 bool TComponentBase::stepForKey(TComp* p, int key) {
   if (!p) return false;
   if (key == VK_LEFT)

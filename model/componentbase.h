@@ -325,6 +325,10 @@ class TComponentBase {
   // while the solver is built); the solver then enters it straight into the
   // matrix without calling stamp. Null: the solver calls stamp.
   virtual const std::complex<double>* plainAdmittance() const { return nullptr; }
+  // Whether a parameter, or a value the solve takes from the component at the
+  // visited grid points, is not a finite number. Asked only after a solve
+  // found the system singular, to name the parts that made it so.
+  virtual bool hasNonFiniteValues() const;
 
   // ---- non-virtual operations ----
   // The facts registered with the kind's factory.
@@ -425,6 +429,8 @@ class TComponentBase {
 
 // A group member inside a box-system group drawn as a compact icon.
 bool inAdvWizardGroup(const TComponentBase* c, TGenFilter* project);
+// True when values is null or finite at every visited grid point.
+bool finiteOnGrid(const std::complex<double>* values);
 
 // The red circled cross that marks a pin wired where it must not be.
 void drawFaultMark(TCanvas& cv, TPoint p);

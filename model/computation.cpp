@@ -224,6 +224,24 @@ void TGenFilter::addRadiators(double a, double b, int index, int s, cplx* S) {
       if (r->combineR) add(r);
 }
 
+// Nearly always a part whose values are no finite numbers makes the system
+// singular: they are looked for only now, so the solve is not slowed.
+std::string TGenFilter::singularReport() const {
+  std::string text = "Singular matrix, make sure that circuit schematic is OK";
+  constexpr int SHOWN = 10;
+  int found = 0;
+  for (const TComponentBase* c : components->all) {
+    if (!c->hasNonFiniteValues()) continue;
+    if (found == 0) text += "\n\nValues that are not finite numbers:";
+    if (found++ == SHOWN) {
+      text += "\n...";
+      break;
+    }
+    text += cformat("\n%s (%d)", c->nickName, c->num);
+  }
+  return text;
+}
+
 void TGenFilter::computeTotals() {
   if (editMode) return;
   TGenSettings& s = *settings;
@@ -243,7 +261,7 @@ void TGenFilter::computeTotals() {
   }
 
   if (singular) {
-    messageBox("Singular matrix, make sure that circuit schematic is OK", "Node analysis", MB_OK | MB_ICONWARNING);
+    messageBox(singularReport(), "Node analysis", MB_OK | MB_ICONWARNING);
     return;
   }
 

@@ -138,6 +138,9 @@ class TGenFilter {
   // Totals of sound pressure, overlays, power response, polar data and
   // impedance; reports a network that could not be solved.
   void computeTotals();
+  // The box of a singular system: its text, then the parts whose values are
+  // not finite numbers (nickname and number).
+  std::string singularReport() const;
   // computeComponents, solveNetwork(0), computeTotals.
   void computeAll();
   // Hands the totals' and the components' curves to the graph window's plots.

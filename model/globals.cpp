@@ -69,6 +69,14 @@ void valueSteps(double v, double& small, double& large) {
   large = d * 0.1;
 }
 
+double unwrapAgainst(double p, double previous) {
+  const double d = p - previous;
+  if (!std::isfinite(d)) return p;
+  if (d > 3.14159265359) p -= std::ceil((d - 3.14159265359) / 6.28318530718) * 6.28318530718;
+  else if (d < -3.14159265359) p += std::ceil((-3.14159265359 - d) / 6.28318530718) * 6.28318530718;
+  return p;
+}
+
 void groupDelayFromPhase(const double* f, const double* phase, double* out) {
   const int s = pointStep;
   const int n = numPoints;

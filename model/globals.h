@@ -56,6 +56,10 @@ void valueSteps(double v, double& small, double& large);
 // difference from -100° to +260° is kept as it is.
 void groupDelayFromPhase(const double* freq, const double* phase, double* out);
 
+// p (radians) brought within ±π of the previous phase by whole turns, in one
+// step whatever the distance; a difference that is no finite number leaves p.
+double unwrapAgainst(double p, double previous);
+
 // Directivity factors; angles in radians, frequency in Hz.
 double pistonDirectivity(double f, double radius, double angle, double rearFactor);
 double lineSourceDirectivity(double f, double width, double angle, double rearFactor);

@@ -202,4 +202,22 @@ void TNetOptSettings::load(TextFile& f) {
   while (f.readLine(line) && !isBlockEnd(line, "}")) readLine(line, f);
 }
 
+int readNetOptPresets(TextFile& f, TNetOptSettings* first, TMainFormBase* mainForm) {
+  int count = 1;
+  std::string line;
+  if (!f.readLine(line)) line.clear();
+  TNetOptSettings* last = first;
+  for (TNetOptSettings* s = first; line.find("NetOptSettings") != std::string::npos; s = nullptr) {
+    if (!s) {
+      s = new TNetOptSettings(mainForm);
+      last->next = s;
+      last = s;
+      ++count;
+    }
+    s->load(f);
+    if (!f.readLine(line)) line.clear();
+  }
+  return count;
+}
+
 }  // namespace trevum

@@ -133,4 +133,8 @@ class TNetOptSettings {
   bool readLine(std::string& line, TextFile& f);
 };
 
+// The presets file: `first` takes the first "NetOptSettings" block, and each
+// block after it a new preset linked behind; answers how many presets there are.
+int readNetOptPresets(TextFile& f, TNetOptSettings* first, TMainFormBase* mainForm);
+
 }  // namespace trevum

@@ -130,6 +130,22 @@ std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
   return f;
 }
 
+bool TextFile::saveBytes(const std::string& path, std::string_view bytes) {
+  auto f = openWrite(path);
+  if (!f) return false;
+  f->writeBytes(bytes);
+  return f->close();
+}
+
+bool TextFile::loadBytes(const std::string& path, std::string& bytes) {
+  auto f = openRead(path);
+  if (!f) return false;
+  bytes.clear();
+  char chunk[65536];
+  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, f->fp_)) bytes.append(chunk, n);
+  return !std::ferror(f->fp_);
+}
+
 std::unique_ptr<TextFile> TextFile::memoryReader(std::string content) {
   std::unique_ptr<TextFile> f(new TextFile);
   f->memory_ = true;
@@ -219,11 +235,17 @@ void TextFile::write(std::string_view text) {
     if (c == '\n') out += "\r\n";
     else out += c;
   }
+  writeBytes(out);
+}
+
+void TextFile::writeBytes(std::string_view bytes) {
+  TAudioThreadMark::note(TAudioBreach::fileAccess);
+  if (!writing_ || closed_) return;
   if (memory_) {
-    mem_ += out;
+    mem_ += bytes;
     return;
   }
-  if (fp_ && std::fwrite(out.data(), 1, out.size(), fp_) != out.size()) failed_ = true;
+  if (fp_ && std::fwrite(bytes.data(), 1, bytes.size(), fp_) != bytes.size()) failed_ = true;
 }
 
 bool TextFile::close() {

@@ -26,6 +26,11 @@ class TextFile {
   // Null when the temporary file beside the target cannot be created, or when
   // the target exists and is no regular file or is read-only.
   static std::unique_ptr<TextFile> openWrite(const std::string& path);
+  // A whole binary file through the same path: bytes as they are, no line
+  // ends changed. save: false when anything failed (the target is then left
+  // untouched); load: false when the path is no regular file that can be read.
+  static bool saveBytes(const std::string& path, std::string_view bytes);
+  static bool loadBytes(const std::string& path, std::string& bytes);
   static std::unique_ptr<TextFile> memoryReader(std::string content);
   static std::unique_ptr<TextFile> memoryWriter();
 
@@ -36,6 +41,8 @@ class TextFile {
 
   // Writes text; each LF becomes CR LF.
   void write(std::string_view text);
+  // Writes bytes unchanged.
+  void writeBytes(std::string_view bytes);
   template <class... A>
   void print(std::string_view fmt, const A&... a) {
     write(cformat(fmt, a...));

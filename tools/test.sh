@@ -40,4 +40,4 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O
 cmake --build build-tsan -j "$jobs" --target audio_tests measure_device_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-  -R 'HandOver|AudioThread|WaveLayer|EmulatorStream\.(AlsaAndTheWaveLayer|JackStreamRunsThrough)'
+  -R 'HandOver|AudioThread|WaveLayer|EmulatorStream\.(AlsaAndTheWaveLayer|JackStreamRunsThrough)|EmulatorInputTest\.TheReaderThread'

@@ -291,14 +291,20 @@ void TTrevumMainForm::readRecentFiles() {
   recentFilesMenu.clear();
   auto f = TextFile::openRead(currentProject->settings->programReadPath(INIT_FILE));
   if (!f) return;
+  recentFiles = readRecentFileList(*f);
+  recentFilesMenu = recentFiles;
+}
+
+std::vector<std::string> TTrevumMainForm::readRecentFileList(TextFile& f) {
+  std::vector<std::string> list;
   std::string line;
-  f->readLine(line);  // the release line
-  while (static_cast<int>(recentFiles.size()) < RECENT_MAX && f->readLine(line)) {
+  f.readLine(line);  // the release line
+  while (static_cast<int>(list.size()) < RECENT_MAX && f.readLine(line)) {
     if (line.size() > RECENT_PATH_MAX) continue;
     if (!TextFile::openRead(line)) continue;  // the file has gone
-    recentFiles.push_back(line);
-    recentFilesMenu.push_back(line);
+    list.push_back(line);
   }
+  return list;
 }
 
 void TTrevumMainForm::writeRecentFiles() {

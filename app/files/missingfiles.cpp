@@ -5,8 +5,17 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStringList>
+#include <cerrno>
+#include <unistd.h>
 
 namespace trevum {
+
+std::string missingFileReason(const std::string& path) {
+  // A folder on the way that may not be searched hides whether the file is there.
+  if (::access(path.c_str(), F_OK) != 0) return errno == EACCES ? "no permission" : "not found";
+  if (::access(path.c_str(), R_OK) != 0) return "no permission";
+  return {};
+}
 
 TMissingFiles::TMissingFiles(QWidget* owner, const std::vector<std::string>& paths)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -21,13 +30,15 @@ TMissingFiles::TMissingFiles(QWidget* owner, const std::vector<std::string>& pat
   info->setObjectName("info");
   info->setReadOnly(true);
   info->setGeometry(8, 32, 608, 241);
-  QStringList shown;
+  QStringList shown, lines;
   for (const std::string& p : paths) {
     const QString path = QString::fromStdString(p);
     if (shown.contains(path, Qt::CaseInsensitive)) continue;
     shown.append(path);
+    const std::string why = missingFileReason(p);
+    lines.append(why.empty() ? path : path + "  (" + QString::fromStdString(why) + ")");
   }
-  info->setPlainText(shown.join('\n'));
+  info->setPlainText(lines.join('\n'));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }

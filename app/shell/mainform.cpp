@@ -370,23 +370,7 @@ void TTrevumMainForm::readPresets() {
   netOpt = nullptr;
   auto f = TextFile::openRead(currentProject->settings->programReadPath(PRESETS_FILE));
   if (!f) return;
-  std::string line;
-  if (!f->readLine(line)) line.clear();
-  bool first = true;
-  TNetOptSettings* last = netOptSettings;
-  while (line.find("NetOptSettings") != std::string::npos) {
-    if (!first) {
-      netOptSettings = new TNetOptSettings(this);
-      ++netOptSettingsCount;
-    }
-    netOptSettings->load(*f);
-    if (!first) {
-      last->next = netOptSettings;
-      last = netOptSettings;
-    }
-    first = false;
-    if (!f->readLine(line)) line.clear();
-  }
+  netOptSettingsCount = readNetOptPresets(*f, netOptSettingsFirst, this);
   netOptSettings = netOptSettingsFirst;
 }
 

@@ -168,6 +168,9 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   void recentFileClick(int index);
   void ShowListBtnClick();
   void readRecentFiles();
+  // The paths of the init file after its release line that still open,
+  // newest first: at most RECENT_MAX, none longer than RECENT_PATH_MAX.
+  static std::vector<std::string> readRecentFileList(TextFile& f);
   void writeRecentFiles();
   void addRecentFile(const std::string& path);
   void buildRecentFilesMenu();

@@ -23,10 +23,11 @@ namespace trevum {
 
 namespace {
 
+// Every column is written in the unit its header names: group delay and
+// time in milliseconds, as the curves hold them.
 struct Quantity {
   const char* row;
   const char* header[4];
-  double scale;  // of the second column
 };
 
 const char* const SPL_ROW = "%2.2f  %2.2f  %2.2f";
@@ -34,16 +35,15 @@ const char* const SPL_HEADER[3] = {"CurveFormat='Mag_dB + PhaseDeg';", "SourceDe
                                    "%[Hz]    dB-[V/V]    [deg];"};
 
 const Quantity QUANTITY[8] = {
-    {SPL_ROW, {SPL_HEADER[0], SPL_HEADER[1], SPL_HEADER[2], "TraFct=["}, 1},
+    {SPL_ROW, {SPL_HEADER[0], SPL_HEADER[1], SPL_HEADER[2], "TraFct=["}},
     {"%2.2f  %2.3f  %2.2f",
-     {"CurveFormat='Mag_Ohm + PhaseDeg';", "SourceDesc='Z(f)';", "%[Hz]    Ohm-[V/V]    [deg];", "ZFct=["},
-     1},
-    {SPL_ROW, {SPL_HEADER[0], SPL_HEADER[1], SPL_HEADER[2], "TraFct=["}, 1},
-    {"%2.2f  %1.4e", {"CurveFormat='Gd_ms';", "SourceDesc='Gd(f)';", "%[Hz]    [ms];", "GDFct=["}, 0.001},
-    {"%1.10e  %1.10e", {"CurveFormat='Td';", "SourceDesc='Timedomain resp.';", "%[ms]    [1];", "TDFct=["}, 1},
-    {"%2.2f  %1.4e", {"CurveFormat='Volt';", "SourceDesc='V(f)';", "%[Hz]    V    ;", "Voltage=["}, 1},
-    {"%2.2f  %1.4e", {"CurveFormat='Ampere';", "SourceDesc='A(f)';", "%[Hz]    A    ;", "Ampere=["}, 1},
-    {"%2.2f  %1.4e", {"CurveFormat='mm';", "SourceDesc='mm(f)';", "%[Hz]    mm    ;", "mm=["}, 1},
+     {"CurveFormat='Mag_Ohm + PhaseDeg';", "SourceDesc='Z(f)';", "%[Hz]    Ohm-[V/V]    [deg];", "ZFct=["}},
+    {SPL_ROW, {SPL_HEADER[0], SPL_HEADER[1], SPL_HEADER[2], "TraFct=["}},
+    {"%2.2f  %1.4e", {"CurveFormat='Gd_ms';", "SourceDesc='Gd(f)';", "%[Hz]    [ms];", "GDFct=["}},
+    {"%1.10e  %1.10e", {"CurveFormat='Td';", "SourceDesc='Timedomain resp.';", "%[ms]    [1];", "TDFct=["}},
+    {"%2.2f  %1.4e", {"CurveFormat='Volt';", "SourceDesc='V(f)';", "%[Hz]    V    ;", "Voltage=["}},
+    {"%2.2f  %1.4e", {"CurveFormat='Ampere';", "SourceDesc='A(f)';", "%[Hz]    A    ;", "Ampere=["}},
+    {"%2.2f  %1.4e", {"CurveFormat='mm';", "SourceDesc='mm(f)';", "%[Hz]    mm    ;", "mm=["}},
 };
 
 constexpr int TIME_DOMAIN = 4;
@@ -125,7 +125,6 @@ void writeExport(TextFile& f, const TExportItem& e, TGenFilter& p) {
       if (S.freq[i] <= S.currentRange->fHigh) end = i;
     }
   const double* x = S.freq;
-  double xScale = 1;
   const double* second = nullptr;
   const double* third = nullptr;
   if (e.type == TIME_DOMAIN) {
@@ -134,7 +133,6 @@ void writeExport(TextFile& f, const TExportItem& e, TGenFilter& p) {
     end = e.workingRange ? td.N_ : td.ND;
     end = std::clamp(end, 0, int(std::min(td.values.size(), td.timeAxis.size())));
     x = td.timeAxis.data();
-    xScale = 0.001;
     second = td.values.data();
   } else {
     const std::vector<TExportRow> rows = exportRows(e.type, p);
@@ -149,9 +147,9 @@ void writeExport(TextFile& f, const TExportItem& e, TGenFilter& p) {
   if (second)
     for (int i = start; i < end; ++i) {
       if (third)
-        f.line(q.row, x[i] * xScale, second[i] * q.scale, third[i]);
+        f.line(q.row, x[i], second[i], third[i]);
       else
-        f.line(q.row, x[i] * xScale, second[i] * q.scale);
+        f.line(q.row, x[i], second[i]);
     }
   if (matlab) f.line("];");
   if (e.type != 0 || e.subItem != 1) return;

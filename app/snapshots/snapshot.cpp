@@ -324,22 +324,35 @@ void TSnapshot::keepRanges() {
 
 bool readSnapshotFile(TSnapshot& store, const std::string& path) {
   auto f = TextFile::openRead(path);
-  if (!f) return true;
+  return !f || readSnapshotFile(store, *f);
+}
+
+bool readSnapshotFile(TSnapshot& store, TextFile& f) {
   std::string line;
-  if (!f->readLine(line) || line.find("SnapShot") == std::string::npos) return false;
-  return store.load(*f);
+  if (!f.readLine(line) || line.find("SnapShot") == std::string::npos) return false;
+  return store.load(f);
 }
 
 bool writeSnapshotFile(const TSnapshot& store, const std::string& path, bool keepOld) {
+  // The damaged file is copied, never moved: until the new store is written
+  // whole, the file (or the link and what it names) stays as it was, and
+  // when no copy can be made it is not replaced at all.
+  std::string failed = path;
+  bool ok = true;
   if (keepOld) {
-    const std::string bak = path + ".bak";
-    std::remove(bak.c_str());
-    std::rename(path.c_str(), bak.c_str());
+    std::string old;
+    if (TextFile::loadBytes(path, old) && !TextFile::saveBytes(path + ".bak", old)) {
+      failed = path + ".bak";
+      ok = false;
+    }
   }
-  auto f = TextFile::openWrite(path);
-  if (f) store.save(*f);
-  if (f && f->close()) return true;
-  messageBox("Could not write the snapshot file\n" + path, "Snapshots", MB_OK | MB_ICONWARNING);
+  if (ok) {
+    auto f = TextFile::openWrite(path);
+    if (f) store.save(*f);
+    ok = f && f->close();
+  }
+  if (ok) return true;
+  messageBox("Could not write the snapshot file\n" + failed, "Snapshots", MB_OK | MB_ICONWARNING);
   return false;
 }
 

@@ -124,9 +124,10 @@ bool usableSource(const double* f, int n);
 // file's first line holds "SnapShot"; it answers false when a file exists
 // but was not read whole (the exit write then keeps it as ".bak" first).
 bool readSnapshotFile(TSnapshot& store, const std::string& path);
+bool readSnapshotFile(TSnapshot& store, TextFile& f);
 // Writes the store, replacing the file only when the whole block was
 // written; a failure warns, naming the file. With `keepOld` an existing file
-// is first renamed to the same name with ".bak" added.
+// is first copied to the same name with ".bak" added (and stays when it cannot be).
 bool writeSnapshotFile(const TSnapshot& store, const std::string& path, bool keepOld);
 
 }  // namespace trevum

@@ -246,6 +246,9 @@ void TBlockWindow::componentListMouseUp(Qt::MouseButton button, QPoint at) {
 
 bool TBlockWindow::event(QEvent* e) {
   if (dispatchMessageEvent(e, this)) return true;
+  // A deactivation may have cleared the block's notify window; active again,
+  // this window shows the block, so popups report here again.
+  if (e->type() == QEvent::WindowActivate && !detached()) rblock->notifyWnd = this;
   return QWidget::event(e);
 }
 

@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <algorithm>
 #include <bit>
@@ -498,13 +497,7 @@ bool writeFloats(const std::string& path, const double* values, int n) {
     const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(values[i]));
     for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((bits >> (8 * k)) & 0xff));
   }
-  QSaveFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return TextFile::saveBytes(path, bytes);
 }
 
 bool writeLines(const std::string& path, const double* values, int n) {

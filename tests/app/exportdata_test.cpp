@@ -139,19 +139,31 @@ TEST_F(ExportData, RangesBlocksAndScales) {
   item.workingRange = 1;
   EXPECT_EQ(int(linesOf(exported(item)).size()), N);
 
-  // Group delay in the second column, divided by 1000.
+  // Group delay in milliseconds, as its Matlab header says.
   item.type = 3;
   lines = linesOf(exported(item));
   ASSERT_EQ(int(lines.size()), N);
-  EXPECT_EQ(lines[100], cformat("%2.2f  %1.4e", s.freq[100], project().hGroupDelay[100] * 0.001));
+  project().hGroupDelay[100] = 2.5;
+  EXPECT_EQ(linesOf(exported(item))[100], cformat("%2.2f  2.5000e+00", s.freq[100]));
+  item.format = 1;
+  lines = linesOf(exported(item));
+  EXPECT_EQ(lines[2], "%[Hz]    [ms];");
+  EXPECT_EQ(lines[104], cformat("%2.2f  2.5000e+00", s.freq[100]));
+  item.format = 0;
 
-  // Time domain: N_ rows for the working range, ND for the display range, seconds in the first column.
+  // Time domain: N_ rows for the working range, ND for the display range, milliseconds in the first column.
   s.timeDomain.N_ = 1024;
   s.timeDomain.ND = 200;
   item.type = 4;
   lines = linesOf(exported(item));
   ASSERT_EQ(lines.size(), 1024u);
-  EXPECT_EQ(lines[10], cformat("%1.10e  %1.10e", s.timeDomain.timeAxis[10] * 0.001, s.timeDomain.values[10]));
+  EXPECT_EQ(lines[10], cformat("%1.10e  %1.10e", s.timeDomain.timeAxis[10], s.timeDomain.values[10]));
+  ASSERT_GT(s.timeDomain.timeAxis[10], 0);
+  item.format = 1;
+  lines = linesOf(exported(item));
+  EXPECT_EQ(lines[2], "%[ms]    [1];");
+  EXPECT_EQ(lines[14], cformat("%1.10e  %1.10e", s.timeDomain.timeAxis[10], s.timeDomain.values[10]));
+  item.format = 0;
   item.workingRange = 0;
   EXPECT_EQ(linesOf(exported(item)).size(), 200u);
 

@@ -15,6 +15,7 @@
 #include "model/passive.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "tests/common/savefailures.h"
 #include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
@@ -249,7 +250,7 @@ TEST(FileCommands, SessionSaveAndOpenOfSeveralBlocks) {
   ASSERT_FALSE(form.missingFilesWindow.isNull());
   auto* w = static_cast<TMissingFiles*>(form.missingFilesWindow.data());
   EXPECT_EQ(w->windowTitle().toStdString(), "Missing files");
-  EXPECT_EQ(w->info->toPlainText().toStdString(), a + "gone.txt");
+  EXPECT_EQ(w->info->toPlainText().toStdString(), a + "gone.txt  (not found)");
   EXPECT_TRUE(form.missingFiles.empty());
   EXPECT_FALSE(form.collectMissing);
 }
@@ -464,10 +465,43 @@ TEST(FileCommands, RecentItemOpensItsFileAndMovesItUp) {
 
 TEST(FileCommands, MissingFilesWindowListsEachPathOnce) {
   TMissingFiles w(nullptr, {"/d/A.txt", "/d/b.txt", "/d/a.TXT", "/d/b.txt"});
-  EXPECT_EQ(w.info->toPlainText().toStdString(), "/d/A.txt\n/d/b.txt");
+  EXPECT_EQ(w.info->toPlainText().toStdString(), "/d/A.txt  (not found)\n/d/b.txt  (not found)");
   EXPECT_TRUE(w.info->isReadOnly());
   EXPECT_EQ(w.size(), QSize(624, 281));
   EXPECT_EQ(w.Label1->text().toStdString(), "The file(s) listed below failed load load when the project was opened");
+}
+
+// The window tells a file that is not there from one the user may not read:
+// a file without read permission, and one in a folder that may not be searched.
+TEST(FileCommands, MissingFilesTellNotFoundFromNoPermission) {
+  QTemporaryDir dir;
+  const std::string d = dir.path().toStdString() + "/";
+  ShellEnv::write(d + "locked.txt", "1 2 3\r\n");
+  ::chmod((d + "locked.txt").c_str(), 0);
+  ::mkdir((d + "closed").c_str(), 0700);
+  ShellEnv::write(d + "closed/inner.txt", "1 2 3\r\n");
+  ::chmod((d + "closed").c_str(), 0);
+  ShellEnv::write(d + "there.txt", "1 2 3\r\n");
+  test::openToAll(d);
+  EXPECT_EQ(missingFileReason(d + "gone.txt"), "not found");
+  EXPECT_EQ(missingFileReason(d + "there.txt"), "");
+  std::string reason;
+  // As somebody the files do not belong to: 1 not found, 2 no permission, 0 readable.
+  auto code = [](const std::string& p) {
+    const std::string r = missingFileReason(p);
+    return r == "not found" ? 1 : r == "no permission" ? 2 : r.empty() ? 0 : 3;
+  };
+  const int locked = test::asUnprivileged([&] { return code(d + "locked.txt"); }, reason);
+  const int inner = test::asUnprivileged([&] { return code(d + "closed/inner.txt"); }, reason);
+  const int gone = test::asUnprivileged([&] { return code(d + "gone.txt"); }, reason);
+  ::chmod((d + "closed").c_str(), 0700);
+  if (locked < 0) {
+    std::printf("[ note ] %s: files of another user are not tried\n", reason.c_str());
+    return;
+  }
+  EXPECT_EQ(locked, 2);
+  EXPECT_EQ(inner, 2);
+  EXPECT_EQ(gone, 1);
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/snapshots/snapshot.h"
 #include "model/genfilter.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
+#include "platform/msgbox.h"
 #include "platform/textfile.h"
 #include "tests/common/globalsguard.h"
+#include "tests/common/savefailures.h"
 
 namespace trevum::testing {
 namespace {
@@ -311,6 +315,68 @@ TEST_F(SnapshotStore, DamagedBlocksReadWhatTheyHoldAndSayTheyWereCut) {
   EXPECT_EQ(full.groups[0]->items[98]->nickName, "item 98");
   EXPECT_EQ(full.groups[1]->count, 0);
   EXPECT_EQ(full.groups[2]->count, 1);
+}
+
+// The exit write after a damaged read keeps a copy of the damaged file and
+// never moves the store away: where the new store cannot be written (full
+// disk, read-only, another user's file) the old one stays, a link stays a link.
+TEST_F(SnapshotStore, KeepingTheDamagedStoreNeverMovesItAway) {
+  namespace fs = std::filesystem;
+  auto slurp = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  auto put = [](const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  take(Source{{100, 1000}, {1, 2}}, 0);
+  const std::string damaged = "SnapShot\r\n{\r\n SnapShotGroup\r\n";
+  ScriptedMessageBoxes boxes;
+  test::FullDisk disk;
+  const std::string file = disk.at("Trevum_snapshot.qel");
+
+  put(file, damaged);
+  disk.fill();
+  EXPECT_FALSE(writeSnapshotFile(*store, file, true));
+  disk.release();
+  EXPECT_EQ(slurp(file), damaged) << (disk.mounted() ? "full tmpfs" : "file-size limit");
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_NE(boxes.calls()[0].text.find(disk.folder()), std::string::npos);
+
+  fs::remove(file + ".bak");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_FALSE(writeSnapshotFile(*store, file, true));
+  EXPECT_EQ(slurp(file), damaged);
+  EXPECT_EQ(slurp(file + ".bak"), damaged);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0444));
+
+  fs::remove(file);
+  fs::create_directory(disk.at("real"));
+  put(disk.at("real/store"), damaged);
+  fs::create_symlink("real/store", file);
+  EXPECT_TRUE(writeSnapshotFile(*store, file, true));
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(slurp(file + ".bak"), damaged);
+  TSnapshot back(&mainForm);
+  EXPECT_TRUE(readSnapshotFile(back, file));
+  EXPECT_EQ(back.groups[0]->count, 1);
+
+  if (::geteuid() != 0) {
+    std::printf("[ note ] not root: the store of another user is not tried\n");
+    return;
+  }
+  // root's store in a folder anybody may write to, saved by somebody else.
+  fs::remove(file);
+  fs::remove(file + ".bak");
+  put(file, damaged);
+  test::openToAll(disk.folder());
+  std::string reason;
+  const int r = test::asUnprivileged([&] { return writeSnapshotFile(*store, file, true) ? 1 : 0; }, reason);
+  if (r < 0) {
+    std::printf("[ note ] %s: the store of another user is not tried\n", reason.c_str());
+    return;
+  }
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(slurp(file), damaged);
+  EXPECT_FALSE(fs::is_symlink(file));
 }
 
 }  // namespace

@@ -115,10 +115,19 @@ TEST_F(EmulatorInputTest, RefusedFilesShowTheirBox) {
     int tag, channels, bits;
     std::uint32_t rate;
   } formats[] = {{1, 1, 16, 44100}, {1, 2, 8, 44100}, {1, 2, 24, 44100}, {3, 2, 16, 44100},
-                 {1, 2, 16, 0},     {1, 2, 16, 1000001}, {0xFFFE, 2, 16, 44100}};
+                 {1, 2, 16, 0},     {1, 2, 16, 1000001}, {0xFFFE, 2, 16, 44100}, {1, 2, 16, 1000000000}};
+  // A refused file leaves the rate of the file open before it, which the
+  // designs take while the WAV file is the input.
+  io.emulatorInput = 0;
+  ASSERT_TRUE(open(wav16(48000, countingFrames(4))));
+  const auto keepsRate = [&] {
+    EXPECT_EQ(io.wavFs, 48000);
+    EXPECT_EQ(io.sampleRate(), 48000);
+  };
   for (const Case& c : cases) {
     boxes.clear();
     EXPECT_FALSE(open(c.file)) << c.name;
+    keepsRate();
     ASSERT_EQ(boxes.calls().size(), 1u) << c.name;
     EXPECT_EQ(boxes.calls()[0].text, c.text) << c.name;
     EXPECT_EQ(boxes.calls()[0].caption, "WAVE file format error");
@@ -130,6 +139,7 @@ TEST_F(EmulatorInputTest, RefusedFilesShowTheirBox) {
     chunk(c, "data", countingFrames(4));
     boxes.clear();
     EXPECT_FALSE(open(riff(c))) << f.tag << " " << f.channels << " " << f.bits << " " << f.rate;
+    keepsRate();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "Must be stereo 16bit integer or 32bit float");
   }

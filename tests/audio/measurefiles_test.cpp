@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "model/fft.h"
 #include "platform/msgbox.h"
 #include "platform/projectlock.h"
+#include "tests/common/savefailures.h"
 
 namespace trevum {
 namespace {
@@ -111,6 +113,45 @@ TEST_F(MeasureFiles, WrittenReadWrittenIsByteIdentical) {
   again->FormClose();
   EXPECT_EQ(readBytes(path("seqprobe.cfg")), cfg);
   EXPECT_EQ(readBytes(path("seqprobe.cal")), cal);
+}
+
+// Closing the tool where its files cannot be written keeps the old ones
+// whole: on a full disk, over a read-only file (also for root), through a
+// symbolic link (the link stays and names the new file).
+TEST_F(MeasureFiles, FailedSavesKeepTheOldFiles) {
+  namespace fs = std::filesystem;
+  test::FullDisk disk;
+  const std::string at = disk.folder() + "/";
+  const std::string oldCfg = "old settings", oldCal = "old calibration";
+  auto closeTool = [&] {
+    auto t = std::make_unique<ScriptedTool>(fft, lock, at);
+    setNonDefaults(*t);
+    t->FormClose();
+    return t->configurationBytes();
+  };
+
+  writeBytes(at + "seqprobe.cfg", oldCfg);
+  writeBytes(at + "seqprobe.cal", oldCal);
+  disk.fill();
+  closeTool();
+  disk.release();
+  EXPECT_EQ(readBytes(at + "seqprobe.cfg"), oldCfg) << (disk.mounted() ? "full tmpfs" : "file-size limit");
+  EXPECT_EQ(readBytes(at + "seqprobe.cal"), oldCal);
+
+  ASSERT_EQ(::chmod((at + "seqprobe.cfg").c_str(), 0444), 0);
+  closeTool();
+  EXPECT_EQ(readBytes(at + "seqprobe.cfg"), oldCfg);
+  EXPECT_EQ(fs::status(at + "seqprobe.cfg").permissions() & fs::perms::all, fs::perms(0444));
+
+  fs::remove(at + "seqprobe.cfg");
+  fs::create_directory(at + "real");
+  writeBytes(at + "real/cfg", oldCfg);
+  fs::create_symlink("real/cfg", at + "seqprobe.cfg");
+  const std::string written = closeTool();
+  EXPECT_TRUE(fs::is_symlink(at + "seqprobe.cfg"));
+  EXPECT_EQ(readBytes(at + "real/cfg"), written);
+  for (const auto& e : fs::recursive_directory_iterator(at))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST_F(MeasureFiles, ConfigurationVersionsAndDamage) {
@@ -248,6 +289,43 @@ TEST_F(MeasureFiles, MicrophoneImport) {
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].caption, "Mic calibration data");
   EXPECT_FALSE(tool->micLoaded);
+}
+
+// Phases of any size unwrap in one step each; a magnitude or phase that is no
+// finite number refuses the file and the box names its line.
+TEST_F(MeasureFiles, MicrophoneValuesOfAnySize) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int refusedLine;
+  } cases[] = {
+      {"phase of 1e17 degrees", "100 0 0\n1000 1 1e17\n10000 2 -3e17\n", 0},
+      {"phase of -1e12 degrees", "100 0 0\n1000 1 -1e12\n10000 2 0\n", 0},
+      {"phase inf", "Freq dB Phase\n100 0 0\n1000 1 inf\n10000 2 0\n", 3},
+      {"phase beyond the doubles", "100 0 0\n1000 1 1e400\n", 2},
+      {"magnitude nan", "100 nan 0\n1000 1 0\n", 1},
+      {"magnitude -inf past the last point", "100 0 0\n100000 -inf 0\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path("mic.txt"), c.text);
+    boxes.clear();
+    tool->micAskFile = true;
+    tool->micPath = path("mic.txt");
+    tool->micDataImportClick();
+    EXPECT_EQ(tool->micRefusedLine, c.refusedLine);
+    EXPECT_EQ(tool->micLoaded, c.refusedLine == 0);
+    if (c.refusedLine == 0) {
+      EXPECT_TRUE(boxes.calls().empty());
+      for (int i = 0; i < MEAS_POINTS; ++i)
+        ASSERT_TRUE(std::isfinite(tool->mic[i].real()) && std::isfinite(tool->mic[i].imag())) << i;
+      continue;
+    }
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "Mic calibration data");
+    EXPECT_NE(boxes.calls()[0].text.find("line " + std::to_string(c.refusedLine)), std::string::npos);
+    EXPECT_NE(boxes.calls()[0].text.find(path("mic.txt")), std::string::npos);
+  }
 }
 
 TEST_F(MeasureFiles, ExportWritesTheShownCurve) {

@@ -1,6 +1,7 @@
 // The pole-zero section: its sixteen rows in both grid modes, keys, popups,
-// optimizer positions, report, and its keys on file, where the rate is not kept.
+// optimizer positions, report, and its keys on file with its own rate.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filters/digitalsections.h"
@@ -130,28 +131,41 @@ TEST_F(PoleZero, ReportAndTheRateItUses) {
   EXPECT_EQ(c.callsOf(TRecordingCanvas::TextOut).size(), 4u);
 }
 
-TEST_F(PoleZero, KeysOnFileAndARateThatIsNotKept) {
+TEST_F(PoleZero, KeysOnFileKeepTheSectionsOwnRate) {
   for (int j = 0; j < 16; ++j) pz->paramAt(j)->val = 0.01 * (j + 1);
   d().fs = 96000;
-  d().useGlobalFs = true;
+  d().useGlobalFs = false;
   const std::string text = saved(*block);
   const std::size_t first = text.find("    P[1]_F.val="), second = text.find("    P[1]_r.val="),
                     zeros = text.find("    Z[1]_F.val="), last = text.find("    Z[4]_r.tol.tdown=");
   ASSERT_NE(first, std::string::npos);
   EXPECT_LT(first, second);
   EXPECT_LT(text.find("    P[4]_r.val="), zeros);
-  EXPECT_NE(last, std::string::npos);
-  EXPECT_EQ(text.find("    fs="), std::string::npos);
-  EXPECT_EQ(text.find("useGlobalFs"), std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+  // The rate comes after the records.
+  EXPECT_GT(text.find("    fs=9.600000000e+04\r\n    useGlobalFs=0\r\n"), last);
 
-  TestProject<GsMainForm> fresh;
-  auto copy = fresh.make<TGsComponent>(COMP_GS);
-  EXPECT_EQ(loadFrom(*copy, text + " Component 9\r\n"), " Component 9");
-  EXPECT_EQ(copy->current().gsType, 10);
-  for (int j = 0; j < 16; ++j) EXPECT_DOUBLE_EQ(copy->poleZeroD().paramAt(j)->val, 0.01 * (j + 1)) << j;
-  EXPECT_EQ(copy->poleZeroD().current().fs, 44100);
-  EXPECT_FALSE(copy->poleZeroD().current().useGlobalFs);
-  EXPECT_EQ(saved(*copy), text);
+  auto reload = [](const std::string& t) {
+    TestProject<GsMainForm> fresh;
+    auto copy = fresh.make<TGsComponent>(COMP_GS);
+    EXPECT_EQ(loadFrom(*copy, t + " Component 9\r\n"), " Component 9");
+    EXPECT_EQ(copy->current().gsType, 10);
+    return std::pair(copy->poleZeroD().current().fs, copy->poleZeroD().current().useGlobalFs);
+  };
+  {
+    TestProject<GsMainForm> fresh;
+    auto copy = fresh.make<TGsComponent>(COMP_GS);
+    loadFrom(*copy, text + " Component 9\r\n");
+    for (int j = 0; j < 16; ++j) EXPECT_DOUBLE_EQ(copy->poleZeroD().paramAt(j)->val, 0.01 * (j + 1)) << j;
+    EXPECT_EQ(copy->poleZeroD().rate(), 96000);
+    EXPECT_EQ(saved(*copy), text);
+  }
+  d().useGlobalFs = true;
+  EXPECT_EQ(reload(saved(*block)), std::pair(96000.0, true));
+  // A file of an older writer, without the two keys: 44100 and off.
+  std::string older = text;
+  older.erase(older.find("    fs="), std::string("    fs=9.600000000e+04\r\n    useGlobalFs=0\r\n").size());
+  EXPECT_EQ(reload(older), std::pair(44100.0, false));
 
   // Store and restore carry the values, not the rate.
   block->storeValues(1);

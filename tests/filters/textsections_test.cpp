@@ -69,6 +69,26 @@ TEST_F(TextSections, CoefficientTextsInClosedForm) {
   }
 }
 
+// A text whose response is not finite marks the block, so the box of the
+// singular system it causes can name it; a sound text does not.
+TEST_F(TextSections, AResponseThatIsNotFiniteMarksTheBlock) {
+  setGrid({0, 50, 1000, 22050});
+  BAMatlab::TCData& d = poly().current();
+  struct Case {
+    int type;
+    const char *b, *a;
+    bool finite;
+  } cases[] = {{7, "1", "1 1", true}, {7, "1e308 1e308", "1e-308", false}, {8, "1e308", "1e-308", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.b + " / " + c.a);
+    setType(c.type);
+    d.bCoeffsS = c.b;
+    d.aCoeffsS = c.a;
+    block->computeResponse();
+    EXPECT_EQ(block->hasNonFiniteValues(), !c.finite);
+  }
+}
+
 TEST_F(TextSections, CoefficientNumbersParsedFromTheTexts) {
   BAMatlab::TCData& d = poly().current();
   std::string hundredAndOne;

@@ -39,6 +39,7 @@
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
+#include "tests/common/savefailures.h"
 #include "tests/filters_ui/windowfixture.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
@@ -337,6 +338,21 @@ TEST_F(GsWindow, ResponseCheckListFollowsTheOptimiseSwitch) {
   EXPECT_TRUE(flush().empty());
 }
 
+// A deactivation lets the block's notify link go; activated again, the window
+// takes it back, so value popups of the block's grid in the main window's
+// list report here and the window shows what they change.
+TEST_F(GsWindow, ActivationMakesItTheBlocksNotifyWindowAgain) {
+  open();
+  QEvent off(QEvent::WindowDeactivate), on(QEvent::WindowActivate);
+  QApplication::sendEvent(w.data(), &off);
+  EXPECT_EQ(block->notifyWnd.data(), nullptr);
+  QApplication::sendEvent(w.data(), &on);
+  EXPECT_EQ(block->notifyWnd.data(), static_cast<QObject*>(w.data()));
+  ASSERT_TRUE(block->gridDblClick(1, 0, 0, nullptr, true));
+  ASSERT_FALSE(pr.mf.paramPopups.empty());
+  EXPECT_EQ(pr.mf.paramPopups.back().notifyWindow.data(), static_cast<QObject*>(w.data()));
+}
+
 TEST_F(GsWindow, DoubleClickAsksThePopupThatReportsToTheWindow) {
   open();
   emit w->componentList->cellDoubleClicked(1, 0);
@@ -471,6 +487,27 @@ TEST_F(FirExport, WritesFloatsOrLinesAndWarnsWhenItCannot) {
   // Cancelled: nothing written, nothing said.
   w->firExportBtn->click();
   EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
+// On a full disk neither export reports success: the box names the file and
+// an older export of the same name stays whole.
+TEST_F(FirExport, AFullDiskIsReportedAndTheOldFileStays) {
+  block->current().gsType = 12;
+  block->selectSection();
+  open();
+  test::FullDisk disk;
+  for (const char* name : {"taps.bin", "taps.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string file = disk.at(name);
+    std::ofstream(file, std::ios::binary) << "older";
+    boxes.clear();
+    disk.fill();
+    const std::string after = exported(file);
+    disk.release();
+    EXPECT_EQ(after, "older") << (disk.mounted() ? "full tmpfs" : "file-size limit");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "Cannot write " + file);
+  }
 }
 
 }  // namespace

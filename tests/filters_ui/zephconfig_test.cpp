@@ -56,6 +56,16 @@ TEST_F(ZephWindow, OpensFromTheBlockAndIsFreedWhenClosed) {
   closeAndExpectFreed();
 }
 
+// Whoever cleared the block's notify link, the window takes it back when it
+// is activated.
+TEST_F(ZephWindow, ActivationMakesItTheBlocksNotifyWindowAgain) {
+  open();
+  block->notifyWnd = nullptr;
+  QEvent on(QEvent::WindowActivate);
+  QApplication::sendEvent(w.data(), &on);
+  EXPECT_EQ(block->notifyWnd.data(), static_cast<QObject*>(w.data()));
+}
+
 // The schematic closes the window, then deletes the block, before the closed
 // window is freed; a popup's late report must not reach the block either.
 TEST_F(ZephWindow, AClosedWindowOutlivingItsBlockLeavesItAlone) {

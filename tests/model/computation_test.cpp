@@ -72,17 +72,26 @@ TEST(Computation, TwoEightOhmLoadsOnOneGeneratorGiveFourOhms) {
   }
 }
 
-// The same with the real resistor kind on the schematic grid.
-TEST(Computation, TwoEightOhmResistorsOfTheRealKind) {
-  PlacedCircuit c;
+namespace {
+// A generator across an 8-ohm resistor and a second one of `ohms`, of the
+// real kind on the schematic grid; the second resistor.
+TPassiveComponent* twoResistors(PlacedCircuit& c, double ohms) {
   c.grid(20, 20000, 50);
   c.generator("a", {0, 0});
   c.wire("a", {0, 0}, {16, 0});
   c.R(8, "a", {8, 0}, "0", {8, 8});
   c.ground({8, 8});
-  c.R(8, "a", {16, 0}, "0", {16, 8});
+  TPassiveComponent* second = c.R(ohms, "a", {16, 0}, "0", {16, 8});
   c.ground({16, 8});
   c.build();
+  return second;
+}
+}  // namespace
+
+// The same with the real resistor kind on the schematic grid.
+TEST(Computation, TwoEightOhmResistorsOfTheRealKind) {
+  PlacedCircuit c;
+  twoResistors(c, 8);
   c.gen->combineZ = true;
   TGenFilter& p = *c.tp.p;
   p.editMode = false;
@@ -91,6 +100,22 @@ TEST(Computation, TwoEightOhmResistorsOfTheRealKind) {
     EXPECT_NEAR(c.gen->zMag[g], 4.0, 1e-9) << g;
     EXPECT_NEAR(p.zMag[g], 4.0, 1e-7) << g;
   }
+}
+
+// The box of a singular system keeps its text and names the parts whose
+// values are not finite numbers; a sound part beside them is not named.
+TEST(Computation, TheSingularBoxNamesThePartsThatAreNotFinite) {
+  PlacedCircuit c;
+  TPassiveComponent* bad = twoResistors(c, std::nan(""));
+  ScriptedMessageBoxes boxes;
+  TGenFilter& p = *c.tp.p;
+  p.editMode = false;
+  p.computeAll();
+  ASSERT_TRUE(p.singular);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].caption, "Node analysis");
+  EXPECT_EQ(boxes.calls()[0].text, std::string(SINGULAR_TEXT) + "\n\nValues that are not finite numbers:\n" +
+                                       bad->nickName + " (" + std::to_string(bad->num) + ")");
 }
 
 TEST(Computation, EmptyProjectGivesTheFloorLevelAndAnOpenCircuit) {

@@ -304,6 +304,25 @@ TEST_F(TextFileTest, SaveTargets) {
   EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
+// Binary files take the same path with their bytes unchanged: line feeds,
+// carriage returns and zeros stay as they are, and what cannot be replaced
+// is refused as a text save would be.
+TEST_F(TextFileTest, WholeBinaryFilesKeepTheirBytes) {
+  const std::string bytes("\x60\x00\n\r\n\xff\x00\x0a", 8);
+  ASSERT_TRUE(TextFile::saveBytes(at("b.bin"), bytes));
+  EXPECT_EQ(slurp(at("b.bin")), bytes);
+  std::string back = "old";
+  ASSERT_TRUE(TextFile::loadBytes(at("b.bin"), back));
+  EXPECT_EQ(back, bytes);
+  EXPECT_FALSE(TextFile::loadBytes(at("none.bin"), back));
+  EXPECT_FALSE(TextFile::loadBytes(dir(), back));
+
+  ASSERT_EQ(::chmod(at("b.bin").c_str(), 0444), 0);
+  EXPECT_FALSE(TextFile::saveBytes(at("b.bin"), "new"));
+  EXPECT_EQ(slurp(at("b.bin")), bytes);
+  EXPECT_FALSE(TextFile::saveBytes(at("missing/b.bin"), "new"));
+}
+
 TEST_F(TextFileTest, OpenReadRefusesWhatIsNotARegularFile) {
   EXPECT_FALSE(TextFile::openRead(at("nothing.txt")));
   EXPECT_FALSE(TextFile::openRead(""));
