@@ -10,6 +10,9 @@
 //   trevum_bench_driver zin 2|3       the generator's load impedance per grid point
 //   trevum_bench_driver allocs        heap allocations of each step; fails when
 //                                     the per-frequency loop allocates
+//   trevum_bench_driver curves 2|3|s K every curve after computeAll at every
+//                                     K-th grid point, one curve a line, to
+//                                     the last bit (the golden table of tests/data)
 // It replaces the global operator new to count; the benchmark executable
 // keeps the library's own.
 #include <chrono>
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "bench/circuits.h"
+#include "bench/systemcurves.h"
 #include "bench/systems.h"
 
 namespace {
@@ -157,6 +161,19 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: %s run|all|probe|time 2|3|s N | zin 2|3 | allocs\n", argv[0]);
+  if (mode == "curves" && argc == 4) {
+    auto x = crossover(argv[2]);
+    const long k = std::strtol(argv[3], nullptr, 10);
+    if (!x || k < 1) return 2;
+    x->p->computeAll();
+    std::printf("points %d every %ld\n", getNumPoints(), k);
+    for (const auto& [name, v] : curvesOf(*x->p)) {
+      std::printf("%s", name.c_str());
+      for (std::size_t i = 0; i < v.size(); i += std::size_t(k)) std::printf(" %.17g", v[i]);
+      std::printf("\n");
+    }
+    return x->p->singular ? 1 : 0;
+  }
+  std::fprintf(stderr, "usage: %s run|all|probe|time 2|3|s N | zin 2|3 | allocs | curves 2|3|s K\n", argv[0]);
   return 2;
 }
