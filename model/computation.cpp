@@ -24,7 +24,7 @@ namespace {
 // Levels are never taken of less.
 constexpr double FLOOR = 1e-32;
 
-cplx floored(cplx h) { return std::abs(h) < FLOOR ? cplx(FLOOR, 0.0) : h; }
+cplx floored(cplx h) { return magnitude(h) < FLOOR ? cplx(FLOOR, 0.0) : h; }
 
 bool inNodeRange(int node, int highest) { return node >= 0 && node <= highest; }
 
@@ -185,7 +185,7 @@ void TGenFilter::solveNetwork(int n) {
         if (matrices) x = matrices->laneResult(l);
 
         for (auto& p : s.voltageProbes)
-          if (p->valid && p->show) p->values[g] = std::abs(V(p->n1) - V(p->n2));
+          if (p->valid && p->show) p->values[g] = magnitude(V(p->n1) - V(p->n2));
 
         for (TComponentBase* c : takers) c->takeSolution(x, g);
 
@@ -197,7 +197,7 @@ void TGenFilter::solveNetwork(int n) {
           cplx H = 1.0;
           if (magnitudePositive(den)) H = complexDivide(V(tfNum[1]) - V(tfNum[0]), den);
           H = floored(H);
-          tfMag[g] = levelDb(std::abs(H));
+          tfMag[g] = levelDb(magnitude(H));
           tfPhase[g] = phaseDeg(H.real(), H.imag());
         }
       }
@@ -264,7 +264,7 @@ void TGenFilter::computeTotals() {
           s.powerResponseSum[g] += std::norm(h) * w;
         else
           s.powerResponseSum[g] += w * h;
-        o->magnitude[g] = levelDb(std::abs(h));
+        o->magnitude[g] = levelDb(magnitude(h));
         o->phase[g] = phaseDeg(h.real(), h.imag());
       }
     }
@@ -301,7 +301,7 @@ void TGenFilter::computeTotals() {
         cplx sum = FLOOR;
         addRadiators(a, b, at[q], P.enablePolarDiffract ? 1 : 0, &sum);
         sum = floored(sum);
-        P.values[q][l] = levelDb(std::abs(sum));
+        P.values[q][l] = levelDb(magnitude(sum));
         top[q] = std::max(top[q], P.values[q][l]);
       }
     }
@@ -323,10 +323,10 @@ void TGenFilter::computeTotals() {
       if (!toleranceRun) {
         const double phi = TWO_PI * delComp * f[g];
         const cplx H = hTotal[g] * excessDelay[g] * cplx(std::cos(phi), std::sin(phi));
-        hMag[g] = levelDb(std::abs(H));
+        hMag[g] = levelDb(magnitude(H));
         hPhase[g] = phaseDeg(H.real(), H.imag());
       } else {
-        hMag[g] = std::abs(hTotal[g]);
+        hMag[g] = magnitude(hTotal[g]);
       }
     }
     if (!quick && !toleranceRun) {
@@ -349,7 +349,7 @@ void TGenFilter::computeTotals() {
         y += 1.0 / z;
     }
     zTotal[g] = shorted || std::isinf(y.real()) || std::isinf(y.imag()) ? cplx() : 1.0 / y;
-    zMag[g] = std::abs(zTotal[g]);
+    zMag[g] = magnitude(zTotal[g]);
     if (!toleranceRun) zPhase[g] = phaseDeg(zTotal[g].real(), zTotal[g].imag());
   }
 }
