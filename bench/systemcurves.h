@@ -1,5 +1,6 @@
 #pragma once
-// Every curve a computation leaves behind, by name: the totals, and per
+// Every curve a computation leaves behind, by name: the totals (sound
+// pressure, impedance, transfer function), and per
 // component in list order its complex array, its real arrays, the values of
 // its impedance and a driver's coil current, cone velocity and excursion.
 // Curves that hold one value throughout are left out. The driver prints them (the golden table of the
@@ -41,6 +42,11 @@ inline Curves curvesOf(const TGenFilter& p) {
   real("total.mag", p.hMag.data());
   real("total.phase", p.hPhase.data());
   real("total.gd", p.hGroupDelay.data());
+  complex("impedance", p.zTotal.data());
+  real("impedance.mag", p.zMag.data());
+  real("impedance.phase", p.zPhase.data());
+  real("transfer.mag", p.tfMag.data());
+  real("transfer.phase", p.tfPhase.data());
   int k = 0;
   for (const TComponentBase* c : p.components->all) {
     const std::string at = "c" + std::to_string(k++) + "." + std::to_string(c->type);

@@ -336,19 +336,21 @@ void TGenFilter::computeTotals() {
   }
 
   // The marked impedances in parallel with a 1 nS leak; a 0 Ω entry shorts the total.
-  const TComponentList& owners = components->curveOwners;
+  // (complexDivide: the division's own result without the runtime's call.)
+  std::vector<const cplx*> marked;
+  for (const TComponentBase* c : components->curveOwners)
+    if (c->combineZ && !kindTraits(c->type).notInImpedanceTotal && c->zValues) marked.push_back(c->zValues);
   for (int g = 0; g < N; g += step) {
     cplx y = 1e-9;
     bool shorted = false;
-    for (const TComponentBase* c : owners) {
-      if (!c->combineZ || kindTraits(c->type).notInImpedanceTotal || !c->zValues) continue;
-      const cplx z = c->zValues[g];
+    for (const cplx* zs : marked) {
+      const cplx z = zs[g];
       if (z == cplx())
         shorted = true;
       else
-        y += 1.0 / z;
+        y += complexDivide(1.0, z);
     }
-    zTotal[g] = shorted || std::isinf(y.real()) || std::isinf(y.imag()) ? cplx() : 1.0 / y;
+    zTotal[g] = shorted || std::isinf(y.real()) || std::isinf(y.imag()) ? cplx() : complexDivide(1.0, y);
     zMag[g] = magnitude(zTotal[g]);
     if (!toleranceRun) zPhase[g] = phaseDeg(zTotal[g].real(), zTotal[g].imag());
   }
