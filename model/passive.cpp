@@ -279,6 +279,26 @@ void TPassiveComponent::compute(const std::complex<double>* jOmega) {
   const TCData& d = current();
   const double v = effectiveValue();
   using C = std::complex<double>;
+  Formed now;
+  now.type = type;
+  now.n = n;
+  now.step = h;
+  now.value = v;
+  now.ri = d.ri;
+  now.esr = d.esr;
+  now.loss = d.loss;
+  now.swmode = d.swmode;
+  now.z = zValues;
+  now.y = admittance;
+  if (now == formed_ && formed_.grid.size() == std::size_t(MAX_POINTS)) {
+    bool same = true;
+    for (int i = 0; i < n && same; i += h) same = jOmega[i] == formed_.grid[std::size_t(i)];
+    if (same) return;
+  }
+  formed_.grid.resize(std::size_t(MAX_POINTS));
+  std::swap(now.grid, formed_.grid);
+  formed_ = std::move(now);
+  for (int i = 0; i < n; i += h) formed_.grid[std::size_t(i)] = jOmega[i];
   auto put = [&](int i, C z, C y) {
     zValues[i] = z;
     admittance[i] = y;
