@@ -7,6 +7,7 @@
 //   trevum_bench_driver all 2|3|s N   computeAll, N times in trevum_bench_compute_all
 //   trevum_bench_driver probe 2|3|s N the same as the optimizer's probe: every fifth point, quick mode
 //   trevum_bench_driver time 2|3|s N  the same as run, prints the mean wall time of one run
+//   trevum_bench_driver time-all 2|3|s N, time-probe 2|3|s N  the same for all and probe
 //   trevum_bench_driver zin 2|3       the generator's load impedance per grid point
 //   trevum_bench_driver allocs        heap allocations of each step; fails when
 //                                     the per-frequency loop allocates
@@ -122,12 +123,14 @@ bool reportAllocations(const char* ways) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
+  std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "allocs") {
     const bool ok = reportAllocations("2") && reportAllocations("3");
     std::printf(ok ? "no allocation per grid point\n" : "ALLOCATIONS PER GRID POINT\n");
     return ok ? 0 : 1;
   }
+  const bool timed = mode.starts_with("time");
+  if (mode == "time-all" || mode == "time-probe") mode.erase(0, 5);
   if ((mode == "run" || mode == "time" || mode == "all" || mode == "probe") && argc == 4) {
     auto x = crossover(argv[2]);
     const long n = std::strtol(argv[3], nullptr, 10);
@@ -147,7 +150,7 @@ int main(int argc, char** argv) {
         trevum_bench_compute(p);
     }
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
-    if (mode == "time") std::printf("%.9g\n", t.count() / double(n));
+    if (timed) std::printf("%.9g\n", t.count() / double(n));
     return p->singular ? 1 : 0;
   }
   if (mode == "zin" && argc == 3) {

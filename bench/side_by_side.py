@@ -4,10 +4,10 @@
 #   instructions  valgrind --tool=callgrind, collected inside the driver's
 #                 measured function only, divided by its count of calls: the
 #                 primary figure, which a busy machine does not disturb;
-#   wall time     a process of REPEAT calls divided by REPEAT (its start-up
-#                 and the drawing of the circuit included once, so an upper
-#                 bound), the two builds taking turns round by round;
-#                 minimum and median over the rounds.
+#   wall time     the driver's own mean of REPEAT calls in one process (its
+#                 time modes), the two builds taking turns round by round;
+#                 minimum and median over the rounds. The base driver needs
+#                 those modes: build it with this branch's bench/driver.cpp.
 # Developer-only (needs valgrind):
 #   /usr/bin/python3 bench/side_by_side.py NEW_DRIVER BASE_DRIVER
 import os
@@ -16,7 +16,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 # (what, driver mode, crossover, measured function)
 CASES = [
@@ -43,9 +42,12 @@ def instructions(driver, mode, ways, toggle, tmp):
 
 
 def seconds(driver, mode, ways):
-    t0 = time.perf_counter()
-    subprocess.run([driver, mode, ways, str(REPEAT)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return (time.perf_counter() - t0) / REPEAT
+    r = subprocess.run([driver, "time" if mode == "run" else "time-" + mode, ways, str(REPEAT)],
+                       capture_output=True, text=True)
+    try:
+        return float(r.stdout.split()[0])
+    except (IndexError, ValueError):
+        sys.exit("%s gave no time for %s %s" % (driver, mode, ways))
 
 
 def main():
