@@ -321,8 +321,12 @@ void TGenFilter::computeTotals() {
     for (int g = 0; g < N; g += step) {
       hTotal[g] = floored(hTotal[g]);
       if (!toleranceRun) {
-        const double phi = TWO_PI * delComp * f[g];
-        const cplx H = hTotal[g] * excessDelay[g] * cplx(std::cos(phi), std::sin(phi));
+        // Without a delay to compensate the turn is 1, which changes nothing.
+        cplx H = hTotal[g] * excessDelay[g];
+        if (delComp != 0) {
+          const double phi = TWO_PI * delComp * f[g];
+          H *= cplx(std::cos(phi), std::sin(phi));
+        }
         hMag[g] = levelDb(magnitude(H));
         hPhase[g] = phaseDeg(H.real(), H.imag());
       } else {

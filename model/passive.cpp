@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -290,15 +291,20 @@ void TPassiveComponent::compute(const std::complex<double>* jOmega) {
   now.swmode = d.swmode;
   now.z = zValues;
   now.y = admittance;
-  if (now == formed_ && formed_.grid.size() == std::size_t(MAX_POINTS)) {
-    bool same = true;
-    for (int i = 0; i < n && same; i += h) same = jOmega[i] == formed_.grid[std::size_t(i)];
-    if (same) return;
-  }
+  // The visited points of the grid, compared by their bits.
+  auto differs = [&] {
+    const C* g = formed_.grid.data();
+    std::uint64_t d = 0;
+    for (int i = 0, k = 0; i < n; i += h, ++k)
+      d |= (std::bit_cast<std::uint64_t>(jOmega[i].real()) ^ std::bit_cast<std::uint64_t>(g[k].real())) |
+           (std::bit_cast<std::uint64_t>(jOmega[i].imag()) ^ std::bit_cast<std::uint64_t>(g[k].imag()));
+    return d != 0;
+  };
+  if (now == formed_ && formed_.grid.size() == std::size_t(MAX_POINTS) && !differs()) return;
   formed_.grid.resize(std::size_t(MAX_POINTS));
   std::swap(now.grid, formed_.grid);
   formed_ = std::move(now);
-  for (int i = 0; i < n; i += h) formed_.grid[std::size_t(i)] = jOmega[i];
+  for (int i = 0, k = 0; i < n; i += h, ++k) formed_.grid[std::size_t(k)] = jOmega[i];
   auto put = [&](int i, C z, C y) {
     zValues[i] = z;
     admittance[i] = y;
