@@ -80,7 +80,7 @@ void TBoxComponent::compute(const cplx* jOmega) {
 
 void TBoxComponent::takeSolution(const cplx* s, int i) {
   if (!s || i < 0 || i >= MAX_POINTS) return;
-  pressure[std::size_t(i)] = levelDb(std::abs(pinValue(s, 1) - pinValue(s, 2)));
+  pressure[std::size_t(i)] = levelDb(magnitude(pinValue(s, 1) - pinValue(s, 2)));
 }
 
 void TBoxComponent::save(TextFile& f) {

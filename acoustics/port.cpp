@@ -199,7 +199,7 @@ void TPortComponent::compute(const cplx* jOmega) {
 void TPortComponent::takeSolution(const cplx* s, int i) {
   if (!s || i < 0 || i >= MAX_POINTS) return;
   const cplx u = (pinValue(s, 1) - pinValue(s, 2)) * admittance[std::size_t(i)];
-  airSpeed[std::size_t(i)] = std::abs(u) / data.area.val / units();
+  airSpeed[std::size_t(i)] = magnitude(u) / data.area.val / units();
   if (lastVisitedIndex(i)) {
     const TGenSettings* st = settings();
     airSpeedCurve->validMax = st && st->nonLinMod != 0 && data.enableNonLin ? SPEED_LIMIT : 10000;

@@ -55,6 +55,7 @@ TRadiationComponent::TRadiationComponent(int s, TGenFilter* p)
   maxOffset = 40;
   nickName = cformat("Radiation Z %d", num);
   ownImpedance.fill(1.0);
+  admittance_.fill(1.0);
   for (int r = 0; r < 2; ++r) bitmaps[r] = std::make_unique<QImage>(radiationPicture(r));
   tFuncData = std::make_unique<TData>(mainForm(), 0);
   double* values[2] = {level(), phase()};
@@ -231,7 +232,7 @@ void TRadiationComponent::reportBaffle(TMainFormBase& mf, int units) {
 
 void TRadiationComponent::stamp(TAdmittanceMatrix& m, int index, int) {
   if (index < 0 || index >= MAX_POINTS) return;
-  m.addAdmittance(*this, 1, 2, complexDivide(1.0, radiationZ[index]));
+  m.addAdmittance(*this, 1, 2, admittance_[std::size_t(index)]);
 }
 
 void TRadiationComponent::takeSolution(const cplx* s, int i) {
@@ -246,9 +247,12 @@ void TRadiationComponent::takeSolution(const cplx* s, int i) {
   pressure[std::size_t(i)] = P;
 }
 
-// The names follow the driver's, which cannot change during a sweep.
+// The names follow the driver's, which cannot change during a sweep; the
+// source's impedance is computed by now, whatever the order of the list.
 void TRadiationComponent::beforeSolutions() {
   if (source_ && source_->responseInRadiation()) updateCurveNames();
+  const int N = getNumPoints(), step = getPointStep();
+  for (int i = 0; i < N; i += step) admittance_[std::size_t(i)] = complexDivide(1.0, radiationZ[i]);
 }
 
 TBaffleComponent* TRadiationComponent::findBaffle() {
@@ -291,11 +295,20 @@ void TRadiationComponent::computeOffAxis(double angleH, double angleV, int index
       const double s = -std::cos(aH) * std::sin(aH) * x - std::cos(aH) * std::sin(aV) * y +
                        std::cos(aH) * std::cos(aV) * z;
       const double tau = s / C_FIXED;
-      for (int i = i0; i < i1; i += step) {
-        const double lag = LAG * r * f[i] * (std::abs(aH - ox) + std::abs(aV - oy));
-        t[i] = pressure[std::size_t(i)] * std::polar(1.0, -TWO_PI * f[i] * tau + lag);
-        if (!diffractOnly)
-          t[i] *= pistonDirectivity(f[i], r, aV - oy, 0.2) * pistonDirectivity(f[i], r, aH - ox, 0.2);
+      if (aH - ox == 0 && aV - oy == 0) {
+        // On the unit's own axis there is no lag and the directivity is 1
+        // exactly; without a delay the phase factor is 1 as well.
+        if (tau == 0)
+          for (int i = i0; i < i1; i += step) t[i] = pressure[std::size_t(i)];
+        else
+          for (int i = i0; i < i1; i += step) t[i] = pressure[std::size_t(i)] * std::polar(1.0, -TWO_PI * f[i] * tau);
+      } else {
+        for (int i = i0; i < i1; i += step) {
+          const double lag = LAG * r * f[i] * (std::abs(aH - ox) + std::abs(aV - oy));
+          t[i] = pressure[std::size_t(i)] * std::polar(1.0, -TWO_PI * f[i] * tau + lag);
+          if (!diffractOnly)
+            t[i] *= pistonDirectivity(f[i], r, aV - oy, 0.2) * pistonDirectivity(f[i], r, aH - ox, 0.2);
+        }
       }
     } else {
       const double d = st->mDist;
@@ -340,11 +353,13 @@ void TRadiationComponent::computeOffAxis(double angleH, double angleV, int index
   }
 
   const bool transfer = tFuncEnable && tFuncData->valid;
-  for (int i = i0; i < i1; i += step) out[i] *= transfer ? tFuncOffset * tFuncData->values[i] : cplx(tFuncOffset);
+  // A gain of exactly 1 changes nothing.
+  if (transfer || tFuncOffset != 1)
+    for (int i = i0; i < i1; i += step) out[i] *= transfer ? tFuncOffset * tFuncData->values[i] : cplx(tFuncOffset);
   if (index < 0) src->correctRadiated(out);
 
   for (int i = i0; i < i1; i += step) {
-    lvl[i] = levelDb(std::abs(out[i]));
+    lvl[i] = levelDb(magnitude(out[i]));
     ph[i] = phaseDeg(out[i].real(), out[i].imag());
   }
   groupDelayFromPhase(*st, ph, gd);

@@ -55,6 +55,8 @@ class TRadiationComponent : public TBoxComponentBase, public TBaffleUser {
 
   TStampPass stampPass() const override { return TStampPass::admittance; }
   void stamp(TAdmittanceMatrix& m, int index, int row) override;
+  // 1 / radiationZ, formed before every sweep (beforeSolutions).
+  const cplx* plainAdmittance() const override { return admittance_.data(); }
 
   void baffleMarks(const TBaffleComponent& baffle, std::vector<TBaffleMark>& marks) const override;
 
@@ -97,6 +99,7 @@ class TRadiationComponent : public TBoxComponentBase, public TBaffleUser {
   std::array<std::unique_ptr<TCurve>, 2> curves_;
   TRadiationSource* source_ = nullptr;
   Points unit_{};
+  Points admittance_{};
 };
 
 TComponentBase* makeRadiationComponent(int code, TGenFilter* project);

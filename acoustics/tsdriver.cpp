@@ -282,7 +282,7 @@ void TTSDriverComponent::compute(const cplx* jOmega) {
   for (int i = 0; i < N; i += step) {
     const std::size_t k = std::size_t(i);
     const cplx jw = jOmega[i];
-    const double w = std::abs(jw);
+    const double w = magnitude(jw);
     cmsComplex[k] = cmsFreq[k] * cmsTol * creep(w);
     ze[k] = re * heat;
     if (indSim != 0) {
@@ -391,22 +391,22 @@ void TTSDriverComponent::takeSolution(const cplx* s, int i) {
   filterIn[k] = v + 1e-32;
   const TGenSettings* st = settings();
   const double vIn = st && st->currentRange ? st->currentRange->vIn : 1.0;
-  gMag()[k] = 20 * std::log10(std::abs(filterIn[k]) / vIn + 1e-32);
+  gMag()[k] = 20 * std::log10(magnitude(filterIn[k]) / vIn + 1e-32);
   gPhase()[k] = phaseDeg(filterIn[k].real(), filterIn[k].imag());
   coneVelocity[k] = s[coneIndex];
   const double g = config == 1 ? 1.0 / unitCount() : config == 2 ? 0.5 : 1.0;
-  const cplx z = std::abs(ze[k]) < 1e-9 ? cplx(1e-9, 0) : ze[k];
+  const cplx z = magnitude(ze[k]) < 1e-9 ? cplx(1e-9, 0) : ze[k];
   coilCurrent[0][k] = complexDivide(v - blFreq[k] * g * coneVelocity[k], z);
   const cplx zin = complexDivide(filterIn[k], coilCurrent[0][k] + 1e-32);
   zValues[i] = zin;
-  zMag()[k] = std::abs(zin);
+  zMag()[k] = magnitude(zin);
   zPhase()[k] = std::atan2(zin.imag(), zin.real()) * 57.29577951307855;
   if (current->dualVc) {
     const cplx v2 = V(7) - V(8);
     coilVoltage[1][k] = v2;
     coilCurrent[1][k] = complexDivide(v2 - blFreq[k] * coneVelocity[k], z);
   }
-  excursion[k] = std::abs(complexDivide(coneVelocity[k], st ? st->jOmega[i] : cplx(1.0))) * 1000 * 2.828 / unitCount();
+  excursion[k] = magnitude(complexDivide(coneVelocity[k], st ? st->jOmega[i] : cplx(1.0))) * 1000 * 2.828 / unitCount();
 
   // At the last index the stride visits.
   const int step = getPointStep(), N = getNumPoints();
@@ -448,7 +448,9 @@ void TTSDriverComponent::correctRadiated(cplx* out) const {
     const double sc = m >= 0 ? 1 / std::abs(hf.response[std::size_t(m)] + 1e-32) : 1.0;
     for (int k = c; k < N; k += step) out[k] *= sc * hf.response[std::size_t(k)];
   }
-  for (int k = 0; k < N; k += step) out[k] *= std::polar(1.0, -TWO_PI * f[k] * current->acDelay);
+  // No delay turns nothing.
+  if (current->acDelay != 0)
+    for (int k = 0; k < N; k += step) out[k] *= std::polar(1.0, -TWO_PI * f[k] * current->acDelay);
   if (indSim == 1)
     for (int k = 0; k < N; k += step) out[k] = complexDivide(out[k], loadRatio[std::size_t(k)]);
 }

@@ -5,7 +5,8 @@
 # ngspice runs each deck twice: as written, with the 1e-6 ohm resistor the
 # model puts in series with every inductor, and without those resistors
 # (each inductor's inner node merged), its smallest system.
-#   instructions  valgrind --tool=callgrind; for ngspice the run with the
+#   instructions  the primary figure: valgrind --tool=callgrind, which a busy
+#                 machine does not disturb; for ngspice the run with the
 #                 1000-point sweep less the run with a 1-point one (start-up,
 #                 parsing and the operating point cancel), for us
 #                 computeComponents + solveNetwork(0) alone, collected inside
@@ -13,9 +14,12 @@
 #                 one 1000-point sweep; callgrind's call counts also hold the
 #                 calls outside it, the check of the drawing and the warm-up
 #                 run, but its costs do not);
-#   wall time     ngspice repeating the sweep in one process (again less the
-#                 same count of 1-point sweeps), we in one process too; the
-#                 best of a few rounds, as the machine may be busy.
+#   wall time     each process repeating the sweep REPEAT times, its whole
+#                 run divided by REPEAT (start-up and parsing included, once:
+#                 an upper bound for both); ngspice and we take turns, round
+#                 by round, and the minimum and median over the rounds are
+#                 shown. Nothing is subtracted, so no figure can come out
+#                 below zero on a busy machine.
 # First both are checked to compute the same circuit: the generator's load
 # impedance at every point must agree.
 #
@@ -27,6 +31,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import statistics
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,7 +40,7 @@ SWEEP = "ac dec 333 20 20k"  # 1000 points, the project's grid
 ONE_POINT = "ac lin 1 1k 1k"
 POINTS = 1000
 REPEAT = 200  # sweeps per timed process
-ROUNDS = 5
+ROUNDS = 7
 
 
 def without_series_resistors(text):
@@ -123,29 +128,23 @@ def our_instructions(ways, driver, tmp, runs=3, mode="run"):
     return callgrind([driver, mode, ways, str(runs)], tmp, toggle=toggle) / runs
 
 
-def spice_seconds(ways, tmp, bare=False):
+def wall(cmd, cwd):
+    t0 = time.perf_counter()
+    subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - t0
+
+
+def interleaved_seconds(ways, driver, tmp):
+    """Per sweep, (min, median) of ours, ngspice with and without the series
+    resistors, the three taking turns in every round."""
     loop = "let k = 0\nwhile k < %d\n%s\ndestroy all\nlet k = k + 1\nend"
-    full = deck(ways, loop % (REPEAT, SWEEP), tmp, "full", bare)
-    one = deck(ways, loop % (REPEAT, ONE_POINT), tmp, "one", bare)
-    best = None
+    decks = [deck(ways, loop % (REPEAT, SWEEP), tmp, "full", bare) for bare in (False, True)]
+    runs = [[driver, "time", ways, str(REPEAT)]] + [["ngspice", "-b", d] for d in decks]
+    times = [[] for _ in runs]
     for _ in range(ROUNDS):
-        t0 = time.perf_counter()
-        ngspice(full, tmp)
-        t1 = time.perf_counter()
-        ngspice(one, tmp)
-        t2 = time.perf_counter()
-        s = ((t1 - t0) - (t2 - t1)) / REPEAT * POINTS / (POINTS - 1)
-        best = s if best is None else min(best, s)
-    return best
-
-
-def our_seconds(ways, driver):
-    best = None
-    for _ in range(ROUNDS):
-        r = subprocess.run([driver, "time", ways, str(REPEAT)], capture_output=True, text=True, check=True)
-        s = float(r.stdout.split()[0])
-        best = s if best is None else min(best, s)
-    return best
+        for k, cmd in enumerate(runs):
+            times[k].append(wall(cmd, tmp) / REPEAT)
+    return [(min(t), statistics.median(t)) for t in times]
 
 
 def main():
@@ -161,17 +160,17 @@ def main():
             if df > 1e-9 or dz > 1e-6:
                 sys.exit("%s-way: not the same circuit (grid %.3g, impedance %.3g)" % (ways, df, dz))
             oi, oa = our_instructions(ways, driver, tmp), our_instructions(ways, driver, tmp, mode="all")
-            os_ = our_seconds(ways, driver)
+            (omin, omed), *spice = interleaved_seconds(ways, driver, tmp)
             print("%s-way crossover (load impedances agree within %.1e):" % (ways, dz))
-            print("  ours: compute and solve %.0f instructions, %.3f ms; computeAll %.0f instructions"
-                  % (oi, os_ * 1e3, oa))
+            print("  ours: compute and solve %.0f instructions; computeAll %.0f instructions;"
+                  " wall per sweep min %.3f ms, median %.3f ms" % (oi, oa, omin * 1e3, omed * 1e3))
             # ngspice with the series resistors (as the project's model) and
             # without them (its smallest system for the same circuit).
-            for bare in (False, True):
-                si, ss = spice_instructions(ways, tmp, bare), spice_seconds(ways, tmp, bare)
-                print("  ngspice %-22s instructions %12.0f (%.2f x ours)   wall %9.3f ms (%.2f x ours)"
-                      % ("without 1e-6 ohm:" if bare else "with 1e-6 ohm series:", si, si / oi, ss * 1e3, ss / os_))
-
+            for bare, (smin, smed) in zip((False, True), spice):
+                si = spice_instructions(ways, tmp, bare)
+                print("  ngspice %-22s instructions %12.0f (%.2f x ours)   wall min %8.3f ms, median %8.3f ms"
+                      % ("without 1e-6 ohm:" if bare else "with 1e-6 ohm series:", si, si / oi, smin * 1e3,
+                         smed * 1e3))
 
 if __name__ == "__main__":
     main()

@@ -4,7 +4,10 @@
 // allocations are counted by trevum_bench_driver, not here.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <complex>
+#include <vector>
 
 #include "bench/circuits.h"
 #include "bench/systems.h"
@@ -14,6 +17,7 @@ namespace {
 using namespace trevum;
 using namespace trevum::bench;
 using Clock = std::chrono::steady_clock;
+using cplx = std::complex<double>;
 
 template <class X, class F>
 void run(benchmark::State& state, F&& step) {
@@ -78,11 +82,17 @@ void BM_TimeDomain(benchmark::State& state) {
   run<X>(state, [](X& x) { x.p->settings->timeDomain.compute(*x.p->settings, x.p->hTotal.data()); });
 }
 
-// The solve of every point in stages, as nanoseconds per grid point:
-// stamping (clearing the system and every stamp), LU decomposition,
-// substitution with the copy into the result vector, and the hand-over of
-// solveNetwork (every component's takeSolution, probes, transfer function).
-// Each stage is the difference of two timed sweeps that end after it.
+// The solve of every point in stages, as nanoseconds per grid point, each
+// stage timed on its own path (never the difference of two paths):
+//   stamp_ns     the full path's stamping (clearing the system, every stamp);
+//   decomp_ns    its LU decomposition, timed alone after an untimed stamp;
+//   subst_ns     its substitution and the copy into the result vector, timed
+//                alone after an untimed stamp and decomposition;
+//   lanes_ns     the fast path as solveNetwork takes it: the points in
+//                groups on the sparse orders (stamping included);
+//   handover_ns  every taker's takeSolution on the stored solutions.
+// Single stages are timed point by point; the clock's own cost (the least
+// of many empty readings) is taken off each reading, so no figure is below 0.
 template <class X>
 void BM_SolveStages(benchmark::State& state) {
   X x;
@@ -93,36 +103,59 @@ void BM_SolveStages(benchmark::State& state) {
   TGenFilter& p = *x.p;
   TAdmittanceMatrix& m = x.matrix();
   const int n = getNumPoints();
-  double t[4] = {};
   auto timed = [](auto&& f) {
     const auto t0 = Clock::now();
     f();
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
   };
+  double clock = 1e9;
+  for (int k = 0; k < 1000; ++k) clock = std::min(clock, timed([] {}));
+
+  // The solutions of every point and who takes them, as solveNetwork hands them over.
+  std::vector<std::vector<cplx>> solutions(static_cast<std::size_t>(n));
+  for (int g = 0; g < n; ++g) {
+    p.matrices->solve(g, 0);
+    solutions[std::size_t(g)] = p.matrices->result;
+  }
+  std::vector<TComponentBase*> takers;
+  for (TComponentBase* c : p.components->all)
+    if (c->traits().takesSolution && c->wantsSolution()) takers.push_back(c);
+
+  double t[5] = {};
   for (auto _ : state) {
-    // As solveNetwork does: the stamping order is worked out once per sweep.
     p.matrices->beginSweep();
     t[0] += timed([&] {
       for (int g = 0; g < n; ++g) m.stampAll(g);
     });
-    t[1] += timed([&] {
-      for (int g = 0; g < n; ++g) {
-        m.stampAll(g);
-        benchmark::DoNotOptimize(m.decompose());
-      }
-    });
-    t[2] += timed([&] {
-      for (int g = 0; g < n; ++g) benchmark::DoNotOptimize(p.matrices->solve(g, 0));
-    });
+    for (int g = 0; g < n; ++g) {
+      m.stampAll(g);
+      t[1] += timed([&] { benchmark::DoNotOptimize(m.decompose()); }) - clock;
+      t[2] += timed([&] {
+        m.substitute();
+        benchmark::DoNotOptimize(m.storeSolution());
+      }) - clock;
+    }
     p.matrices->endSweep();
-    t[3] += timed([&] { p.solveNetwork(0); });
+    t[3] += timed([&] {
+      p.matrices->beginSweep();
+      int points[SPARSE_LANES];
+      bool bad[SPARSE_LANES] = {};
+      for (int g0 = 0; g0 < n;) {
+        int count = 0;
+        for (; count < SPARSE_LANES && g0 < n; ++g0) points[count++] = g0;
+        p.matrices->solveLanes(points, count, 0, bad);
+      }
+      p.matrices->endSweep();
+    });
+    t[4] += timed([&] {
+      for (int g = 0; g < n; ++g)
+        for (TComponentBase* c : takers) c->takeSolution(solutions[std::size_t(g)].data(), g);
+    });
     benchmark::ClobberMemory();
   }
   const double per = double(state.iterations()) * n;
-  state.counters["stamp_ns"] = t[0] / per;
-  state.counters["decomp_ns"] = (t[1] - t[0]) / per;
-  state.counters["subst_ns"] = (t[2] - t[1]) / per;
-  state.counters["handover_ns"] = (t[3] - t[2]) / per;
+  const char* names[5] = {"stamp_ns", "decomp_ns", "subst_ns", "lanes_ns", "handover_ns"};
+  for (int k = 0; k < 5; ++k) state.counters[names[k]] = t[k] / per;
   state.counters["unknowns"] = x.unknowns();
 }
 

@@ -7,9 +7,13 @@
 //   trevum_bench_driver all 2|3|s N   computeAll, N times in trevum_bench_compute_all
 //   trevum_bench_driver probe 2|3|s N the same as the optimizer's probe: every fifth point, quick mode
 //   trevum_bench_driver time 2|3|s N  the same as run, prints the mean wall time of one run
+//   trevum_bench_driver time-all 2|3|s N, time-probe 2|3|s N  the same for all and probe
 //   trevum_bench_driver zin 2|3       the generator's load impedance per grid point
 //   trevum_bench_driver allocs        heap allocations of each step; fails when
 //                                     the per-frequency loop allocates
+//   trevum_bench_driver curves 2|3|s K every curve after computeAll at every
+//                                     K-th grid point, one curve a line, to
+//                                     the last bit (the golden table of tests/data)
 // It replaces the global operator new to count; the benchmark executable
 // keeps the library's own.
 #include <chrono>
@@ -21,6 +25,7 @@
 #include <string>
 
 #include "bench/circuits.h"
+#include "bench/systemcurves.h"
 #include "bench/systems.h"
 
 namespace {
@@ -118,12 +123,14 @@ bool reportAllocations(const char* ways) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
+  std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "allocs") {
     const bool ok = reportAllocations("2") && reportAllocations("3");
     std::printf(ok ? "no allocation per grid point\n" : "ALLOCATIONS PER GRID POINT\n");
     return ok ? 0 : 1;
   }
+  const bool timed = mode.starts_with("time");
+  if (mode == "time-all" || mode == "time-probe") mode.erase(0, 5);
   if ((mode == "run" || mode == "time" || mode == "all" || mode == "probe") && argc == 4) {
     auto x = crossover(argv[2]);
     const long n = std::strtol(argv[3], nullptr, 10);
@@ -143,7 +150,7 @@ int main(int argc, char** argv) {
         trevum_bench_compute(p);
     }
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
-    if (mode == "time") std::printf("%.9g\n", t.count() / double(n));
+    if (timed) std::printf("%.9g\n", t.count() / double(n));
     return p->singular ? 1 : 0;
   }
   if (mode == "zin" && argc == 3) {
@@ -157,6 +164,19 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: %s run|all|probe|time 2|3|s N | zin 2|3 | allocs\n", argv[0]);
+  if (mode == "curves" && argc == 4) {
+    auto x = crossover(argv[2]);
+    const long k = std::strtol(argv[3], nullptr, 10);
+    if (!x || k < 1) return 2;
+    x->p->computeAll();
+    std::printf("points %d every %ld\n", getNumPoints(), k);
+    for (const auto& [name, v] : curvesOf(*x->p)) {
+      std::printf("%s", name.c_str());
+      for (std::size_t i = 0; i < v.size(); i += std::size_t(k)) std::printf(" %.17g", v[i]);
+      std::printf("\n");
+    }
+    return x->p->singular ? 1 : 0;
+  }
+  std::fprintf(stderr, "usage: %s run|all|probe|time 2|3|s N | zin 2|3 | allocs | curves 2|3|s K\n", argv[0]);
   return 2;
 }

@@ -53,30 +53,51 @@ Setup& setup() {
   return s;
 }
 
-// The IIR fit of order range(0); range(1) 1 refines it.
+// The IIR fit of order range(0); range(1) 1 refines it. The design cache
+// is cleared before every design, so each iteration designs.
 void BM_IirDesign(benchmark::State& state) {
   auto f = setup().filter();
   f->filterType = 0;
   f->useIter = state.range(1) != 0;
   for (auto _ : state) {
     f->N_IIR = static_cast<int>(state.range(0));
+    f->clearDesignCache();
     f->design(44100);
     benchmark::DoNotOptimize(f->aCoeff);
   }
 }
 BENCHMARK(BM_IirDesign)->Args({8, 0})->Args({16, 0})->Args({30, 0})->Args({8, 1})->Unit(benchmark::kMillisecond);
 
-// The FIR design of N_CIRC = range(0) taps with partitions of 1024.
+// The FIR design of N_CIRC = range(0) taps with partitions of 1024, the
+// design cache cleared before every design.
 void BM_FirDesign(benchmark::State& state) {
   auto f = setup().filter();
   f->filterType = 1;
   f->N_CIRC = static_cast<int>(state.range(0));
   for (auto _ : state) {
+    f->clearDesignCache();
     f->design(44100);
     benchmark::DoNotOptimize(f->partitions);
   }
 }
 BENCHMARK(BM_FirDesign)->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond);
+
+// A design whose inputs did not change: the cache's check alone (range(0)
+// 0 an order-8 IIR, else a FIR of that many taps).
+void BM_DesignCacheHit(benchmark::State& state) {
+  auto f = setup().filter();
+  f->filterType = state.range(0) == 0 ? 0 : 1;
+  f->N_IIR = 8;
+  f->N_CIRC = static_cast<int>(state.range(0));
+  f->design(44100);
+  const int serial = f->designSerial;
+  for (auto _ : state) {
+    f->design(44100);
+    benchmark::DoNotOptimize(f->partitions);
+  }
+  if (f->designSerial != serial) state.SkipWithError("the cache did not hold the design");
+}
+BENCHMARK(BM_DesignCacheHit)->Arg(0)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
 // One stereo block of 512 frames: range(0) 0 an order-8 IIR, else a FIR of
 // that many taps.

@@ -177,7 +177,7 @@ void TActiveComponent::takeSolution(const std::complex<double>* s, int i) {
   // |V| is at least its larger part: the square root only near the threshold.
   const double vr = std::fabs(V.real()), vi = std::fabs(V.imag());
   const bool vClear = !std::isnan(vr) && !std::isnan(vi) && (vr >= 1e-32 || vi >= 1e-32);
-  const double iAbs = std::abs(I);
+  const double iAbs = magnitude(I);
   std::complex<double> z;
   if (iAbs >= 1e-32)
     z = vClear || std::abs(V) >= 1e-32 ? complexDivide(-V, I) : std::complex<double>(1e-9);
@@ -185,7 +185,7 @@ void TActiveComponent::takeSolution(const std::complex<double>* s, int i) {
     z = 1e9;
   if (zValues) zValues[i] = z;
   iMag[i] = iAbs;
-  zMag[i] = std::abs(z);
+  zMag[i] = magnitude(z);
   zPhase[i] = std::atan2(z.imag(), z.real()) * 57.29577951307855;
 }
 

@@ -24,7 +24,7 @@ namespace {
 // Levels are never taken of less.
 constexpr double FLOOR = 1e-32;
 
-cplx floored(cplx h) { return std::abs(h) < FLOOR ? cplx(FLOOR, 0.0) : h; }
+cplx floored(cplx h) { return magnitude(h) < FLOOR ? cplx(FLOOR, 0.0) : h; }
 
 bool inNodeRange(int node, int highest) { return node >= 0 && node <= highest; }
 
@@ -185,7 +185,7 @@ void TGenFilter::solveNetwork(int n) {
         if (matrices) x = matrices->laneResult(l);
 
         for (auto& p : s.voltageProbes)
-          if (p->valid && p->show) p->values[g] = std::abs(V(p->n1) - V(p->n2));
+          if (p->valid && p->show) p->values[g] = magnitude(V(p->n1) - V(p->n2));
 
         for (TComponentBase* c : takers) c->takeSolution(x, g);
 
@@ -197,7 +197,7 @@ void TGenFilter::solveNetwork(int n) {
           cplx H = 1.0;
           if (magnitudePositive(den)) H = complexDivide(V(tfNum[1]) - V(tfNum[0]), den);
           H = floored(H);
-          tfMag[g] = levelDb(std::abs(H));
+          tfMag[g] = levelDb(magnitude(H));
           tfPhase[g] = phaseDeg(H.real(), H.imag());
         }
       }
@@ -282,7 +282,7 @@ void TGenFilter::computeTotals() {
           s.powerResponseSum[g] += std::norm(h) * w;
         else
           s.powerResponseSum[g] += w * h;
-        o->magnitude[g] = levelDb(std::abs(h));
+        o->magnitude[g] = levelDb(magnitude(h));
         o->phase[g] = phaseDeg(h.real(), h.imag());
       }
     }
@@ -319,7 +319,7 @@ void TGenFilter::computeTotals() {
         cplx sum = FLOOR;
         addRadiators(a, b, at[q], P.enablePolarDiffract ? 1 : 0, &sum);
         sum = floored(sum);
-        P.values[q][l] = levelDb(std::abs(sum));
+        P.values[q][l] = levelDb(magnitude(sum));
         top[q] = std::max(top[q], P.values[q][l]);
       }
     }
@@ -339,12 +339,16 @@ void TGenFilter::computeTotals() {
     for (int g = 0; g < N; g += step) {
       hTotal[g] = floored(hTotal[g]);
       if (!toleranceRun) {
-        const double phi = TWO_PI * delComp * f[g];
-        const cplx H = hTotal[g] * excessDelay[g] * cplx(std::cos(phi), std::sin(phi));
-        hMag[g] = levelDb(std::abs(H));
+        // Without a delay to compensate the turn is 1, which changes nothing.
+        cplx H = hTotal[g] * excessDelay[g];
+        if (delComp != 0) {
+          const double phi = TWO_PI * delComp * f[g];
+          H *= cplx(std::cos(phi), std::sin(phi));
+        }
+        hMag[g] = levelDb(magnitude(H));
         hPhase[g] = phaseDeg(H.real(), H.imag());
       } else {
-        hMag[g] = std::abs(hTotal[g]);
+        hMag[g] = magnitude(hTotal[g]);
       }
     }
     if (!quick && !toleranceRun) {
@@ -354,20 +358,22 @@ void TGenFilter::computeTotals() {
   }
 
   // The marked impedances in parallel with a 1 nS leak; a 0 Ω entry shorts the total.
-  const TComponentList& owners = components->curveOwners;
+  // (complexDivide: the division's own result without the runtime's call.)
+  std::vector<const cplx*> marked;
+  for (const TComponentBase* c : components->curveOwners)
+    if (c->combineZ && !kindTraits(c->type).notInImpedanceTotal && c->zValues) marked.push_back(c->zValues);
   for (int g = 0; g < N; g += step) {
     cplx y = 1e-9;
     bool shorted = false;
-    for (const TComponentBase* c : owners) {
-      if (!c->combineZ || kindTraits(c->type).notInImpedanceTotal || !c->zValues) continue;
-      const cplx z = c->zValues[g];
+    for (const cplx* zs : marked) {
+      const cplx z = zs[g];
       if (z == cplx())
         shorted = true;
       else
-        y += 1.0 / z;
+        y += complexDivide(1.0, z);
     }
-    zTotal[g] = shorted || std::isinf(y.real()) || std::isinf(y.imag()) ? cplx() : 1.0 / y;
-    zMag[g] = std::abs(zTotal[g]);
+    zTotal[g] = shorted || std::isinf(y.real()) || std::isinf(y.imag()) ? cplx() : complexDivide(1.0, y);
+    zMag[g] = magnitude(zTotal[g]);
     if (!toleranceRun) zPhase[g] = phaseDeg(zTotal[g].real(), zTotal[g].imag());
   }
 }

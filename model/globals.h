@@ -69,5 +69,13 @@ double pistonPolynomial(double x);
 // Levels and phases as every curve shows them.
 inline double levelDb(double magnitude) { return 20.0 * std::log10(std::abs(magnitude) + 1e-32); }
 inline double phaseDeg(double re, double im) { return std::atan2(im, re + 1e-12) * 57.29577951307855; }
+// |z| without the runtime's hypot where neither square can under- or
+// overflow (within an ulp of it); anything else, NaN included, goes to it.
+inline double magnitude(std::complex<double> z) {
+  const double a = std::fabs(z.real()), b = std::fabs(z.imag());
+  const double m = a > b ? a : b;
+  if (m >= 0x1p-480 && m <= 0x1p480) return std::sqrt(a * a + b * b);
+  return std::abs(z);
+}
 
 }  // namespace trevum

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -266,6 +267,31 @@ void TPassiveComponent::compute(const std::complex<double>* jOmega) {
   const TCData& d = current();
   const double v = effectiveValue();
   using C = std::complex<double>;
+  Formed now;
+  now.type = type;
+  now.n = n;
+  now.step = h;
+  now.value = v;
+  now.ri = d.ri;
+  now.esr = d.esr;
+  now.loss = d.loss;
+  now.swmode = d.swmode;
+  now.z = zValues;
+  now.y = admittance;
+  // The visited points of the grid, compared by their bits.
+  auto differs = [&] {
+    const C* g = formed_.grid.data();
+    std::uint64_t d = 0;
+    for (int i = 0, k = 0; i < n; i += h, ++k)
+      d |= (std::bit_cast<std::uint64_t>(jOmega[i].real()) ^ std::bit_cast<std::uint64_t>(g[k].real())) |
+           (std::bit_cast<std::uint64_t>(jOmega[i].imag()) ^ std::bit_cast<std::uint64_t>(g[k].imag()));
+    return d != 0;
+  };
+  if (now == formed_ && formed_.grid.size() == std::size_t(MAX_POINTS) && !differs()) return;
+  formed_.grid.resize(std::size_t(MAX_POINTS));
+  std::swap(now.grid, formed_.grid);
+  formed_ = std::move(now);
+  for (int i = 0, k = 0; i < n; i += h, ++k) formed_.grid[std::size_t(k)] = jOmega[i];
   auto put = [&](int i, C z, C y) {
     zValues[i] = z;
     admittance[i] = y;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/componentbase.h"
 #include "model/recordpair.h"
@@ -130,6 +131,20 @@ class TPassiveComponent : public TComponentBase {
   void openValuePopupAt(QObject* control, TPoint at);
 
   std::unique_ptr<std::complex<double>[]> ownAdmittance_;  // when there was no pool
+  // What the last compute formed its arrays from: the same inputs (the
+  // grid compared point by point) form the same arrays, so they are kept.
+  struct Formed {
+    int type = -1, n = -1, step = 0;
+    double value = 0, ri = 0, esr = 0, loss = 0;
+    int swmode = 0;
+    const std::complex<double>* z = nullptr;
+    const std::complex<double>* y = nullptr;
+    std::vector<std::complex<double>> grid;
+    bool operator==(const Formed& o) const {
+      return type == o.type && n == o.n && step == o.step && value == o.value && ri == o.ri && esr == o.esr &&
+             loss == o.loss && swmode == o.swmode && z == o.z && y == o.y;
+    }
+  } formed_;
 };
 
 // Factory entry for the codes 5 and 20 to 24.

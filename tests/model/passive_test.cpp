@@ -313,6 +313,35 @@ TEST(Passive, ImpedancesAgainstClosedForms) {
   }
 }
 
+// Unchanged inputs keep the arrays; a new grid or stride is a change.
+TEST(Passive, ArraysFollowAChangedGridAndStride) {
+  Project pr;
+  TGenSettings& st = pr.settings();
+  TPassiveComponent* l = pr.add(COMP_INDUCTOR);
+  l->current().val = 1e-3;
+  l->current().ri = 0.5;
+  auto expectOnGrid = [&](int i) {
+    EXPECT_EQ(l->zValues[i], std::complex<double>(0.5, st.jOmega[i].imag() * 1e-3)) << i;
+  };
+  l->compute(st.jOmega);
+  expectOnGrid(250);
+
+  st.currentRange->fLowW *= 2;
+  st.buildFrequencyGrid();
+  l->compute(st.jOmega);
+  expectOnGrid(250);
+
+  // A point the stride skipped is formed once the stride takes it.
+  setPointStep(5);
+  l->compute(st.jOmega);
+  l->zValues[251] = 0;
+  l->compute(st.jOmega);
+  EXPECT_EQ(l->zValues[251], std::complex<double>(0));
+  setPointStep(1);
+  l->compute(st.jOmega);
+  expectOnGrid(251);
+}
+
 TEST(Passive, ToleranceRunUsesTheChosenSide) {
   Project pr;
   TPassiveComponent* r = pr.add(COMP_RESISTOR);

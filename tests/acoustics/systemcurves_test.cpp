@@ -1,0 +1,89 @@
+// The three-way loudspeaker system of the benchmarks (crossover, drivers,
+// vented and closed box, port, radiation) against its curves recorded
+// before the computation was made faster: every curve the computation
+// leaves behind, to 1e-12 relative. The table and how it was made are in
+// tests/data/system_curves/.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/systemcurves.h"
+#include "bench/systems.h"
+
+using namespace trevum;
+
+namespace {
+
+struct Table {
+  int points = 0;
+  int every = 0;
+  std::map<std::string, std::vector<double>> curves;
+};
+
+Table readTable() {
+  std::string here = __FILE__;
+  std::ifstream in(here.substr(0, here.rfind("/acoustics/")) + "/data/system_curves/threeway_system.txt");
+  Table t;
+  std::string line, word;
+  if (std::getline(in, line)) {
+    std::istringstream head(line);
+    head >> word >> t.points >> word >> t.every;
+  }
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string name;
+    s >> name;
+    std::vector<double>& v = t.curves[name];
+    while (s >> word) v.push_back(std::stod(word));
+  }
+  return t;
+}
+
+// Relative to the larger of the two; an exact zero matches only zero's
+// neighbourhood of 1e-300.
+bool agrees(double a, double b) {
+  return std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b)) + 1e-300;
+}
+
+}  // namespace
+
+TEST(SystemCurves, EveryCurveAsRecorded) {
+  const Table table = readTable();
+  ASSERT_EQ(table.points, MAX_POINTS);
+  ASSERT_GT(table.every, 0);
+  ASSERT_FALSE(table.curves.empty());
+
+  bench::ThreeWaySystem x;
+  ASSERT_TRUE(x.valid());
+  // Twice: a second computation starts from the first one's state, as every
+  // later computation of a project does.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    x.p->computeAll();
+    ASSERT_FALSE(x.p->singular);
+    const bench::Curves now = bench::curvesOf(*x.p);
+    std::map<std::string, const std::vector<double>*> byName;
+    for (const auto& [name, v] : now) byName[name] = &v;
+    for (const auto& [name, want] : table.curves) {
+      SCOPED_TRACE(name);
+      const auto it = byName.find(name);
+      ASSERT_NE(it, byName.end());
+      const std::vector<double>& got = *it->second;
+      ASSERT_EQ(want.size(), (got.size() + std::size_t(table.every) - 1) / std::size_t(table.every));
+      int bad = 0;
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        const double g = got[k * std::size_t(table.every)];
+        if (!agrees(g, want[k]) && ++bad <= 3)
+          ADD_FAILURE() << "point " << k * std::size_t(table.every) << ": " << g << " against " << want[k];
+      }
+      EXPECT_EQ(bad, 0);
+    }
+    // No curve appears that the table does not know.
+    EXPECT_EQ(now.size(), table.curves.size());
+  }
+}
