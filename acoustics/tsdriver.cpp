@@ -224,6 +224,14 @@ double TTSDriverComponent::dissipatedPower() const {
   return p;
 }
 
+int TTSDriverComponent::toleranceSides(bool* sides[MAX_TOLERANCE_SIDES]) {
+  if (!current) return 0;
+  int n = 0;
+  for (int i : {S::RE, S::MMD, S::CMS, S::BL})
+    if (TComp& p = current->param(i); p.tolEnable && n < MAX_TOLERANCE_SIDES) sides[n++] = &p.tolSideUp;
+  return n;
+}
+
 void TTSDriverComponent::compute(const cplx* jOmega) {
   TGenSettings* s = settings();
   if (!current || !jOmega || !s) return;
@@ -396,7 +404,9 @@ void TTSDriverComponent::takeSolution(const cplx* s, int i) {
   coneVelocity[k] = s[coneIndex];
   const double g = config == 1 ? 1.0 / unitCount() : config == 2 ? 0.5 : 1.0;
   const cplx z = magnitude(ze[k]) < 1e-9 ? cplx(1e-9, 0) : ze[k];
-  coilCurrent[0][k] = complexDivide(v - blFreq[k] * g * coneVelocity[k], z);
+  // The back EMF with the force factor the solve used.
+  const double bl = blFreq[k] * toleranceFactor(current->param(S::BL), project && project->toleranceRun);
+  coilCurrent[0][k] = complexDivide(v - bl * g * coneVelocity[k], z);
   const cplx zin = complexDivide(filterIn[k], coilCurrent[0][k] + 1e-32);
   zValues[i] = zin;
   zMag()[k] = magnitude(zin);
@@ -404,7 +414,7 @@ void TTSDriverComponent::takeSolution(const cplx* s, int i) {
   if (current->dualVc) {
     const cplx v2 = V(7) - V(8);
     coilVoltage[1][k] = v2;
-    coilCurrent[1][k] = complexDivide(v2 - blFreq[k] * coneVelocity[k], z);
+    coilCurrent[1][k] = complexDivide(v2 - bl * coneVelocity[k], z);
   }
   excursion[k] = magnitude(complexDivide(coneVelocity[k], st ? st->jOmega[i] : cplx(1.0))) * 1000 * 2.828 / unitCount();
 

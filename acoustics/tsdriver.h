@@ -44,6 +44,8 @@ class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
   void compute(const cplx* jOmega) override;
   void takeSolution(const cplx* solution, int index) override;
   void paramChanged(int row) override;
+  // Re, Mmd, Cms and Bl of the current unit.
+  int toleranceSides(bool* sides[MAX_TOLERANCE_SIDES]) override;
   void updateCurveNames() override;
   TDPoZeFilt* driverFilter() const override { return dFilt; }
   bool unitsModified() const override;

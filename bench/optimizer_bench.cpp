@@ -1,6 +1,8 @@
 // The optimizer's own computation on 1000 grid points: the target curve with
 // every part of it on, and the error of one trial as the step evaluates it
-// (every fifth point) with every constraint on.
+// (every fifth point) with every constraint on. The tolerance analysis of a
+// three-way with ten toleranced parts (512 runs) beside the plain way of
+// doing the same runs: sides set, the whole project computed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +10,8 @@
 #include "bench/circuits.h"
 #include "optimizer/netoptengine.h"
 #include "optimizer/netoptsettings.h"
+#include "optimizer/tolanalysis.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -72,5 +76,53 @@ void BM_ErrorValue(benchmark::State& state) {
   setPointStep(1);
 }
 BENCHMARK(BM_ErrorValue)->Unit(benchmark::kMicrosecond);
+
+// The first ten resistors, inductors and capacitors toleranced.
+class Tolerances : public ThreeWay {
+ public:
+  Tolerances() {
+    for (TComponentBase* c : p->components->all) {
+      auto* part = dynamic_cast<TPassiveComponent*>(c);
+      if (!part || part->type == COMP_WIRE || parts.size() == 10) continue;
+      part->current().tolEnable = true;
+      parts.push_back(part);
+    }
+    p->editMode = false;
+    p->computeAll();
+  }
+  std::vector<TPassiveComponent*> parts;
+};
+
+void BM_TolAnalysis(benchmark::State& state) {
+  Tolerances x;
+  TTolAnalysis e(&x.mf);
+  for (auto _ : state) {
+    seedRandom(1);
+    e.takeFrequencyAxis();
+    e.start();
+    x.p->toleranceRun = true;
+    while (!e.iterate()) {
+    }
+    e.stop(true);
+  }
+  state.SetItemsProcessed(state.iterations() * 512);
+}
+BENCHMARK(BM_TolAnalysis)->Unit(benchmark::kMillisecond);
+
+void BM_TolBaseline(benchmark::State& state) {
+  Tolerances x;
+  for (auto _ : state) {
+    seedRandom(1);
+    x.p->toleranceRun = true;
+    for (int run = 0; run < 512; ++run) {
+      for (TPassiveComponent* part : x.parts) part->current().tolSideUp = random15() > RAND_MAX_15 / 2;
+      x.p->computeAll();
+    }
+    x.p->toleranceRun = false;
+    x.p->computeAll();
+  }
+  state.SetItemsProcessed(state.iterations() * 512);
+}
+BENCHMARK(BM_TolBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

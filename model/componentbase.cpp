@@ -109,6 +109,8 @@ TComponentBase::TComponentBase(int t, int pinCount, int s, TGenFilter* p)
 }
 
 TComponentBase::~TComponentBase() {
+  if (TMainFormBase* mf = project ? mainForm() : nullptr)
+    mf->projectEvent(project, TMainFormBase::TProjectEvent::componentGone);
   // Only what was borrowed goes back: a bare object borrowed nothing.
   if (zValues && !ownZValues_) {
     TMainFormBase* mf = mainForm();

@@ -330,6 +330,12 @@ class TComponentBase {
   // found the system singular, to name the parts that made it so.
   virtual bool hasNonFiniteValues() const;
 
+  // ---- hook of the tolerance analysis ----
+  static constexpr int MAX_TOLERANCE_SIDES = 4;
+  // The side flags of the parameters whose tolerance is enabled, in the
+  // kind's order, into sides; their number. Kinds without tolerances give 0.
+  virtual int toleranceSides(bool* sides[MAX_TOLERANCE_SIDES]) { return 0; }
+
   // ---- non-virtual operations ----
   // The facts registered with the kind's factory.
   const TKindTraits& traits() const;

@@ -112,6 +112,7 @@ TGenFilter::TGenFilter(TMainFormBase* m, bool isSet, TGenSettings* shared) : isS
 }
 
 TGenFilter::~TGenFilter() {
+  if (mainForm) mainForm->projectEvent(this, TMainFormBase::TProjectEvent::closing);
   // Components destroyed in bulk leave each other's links alone.
   const bool clearLinks = clearLinksOnDelete;
   clearLinksOnDelete = false;
@@ -277,7 +278,10 @@ void TGenFilter::rebuildNetwork() {
   if (components->head) components->head->updateAssembly();
   delete matrices;
   matrices = new TAdmittanceMatrices(nodeChain, components.get());
-  if (mainForm) mainForm->bindGenSettingsControls();
+  if (mainForm) {
+    mainForm->bindGenSettingsControls();
+    mainForm->projectEvent(this, TMainFormBase::TProjectEvent::rebuilt);
+  }
 }
 
 void TGenFilter::adoptSettings(TGenFilter& old) {

@@ -4,6 +4,7 @@
 // default, so a plain instance serves tests until the real window exists.
 #include <array>
 #include <complex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,16 @@ class TMainFormBase {
   // Component windows asked for that the windows layer has not registered
   // (constructor names, in order of the requests).
   std::vector<std::string> missingWindows;
+
+  // What a project tells the tool that may be stepping it, so the tool lets
+  // go of the project's parts first: a component is about to be destroyed,
+  // the network was rebuilt, the project itself is about to be destroyed.
+  enum class TProjectEvent { componentGone, rebuilt, closing };
+  // Set by the tolerance engine for its life; none by default.
+  std::function<void(TGenFilter*, TProjectEvent)> projectWatcher;
+  void projectEvent(TGenFilter* project, TProjectEvent event) {
+    if (projectWatcher) projectWatcher(project, event);
+  }
 
   // The emulator engine's design tables and audio settings (not owned here).
   TEmulatorServices* emulator = nullptr;

@@ -366,6 +366,12 @@ const std::complex<double>* TPassiveComponent::plainAdmittance() const {
   return type == COMP_COMPLEX_Z || type == COMP_WIRE ? nullptr : admittance;
 }
 
+int TPassiveComponent::toleranceSides(bool* sides[MAX_TOLERANCE_SIDES]) {
+  if (!isRLC() || !current().tolEnable) return 0;
+  sides[0] = &current().tolSideUp;
+  return 1;
+}
+
 bool TPassiveComponent::wantsSolution() const {
   const TGenSettings* s = settings();
   return s && s->power && s->power->enable;

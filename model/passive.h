@@ -36,7 +36,7 @@ class TPassiveComponent : public TComponentBase {
     std::uint8_t tolEnable = 0;
     double tolUp = 0.1;
     double tolDown = -0.1;
-    std::uint8_t tolSideUp = 0;  // side of the running tolerance combination; not saved
+    bool tolSideUp = false;  // side of the running tolerance combination; not saved
     double val = 1.0;
     double minVal = 0.001;
     double maxVal = 1e8;
@@ -80,6 +80,8 @@ class TPassiveComponent : public TComponentBase {
   // R, L, C and switch: the computed admittance; the impedance from file
   // stamps its scaled data.
   const std::complex<double>* plainAdmittance() const override;
+  // Resistor, inductor and capacitor: the value.
+  int toleranceSides(bool* sides[MAX_TOLERANCE_SIDES]) override;
   // Only the power figures need the solution.
   bool wantsSolution() const override;
 

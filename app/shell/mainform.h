@@ -14,6 +14,7 @@
 
 #include "app/schematic/schematic.h"
 #include "app/shell/standins.h"
+#include "optimizer/tolanalysis.h"
 #include "app/shell/tempfolder.h"
 #include "app/snapshots/exportdata.h"
 #include "app/snapshots/snapshot.h"

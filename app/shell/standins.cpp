@@ -47,11 +47,4 @@ TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt",
 TTolAnalysisD::TTolAnalysisD(TTrevumMainForm* mainForm)
     : TStandInWindow(mainForm, "TolAnalysis", "Tolerance analysis", "") {}
 
-void TTolAnalysis::takeFrequencyAxis() {
-  const TGenSettings* s = mainForm_ ? mainForm_->currentSettings() : nullptr;
-  if (!s) return;
-  freq.assign(std::begin(s->freq), std::end(s->freq));
-  numPoints = getNumPoints();
-}
-
 }  // namespace trevum

@@ -81,20 +81,4 @@ class TTolAnalysisD : public TStandInWindow<TToleranceWindow> {
   void redraw() override { note("TTolAnalysisD::redraw"); }
 };
 
-// The tolerance engine: the frequency axis it takes from a project, and the
-// envelopes a run leaves on it (nominal, maximum, minimum) with their names.
-class TTolAnalysis {
- public:
-  explicit TTolAnalysis(TMainFormBase* mainForm) : mainForm_(mainForm) {}
-  void takeFrequencyAxis();
-  std::vector<double> freq;
-  int numPoints = 0;
-  std::array<std::array<double, 1000>, 3> spl{};
-  std::array<std::array<double, 1000>, 3> z{};
-  std::array<std::string, 3> names{"Nominal", "Max", "Min"};
-
- private:
-  TMainFormBase* mainForm_;
-};
-
 }  // namespace trevum

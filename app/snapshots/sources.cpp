@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/shell/standins.h"
 #include "model/componentarray.h"
 #include "model/curve.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
+#include "optimizer/tolanalysis.h"
 
 namespace trevum {
 
@@ -51,10 +51,8 @@ class SourceList {
         own(ROWS[k], nullptr, nullptr, 0, {});
         continue;
       }
-      const auto& v = spl ? tol->spl[std::size_t(k)] : tol->z[std::size_t(k)];
-      const std::string& name = tol->names[std::size_t(k)];
-      const bool axis = tol->numPoints <= int(std::min(tol->freq.size(), v.size()));
-      own(ROWS[k], v.data(), axis ? tol->freq.data() : nullptr, tol->numPoints, spl ? "Tol. analysis " + name : name);
+      const std::string& name = tol->curve(spl, k).name;
+      own(ROWS[k], tol->envelope(spl, k), tol->freqAxis.data(), tol->nPoints, spl ? "Tol. analysis " + name : name);
     }
   }
   void probe(const char* text, const TMeasurementCurves* p, TMeasurementCurves::ESnapshotCurve which,

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "app/snapshots/snapshot.h"
@@ -23,6 +24,7 @@
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "optimizer/tolanalysis.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "plot/plotxy.h"
@@ -141,6 +143,40 @@ TEST_F(SnapshotWindow, SplRowsOfATwoWaySpeakerAndTheirSnaps) {
   w().fillSourceList();
   EXPECT_EQ(store().selectedSource, 1);
   EXPECT_EQ(w().snapSubItem->currentIndex(), 1);
+}
+
+// After an analysis the tolerance rows store the engine's envelopes.
+TEST_F(SnapshotWindow, ToleranceRowsStoreTheEnginesEnvelopes) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  TTolAnalysis& e = *form->tolAnalysis;
+  TGenFilter& p = *form->currentProject;
+  e.takeFrequencyAxis();
+  e.start();
+  p.toleranceRun = true;
+  for (int k = 0; k < e.runCount && !e.iterate(); ++k) {
+  }
+  e.stop(true);
+  ASSERT_GT(e.nPoints, 0);
+  for (bool spl : {true, false}) {
+    SCOPED_TRACE(spl);
+    const int kind = spl ? 0 : 2;
+    w().snapItem->setCurrentIndex(kind);
+    w().snapItemChange();
+    const std::vector<std::string> r = rows();
+    const auto first = std::find(r.begin(), r.end(), "Tol. analysis (nominal)");
+    ASSERT_NE(first, r.end());
+    for (int k = 0; k < 3; ++k) {
+      TSnapshotGroup& g = *store().groups[std::size_t(kind)];
+      const int before = g.count;
+      snap(kind, int(first - r.begin()) + k);
+      ASSERT_EQ(g.count, before + 1);
+      const TSnapshotItem& item = *g.items[std::size_t(before)];
+      const double* v = e.envelope(spl, k);
+      EXPECT_NE(v[0], 0.0);
+      EXPECT_EQ(item.data[0], v[0]);
+      EXPECT_NEAR(item.data[999], v[e.nPoints - 1], 0.05 * std::abs(v[e.nPoints - 1]));
+    }
+  }
 }
 
 TEST_F(SnapshotWindow, WithoutRadiatorsNoRowIsChosenAndSnapDoesNothing) {
