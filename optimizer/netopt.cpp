@@ -8,6 +8,9 @@
 #include "acoustics/boxcomponentbase.h"
 #include "acoustics/tsdriver.h"
 #include "filters/analogsections.h"
+#include "devices/dcx2496.h"
+#include "devices/driverackblocks.h"
+#include "devices/xta.h"
 #include "filters/gscomponent.h"
 #include "model/blocks.h"
 #include "model/comp.h"
@@ -56,6 +59,7 @@ void TNetOpt::step() {
     delayPass();
     transferFunctionPass();
     gainPass();
+    devicePasses();
     boxSidePass();
   }
   engine.simulate(0);
@@ -198,6 +202,126 @@ void TNetOpt::gainPass() {
     const double cNext = 1 + draw() * 2 * s;
     probeAndContinue({g, &re.val, &re.optDir, [&re](double v) { re.setLimited(v); }, {}}, c, cNext);
   }
+}
+
+// The probes of one device whose sections and bands hold plain values.
+struct TDeviceSteps {
+  double (*freq)(double, bool, double);
+  double (*Q)(double, bool, double);
+  double (*gain)(double, bool, double);
+};
+
+template <class Block>
+void TNetOpt::xoeqPass(const TDeviceSteps& steps) {
+  const double s = engine.preset->stepSize;
+  for (TComponentBase* c : mainForm_->currentProject->components->all) {
+    auto* b = dynamic_cast<Block*>(c);
+    if (!b || !b->isOptimizing()) continue;
+    const double x = draw() * s;
+    auto recompute = [b, this] { b->compute(jOmega_); };
+    bool tried = false;
+    double eu = 0;
+    auto both = [&](double* v, double (*f)(double, bool, double)) {
+      const double a = *v;
+      eu = twoSided(b, v, f(a, true, x), f(a, false, x), recompute);
+      tried = true;
+    };
+    if (b->optGain) both(&b->channel().gain, steps.gain);
+    if (b->optDelay) {
+      double& delay = b->channel().delay;
+      const double delta = draw() * s * 0.0001;
+      const double a = delay;
+      twoSided(b, &delay, a + delta, maxOf(0.0, a - delta), recompute);
+    }
+    for (auto* sec : {b->lp.get(), b->hp.get()})
+      if (sec && sec->optFreq && sec->current().xoType != 0) both(&sec->current().freq, steps.freq);
+    for (auto& band : b->bands) {
+      auto& d = band->current();
+      if (!d.on) continue;
+      if (band->optFreq) both(&d.freq, steps.freq);
+      if (band->optGain) both(&d.gain, steps.gain);
+      if (band->optQ && d.eqType == 1) both(&d.Q, steps.Q);
+    }
+    if (tried) setError(eu);
+    takeMessage();
+  }
+}
+
+// A DriveRack cell steps itself in place: both trials start from the value
+// it held before them.
+double TNetOpt::cellTrial(TComponentBase* block, TDriveRack& cell, TDriveRackC& c,
+                          void (TDriveRack::*stepper)(bool, double), double x) {
+  const double a = c.val;
+  (cell.*stepper)(true, x);
+  const double up = c.val;
+  c.val = a;
+  (cell.*stepper)(false, x);
+  const double down = c.val;
+  return twoSided(block, &c.val, up, down, [block, this] { block->compute(jOmega_); });
+}
+
+void TNetOpt::driveRackPasses() {
+  const double s = engine.preset->stepSize;
+  const TComponentList& all = mainForm_->currentProject->components->all;
+  auto blockGain = [&](TDriveRackBlock* b, double x, bool& tried, double& eu) {
+    if (!b->optGain) return;
+    double& g = b->channel().gain;
+    const double a = g;
+    b->stepGain(true, x);
+    const double up = g;
+    g = a;
+    b->stepGain(false, x);
+    const double down = g;
+    eu = twoSided(b, &g, up, down, [b, this] { b->compute(jOmega_); });
+    tried = true;
+  };
+  auto blockDelay = [&](TDriveRackBlock* b) {
+    if (!b->optDelay) return;
+    double& delay = b->channel().delay;
+    const double delta = draw() * s * 0.0001;
+    const double a = delay;
+    twoSided(b, &delay, a + delta, maxOf(0.0, a - delta), [b, this] { b->compute(jOmega_); });
+  };
+  for (TComponentBase* c : all) {
+    auto* b = dynamic_cast<TDriveRackXOComponent*>(c);
+    if (!b || !b->isOptimizing()) continue;
+    const double x = draw() * s;
+    bool tried = false;
+    double eu = 0;
+    blockGain(b, x, tried, eu);
+    blockDelay(b);
+    for (TDriveRackXO* sec : {b->lp.get(), b->hp.get()})
+      if (sec && sec->current().freq.opt && sec->current().xoType != 0) {
+        eu = cellTrial(b, *sec, sec->current().freq, &TDriveRack::stepFreq, x);
+        tried = true;
+      }
+    if (tried) setError(eu);
+    takeMessage();
+  }
+  for (TComponentBase* c : all) {
+    auto* b = dynamic_cast<TDriveRackEQComponent*>(c);
+    if (!b || !b->isOptimizing()) continue;
+    const double x = draw() * s;
+    bool tried = false;
+    double eu = 0;
+    blockGain(b, x, tried, eu);
+    blockDelay(b);
+    for (int k = 0; k < std::clamp(b->bandsInUse, 0, TDriveRackEQComponent::PEQ_COUNT); ++k) {
+      TDriveRackEQ& band = *b->peq[k];
+      TDriveRack::TCData& d = band.current();
+      if (d.freq.opt) eu = cellTrial(b, band, d.freq, &TDriveRack::stepFreq, x), tried = true;
+      if (d.gain.opt) eu = cellTrial(b, band, d.gain, &TDriveRack::stepGain, x), tried = true;
+      if (d.Q.opt) eu = cellTrial(b, band, d.Q, &TDriveRack::stepQ, x), tried = true;
+    }
+    if (tried) setError(eu);
+    takeMessage();
+  }
+}
+
+void TNetOpt::devicePasses() {
+  xoeqPass<TBehringerDCX2496Component>({dcxStepFreq, dcxStepQ, dcxStepGain});
+  driveRackPasses();
+  xoeqPass<TXTAXOComponent>({xtaStepFreq, xtaStepQ, xtaStepGain});
 }
 
 void TNetOpt::boxSidePass() {

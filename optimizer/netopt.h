@@ -17,6 +17,9 @@ class TMainFormBase;
 class TComponentBase;
 class TComp;
 class TBoxComponent;
+class TDriveRack;
+struct TDriveRackC;
+struct TDeviceSteps;
 
 class TNetOpt {
  public:
@@ -84,6 +87,13 @@ class TNetOpt {
   void delayPass();
   void transferFunctionPass();
   void gainPass();
+  // The DSP device blocks: DCX2496, DriveRack crossover and equaliser, XTA.
+  void devicePasses();
+  template <class Block>
+  void xoeqPass(const TDeviceSteps& steps);
+  void driveRackPasses();
+  double cellTrial(TComponentBase* block, TDriveRack& cell, TDriveRackC& c, void (TDriveRack::*stepper)(bool, double),
+                   double x);
   void boxSidePass();
   void lockTotalVolume(TBoxComponent* moved);
 

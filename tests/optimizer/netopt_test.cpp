@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "acoustics/box.h"
+#include "devices/dcx2496.h"
+#include "devices/driverackblocks.h"
+#include "devices/xta.h"
 #include "filters/analogsections.h"
 #include "filters/gscomponent.h"
 #include "model/blocks.h"
@@ -260,6 +263,63 @@ TEST(OptimizerStep, AGainBlockMovesItsRealPart) {
   pr.opt.errors = {5, 4, 6};
   pr.step();
   EXPECT_NEAR(g->current().re.val, 2 / f[0] * f[1], 1e-12);
+}
+
+// ---- the device blocks ----------------------------------------------------
+
+TEST(OptimizerStep, ADeviceDelayStopsAtZero) {
+  Project pr;
+  auto* b = pr.tp.add<TBehringerDCX2496Component>(COMP_DCX2496);
+  b->optM = true;
+  b->optDelay = true;
+  pr.opt.errors = {2, 1};
+  pr.step();
+  EXPECT_EQ(b->channel().delay, 0);
+  EXPECT_EQ(pr.opt.trialsOf(b), 2);
+}
+
+template <class Block>
+void bandsOnlyWhenOn(int code) {
+  Project pr;
+  auto* b = pr.tp.add<Block>(code);
+  b->optM = true;
+  auto band = [&](int k, bool on, int eqType) -> auto& {
+    auto& d = b->bands[k]->current();
+    d.on = on;
+    d.eqType = static_cast<std::uint8_t>(eqType);
+    return *b->bands[k];
+  };
+  band(0, true, 1).optGain = true;   // tried
+  band(1, false, 1).optGain = true;  // off
+  band(2, true, 1).optQ = true;      // tried: parametric
+  band(3, true, 0).optQ = true;      // a shelf has no Q to move
+  band(4, true, 0).optFreq = true;   // tried
+  b->lp->optFreq = true;             // its type is off
+  pr.step();
+  EXPECT_EQ(pr.opt.trialsOf(b), 6);
+}
+
+TEST(OptimizerStep, DeviceBandsOnlyWhenOnAndQOnlyWhenParametric) {
+  bandsOnlyWhenOn<TBehringerDCX2496Component>(COMP_DCX2496);
+  bandsOnlyWhenOn<TXTAXOComponent>(COMP_XTA_XO);
+}
+
+TEST(OptimizerStep, ADriveRackCellIsTriedBothWaysFromOneValue) {
+  Project pr;
+  auto* b = pr.tp.add<TDriveRackEQComponent>(COMP_DRIVERACK_EQ);
+  b->optM = true;
+  TDriveRackC& f = b->peq[0]->current().freq;
+  f.opt = true;
+  const double a = f.val;
+  std::vector<double> seen;
+  pr.opt.onTrial = [&] { seen.push_back(f.val); };
+  pr.opt.errors = {1, 2};
+  pr.step();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_GT(seen[0], a);
+  EXPECT_LT(seen[1], a);
+  EXPECT_NEAR(seen[0] * seen[1], a * a, 1e-9 * a * a);
+  EXPECT_EQ(f.val, seen[0]);
 }
 
 // ---- the total-volume lock ------------------------------------------------
