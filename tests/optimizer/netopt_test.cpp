@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "acoustics/box.h"
+#include "acoustics/tsdriver.h"
 #include "devices/dcx2496.h"
 #include "devices/driverackblocks.h"
 #include "devices/xta.h"
 #include "filters/analogsections.h"
+#include "filters/digitalsections.h"
 #include "filters/gscomponent.h"
 #include "model/blocks.h"
 #include "model/passive.h"
@@ -254,6 +256,24 @@ TEST(OptimizerStep, DirectFormsAndTheImportedResponseAreNeverMoved) {
   }
 }
 
+TEST(OptimizerStep, APoleZeroRadiusStepsByItsDistanceFromOne) {
+  FilterProject pr(10);
+  PoleZeroD& pz = pr.g->poleZeroD();
+  for (int j = 0; j < 16; ++j) pz.paramAt(j)->opt = false;
+  TComp& angle = *pz.paramAt(0);
+  TComp& radius = *pz.paramAt(1);
+  angle.opt = radius.opt = true;
+  angle.val = 0.1;
+  radius.val = 0.9;
+  const double s = pr.preset.stepSize;
+  const std::vector<double> f = factorsAfter(17, 2, s);
+  const double cRadius = 1 + (f[1] - 1) * (0.1 + 0.000001);
+  pr.opt.errors = {5, 6, 5, 6};
+  pr.step();
+  EXPECT_NEAR(angle.val, 0.1 / f[0], 1e-15);
+  EXPECT_NEAR(radius.val, 0.9 / cRadius, 1e-15);
+}
+
 TEST(OptimizerStep, AGainBlockMovesItsRealPart) {
   Project pr;
   auto* g = pr.tp.add<TGainComponent>(COMP_GAIN);
@@ -320,6 +340,30 @@ TEST(OptimizerStep, ADriveRackCellIsTriedBothWaysFromOneValue) {
   EXPECT_LT(seen[1], a);
   EXPECT_NEAR(seen[0] * seen[1], a * a, 1e-9 * a * a);
   EXPECT_EQ(f.val, seen[0]);
+}
+
+// ---- box-side components ------------------------------------------------------
+
+TEST(OptimizerStep, ThieleSmallDependantsFollowOnlyWithAutoCompute) {
+  for (bool autoCompute : {true, false}) {
+    SCOPED_TRACE(autoCompute);
+    Project pr;
+    auto* d = pr.tp.add<TTSDriverComponent>(COMP_TS_DRIVER);
+    ASSERT_NE(d->current, nullptr);
+    d->optM = true;
+    d->current->autoCompute = autoCompute;
+    for (int i = 0; i < d->paramListSize(); ++i) d->paramAt(i)->opt = i == TTSSpeaker::BL;
+    auto v = [&](int k) { return d->paramAt(k)->val; };
+    const double qes = v(TTSSpeaker::QES), bl = v(TTSSpeaker::BL);
+    pr.opt.errors = {5, 6};
+    pr.step();
+    ASSERT_NE(v(TTSSpeaker::BL), bl);
+    using S = TTSSpeaker;
+    if (autoCompute)
+      EXPECT_NEAR(v(S::QES), 2 * M_PI * v(S::FS) * v(S::MMS) * v(S::RE) / (v(S::BL) * v(S::BL)), 1e-9 * qes);
+    else
+      EXPECT_EQ(v(TTSSpeaker::QES), qes);
+  }
 }
 
 // ---- the total-volume lock ------------------------------------------------
