@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "acoustics/box.h"
+#include "acoustics/port.h"
 #include "acoustics/tsdriver.h"
 #include "devices/dcx2496.h"
 #include "devices/driverackblocks.h"
@@ -396,6 +397,20 @@ TEST(OptimizerStep, LockedBoxesShareTheExcess) {
   EXPECT_NEAR(pr.V(1), 0.020 - excess / 2, 1e-15);
   EXPECT_NEAR(pr.V(2), 0.030 - excess / 2, 1e-15);
   EXPECT_NEAR(pr.V(0) + pr.V(1) + pr.V(2), 0.060, 1e-15);
+}
+
+TEST(OptimizerStep, APortOfAMovedBoxIsTunedToItsNewVolume) {
+  BoxProject pr;
+  auto* port = pr.tp.add<TPortComponent>(COMP_PORT);
+  port->setLink(pr.boxes[1]);
+  port->updateTuning();
+  const double before = port->data.Fb.val;
+  pr.opt.errors = {5, 4};
+  pr.step();
+  const double after = port->data.Fb.val;
+  port->updateTuning();
+  EXPECT_NE(after, before);
+  EXPECT_DOUBLE_EQ(after, port->data.Fb.val);
 }
 
 TEST(OptimizerStep, ALoneLockedBoxOrNoTotalLockMovesNoOther) {
