@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "acoustics/box.h"
 #include "acoustics/boxcomponentbase.h"
@@ -211,28 +212,45 @@ struct TDeviceSteps {
   double (*gain)(double, bool, double);
 };
 
-template <class Block>
-void TNetOpt::xoeqPass(const TDeviceSteps& steps) {
+// One device block at a time: x drawn, then the block's gain and delay, then
+// the kind's sections and bands through `parts(block, x, eu)`, which leaves
+// the error of its last upward trial in eu. `gainStep(block, a, up, x)`
+// answers the gain one step up or down from a.
+template <class Block, class GainStep, class Parts>
+void TNetOpt::devicePass(GainStep gainStep, Parts parts) {
   const double s = engine.preset->stepSize;
   for (TComponentBase* c : mainForm_->currentProject->components->all) {
     auto* b = dynamic_cast<Block*>(c);
     if (!b || !b->isOptimizing()) continue;
     const double x = draw() * s;
     auto recompute = [b, this] { b->compute(jOmega_); };
-    bool tried = false;
-    double eu = 0;
-    auto both = [&](double* v, double (*f)(double, bool, double)) {
-      const double a = *v;
-      eu = twoSided(b, v, f(a, true, x), f(a, false, x), recompute);
-      tried = true;
-    };
-    if (b->optGain) both(&b->channel().gain, steps.gain);
+    std::optional<double> eu;
+    if (b->optGain) {
+      double& g = b->channel().gain;
+      const double a = g;
+      eu = twoSided(b, &g, gainStep(b, a, true, x), gainStep(b, a, false, x), recompute);
+    }
     if (b->optDelay) {
       double& delay = b->channel().delay;
       const double delta = draw() * s * 0.0001;
       const double a = delay;
       twoSided(b, &delay, a + delta, maxOf(0.0, a - delta), recompute);
     }
+    parts(b, x, eu);
+    if (eu) setError(*eu);
+    takeMessage();
+  }
+}
+
+template <class Block>
+void TNetOpt::xoeqPass(const TDeviceSteps& steps) {
+  auto gainStep = [&steps](Block*, double a, bool up, double x) { return steps.gain(a, up, x); };
+  devicePass<Block>(gainStep, [&](Block* b, double x, std::optional<double>& eu) {
+    auto recompute = [b, this] { b->compute(jOmega_); };
+    auto both = [&](double* v, double (*f)(double, bool, double)) {
+      const double a = *v;
+      eu = twoSided(b, v, f(a, true, x), f(a, false, x), recompute);
+    };
     for (auto* sec : {b->lp.get(), b->hp.get()})
       if (sec && sec->optFreq && sec->current().xoType != 0) both(&sec->current().freq, steps.freq);
     for (auto& band : b->bands) {
@@ -242,9 +260,7 @@ void TNetOpt::xoeqPass(const TDeviceSteps& steps) {
       if (band->optGain) both(&d.gain, steps.gain);
       if (band->optQ && d.eqType == 1) both(&d.Q, steps.Q);
     }
-    if (tried) setError(eu);
-    takeMessage();
-  }
+  });
 }
 
 // A DriveRack cell steps itself in place: both trials start from the value
@@ -261,61 +277,30 @@ double TNetOpt::cellTrial(TComponentBase* block, TDriveRack& cell, TDriveRackC& 
 }
 
 void TNetOpt::driveRackPasses() {
-  const double s = engine.preset->stepSize;
-  const TComponentList& all = mainForm_->currentProject->components->all;
-  auto blockGain = [&](TDriveRackBlock* b, double x, bool& tried, double& eu) {
-    if (!b->optGain) return;
+  // The block's gain steps itself in place too.
+  auto gainStep = [](TDriveRackBlock* b, double a, bool up, double x) {
     double& g = b->channel().gain;
-    const double a = g;
-    b->stepGain(true, x);
-    const double up = g;
+    const double held = g;
     g = a;
-    b->stepGain(false, x);
-    const double down = g;
-    eu = twoSided(b, &g, up, down, [b, this] { b->compute(jOmega_); });
-    tried = true;
+    b->stepGain(up, x);
+    const double r = g;
+    g = held;
+    return r;
   };
-  auto blockDelay = [&](TDriveRackBlock* b) {
-    if (!b->optDelay) return;
-    double& delay = b->channel().delay;
-    const double delta = draw() * s * 0.0001;
-    const double a = delay;
-    twoSided(b, &delay, a + delta, maxOf(0.0, a - delta), [b, this] { b->compute(jOmega_); });
-  };
-  for (TComponentBase* c : all) {
-    auto* b = dynamic_cast<TDriveRackXOComponent*>(c);
-    if (!b || !b->isOptimizing()) continue;
-    const double x = draw() * s;
-    bool tried = false;
-    double eu = 0;
-    blockGain(b, x, tried, eu);
-    blockDelay(b);
+  devicePass<TDriveRackXOComponent>(gainStep, [&](TDriveRackXOComponent* b, double x, std::optional<double>& eu) {
     for (TDriveRackXO* sec : {b->lp.get(), b->hp.get()})
-      if (sec && sec->current().freq.opt && sec->current().xoType != 0) {
+      if (sec && sec->current().freq.opt && sec->current().xoType != 0)
         eu = cellTrial(b, *sec, sec->current().freq, &TDriveRack::stepFreq, x);
-        tried = true;
-      }
-    if (tried) setError(eu);
-    takeMessage();
-  }
-  for (TComponentBase* c : all) {
-    auto* b = dynamic_cast<TDriveRackEQComponent*>(c);
-    if (!b || !b->isOptimizing()) continue;
-    const double x = draw() * s;
-    bool tried = false;
-    double eu = 0;
-    blockGain(b, x, tried, eu);
-    blockDelay(b);
+  });
+  devicePass<TDriveRackEQComponent>(gainStep, [&](TDriveRackEQComponent* b, double x, std::optional<double>& eu) {
     for (int k = 0; k < std::clamp(b->bandsInUse, 0, TDriveRackEQComponent::PEQ_COUNT); ++k) {
       TDriveRackEQ& band = *b->peq[k];
       TDriveRack::TCData& d = band.current();
-      if (d.freq.opt) eu = cellTrial(b, band, d.freq, &TDriveRack::stepFreq, x), tried = true;
-      if (d.gain.opt) eu = cellTrial(b, band, d.gain, &TDriveRack::stepGain, x), tried = true;
-      if (d.Q.opt) eu = cellTrial(b, band, d.Q, &TDriveRack::stepQ, x), tried = true;
+      if (d.freq.opt) eu = cellTrial(b, band, d.freq, &TDriveRack::stepFreq, x);
+      if (d.gain.opt) eu = cellTrial(b, band, d.gain, &TDriveRack::stepGain, x);
+      if (d.Q.opt) eu = cellTrial(b, band, d.Q, &TDriveRack::stepQ, x);
     }
-    if (tried) setError(eu);
-    takeMessage();
-  }
+  });
 }
 
 void TNetOpt::devicePasses() {

@@ -89,6 +89,8 @@ class TNetOpt {
   void gainPass();
   // The DSP device blocks: DCX2496, DriveRack crossover and equaliser, XTA.
   void devicePasses();
+  template <class Block, class GainStep, class Parts>
+  void devicePass(GainStep gainStep, Parts parts);
   template <class Block>
   void xoeqPass(const TDeviceSteps& steps);
   void driveRackPasses();
