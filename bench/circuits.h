@@ -48,6 +48,12 @@ inline TFFT& fftPlans() {
   return plans;
 }
 
+// A main window whose optimizer window a benchmark may show.
+struct SchematicForm : TMainFormBase {
+  bool optimizer = false;
+  bool optimizerVisible() const override { return optimizer; }
+};
+
 class Schematic {
  public:
   Schematic() {
@@ -79,7 +85,7 @@ class Schematic {
   }
   TAdmittanceMatrix& matrix() { return *p->matrices->matrices[0]; }
 
-  TMainFormBase mf;
+  SchematicForm mf;
   TDPoZeFiltList pool{&mf};
   std::unique_ptr<TGenFilter> p;
   TGeneratorComponent* gen = nullptr;

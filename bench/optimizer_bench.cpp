@@ -1,13 +1,18 @@
 // The optimizer's own computation on 1000 grid points: the target curve with
 // every part of it on, and the error of one trial as the step evaluates it
-// (every fifth point) with every constraint on. The tolerance analysis of a
-// three-way with ten toleranced parts (512 runs) beside the plain way of
-// doing the same runs: sides set, the whole project computed.
+// (every fifth point) with every constraint on. Then the step's trials on the
+// 3-way crossover with its 32 crossover parts marked, in the transfer-function
+// mode at every fifth point, beside the plain recomputation of everything,
+// and one whole step. The tolerance analysis of a three-way with ten
+// toleranced parts (512 runs) beside the plain way of doing the same runs:
+// sides set, the whole project computed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "bench/circuits.h"
+#include "model/passive.h"
+#include "optimizer/netopt.h"
 #include "optimizer/netoptengine.h"
 #include "optimizer/netoptsettings.h"
 #include "optimizer/tolanalysis.h"
@@ -124,5 +129,90 @@ void BM_TolBaseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 512);
 }
 BENCHMARK(BM_TolBaseline)->Unit(benchmark::kMillisecond);
+
+// The trial made reachable.
+class BenchOpt : public TNetOpt {
+ public:
+  using TNetOpt::TNetOpt;
+  double trialOf(TComponentBase* c) { return trial(c); }
+};
+
+// The 3-way with its crossover parts marked (the drivers' parts follow each
+// way's crossover in the part list) and the transfer function from the
+// generator to the woofer's terminals.
+class MarkedThreeWay : public ThreeWay {
+ public:
+  MarkedThreeWay() {
+    const TComponentList& rlc = p->components->rlc;
+    for (int i = 0; i < rlc.count; ++i) {
+      const bool driverPart = (i >= 9 && i < 14) || (i >= 26 && i < 31) || i >= 42;
+      if (driverPart) continue;
+      rlc[i]->optM = true;
+      marked.push_back(static_cast<TPassiveComponent*>(rlc[i]));
+    }
+    mf.optimizer = true;
+    p->tfNum[1] = rlc[9]->nodes[1];
+    p->tfDen[1] = gen->nodes[1];
+    preset.netOptTo = TNetOptSettings::TO_TRANSFER_FUNCTION;
+    preset.lp = {400, 4, 0, 0.707, true, TNetOptSettings::LINKWITZ};
+    opt.engine.preset = &preset;
+    opt.running = true;
+    setPointStep(5);
+    p->computeAll();
+    opt.engine.computeTargets();
+  }
+  ~MarkedThreeWay() override {
+    setPointStep(1);
+    setQuickMode(false);
+  }
+  bool ready() const { return marked.size() == 32 && p->components->rlc.count == 47; }
+
+  TNetOptSettings preset{&mf};
+  BenchOpt opt{&mf};
+  std::vector<TPassiveComponent*> marked;
+};
+
+// Each iteration moves the next marked part by 0.1 %, alternately up and
+// down, and evaluates it as the step does.
+void BM_OptimizerTrial(benchmark::State& state) {
+  MarkedThreeWay x;
+  if (!x.ready()) return state.SkipWithError("the 3-way is not drawn as expected");
+  setQuickMode(true);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    TPassiveComponent* c = x.marked[k % x.marked.size()];
+    c->setValueInLimits(c->current().val * ((k / x.marked.size()) % 2 ? 1 / 1.001 : 1.001));
+    benchmark::DoNotOptimize(x.opt.trialOf(c));
+    ++k;
+  }
+  state.counters["trials/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OptimizerTrial)->Unit(benchmark::kMicrosecond);
+
+// The same moves with every component recomputed and the whole totals.
+void BM_OptimizerTrialBaseline(benchmark::State& state) {
+  MarkedThreeWay x;
+  if (!x.ready()) return state.SkipWithError("the 3-way is not drawn as expected");
+  std::size_t k = 0;
+  for (auto _ : state) {
+    TPassiveComponent* c = x.marked[k % x.marked.size()];
+    c->current().val *= (k / x.marked.size()) % 2 ? 1 / 1.001 : 1.001;
+    x.p->computeAll();
+    x.opt.engine.simulate(0);
+    benchmark::DoNotOptimize(x.opt.engine.errorValue());
+    ++k;
+  }
+  state.counters["trials/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OptimizerTrialBaseline)->Unit(benchmark::kMicrosecond);
+
+// One whole step over the 32 marked parts, which blocks the window.
+void BM_OptimizerStep(benchmark::State& state) {
+  MarkedThreeWay x;
+  if (!x.ready()) return state.SkipWithError("the 3-way is not drawn as expected");
+  seedRandom(1);
+  for (auto _ : state) x.opt.step();
+}
+BENCHMARK(BM_OptimizerStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,6 +25,8 @@ class TComp {
   double hardMax;
   double scale;
   bool opt = true;
+  // The optimizer's probe direction; never saved.
+  bool optDir = false;
   static constexpr std::size_t NAME_MAX_CHARS = 99;
   std::string name;  // at most NAME_MAX_CHARS characters
   std::string unit;  // at most 21 characters

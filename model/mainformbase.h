@@ -61,6 +61,11 @@ enum : unsigned {
   UPDATE_MASK_ALL = 31,
 };
 
+// The code every component and block window takes with WM_VALUE_CHANGED
+// besides its own controls' codes: the optimizer sends it after each step, and
+// the window shows its bound values again.
+constexpr unsigned CHANGE_REFRESH = 0x200;
+
 // The plots of the graph window, by index into TMainFormBase::plots.
 enum TGraphPlot : int {
   PLOT_SPL = 0,

@@ -120,9 +120,23 @@ struct PivotSearch {
 constexpr int PASSES[] = {int(TStampPass::admittance), int(TStampPass::source), int(TStampPass::transducer),
                           int(TStampPass::coupling), int(TStampPass::block)};
 
+// The diagonal noise draws from a generator of its own, so the program's
+// generator (the optimizer's probes) does not change with grid, stride or
+// solver path, and the solves do not change with the probes. One per
+// thread, as the solves of other threads draw too.
+TRandom15& noiseGenerator() {
+  thread_local TRandom15 g;
+  return g;
+}
+
+void noiseRun(int* out, int count) {
+  TRandom15& g = noiseGenerator();
+  for (int i = 0; i < count; ++i) out[i] = g.next();
+}
+
 }  // namespace
 
-double diagonalNoise() { return double(random15()) / 32767.0 - 0.5; }
+double diagonalNoise() { return double(noiseGenerator().next()) / 32767.0 - 0.5; }
 
 void swapInts(int& a, int& b) {
   const int t = a;
@@ -900,7 +914,7 @@ void TAdmittanceMatrix::stampPattern(int index) {
   // The draws of diagonalNoise, n + 1 of them, in one step.
   noiseDraws_.resize(std::size_t(n) + 1);
   int* draws = noiseDraws_.data();
-  random15Run(draws, n + 1);
+  noiseRun(draws, n + 1);
   for (int i = 0; i <= n; ++i) {
     noise_[std::size_t(i)] = double(draws[i]) / 32767.0 - 0.5;
     v[diagonalSlot_[std::size_t(i)]] = {noise_[std::size_t(i)] * 1e-31, 0.0};
@@ -1626,7 +1640,7 @@ bool TAdmittanceMatrix::stampLanes(const int* index, int count, bool* stray) {
   noiseDraws_.resize(std::size_t(n) + 1);
   int* draws = noiseDraws_.data();
   for (int l = 0; l < count; ++l) {
-    random15Run(draws, n + 1);
+    noiseRun(draws, n + 1);
     laneNoise_[l].resize(std::size_t(n) + 1);
     double* nz = laneNoise_[l].data();
     for (int i = 0; i <= n; ++i) nz[i] = double(draws[i]) / 32767.0 - 0.5;

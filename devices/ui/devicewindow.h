@@ -12,7 +12,7 @@
 
 #include "devices/dspchannel.h"
 #include "platform/messages.h"
-#include "widgets/changecodes.h"
+#include "model/mainformbase.h"
 
 class QCloseEvent;
 class QComboBox;

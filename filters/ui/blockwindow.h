@@ -11,7 +11,7 @@
 
 #include "model/stringgrid.h"
 #include "platform/messages.h"
-#include "widgets/changecodes.h"
+#include "model/mainformbase.h"
 
 class QComboBox;
 class QGroupBox;

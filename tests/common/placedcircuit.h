@@ -25,6 +25,12 @@
 
 namespace trevum::testing {
 
+// A main window whose optimizer window a test may show.
+struct CircuitForm : TMainFormBase {
+  bool optimizer = false;
+  bool optimizerVisible() const override { return optimizer; }
+};
+
 class PlacedCircuit {
  public:
   using cplx = std::complex<double>;
@@ -223,7 +229,7 @@ class PlacedCircuit {
   const std::vector<cplx>& result() const { return tp.p->matrices->result; }
   TComponentArray& store() { return tp.store(); }
 
-  TestProject<> tp;
+  TestProject<CircuitForm> tp;
   TGeneratorComponent* gen = nullptr;
 
   struct Pin {

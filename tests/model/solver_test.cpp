@@ -346,18 +346,16 @@ TEST(Solver, TablesAreNeverOverrun) {
   }
 }
 
-TEST(Solver, EachSolveDrawsOneNoiseValuePerDiagonal) {
-  // The tolerance analysis shares the generator: a solve of n unknowns draws n + 1 numbers.
+TEST(Solver, SolvesLeaveTheProgramsGeneratorAlone) {
+  // The solves draw from a generator of their own: the program's sequence
+  // (the optimizer's and the tolerance analysis's draws) does not depend on them.
   Divider c;
   c.build();
-  const int n = c.solver->matrices[0]->nVariables;
-  ASSERT_EQ(n, 3);
+  seedRandom(1234);
+  const int first = random15();
   seedRandom(1234);
   c.solve();
-  const int next = random15();
-  seedRandom(1234);
-  for (int i = 0; i < n + 1; ++i) random15();
-  EXPECT_EQ(random15(), next);
+  EXPECT_EQ(random15(), first);
   for (int i = 0; i < 1000; ++i) {
     const double d = diagonalNoise();
     ASSERT_GE(d, -0.5);
