@@ -120,12 +120,12 @@ void PoleZeroD::report() {
 // not know it passes over it, and a file without it loads 44100 and off.
 void PoleZeroD::save(TextFile& f) {
   for (int j = 0; j < 16; ++j) paramAt(j)->save(f, INDENT);
-  f.line("    fs=%1.9e", data[0]->fs);
-  f.line("    useGlobalFs=%d", int(data[0]->useGlobalFs));
+  f.line("    fs=%1.9e", data[0].fs);
+  f.line("    useGlobalFs=%d", int(data[0].useGlobalFs));
 }
 
 void PoleZeroD::load(std::string& line, TextFile& f) {
-  if (readDouble(line, "fs", data[0]->fs) || readBool(line, "useGlobalFs", data[0]->useGlobalFs)) return;
+  if (readDouble(line, "fs", data[0].fs) || readBool(line, "useGlobalFs", data[0].useGlobalFs)) return;
   for (int j = 0; j < 16; ++j) paramAt(j)->load(line, f);
 }
 
