@@ -1,6 +1,7 @@
 #include "dialogs/core/passiveladder.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "dialogs/core/butterworthladder.h"
@@ -151,9 +152,13 @@ TPassiveLadderResult placePassiveLadder(TGenFilter* project, TPoint cell, const 
     }
   }
 
-  int lastL = 0, lastC = 0;
-  made.front()->highestNum(COMP_INDUCTOR, lastL);
-  made.front()->highestNum(COMP_CAPACITOR, lastC);
+  // Each kind numbers on from its highest number in the project.
+  std::map<int, int> lastNum;
+  auto nextNum = [&](TComponentBase* c) {
+    auto [it, fresh] = lastNum.emplace(c->type, 0);
+    if (fresh) c->highestNum(c->type, it->second);
+    return ++it->second;
+  };
   for (std::size_t k = 0; k < plans.size(); ++k) {
     const Plan& p = plans[k];
     TComponentBase* c = made[k].get();
@@ -165,7 +170,7 @@ TPassiveLadderResult placePassiveLadder(TGenFilter* project, TPoint cell, const 
     }
     if (auto* e = dynamic_cast<TPassiveComponent*>(c); e && p.name[0]) {
       e->gname = p.name;
-      e->num = p.code == COMP_INDUCTOR ? ++lastL : ++lastC;
+      e->num = nextNum(e);
       e->current().val = p.val;
     }
     c->setPage(c->currentPage());

@@ -320,6 +320,26 @@ TEST(PassiveLadder, AllOrNothingUnderTheStoreLimit) {
   }
 }
 
+// A part the factory refuses after others were made (here a kind that is
+// not registered) takes the others back with it: one box, nothing added.
+TEST(PassiveLadder, RefusedPartTakesTheDesignBack) {
+  PlacedCircuit c;
+  c.tp.p->modified = false;
+  const std::string before = written(*c.tp.p);
+  const TComponentKind capacitor = registerComponentKind(COMP_CAPACITOR, TComponentKind{});
+  TPassiveLadder d;
+  d.nHP = d.nLP = 2;
+  ScriptedMessageBoxes boxes;
+  const TPassiveLadderResult r = placePassiveLadder(c.tp.p.get(), CELL, d);
+  registerComponentKind(COMP_CAPACITOR, capacitor);
+  EXPECT_EQ(r.outcome, TPassiveLadderResult::refused);
+  EXPECT_TRUE(r.parts.empty());
+  EXPECT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(c.tp.p->components->head, nullptr);
+  EXPECT_EQ(c.store().createdSinceRebuild, 0);
+  EXPECT_EQ(written(*c.tp.p), before);
+}
+
 TEST(PassiveLadder, BothOrdersZeroMakeNothing) {
   for (bool group : {false, true}) {
     PlacedCircuit c;
