@@ -243,11 +243,13 @@ class PlacedCircuit {
     int k = 1;
     for (const Pin& p : pins) {
       EXPECT_EQ(c->pointPos(k), p.at) << "pin " << k << " of type " << int(c->type);
-      tags_.push_back({c, k, p.name});
+      tag(c, k, p.name);
       ++k;
     }
     tp.add(c);
   }
+  // Tags pin k of a part the project already holds (one placed by other code).
+  void tag(TComponentBase* c, int k, const char* name) { tags_.push_back({c, k, name}); }
 
  private:
   struct Tag {

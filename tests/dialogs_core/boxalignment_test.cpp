@@ -28,11 +28,6 @@ namespace {
 
 constexpr double PI_AS_WRITTEN = 3.14159265359;
 
-std::string dataFile(const char* name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/dialogs_core/")) + "/data/" + name;
-}
-
 // ---- tables ----
 
 // Rows given with the description hold their values as written; the rows

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@
 #include "tests/common/placedcircuit.h"
 
 namespace trevum::testing {
+
+// A golden table of tests/data/, found from the calling test's source (a
+// header's own path may be relative to the build).
+inline std::string dataFile(const char* name, std::source_location at = std::source_location::current()) {
+  const std::string here = at.file_name();
+  return here.substr(0, here.rfind("/dialogs_core/")) + "/data/" + name;
+}
 
 struct WizardCircuit : PlacedCircuit {
   // A group of the project with one empty setting.
