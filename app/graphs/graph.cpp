@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -200,6 +201,10 @@ void TGraph::buildForm() {
   PolarMapPage = new TPolarMapPage(mainForm, mapSheet);
   PolarMapPage->setObjectName("PolarMapPage");
   PolarMapPage->showStatus = [this](const std::string& s) { showPanel(s); };
+  // The map page has no fixed geometry of its own: a layout makes it fill the tab.
+  auto* mapLayout = new QVBoxLayout(mapSheet);
+  mapLayout->setContentsMargins(0, 0, 0, 0);
+  mapLayout->addWidget(PolarMapPage);
   GraphPage->addTab(mapSheet, "Polar map");
   GraphPage->setTabVisible(EQUALIZER, false);
   GraphPage->setTabVisible(OFF_AXIS_SURFACE, false);

@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/imagewidget.h"
 #include "plot/plotxybase.h"
+#include "app/graphs/polarmap.h"
 #include "tests/app/graphfixture.h"
 
 namespace trevum::testing {
@@ -158,6 +161,21 @@ TEST_F(GraphWindow, PrintsAndCopiesTheShownPolarMapAtEightyPercent) {
   ASSERT_FALSE(ink.isNull());
   EXPECT_TRUE(expected.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width();
   EXPECT_GT(ink.width(), 0.8 * expected.width());
+}
+
+TEST_F(GraphWindow, ThePolarMapPageFillsItsTabAndFollowsTheWindowSize) {
+  g().show();
+  g().setActivePage(TGraph::POLAR_MAP_PAGE);
+  for (QSize size : {QSize(700, 500), QSize(900, 650)}) {
+    g().resize(size);
+    QApplication::processEvents();
+    QWidget* tab = g().GraphPage->currentWidget();
+    ASSERT_EQ(tab->objectName(), "PolarMap");
+    EXPECT_EQ(g().PolarMapPage->geometry(), tab->rect());
+    EXPECT_GT(tab->width(), g().width() - 40);
+    EXPECT_GT(tab->height(), g().height() / 2);
+  }
+  EXPECT_TRUE(g().PolarMapPage->computeButton(true)->isVisible());
 }
 
 TEST_F(GraphWindow, ResizingDrawsOnlyTheActivePageAndTheNextPageIsDrawnWhenSelected) {
