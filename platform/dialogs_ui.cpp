@@ -31,7 +31,8 @@ void installWidgetDialogs(QWidget* owner) {
   setPrintDialogHandler([guard](const PrintDialogCall&) -> std::optional<PrintSetup> {
     QPrinter printer;
     QPrintDialog dlg(&printer, guard.data());
-    dlg.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    // Print to file stays: without a printer it is the only way to a page.
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     PrintSetup s;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {

@@ -392,7 +392,7 @@ QImage TGraph::activeBitmap(int width, int height) {
 
 void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part) {
   TPrinterCanvas printer(setup);
-  if (!printer.ok()) return;
+  if (!printer.ok()) return showPrintFailed(setup);
   printer.bkMode = TRANSPARENT;
   printer.setMapMode(MM_ANISOTROPIC);
   const TSize page = printer.pageSize();
@@ -405,7 +405,7 @@ void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part) {
   printer.brush = {clWhite, bsSolid};
   printer.fillRect({0, 0, w, h});
   printer.stretchImage({0, 0, w, h}, bitmap);
-  printer.endDoc();
+  if (!printer.endDoc()) showPrintFailed(setup);
 }
 
 void TGraph::menuPrintClick() {

@@ -16,6 +16,7 @@
 #include "model/gensettings.h"
 #include "platform/dialogs.h"
 #include "platform/imagewidget.h"
+#include "platform/msgbox.h"
 #include "plot/plotxybase.h"
 #include "app/graphs/polarmap.h"
 #include "tests/app/graphfixture.h"
@@ -114,6 +115,31 @@ TEST_F(GraphWindow, PrintsAPlotAtSeventyPercentOfThePageScaleFromTenPercentIn) {
   QFile f(pdf);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.read(4) == "%PDF");
+}
+
+TEST_F(GraphWindow, PrintsToAOnePagePdfAndSaysWhenTheFileCannotBeWritten) {
+  putCurve(PLOT_SPL, 80);
+  g().setActivePage(PLOT_SPL);
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  ScriptedMessageBoxes boxes;
+  const std::string good = dir.filePath("plot.pdf").toStdString();
+  const std::string bad = dir.filePath("missing/plot.pdf").toStdString();
+  dialogs.queuePrinter(ScriptedDialogs::pdfFile(good));
+  g().menuPrintClick();
+  EXPECT_TRUE(boxes.calls().empty());
+  QFile pdf(QString::fromStdString(good));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pdf.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF"));
+  EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+
+  dialogs.queuePrinter(ScriptedDialogs::pdfFile(bad));
+  g().menuPrintClick();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].caption, "Print");
+  EXPECT_NE(boxes.calls()[0].text.find(bad), std::string::npos) << boxes.calls()[0].text;
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(bad)));
 }
 
 TEST_F(GraphWindow, CopyPutsA672By469PictureOnTheClipboard) {
