@@ -219,6 +219,13 @@ QString familyFor(const std::string& name) {
 
 struct TImageCanvas::Impl {
   QImage image;
+  // Where the last lineTo ended and its pen's style position there, so a
+  // chain of lineTo calls keeps one dash pattern instead of restarting it
+  // on every short segment.
+  bool chained = false;
+  TPoint chainEnd;
+  TPen chainPen;
+  double chainPhase = 0;
 };
 
 TImageCanvas::TImageCanvas(int width, int height, TColor background) : d_(new Impl) {
@@ -346,7 +353,7 @@ long long stepRound(long long i, long long d, long long n) {
 // style pattern from one segment of a polyline to the next.
 class CosmeticLine {
  public:
-  CosmeticLine(QImage& img, const TCanvas& c) : img_(img) {
+  CosmeticLine(QImage& img, const TCanvas& c, long long phase) : img_(img) {
     box_ = QRect(0, 0, img.width(), img.height());
     const TRect& cl = c.clipRect();
     if (cl.right > cl.left && cl.bottom > cl.top) box_ &= QRect(cl.left, cl.top, cl.width(), cl.height());
@@ -355,7 +362,9 @@ class CosmeticLine {
     paintGaps_ = c.bkMode == OPAQUE;
     pattern_ = dashPattern(c.pen.style);
     for (int r : pattern_) period_ += r;
+    phase_ = period_ > 0 ? ((phase % period_) + period_) % period_ : 0;
   }
+  long long phase() const { return phase_; }
 
   void segment(QPoint a, QPoint b) {
     long long dx = b.x() - a.x(), dy = b.y() - a.y();
@@ -405,8 +414,10 @@ class CosmeticLine {
 }  // namespace
 
 // Draws the device polyline pts (unrounded) with the canvas pen, leaving out
-// its last point. Segments reaching far outside are first cut to the image.
-void TImageCanvas::strokeDevice(const std::vector<std::pair<double, double>>& pts) {
+// its last point, its style pattern starting `phase` pixels in; `phase`
+// becomes the pattern's position at the end. Segments reaching far outside
+// are first cut to the image.
+void TImageCanvas::strokeDevice(const std::vector<std::pair<double, double>>& pts, double& phase) {
   if (pts.size() < 2 || pen.style == psClear) return;
   QImage& img = d_->image;
   const bool cosmetic = pen.width <= 1;
@@ -424,12 +435,20 @@ void TImageCanvas::strokeDevice(const std::vector<std::pair<double, double>>& pt
   }
   if (segs.empty()) return;
   if (cosmetic) {
-    CosmeticLine line(img, *this);
+    CosmeticLine line(img, *this, std::llround(phase));
     for (auto& sg : segs) line.segment(sg.first, sg.second);
+    phase = double(line.phase());
     return;
   }
   // Wide pens: connected runs in one stroke, so the joints are round.
   Painter pp(img, *this, true, false);
+  QPen wide = pp.p.pen();
+  const double width = std::max(1.0, wide.widthF());
+  if (wide.style() != Qt::SolidLine) {
+    wide.setDashOffset(phase / width);  // the offset counts in pen widths
+    pp.p.setPen(wide);
+  }
+  for (auto& sg : segs) phase += std::hypot(double(sg.second.x() - sg.first.x()), double(sg.second.y() - sg.first.y()));
   QPolygon run;
   for (auto& sg : segs) {
     if (!run.isEmpty() && run.last() != sg.first) {
@@ -446,15 +465,26 @@ void TImageCanvas::lineTo(int x, int y) {
   std::vector<std::pair<double, double>> pts(2);
   toDeviceExact(pos_.x, pos_.y, pts[0].first, pts[0].second);
   toDeviceExact(x, y, pts[1].first, pts[1].second);
+  Impl& d = *d_;
+  if (!d.chained || d.chainEnd != pos_ || d.chainPen != pen) d.chainPhase = 0;
   pos_ = {x, y};
-  strokeDevice(pts);
+  strokeDevice(pts, d.chainPhase);
+  d.chained = true;
+  d.chainEnd = pos_;
+  d.chainPen = pen;
+}
+
+void TImageCanvas::moveTo(int x, int y) {
+  TCanvas::moveTo(x, y);
+  d_->chained = false;
 }
 
 void TImageCanvas::polyline(const std::vector<TPoint>& pts) {
   // Windows' Polyline neither uses nor moves the current position.
   std::vector<std::pair<double, double>> dev(pts.size());
   for (std::size_t i = 0; i < pts.size(); ++i) toDeviceExact(pts[i].x, pts[i].y, dev[i].first, dev[i].second);
-  strokeDevice(dev);
+  double phase = 0;
+  strokeDevice(dev, phase);
 }
 
 void TImageCanvas::polygon(const std::vector<TPoint>& pts) {
@@ -480,7 +510,7 @@ void TImageCanvas::rectangle(int l, int t, int r, int b) {
   if (pen.style == psClear) return;
   if (pen.width <= 1) {
     // Closed outline on x0..x1-1, y0..y1-1, one style pattern all round.
-    CosmeticLine line(d_->image, *this);
+    CosmeticLine line(d_->image, *this, 0);
     QPoint c[4] = {{x0, y0}, {x1 - 1, y0}, {x1 - 1, y1 - 1}, {x0, y1 - 1}};
     if (x1 - x0 == 1 || y1 - y0 == 1) {
       line.segment(c[0], c[2] + (x1 - x0 == 1 ? QPoint(0, 1) : QPoint(1, 0)));

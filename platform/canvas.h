@@ -217,6 +217,9 @@ class TImageCanvas : public TCanvas {
   TSize deviceSize() const override;
 
   void setClipRect(const TRect& r) override;
+  // A lineTo that starts where the previous one ended, with the same pen,
+  // continues its dash pattern; a moveTo starts it afresh.
+  void moveTo(int x, int y) override;
   void lineTo(int x, int y) override;
   void polyline(const std::vector<TPoint>& pts) override;
   void polygon(const std::vector<TPoint>& pts) override;
@@ -233,7 +236,7 @@ class TImageCanvas : public TCanvas {
   void drawFocusRect(const TRect& r) override;
 
  private:
-  void strokeDevice(const std::vector<std::pair<double, double>>& pts);
+  void strokeDevice(const std::vector<std::pair<double, double>>& pts, double& phase);
   struct Impl;
   Impl* d_;
 };

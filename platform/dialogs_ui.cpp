@@ -1,5 +1,6 @@
 #include "platform/dialogs_ui.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QPointer>
@@ -26,12 +27,19 @@ QStringList nameFilters(const std::string& filter) {
 }
 }  // namespace
 
+QWidget* dialogParent(QWidget* owner) {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return owner;
+}
+
 void installWidgetDialogs(QWidget* owner) {
   QPointer<QWidget> guard(owner);
   setPrintDialogHandler([guard](const PrintDialogCall&) -> std::optional<PrintSetup> {
     QPrinter printer;
-    QPrintDialog dlg(&printer, guard.data());
-    dlg.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    QPrintDialog dlg(&printer, dialogParent(guard.data()));
+    // Print to file stays: without a printer it is the only way to a page.
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     PrintSetup s;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
@@ -43,13 +51,14 @@ void installWidgetDialogs(QWidget* owner) {
     return s;
   });
   setColorDialogHandler([guard](const ColorDialogCall& c) -> std::optional<TColor> {
-    QColor q = QColorDialog::getColor(QColor(colorR(c.initial), colorG(c.initial), colorB(c.initial)), guard.data());
+    QColor q = QColorDialog::getColor(QColor(colorR(c.initial), colorG(c.initial), colorB(c.initial)),
+                                       dialogParent(guard.data()));
     if (!q.isValid()) return std::nullopt;
     return rgb(q.red(), q.green(), q.blue());
   });
   setFileDialogHandler([guard](const FileDialogCall& c) -> std::optional<std::string> {
     const bool save = c.kind == FileDialogCall::Save;
-    QFileDialog dlg(guard.data());
+    QFileDialog dlg(dialogParent(guard.data()));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (const QStringList filters = nameFilters(c.filter); !filters.isEmpty()) dlg.setNameFilters(filters);

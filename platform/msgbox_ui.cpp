@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
 #include "platform/prompt.h"
 
@@ -12,7 +13,7 @@ namespace trevum {
 void installWidgetMessageBoxes(QWidget* owner) {
   QPointer<QWidget> guard(owner);
   setMessageBoxHandler([guard](const MessageBoxCall& c) {
-    QMessageBox box(guard.data());
+    QMessageBox box(dialogParent(guard.data()));
     box.setWindowTitle(QString::fromStdString(c.caption));
     box.setText(QString::fromStdString(c.text));
     switch (c.flags & 0xf0) {
@@ -41,7 +42,7 @@ void installWidgetPrompts(QWidget* owner) {
   QPointer<QWidget> guard(owner);
   setPromptHandler([guard](const PromptCall& c) -> std::optional<std::string> {
     bool ok = false;
-    QString text = QInputDialog::getText(guard.data(), QString::fromStdString(c.caption),
+    QString text = QInputDialog::getText(dialogParent(guard.data()), QString::fromStdString(c.caption),
                                          QString::fromStdString(c.prompt), QLineEdit::Normal,
                                          QString::fromStdString(c.defaultText), &ok);
     if (!ok) return std::nullopt;

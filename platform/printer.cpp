@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "platform/msgbox.h"
+
 namespace trevum {
 
 struct TPrinterCanvas::Job {
@@ -65,6 +67,12 @@ bool TPrinterCanvas::endDoc() {
   if (!p.begin(job_->printer.get())) return false;
   p.drawImage(QRect(0, 0, job_->width, job_->height), image());
   return p.end();
+}
+
+void showPrintFailed(const PrintSetup& setup) {
+  const std::string text = setup.target == PrintSetup::PdfFile ? "Cannot write the PDF file \"" + setup.file + "\"."
+                                                               : "Printing failed: the printer did not take the page.";
+  messageBox(text, "Print", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace trevum

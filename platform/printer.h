@@ -31,4 +31,8 @@ class TPrinterCanvas : public TImageCanvas {
   std::unique_ptr<Job> job_;
 };
 
+// Tells the user that a job for `setup` could not start or was refused, so a
+// failed print never passes for a printed page.
+void showPrintFailed(const PrintSetup& setup);
+
 }  // namespace trevum

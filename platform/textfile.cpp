@@ -105,7 +105,15 @@ std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
   struct stat st;
   bool replaces = ::stat(target.c_str(), &st) == 0;
   // Only a regular file is replaced; a folder, device or pipe never is.
-  if (replaces && (!S_ISREG(st.st_mode) || !mayReplace(target, st))) return nullptr;
+  // errno tells the caller why, for the user's message.
+  if (replaces && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return nullptr;
+  }
+  if (replaces && !mayReplace(target, st)) {
+    errno = EACCES;
+    return nullptr;
+  }
   std::unique_ptr<TextFile> f(new TextFile);
   f->writing_ = true;
   f->path_ = path;
@@ -126,7 +134,12 @@ std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
       break;
     }
   }
-  if (!f->fp_) return nullptr;
+  if (!f->fp_) {
+    const int err = errno;
+    f.reset();
+    errno = err;
+    return nullptr;
+  }
   return f;
 }
 

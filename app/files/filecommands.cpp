@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/files/missingfiles.h"
 #include "app/graphs/graph.h"
@@ -109,6 +111,13 @@ void TTrevumMainForm::warnNotWritten(const std::string& path) {
   messageBox("Could not write the project file\n" + path, "Save project", MB_OK | MB_ICONWARNING);
 }
 
+namespace {
+void warnNotOpened(const std::string& path, int err) {
+  messageBox("Could not write the project file\n" + path + "\n" + std::strerror(err), "Save project",
+             MB_OK | MB_ICONWARNING);
+}
+}  // namespace
+
 void TTrevumMainForm::saveCurrentProject(bool ask) {
   TGenFilter* p = currentProject;
   std::string path = p->fileName;
@@ -117,17 +126,20 @@ void TTrevumMainForm::saveCurrentProject(bool ask) {
     if (!chosen) return;
     path = *chosen;
   }
-  // A project without a name, or whose file cannot be written, asks for one.
+  // A project without a name, or whose file cannot be written, asks for one;
+  // a refused file is named with the system's reason first, so the dialog
+  // coming back is explained.
   std::unique_ptr<TextFile> f = path.empty() ? nullptr : TextFile::openWrite(path);
+  if (!f && !path.empty()) warnNotOpened(path, errno);
   if (!f) {
     const std::optional<std::string> chosen = askProjectFile(FileDialogCall::Save, path);
     if (!chosen) return;
     path = *chosen;
     f = TextFile::openWrite(path);
-  }
-  if (!f) {
-    warnNotWritten(path);
-    return;
+    if (!f) {
+      warnNotOpened(path, errno);
+      return;
+    }
   }
   const bool wasModified = p->modified;
   const std::string oldFolder = p->folder;

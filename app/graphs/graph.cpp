@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -200,6 +201,10 @@ void TGraph::buildForm() {
   PolarMapPage = new TPolarMapPage(mainForm, mapSheet);
   PolarMapPage->setObjectName("PolarMapPage");
   PolarMapPage->showStatus = [this](const std::string& s) { showPanel(s); };
+  // The map page has no fixed geometry of its own: a layout makes it fill the tab.
+  auto* mapLayout = new QVBoxLayout(mapSheet);
+  mapLayout->setContentsMargins(0, 0, 0, 0);
+  mapLayout->addWidget(PolarMapPage);
   GraphPage->addTab(mapSheet, "Polar map");
   GraphPage->setTabVisible(EQUALIZER, false);
   GraphPage->setTabVisible(OFF_AXIS_SURFACE, false);
@@ -387,7 +392,7 @@ QImage TGraph::activeBitmap(int width, int height) {
 
 void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part) {
   TPrinterCanvas printer(setup);
-  if (!printer.ok()) return;
+  if (!printer.ok()) return showPrintFailed(setup);
   printer.bkMode = TRANSPARENT;
   printer.setMapMode(MM_ANISOTROPIC);
   const TSize page = printer.pageSize();
@@ -400,7 +405,7 @@ void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part) {
   printer.brush = {clWhite, bsSolid};
   printer.fillRect({0, 0, w, h});
   printer.stretchImage({0, 0, w, h}, bitmap);
-  printer.endDoc();
+  if (!printer.endDoc()) showPrintFailed(setup);
 }
 
 void TGraph::menuPrintClick() {

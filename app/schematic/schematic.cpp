@@ -761,9 +761,9 @@ void TSchematic::PrintBtnClick() {
   const std::optional<PrintSetup> setup = choosePrinter();
   if (!setup) return;
   TPrinterCanvas page(*setup);
-  if (!page.ok()) return;
+  if (!page.ok()) return showPrintFailed(*setup);
   printTo(page);
-  page.endDoc();
+  if (!page.endDoc()) showPrintFailed(*setup);
 }
 
 void TSchematic::printTo(TCanvas& page) {

@@ -10,6 +10,7 @@
 #include "audio/emulator.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
+#include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "widgets/toolwindows.h"
@@ -114,7 +115,8 @@ void TTrevumMainForm::seqProbe1Click() { showToolWindow(seqProbe, "TseqProbe"); 
 void TTrevumMainForm::QOVtool1Click() { showToolWindow(qovForm, "TQovForm"); }
 
 void TTrevumMainForm::About1Click() {
-  TAbout about(this);
+  // Called from an always-on-top window (Settings), it must open over that one.
+  TAbout about(dialogParent(this));
   about.run();
 }
 

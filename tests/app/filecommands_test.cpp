@@ -7,6 +7,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #include "app/files/missingfiles.h"
 #include "model/componentarray.h"
@@ -280,13 +284,18 @@ TEST(FileCommands, FailedSaveWarnsAndKeepsTheProjectAsItWas) {
   const std::string a = makeFolder(env, "a");
   TTrevumMainForm form;
   form.currentProject->modified = true;
-  // A folder cannot be written: the name is asked again, and again fails.
+  // A folder cannot be written: each refusal names the file and the reason,
+  // then the name is asked again.
   dialogs.queueFile(a + "dir.qel");
   dialogs.queueFile(a + "dir.qel");
   QDir().mkpath(QString::fromStdString(a + "dir.qel"));
   form.projSaveClick(form.projSaveCurrentAsMenu);
-  ASSERT_EQ(commandBoxes(boxes).size(), 1u);
-  EXPECT_NE(commandBoxes(boxes)[0].text.find(a + "dir.qel"), std::string::npos);
+  ASSERT_EQ(commandBoxes(boxes).size(), 2u);
+  for (const MessageBoxCall& c : commandBoxes(boxes)) {
+    EXPECT_EQ(c.caption, "Save project");
+    EXPECT_NE(c.text.find(a + "dir.qel"), std::string::npos);
+    EXPECT_NE(c.text.find(std::strerror(EISDIR)), std::string::npos) << c.text;
+  }
   EXPECT_TRUE(form.currentProject->modified);
   EXPECT_TRUE(form.modLabel->isVisibleTo(&form));
   EXPECT_TRUE(form.currentProject->fileName.empty());
@@ -299,6 +308,39 @@ TEST(FileCommands, FailedSaveWarnsAndKeepsTheProjectAsItWas) {
   EXPECT_EQ(dialogs.fileCalls().size(), 3u);
   EXPECT_TRUE(commandBoxes(boxes).empty());
   EXPECT_TRUE(form.currentProject->modified);
+}
+
+TEST(FileCommands, SaveAsIntoAPlaceThatCannotBeWrittenSaysWhyBeforeAskingAgain) {
+  ShellEnv env;
+  const std::string a = makeFolder(env, "a");
+  QFile plain(QString::fromStdString(a + "plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  QDir().mkpath(QString::fromStdString(a + "locked"));
+  QFile::setPermissions(QString::fromStdString(a + "locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  struct Case {
+    std::string path;
+    int error;
+  };
+  std::vector<Case> cases = {{a + "plain/p.qel", ENOTDIR}, {a + "missing/p.qel", ENOENT}};
+  // A folder of mode 0500 stops only a user without the right to override it.
+  if (::geteuid() != 0) cases.push_back({a + "locked/p.qel", EACCES});
+  else std::printf("read-only folder case skipped: running as root, which may write there\n");
+  for (const Case& c : cases) {
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+    TTrevumMainForm form;
+    dialogs.queueFile(c.path);
+    dialogs.queueFile(std::nullopt);  // the dialog comes back; the user gives up
+    form.projSaveClick(form.projSaveCurrentAsMenu);
+    const std::vector<MessageBoxCall> calls = commandBoxes(boxes);
+    ASSERT_EQ(calls.size(), 1u) << c.path;
+    EXPECT_EQ(calls[0].text, "Could not write the project file\n" + c.path + "\n" + std::strerror(c.error));
+    EXPECT_EQ(dialogs.fileCalls().size(), 2u);
+    EXPECT_TRUE(form.currentProject->fileName.empty());
+  }
+  EXPECT_EQ(QDir(QString::fromStdString(a + "locked")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
+  QFile::setPermissions(QString::fromStdString(a + "locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(FileCommands, CloseAsksAndLeavesThePreviousProjectCurrent) {

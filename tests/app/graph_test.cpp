@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cmath>
@@ -14,7 +16,9 @@
 #include "model/gensettings.h"
 #include "platform/dialogs.h"
 #include "platform/imagewidget.h"
+#include "platform/msgbox.h"
 #include "plot/plotxybase.h"
+#include "app/graphs/polarmap.h"
 #include "tests/app/graphfixture.h"
 
 namespace trevum::testing {
@@ -113,6 +117,31 @@ TEST_F(GraphWindow, PrintsAPlotAtSeventyPercentOfThePageScaleFromTenPercentIn) {
   EXPECT_TRUE(f.read(4) == "%PDF");
 }
 
+TEST_F(GraphWindow, PrintsToAOnePagePdfAndSaysWhenTheFileCannotBeWritten) {
+  putCurve(PLOT_SPL, 80);
+  g().setActivePage(PLOT_SPL);
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  ScriptedMessageBoxes boxes;
+  const std::string good = dir.filePath("plot.pdf").toStdString();
+  const std::string bad = dir.filePath("missing/plot.pdf").toStdString();
+  dialogs.queuePrinter(ScriptedDialogs::pdfFile(good));
+  g().menuPrintClick();
+  EXPECT_TRUE(boxes.calls().empty());
+  QFile pdf(QString::fromStdString(good));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pdf.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF"));
+  EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+
+  dialogs.queuePrinter(ScriptedDialogs::pdfFile(bad));
+  g().menuPrintClick();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].caption, "Print");
+  EXPECT_NE(boxes.calls()[0].text.find(bad), std::string::npos) << boxes.calls()[0].text;
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(bad)));
+}
+
 TEST_F(GraphWindow, CopyPutsA672By469PictureOnTheClipboard) {
   putCurve(PLOT_SPL, 80);
   g().setActivePage(PLOT_SPL);
@@ -158,6 +187,21 @@ TEST_F(GraphWindow, PrintsAndCopiesTheShownPolarMapAtEightyPercent) {
   ASSERT_FALSE(ink.isNull());
   EXPECT_TRUE(expected.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width();
   EXPECT_GT(ink.width(), 0.8 * expected.width());
+}
+
+TEST_F(GraphWindow, ThePolarMapPageFillsItsTabAndFollowsTheWindowSize) {
+  g().show();
+  g().setActivePage(TGraph::POLAR_MAP_PAGE);
+  for (QSize size : {QSize(700, 500), QSize(900, 650)}) {
+    g().resize(size);
+    QApplication::processEvents();
+    QWidget* tab = g().GraphPage->currentWidget();
+    ASSERT_EQ(tab->objectName(), "PolarMap");
+    EXPECT_EQ(g().PolarMapPage->geometry(), tab->rect());
+    EXPECT_GT(tab->width(), g().width() - 40);
+    EXPECT_GT(tab->height(), g().height() / 2);
+  }
+  EXPECT_TRUE(g().PolarMapPage->computeButton(true)->isVisible());
 }
 
 TEST_F(GraphWindow, ResizingDrawsOnlyTheActivePageAndTheNextPageIsDrawnWhenSelected) {

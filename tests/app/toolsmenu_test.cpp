@@ -2,6 +2,7 @@
 // analysis, the tool windows made by name, the About window and the question
 // before the program ends.
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 
 #include "app/settings/about.h"
@@ -173,6 +174,25 @@ TEST(ToolsMenu, AboutWindowIsModalAndFreedWhenClosed) {
   form.About1Click();
   TModalRun<TAbout>::runner = nullptr;
   EXPECT_TRUE(shown.isNull());
+}
+
+TEST(ToolsMenu, AboutOpensOverTheAlwaysOnTopWindowThatAskedForIt) {
+  ShellEnv env;
+  TTrevumMainForm form;
+  form.show();
+  QWidget onTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+  onTop.resize(200, 100);
+  onTop.show();
+  onTop.activateWindow();
+  if (!QTest::qWaitForWindowActive(&onTop)) GTEST_SKIP() << "this platform activates no windows";
+  QWidget* parent = nullptr;
+  TModalRun<TAbout>::runner = [&parent](TAbout& a) {
+    parent = a.parentWidget();
+    return 0;
+  };
+  form.About1Click();
+  TModalRun<TAbout>::runner = nullptr;
+  EXPECT_EQ(parent, &onTop);
 }
 
 TEST(ClosingTheProgram, AsksOnlyAboutUserProjectsAndUnits) {

@@ -153,6 +153,47 @@ TEST(ImageCanvas, StyledPensAndFarAwayPoints) {
   EXPECT_EQ(paintedCount(f), 20 + 19 + 18);  // less the crossings
 }
 
+TEST(ImageCanvas, ChainedLineToKeepsOneDashPatternAndMoveToRestartsIt) {
+  // A curve is a chain of short lineTo calls: drawn in 3-pixel steps it must
+  // look as the same line drawn at once, not solid because every step
+  // restarts the pattern.
+  for (int style : {int(psDash), int(psDot), int(psDashDot), int(psDashDotDot)}) {
+    TImageCanvas whole(130, 4), steps(130, 4);
+    whole.pen.style = steps.pen.style = style;
+    whole.bkMode = steps.bkMode = TRANSPARENT;
+    whole.moveTo(0, 1);
+    whole.lineTo(120, 1);
+    steps.moveTo(0, 1);
+    for (int x = 3; x <= 120; x += 3) steps.lineTo(x, 1);
+    const std::string want = row(whole, 1, 0, 120);
+    EXPECT_NE(want.find('.'), 119u) << style;  // the style has gaps inside the line
+    EXPECT_EQ(row(steps, 1, 0, 120), want) << style;
+
+    // A moveTo, even to the chain's end, or a new pen starts the pattern afresh.
+    steps.moveTo(0, 2);
+    steps.lineTo(2, 2);
+    steps.moveTo(2, 2);
+    steps.lineTo(8, 2);
+    EXPECT_EQ(row(steps, 2, 2, 7), row(whole, 1, 0, 5)) << style;
+    steps.moveTo(0, 3);
+    steps.lineTo(2, 3);
+    steps.pen.color = clRed;
+    steps.lineTo(8, 3);
+    EXPECT_EQ(row(steps, 3, 2, 7), row(whole, 1, 0, 5)) << style;
+  }
+
+  // Wide dashed pens carry their pattern too.
+  TImageCanvas whole(130, 9), steps(130, 9);
+  whole.pen = steps.pen = TPen{clBlack, psDash, 3};
+  whole.moveTo(4, 4);
+  whole.lineTo(124, 4);
+  steps.moveTo(4, 4);
+  for (int x = 7; x <= 124; x += 3) steps.lineTo(x, 4);
+  const std::string want = row(whole, 4, 0, 129);
+  EXPECT_NE(want.find("#."), std::string::npos);
+  EXPECT_EQ(row(steps, 4, 0, 129), want);
+}
+
 TEST(ImageCanvas, RectangleOutlineLeavesOutRightAndBottom) {
   TImageCanvas c(10, 10);
   c.brush.style = bsClear;
