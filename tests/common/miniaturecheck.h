@@ -43,9 +43,10 @@ inline bool hasColor(const QImage& img, int x, int y, TColor c) {
 }
 
 // A pixel of the curve's colour within one pixel of p.
-inline ::testing::AssertionResult curveNear(const QImage& img, TPoint p, TColor c) {
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx)
+// `reach` pixels each way; a dashed curve needs the length of its gaps.
+inline ::testing::AssertionResult curveNear(const QImage& img, TPoint p, TColor c, int reach = 1) {
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
       if (hasColor(img, p.x + dx, p.y + dy, c)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no curve pixel near (" << p.x << ", " << p.y << ")";
 }

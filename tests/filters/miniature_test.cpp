@@ -128,7 +128,8 @@ TEST_F(Miniature, CurvesWhereTheFrequencyPlotPutsThem) {
     for (int i = from + 1; i < to; i += 15) {
       const double f = settings().freq[i];
       EXPECT_TRUE(curveNear(img.image(), level.at(f, b->magDb[i]), clBlue)) << b->nickName << " " << f;
-      EXPECT_TRUE(curveNear(img.image(), phase.at(f, b->phaseDeg[i]), clRed)) << b->nickName << " " << f;
+      // The phase curve is dashed: a point may fall in a gap.
+      EXPECT_TRUE(curveNear(img.image(), phase.at(f, b->phaseDeg[i]), clRed, 4)) << b->nickName << " " << f;
     }
     EXPECT_EQ(colorOutside(img.image(), level, clBlue), 0);
     EXPECT_EQ(colorOutside(img.image(), level, clRed), 0);
