@@ -88,8 +88,14 @@ class Tolerances : public ThreeWay {
   Tolerances() {
     for (TComponentBase* c : p->components->all) {
       auto* part = dynamic_cast<TPassiveComponent*>(c);
-      if (!part || part->type == COMP_WIRE || parts.size() == 10) continue;
+      if (!part || parts.size() == 10) continue;
+      // Only the kinds that take a tolerance answer with a side.
       part->current().tolEnable = true;
+      bool* sides[TComponentBase::MAX_TOLERANCE_SIDES];
+      if (part->toleranceSides(sides) == 0) {
+        part->current().tolEnable = false;
+        continue;
+      }
       parts.push_back(part);
     }
     p->editMode = false;

@@ -326,7 +326,7 @@ TEST_F(SnapshotStore, KeepingTheDamagedStoreNeverMovesItAway) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
   };
-  auto put = [](const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  auto put = [](const std::string& p, const std::string& text) { ASSERT_TRUE(TextFile::saveBytes(p, text)); };
   take(Source{{100, 1000}, {1, 2}}, 0);
   const std::string damaged = "SnapShot\r\n{\r\n SnapShotGroup\r\n";
   ScriptedMessageBoxes boxes;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/gensettings.h"
+#include "platform/textfile.h"
 #include "tests/common/componentfixture.h"
 
 namespace trevum {
@@ -54,7 +55,7 @@ TEST_F(PageFileTest, ShortOrStrangeFilesGiveTheDefaults) {
   EXPECT_EQ(DRIVER_EDIT_PAGES.fromBytes(TPageFile::toBytes({1, 2})), (Pages{0, 0}));
 
   // The same through a file, and a folder in the file's place.
-  std::ofstream(path(TS_DRIVER_EDIT_PAGES), std::ios::binary) << good.substr(0, 7);
+  ASSERT_TRUE(TextFile::saveBytes(path(TS_DRIVER_EDIT_PAGES), good.substr(0, 7)));
   EXPECT_EQ(TS_DRIVER_EDIT_PAGES.read(tp.settings()), (Pages{1, 0}));
   std::filesystem::create_directory(path(DRIVER_EDIT_PAGES));
   EXPECT_EQ(DRIVER_EDIT_PAGES.read(tp.settings()), (Pages{0, 0}));

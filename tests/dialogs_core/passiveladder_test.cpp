@@ -19,6 +19,7 @@
 #include "dialogs/core/groupwizard.h"
 #include "model/genfilter.h"
 #include "model/group.h"
+#include "model/kindtraits.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
 #include "tests/dialogs_core/wizardfixture.h"
@@ -209,7 +210,7 @@ struct Section : PlacedCircuit {
     // The output is the last series element's right pin.
     TComponentBase* last = nullptr;
     for (TComponentBase* p : r.parts)
-      if ((p->type == COMP_INDUCTOR || p->type == COMP_CAPACITOR) && p->rot == 0) last = p;
+      if (p->traits().netRole == TNetRole::part && p->rot == 0) last = p;
     if (!last) {
       ADD_FAILURE() << "no series element";
       return;

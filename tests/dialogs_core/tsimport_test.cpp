@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "platform/textfile.h"
 #include "tests/dialogs_core/tsdriverfixture.h"
 
 namespace trevum {
@@ -75,7 +75,7 @@ struct TSImportTest : testing::TSDriverFixture {
 
   std::string path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
   std::string file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    EXPECT_TRUE(TextFile::saveBytes(path(name), bytes));
     return path(name);
   }
   TTSImport parse(Source s, const std::string& text) {

@@ -36,6 +36,7 @@
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
+#include "platform/textfile.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
@@ -499,7 +500,7 @@ TEST_F(FirExport, AFullDiskIsReportedAndTheOldFileStays) {
   for (const char* name : {"taps.bin", "taps.txt"}) {
     SCOPED_TRACE(name);
     const std::string file = disk.at(name);
-    std::ofstream(file, std::ios::binary) << "older";
+    ASSERT_TRUE(TextFile::saveBytes(file, "older"));
     boxes.clear();
     disk.fill();
     const std::string after = exported(file);
