@@ -11,6 +11,7 @@
 #include "filters/register.h"
 #include "filters/ui/gsconfig.h"
 #include "model/register.h"
+#include "optimizer/ui/register.h"
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
 #include "platform/msgbox_ui.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   trevum::registerDeviceWindows();
   trevum::registerDialogWindows();
   trevum::registerAudioWindows();
+  trevum::registerOptimizerWindows();
 
   // Boxes of the start (the audio warning) have no owner yet.
   trevum::installWidgetMessageBoxes(nullptr);
