@@ -183,8 +183,12 @@ class TMainFormBase {
   // empties them when it is destroyed.
   const TGenFilter* curvesProject = nullptr;
 
-  // The one open component window or value popup, null when none.
-  QObject* openComponentDialog = nullptr;
+  // The one open component window or value popup, null when none. Guarded:
+  // a window freed without clearing it leaves null, never a dangling pointer.
+  HWND openComponentDialog;
+  // The one open driver or box editor window that others close before they
+  // open, null when none; guarded like openComponentDialog.
+  HWND driverEdit;
   // Closes that window or popup and forgets it.
   virtual void closeComponentDialog() { openComponentDialog = nullptr; }
   // The schematic window's scroll positions and its stored-variant label.
