@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <string>
+#include <vector>
 
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -124,6 +126,26 @@ void TComponentDialog::solveNow() {
     mainForm_->updateGraphs();
     mainForm_->updateSchematic();
     mainForm_->redesignEmulatorFilters();
+  }
+}
+
+void TComponentDialog::commitTyped(std::initializer_list<TEditNum*> fields) {
+  struct Pending {
+    TEditNum* field;
+    QString text;
+  };
+  std::vector<Pending> pending;
+  for (TEditNum* e : fields) {
+    // A disabled field shows what it is not bound to.
+    if (!e || !e->isEnabled()) continue;
+    std::string shown;
+    e->setValue(e->value, shown);
+    if (e->text().toStdString() != shown) pending.push_back({e, e->text()});
+  }
+  for (const Pending& p : pending) {
+    if (!component_) return;
+    p.field->setText(p.text);
+    p.field->DoExit();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <initializer_list>
 
 #include "model/componentbase.h"
 #include "model/mainformbase.h"
@@ -96,6 +97,10 @@ class TComponentDialog : public QWidget, public MessageReceiver, public TCompone
   // At once, without a message: solve the whole network, the totals, then the
   // graphs, the schematic and the emulator's filters.
   void solveNow();
+
+  // Commits the text typed but not yet committed in these fields, each as
+  // typed: a commit that shows other fields again loses none of theirs.
+  void commitTyped(std::initializer_list<TEditNum*> fields);
 
   // ---- controls ----
   // A number field bound later, named `name`, that notifies this window with `code`.

@@ -1,7 +1,20 @@
 #include "dialogs/register.h"
 
 #include "dialogs/compd.h"
+#include "dialogs/complexzd.h"
+#include "dialogs/componentdialog.h"
+#include "dialogs/delayconfig.h"
+#include "dialogs/gainconfig.h"
+#include "dialogs/genconfig.h"
+#include "dialogs/gnameedit.h"
+#include "dialogs/opconfig.h"
+#include "dialogs/passiveconfig.h"
+#include "dialogs/trafoconfig.h"
+#include "model/active.h"
+#include "model/blocks.h"
 #include "model/mainformbase.h"
+#include "model/passive.h"
+#include "model/trafo.h"
 #include "model/windowregistry.h"
 #include "widgets/editnum.h"
 
@@ -12,16 +25,32 @@ void registerDialogWindows() {
   // component window.
   registerComponentWindow("TCompD", [](const TWindowRequest& r) {
     if (!r.param) return false;
-    QPoint at(r.at.x, r.at.y);
-    if (auto* w = qobject_cast<QWidget*>(r.control)) at = w->mapToGlobal(at);
-    auto* owner = qobject_cast<QWidget*>(r.owner);
-    if (!owner && r.mainForm) owner = qobject_cast<QWidget*>(r.mainForm->handle());
-    auto* d = new TCompD(owner, at.y(), at.x(), r.param, r.notify);
+    const QPoint at = requestPoint(r);
+    auto* d = new TCompD(requestOwner(r), at.y(), at.x(), r.param, r.notify);
     if (r.lowLimit <= r.highLimit)
       for (TEditNum* e : {d->val, d->minVal, d->maxVal}) e->limits(r.lowLimit, r.highLimit);
     d->show();
     d->activateWindow();
     return true;
+  });
+
+  registerComponentDialog<TResConfig, TPassiveComponent>("TResConfig");
+  registerComponentDialog<TIndConfig, TPassiveComponent>("TIndConfig");
+  registerComponentDialog<TCapConfig, TPassiveComponent>("TCapConfig");
+  registerComponentDialog<TComplexZd, TPassiveComponent>("TComplexZd");
+  registerComponentDialog<TTrafoConfig, TTrafoComponent>("TTrafoConfig");
+  registerComponentDialog<TTrafo3Config, TTrafo3Component>("TTrafo3Config");
+  registerComponentDialog<TGenConfig, TGeneratorComponent>("TGenConfig");
+  registerComponentDialog<TOPConfig, TOPComponent>("TOPConfig");
+  registerComponentDialog<TGainConfig, TGainComponent>("TGainConfig");
+  registerComponentDialog<TDelayConfig, TDelayComponent>("TDelayConfig");
+
+  // Modal, and not the one open component window: it leaves that window open.
+  registerComponentWindow("TGNameEdit", [](const TWindowRequest& r) {
+    if (!r.component) return false;
+    const QPoint at = requestPoint(r);
+    TGNameEdit popup(requestOwner(r), at.y(), at.x(), r.component);
+    return popup.exec() == QDialog::Accepted;
   });
 }
 
