@@ -129,6 +129,12 @@ void TComplexZd::updatePlot() {
   plot.fLow = s->currentRange->fLow;
   plot.fHigh = s->currentRange->fHigh;
   magSet.autoRange(from, to);
+  // A constant impedance gives an empty range: the axis is opened around it.
+  if (magSet.yMax - magSet.yMin < 1e-9 * std::max(1.0, std::fabs(magSet.yMax))) {
+    const double v = magSet.yMax, pad = std::max(0.1 * std::fabs(v), 0.5);
+    magSet.yMin = v - pad;
+    magSet.yMax = v + pad;
+  }
   phaseSet.yMin = -90;
   phaseSet.yMax = 90;
   plot.drawToImage(Image->canvas());

@@ -18,16 +18,16 @@ TDelayConfig::TDelayConfig(QWidget* owner, int top, int left, TDelayComponent* b
     : TComponentDialog(owner, top, left, block, "Delay") {
   TDelayData& d = block->current();
   label(this, "D", {8, 11, 14, 18});
-  num = editNum(this, NUM_FIELD, {40, 8, 50, 22});
+  num = editNum(this, NUM_FIELD, {48, 8, 50, 22});
   numCopy = block->num;
   num->setRef(&numCopy);
   label(this, "fs", {8, 37, 30, 18});
-  fs = editNum(this, FS_FIELD, {40, 34, 100, 22});
-  label(this, "Hz", {144, 37, 20, 18});
+  fs = editNum(this, FS_FIELD, {48, 34, 100, 22});
+  label(this, "Hz", {152, 37, 20, 18});
   fs->setRef(&d.fs);
-  label(this, "delay", {8, 63, 30, 18});
-  delay = editNum(this, DELAY_FIELD, {40, 60, 100, 22});
-  label(this, "s", {144, 63, 20, 18});
+  label(this, "delay", {8, 63, 38, 18});
+  delay = editNum(this, DELAY_FIELD, {48, 60, 100, 22});
+  label(this, "s", {152, 63, 20, 18});
   delay->setRef(&d.delay);
   useGlobalFs = checkBox(this, "useGlobalFs", "Use global sample rate", {8, 86, 170, 22}, CODE_GLOBAL);
   useGlobalFs->setToolTip("Use sample rate in given by general settings");

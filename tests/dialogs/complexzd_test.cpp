@@ -67,6 +67,9 @@ TEST_F(ComplexZdTest, ScaledMagnitudeAndPhase) {
       EXPECT_NEAR(at(win->magnitude, i), k.mag, 1e-9);
       EXPECT_NEAR(at(win->phaseDeg, i), k.phase, 1e-6);
     }
+    // A constant magnitude still gets an axis around it.
+    EXPECT_LT(win->magSet.yMin, k.mag);
+    EXPECT_GT(win->magSet.yMax, k.mag);
     // The component solves with the same scaled data.
     EXPECT_NEAR(std::abs(z->current().file->scale * z->current().file->data->values[10]), k.mag, 1e-9);
     win->close();
