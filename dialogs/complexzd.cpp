@@ -72,24 +72,7 @@ TComplexZd::TComplexZd(QWidget* owner, int top, int left, TPassiveComponent* imp
   StatusBar->addWidget(statusPanel1);
   StatusBar->setGeometry(0, 302, 497, 20);
 
-  plot.xUnit = "Hz";
   if (TGenSettings* s = impedance->settings()) plot.freq = s->freq;
-  mag.values = magnitude.data();
-  mag.name = "Mag";
-  mag.pen = TPen{clRed, psSolid, 3};
-  phase.values = phaseDeg.data();
-  phase.name = "Phase";
-  phase.pen = TPen{clBlue, psDot, 1};
-  // The magnitude is drawn over the phase.
-  magSet.layer = 2;
-  magSet.unit = "Ohm";
-  magSet.add(&mag);
-  phaseSet.layer = 1;
-  phaseSet.unit = "deg";
-  phaseSet.add(&phase);
-  plot.curves[0] = &magSet;
-  plot.curves[1] = &phaseSet;
-
   setFixedSize(497, 322);
   showFileName();
   updatePlot();

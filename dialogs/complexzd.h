@@ -6,8 +6,7 @@
 
 #include "dialogs/componentdialog.h"
 #include "model/globals.h"
-#include "model/curve.h"
-#include "plot/plotxy.h"
+#include "plot/magphaseplot.h"
 
 class QPushButton;
 class QStatusBar;
@@ -41,9 +40,10 @@ class TComplexZd : public TComponentDialog {
   // The scaled impedance at each grid point: ohm and degrees.
   std::array<double, MAX_POINTS> magnitude{};
   std::array<double, MAX_POINTS> phaseDeg{};
-  TPlotXY plot{978, 466};
-  TCurve mag, phase;
-  TCurves magSet, phaseSet;
+  // Over the two arrays, "Ohm" on the magnitude axis.
+  TMagPhasePlot plot{nullptr, magnitude.data(), phaseDeg.data(), "Ohm"};
+  TCurves& magSet = plot.magSet;
+  TCurves& phaseSet = plot.phaseSet;
 
  private:
   TPassiveComponent* part() const;

@@ -12,6 +12,7 @@
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 #include "widgets/responsechecklist.h"
+#include "widgets/unbindcontrols.h"
 
 namespace trevum {
 
@@ -69,15 +70,7 @@ void TComponentDialog::takeDriverEditSlot() {
 }
 
 void TComponentDialog::release() {
-  // A focus that leaves an edit while the window goes must write nothing.
-  for (TEditNum* e : findChildren<TEditNum*>()) {
-    e->setRef(static_cast<double*>(nullptr));
-    e->setNotifyParent(nullptr, 0, 0, 0);
-  }
-  for (TICheckBox* c : findChildren<TICheckBox*>()) {
-    c->ref = nullptr;
-    c->setNotifyParent(nullptr, 0, 0, 0);
-  }
+  unbindControls(this);
   if (component_) {
     if (component_->editWindow == this) component_->editWindow = nullptr;
     if (component_->notifyWnd == this) component_->notifyWnd = nullptr;

@@ -13,6 +13,7 @@
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 #include "widgets/responsechecklist.h"
+#include "widgets/unbindcontrols.h"
 
 namespace trevum {
 
@@ -32,15 +33,7 @@ TDeviceWindow::~TDeviceWindow() {
 }
 
 void TDeviceWindow::release() {
-  // A focus that leaves an edit while the window goes must write nothing.
-  for (TEditNum* e : findChildren<TEditNum*>()) {
-    e->setRef(static_cast<double*>(nullptr));
-    e->setNotifyParent(nullptr, 0, 0, 0);
-  }
-  for (TICheckBox* c : findChildren<TICheckBox*>()) {
-    c->ref = nullptr;
-    c->setNotifyParent(nullptr, 0, 0, 0);
-  }
+  unbindControls(this);
   ready = false;
   if (channel_ && channel_->openWindow == this) channel_->openWindow = nullptr;
   channel_ = nullptr;

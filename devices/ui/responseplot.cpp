@@ -8,26 +8,8 @@
 
 namespace trevum {
 
-TResponsePlot::TResponsePlot(TGenSettings* s, double* m, double* p) : TPlotXY(WORLD_W, WORLD_H) {
-  xUnit = "Hz";
-  if (s) freq = s->freq;
-  mag.values = m;
-  mag.name = "Mag";
-  mag.pen = TPen{clRed, psSolid, 3};
-  mag.layer = 4;
-  phase.values = p;
-  phase.name = "Phase";
-  phase.pen = TPen{clBlue, psDot, 1};
-  phase.layer = 4;
-  magSet.layer = 2;
-  magSet.unit = "dB";
-  magSet.add(&mag);
-  phaseSet.layer = 1;
-  phaseSet.unit = "deg";
-  phaseSet.add(&phase);
-  curves[0] = &magSet;
-  curves[1] = &phaseSet;
-}
+TResponsePlot::TResponsePlot(TGenSettings* s, double* m, double* p)
+    : TMagPhasePlot(s ? s->freq : nullptr, m, p, "dB") {}
 
 void TResponsePlot::show(const TGenSettings& s, TImageWidget& image) {
   int from, to;

@@ -5,8 +5,7 @@
 // whose mouse events it takes.
 #include <string>
 
-#include "model/curve.h"
-#include "plot/plotxy.h"
+#include "plot/magphaseplot.h"
 #include "plot/shownrange.h"
 
 class QObject;
@@ -16,13 +15,9 @@ namespace trevum {
 class TGenSettings;
 class TImageWidget;
 
-class TResponsePlot : public TPlotXY {
+class TResponsePlot : public TMagPhasePlot {
  public:
-  static constexpr int WORLD_W = 978, WORLD_H = 466;
-
   TResponsePlot(TGenSettings* settings, double* mag, double* phase);
-  TResponsePlot(const TResponsePlot&) = delete;
-  TResponsePlot& operator=(const TResponsePlot&) = delete;
 
   // The level axis from the curve's range inside the shown frequencies,
   // raised by the SPL graph's head room and spanning its range; then drawn.
@@ -31,9 +26,6 @@ class TResponsePlot : public TPlotXY {
   std::string imageMouseMove(TImageWidget& image, int shift, int x, int y);
   void imageMouseDown(TImageWidget& image, QObject* owner, int button, int shift, int x, int y);
   void imageMouseUp(TImageWidget& image);
-
-  TCurve mag, phase;
-  TCurves magSet, phaseSet;
 };
 
 }  // namespace trevum
