@@ -16,6 +16,7 @@ TGNameEdit::TGNameEdit(QWidget* owner, int top, int left, TComponentBase* compon
   gname = new QLineEdit(this);
   gname->setObjectName("gname");
   gname->setGeometry(8, 8, 140, 22);
+  gname->setMaxLength(MAX_CHARS);
   gname->setText(QString::fromStdString(component->gname));
   OKBtn = new QPushButton("OK", this);
   OKBtn->setObjectName("OKBtn");
