@@ -106,6 +106,42 @@ TEST_F(BlockConfigTest, EveryCodeOfEveryWindow) {
   }
 }
 
+// The optimizer's refresh after it changed the main value in the model:
+// only the passive windows show it again.
+TEST_F(BlockConfigTest, TheOptimizersRefreshRedisplaysOnlyThePassiveValue) {
+  struct Case {
+    const char* window;
+    const char* field;
+    std::function<void(TComponentBase*)> change;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"TResConfig", "val", [](TComponentBase* c) { static_cast<TPassiveComponent*>(c)->current().val = 3; }, true},
+      {"TTrafoConfig", "N1", [](TComponentBase* c) { static_cast<TTrafoComponent*>(c)->current().N1 = 3; }, false},
+      {"TGenConfig", "val", [](TComponentBase* c) { static_cast<TGeneratorComponent*>(c)->val = 3; }, false},
+      {"TGainConfig", "valr", [](TComponentBase* c) { static_cast<TGainComponent*>(c)->current().re.val = 3; }, false},
+      {"TDelayConfig", "delay", [](TComponentBase* c) { static_cast<TDelayComponent*>(c)->current().delay = 3; },
+       false},
+      {"TComplexZd", "scale", [](TComponentBase* c) { static_cast<TPassiveComponent*>(c)->current().file->scale = 3; },
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.window);
+    const Kind* kind = std::find_if(std::begin(KINDS), std::end(KINDS),
+                                    [&k](const Kind& x) { return std::string(x.window) == k.window; });
+    TComponentBase* c = place<TComponentBase>(kind->code);
+    auto* win = open<TComponentDialog>(c, k.window);
+    auto* field = child<TEditNum>(win, k.field);
+    const QString before = field->text();
+    k.change(c);
+    postMessage(win, WM_VALUE_CHANGED, CHANGE_REFRESH, 0);
+    QCoreApplication::sendPostedEvents(win);
+    EXPECT_EQ(field->text() != before, k.shown) << before.toStdString() << " -> " << field->text().toStdString();
+    win->close();
+    settle();
+  }
+}
+
 TEST_F(BlockConfigTest, TransformerTurnsRefuseZeroAndFollowTheModel) {
   auto* t = place<TTrafo3Component>(COMP_TRAFO3);
   t->current().N2 = 2.5;
