@@ -37,6 +37,13 @@ constexpr Kind KINDS[] = {{"TResConfig", COMP_RESISTOR}, {"TIndConfig", COMP_IND
                           {"TGenConfig", COMP_GENERATOR}, {"TOPConfig", COMP_OPAMP},
                           {"TGainConfig", COMP_GAIN},     {"TDelayConfig", COMP_DELAY}};
 
+int codeOf(const std::string& window) {
+  for (const Kind& k : KINDS)
+    if (window == k.window) return k.code;
+  ADD_FAILURE() << window;
+  return COMP_RESISTOR;
+}
+
 using BlockConfigTest = DialogTest;
 
 TEST_F(BlockConfigTest, EveryCodeOfEveryWindow) {
@@ -84,9 +91,7 @@ TEST_F(BlockConfigTest, EveryCodeOfEveryWindow) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.window) + " code " + std::to_string(k.code));
-    const Kind* kind = std::find_if(std::begin(KINDS), std::end(KINDS),
-                                    [&k](const Kind& x) { return std::string(x.window) == k.window; });
-    TComponentBase* c = place<TComponentBase>(kind->code);
+    TComponentBase* c = place<TComponentBase>(codeOf(k.window));
     c->compute(pr.settings().jOmega);
     auto* win = open<TComponentDialog>(c, k.window);
     if (k.code != OPEN) {
@@ -127,9 +132,7 @@ TEST_F(BlockConfigTest, TheOptimizersRefreshRedisplaysOnlyThePassiveValue) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.window);
-    const Kind* kind = std::find_if(std::begin(KINDS), std::end(KINDS),
-                                    [&k](const Kind& x) { return std::string(x.window) == k.window; });
-    TComponentBase* c = place<TComponentBase>(kind->code);
+    TComponentBase* c = place<TComponentBase>(codeOf(k.window));
     auto* win = open<TComponentDialog>(c, k.window);
     auto* field = child<TEditNum>(win, k.field);
     const QString before = field->text();
