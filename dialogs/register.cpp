@@ -1,9 +1,11 @@
 #include "dialogs/register.h"
 
 #include "dialogs/compd.h"
+#include "dialogs/passivehplpwizard.h"
 #include "model/mainformbase.h"
 #include "model/windowregistry.h"
 #include "widgets/editnum.h"
+#include "widgets/wizardsite.h"
 
 namespace trevum {
 
@@ -22,6 +24,10 @@ void registerDialogWindows() {
     d->show();
     d->activateWindow();
     return true;
+  });
+  registerWizardWindow("TPassiveHPLPWizard", [](QWidget* owner, const TWizardSite& site) {
+    TPassiveHPLPWizard wizard(owner, site);
+    wizard.exec();
   });
 }
 
