@@ -188,9 +188,9 @@ class Marked : public Circuit {
 // generator to the woofer's terminals.
 class MarkedThreeWay : public Marked<ThreeWay> {
  public:
-  MarkedThreeWay() : Marked(TNetOptSettings::TO_TRANSFER_FUNCTION, [](int i) {
-    return !((i >= 9 && i < 14) || (i >= 26 && i < 31) || i >= 42);
-  }) {
+  MarkedThreeWay()
+      : Marked(TNetOptSettings::TO_TRANSFER_FUNCTION,
+               [](int i) { return !((i >= 9 && i < 14) || (i >= 26 && i < 31) || i >= 42); }) {
     const TComponentList& rlc = p->components->rlc;
     if (rlc.count > 9) p->tfNum[1] = rlc[9]->nodes[1];
     p->tfDen[1] = gen->nodes[1];
@@ -204,7 +204,9 @@ class MarkedThreeWay : public Marked<ThreeWay> {
 // part's way, one network of three.
 class MarkedThreeGenerators : public Marked<ThreeWaySystem> {
  public:
-  MarkedThreeGenerators() : Marked(TNetOptSettings::TO_DRIVER_OUTPUT, [](int) { return true; }, true) {
+  MarkedThreeGenerators()
+      : Marked(
+            TNetOptSettings::TO_DRIVER_OUTPUT, [](int) { return true; }, true) {
     for (int j = 0; j < std::min(p->components->radiators.count, MAX_RADIATORS); ++j) p->radiator[j] = true;
     start();
   }
