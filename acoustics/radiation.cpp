@@ -12,6 +12,7 @@
 #include "model/curve.h"
 #include "model/data.h"
 #include "model/genfilter.h"
+#include "model/globals.h"
 #include "model/gensettings.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
@@ -358,10 +359,12 @@ void TRadiationComponent::computeOffAxis(double angleH, double angleV, int index
     for (int i = i0; i < i1; i += step) out[i] *= transfer ? tFuncOffset * tFuncData->values[i] : cplx(tFuncOffset);
   if (index < 0) src->correctRadiated(out);
 
-  for (int i = i0; i < i1; i += step) {
-    lvl[i] = levelDb(magnitude(out[i]));
-    ph[i] = phaseDeg(out[i].real(), out[i].imag());
-  }
+  // Quick mode (the optimizer's trials) does no phase or group-delay work:
+  // they wait for the next full computation.
+  const bool quick = getQuickMode();
+  for (int i = i0; i < i1; i += step) lvl[i] = levelDb(magnitude(out[i]));
+  if (quick) return;
+  for (int i = i0; i < i1; i += step) ph[i] = phaseDeg(out[i].real(), out[i].imag());
   groupDelayFromPhase(*st, ph, gd);
 }
 

@@ -193,9 +193,16 @@ class ThreeWay : public Schematic {
  protected:
   // Without its drivers the crossover's three outputs, (40, 0), (48, -40)
   // and (40, -80), are left for a derived schematic, which finishes it.
-  explicit ThreeWay(bool withDrivers) {
+  // With three generators each way has its own (gen is the tweeter's) and
+  // the ways are three networks of their own.
+  explicit ThreeWay(bool withDrivers, bool threeGenerators = false) {
     generator({0, 0});
-    wire({0, -80}, {0, 0});
+    if (threeGenerators) {
+      generator({0, -40});
+      generator({0, -80});
+    } else {
+      wire({0, -80}, {0, 0});
+    }
 
     // Woofer on y = 0.
     L(4.7e-3, {0, 0}, {8, 0});

@@ -2,8 +2,10 @@
 // every part of it on, and the error of one trial as the step evaluates it
 // (every fifth point) with every constraint on. Then the step's trials on the
 // 3-way crossover with its 32 crossover parts marked, in the transfer-function
-// mode at every fifth point, beside the plain recomputation of everything,
-// and one whole step. The tolerance analysis of a three-way with ten
+// mode at every fifth point, beside the plain recomputation of everything;
+// the same on the 3-way system fed by one generator per way in the
+// driver-output mode, where a trial solves one way of three; and one whole
+// step. The tolerance analysis of a three-way with ten
 // toleranced parts (512 runs) beside the plain way of doing the same runs:
 // sides set, the whole project computed.
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 
 #include "bench/circuits.h"
+#include "bench/systems.h"
 #include "model/passive.h"
 #include "optimizer/netopt.h"
 #include "optimizer/netoptengine.h"
@@ -143,45 +146,80 @@ class BenchOpt : public TNetOpt {
   double trialOf(TComponentBase* c) { return trial(c); }
 };
 
-// The 3-way with its crossover parts marked (the drivers' parts follow each
-// way's crossover in the part list) and the transfer function from the
-// generator to the woofer's terminals.
-class MarkedThreeWay : public ThreeWay {
+// The optimizer's half of a trial benchmark on a circuit: its crossover
+// parts marked (by position in the part list), the preset in the given mode
+// at every fifth point, the step's trial reachable.
+template <class Circuit>
+class Marked : public Circuit {
  public:
-  MarkedThreeWay() {
-    const TComponentList& rlc = p->components->rlc;
+  template <class... Args>
+  Marked(int mode, bool (*crossoverPart)(int), Args... args) : Circuit(args...) {
+    TGenFilter& p = *this->p;
+    const TComponentList& rlc = p.components->rlc;
     for (int i = 0; i < rlc.count; ++i) {
-      const bool driverPart = (i >= 9 && i < 14) || (i >= 26 && i < 31) || i >= 42;
-      if (driverPart) continue;
+      if (!crossoverPart(i)) continue;
       rlc[i]->optM = true;
       marked.push_back(static_cast<TPassiveComponent*>(rlc[i]));
     }
-    mf.optimizer = true;
-    p->tfNum[1] = rlc[9]->nodes[1];
-    p->tfDen[1] = gen->nodes[1];
-    preset.netOptTo = TNetOptSettings::TO_TRANSFER_FUNCTION;
+    this->mf.optimizer = true;
+    preset.netOptTo = static_cast<std::int8_t>(mode);
     preset.lp = {400, 4, 0, 0.707, true, TNetOptSettings::LINKWITZ};
     opt.engine.preset = &preset;
     opt.running = true;
-    setPointStep(5);
-    p->computeAll();
-    opt.engine.computeTargets();
   }
-  ~MarkedThreeWay() override {
+  ~Marked() override {
     setPointStep(1);
     setQuickMode(false);
   }
-  bool ready() const { return marked.size() == 32 && p->components->rlc.count == 47; }
+  // After the derived set-up: the first computation and the targets.
+  void start() {
+    setPointStep(5);
+    this->p->computeAll();
+    opt.engine.computeTargets();
+  }
 
-  TNetOptSettings preset{&mf};
-  BenchOpt opt{&mf};
+  TNetOptSettings preset{&this->mf};
+  BenchOpt opt{&this->mf};
   std::vector<TPassiveComponent*> marked;
+};
+
+// The 3-way with its crossover parts marked (the drivers' parts follow each
+// way's crossover in the part list) and the transfer function from the
+// generator to the woofer's terminals.
+class MarkedThreeWay : public Marked<ThreeWay> {
+ public:
+  MarkedThreeWay()
+      : Marked(TNetOptSettings::TO_TRANSFER_FUNCTION,
+               [](int i) { return !((i >= 9 && i < 14) || (i >= 26 && i < 31) || i >= 42); }) {
+    const TComponentList& rlc = p->components->rlc;
+    if (rlc.count > 9) p->tfNum[1] = rlc[9]->nodes[1];
+    p->tfDen[1] = gen->nodes[1];
+    start();
+  }
+  bool ready() const { return marked.size() == 32 && p->components->rlc.count == 47; }
+};
+
+// The 3-way system with one generator per way, in the driver-output mode:
+// every radiator checked and summed; a trial solves only the changed
+// part's way, one network of three.
+class MarkedThreeGenerators : public Marked<ThreeWaySystem> {
+ public:
+  MarkedThreeGenerators()
+      : Marked(
+            TNetOptSettings::TO_DRIVER_OUTPUT, [](int) { return true; }, true) {
+    for (int j = 0; j < std::min(p->components->radiators.count, MAX_RADIATORS); ++j) p->radiator[j] = true;
+    start();
+  }
+  bool ready() const {
+    return marked.size() == 32 && p->matrices && p->matrices->nMatrices == 3 && p->components->radiators.count == 4;
+  }
 };
 
 // Each iteration moves the next marked part by 0.1 %, alternately up and
 // down, and evaluates it as the step does.
-void BM_OptimizerTrial(benchmark::State& state) {
-  MarkedThreeWay x;
+template <class M>
+void trials(benchmark::State& state) {
+  M x;
   if (!x.ready()) return state.SkipWithError("the 3-way is not drawn as expected");
   setQuickMode(true);
   std::size_t k = 0;
@@ -193,24 +231,34 @@ void BM_OptimizerTrial(benchmark::State& state) {
   }
   state.counters["trials/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OptimizerTrial)->Unit(benchmark::kMicrosecond);
 
-// The same moves with every component recomputed and the whole totals.
-void BM_OptimizerTrialBaseline(benchmark::State& state) {
-  MarkedThreeWay x;
+// The same moves with every component recomputed, every network solved and
+// the whole totals: what computeAll does, once (the simulation is the
+// solve and the totals, and fills what the error reads).
+template <class M>
+void baseline(benchmark::State& state) {
+  M x;
   if (!x.ready()) return state.SkipWithError("the 3-way is not drawn as expected");
   std::size_t k = 0;
   for (auto _ : state) {
     TPassiveComponent* c = x.marked[k % x.marked.size()];
     c->current().val *= (k / x.marked.size()) % 2 ? 1 / 1.001 : 1.001;
-    x.p->computeAll();
+    x.p->computeComponents();
     x.opt.engine.simulate(0);
     benchmark::DoNotOptimize(x.opt.engine.errorValue());
     ++k;
   }
   state.counters["trials/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_OptimizerTrial(benchmark::State& state) { trials<MarkedThreeWay>(state); }
+BENCHMARK(BM_OptimizerTrial)->Unit(benchmark::kMicrosecond);
+void BM_OptimizerTrialBaseline(benchmark::State& state) { baseline<MarkedThreeWay>(state); }
 BENCHMARK(BM_OptimizerTrialBaseline)->Unit(benchmark::kMicrosecond);
+void BM_OptimizerTrialThreeGenerators(benchmark::State& state) { trials<MarkedThreeGenerators>(state); }
+BENCHMARK(BM_OptimizerTrialThreeGenerators)->Unit(benchmark::kMicrosecond);
+void BM_OptimizerTrialThreeGeneratorsBaseline(benchmark::State& state) { baseline<MarkedThreeGenerators>(state); }
+BENCHMARK(BM_OptimizerTrialThreeGeneratorsBaseline)->Unit(benchmark::kMicrosecond);
 
 // One whole step over the 32 marked parts, which blocks the window.
 void BM_OptimizerStep(benchmark::State& state) {

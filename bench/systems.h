@@ -14,7 +14,8 @@ namespace trevum::bench {
 
 class ThreeWaySystem : public ThreeWay {
  public:
-  ThreeWaySystem() : ThreeWay(false) {
+  // With three generators, one per way (see ThreeWay).
+  explicit ThreeWaySystem(bool threeGenerators = false) : ThreeWay(false, threeGenerators) {
     static const bool registered = (registerAcousticKinds(), true);
     (void)registered;
     wire({48, -40}, {56, -40});

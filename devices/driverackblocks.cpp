@@ -234,6 +234,10 @@ void TDriveRackEQComponent::snapToDevice() {
   for (auto& b : geq) b->snapGain();
 }
 
+int TDriveRackEQComponent::graphicBandsInUse() const {
+  return std::clamp(driveRackGeqCentres(data[0].model).count, 0, GEQ_COUNT);
+}
+
 void TDriveRackEQComponent::computeParts(const cplx* jOmega) {
   const int n = std::min(getNumPoints(), MAX_POINTS);
   // Every parametric band counts, also those beyond bandsInUse.

@@ -104,6 +104,10 @@ class TDriveRackEQComponent : public TDriveRackBlock {
   // The set-up: band kinds by model and mode, graphic centres, then snapToDevice.
   void applyModel() override;
   void snapToDevice() override;
+  // In graphic-equaliser mode (a block type other than 0) the graphic bands
+  // of the model's centre table are the ones in use, gain only.
+  bool graphicMode() const { return data[0].eqType != 0; }
+  int graphicBandsInUse() const;
 
   TDspResponse& eq = part_;
   std::unique_ptr<TDriveRackEQ> peq[PEQ_COUNT];

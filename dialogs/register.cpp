@@ -9,6 +9,7 @@
 #include "dialogs/gnameedit.h"
 #include "dialogs/opconfig.h"
 #include "dialogs/passiveconfig.h"
+#include "dialogs/passivehplpwizard.h"
 #include "dialogs/trafoconfig.h"
 #include "model/active.h"
 #include "model/blocks.h"
@@ -17,6 +18,7 @@
 #include "model/trafo.h"
 #include "model/windowregistry.h"
 #include "widgets/editnum.h"
+#include "widgets/wizardsite.h"
 
 namespace trevum {
 
@@ -51,6 +53,11 @@ void registerDialogWindows() {
     const QPoint at = requestPoint(r);
     TGNameEdit popup(requestOwner(r), at.y(), at.x(), r.component);
     return popup.exec() == QDialog::Accepted;
+  });
+
+  registerWizardWindow("TPassiveHPLPWizard", [](QWidget* owner, const TWizardSite& site) {
+    TPassiveHPLPWizard wizard(owner, site);
+    wizard.exec();
   });
 }
 

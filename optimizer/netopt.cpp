@@ -293,6 +293,13 @@ void TNetOpt::driveRackPasses() {
         eu = cellTrial(b, *sec, sec->current().freq, &TDriveRack::stepFreq, x);
   });
   devicePass<TDriveRackEQComponent>(gainStep, [&](TDriveRackEQComponent* b, double x, std::optional<double>& eu) {
+    if (b->graphicMode()) {
+      for (int k = 0; k < b->graphicBandsInUse(); ++k) {
+        TDriveRackEQ& band = *b->geq[k];
+        if (band.current().gain.opt) eu = cellTrial(b, band, band.current().gain, &TDriveRack::stepGain, x);
+      }
+      return;
+    }
     for (int k = 0; k < std::clamp(b->bandsInUse, 0, TDriveRackEQComponent::PEQ_COUNT); ++k) {
       TDriveRackEQ& band = *b->peq[k];
       TDriveRack::TCData& d = band.current();

@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "app/graphs/graph.h"
-#include "app/schematic/componentwindows.h"
 #include "app/shell/mainform.h"
 #include "app/shell/windowsettings.h"
 #include "model/componentarray.h"
@@ -40,6 +39,7 @@
 #include "model/group.h"
 #include "platform/dialogs.h"
 #include "platform/printer.h"
+#include "widgets/wizardsite.h"
 
 namespace trevum {
 
@@ -799,8 +799,7 @@ void TSchematic::imageMenuInsertPassiveHPLPClick() {
   };
   site.computeExtent = [this] { computeExtent(); };
   site.rebuildNetlist = [this] { rebuildNetlist(); };
-  TPassiveHPLPWizard wizard(this, site);
-  wizard.showModal();
+  if (!site.project || !runWizardWindow("TPassiveHPLPWizard", this, site, *mainForm)) return;
   forceQuickRedraw();
   draw(true);
 }

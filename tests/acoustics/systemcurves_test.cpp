@@ -5,6 +5,7 @@
 // tests/data/system_curves/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -85,5 +86,50 @@ TEST(SystemCurves, EveryCurveAsRecorded) {
     }
     // No curve appears that the table does not know.
     EXPECT_EQ(now.size(), table.curves.size());
+  }
+}
+
+// The optimizer's quick mode: the radiators' levels follow a change at once
+// (the optimizer sums and compares them); their phase and group delay wait
+// for the next full computation, which then gives what a fresh one gives.
+TEST(SystemCurves, QuickModeLeavesRadiatorPhasesToTheNextFullComputation) {
+  bench::ThreeWaySystem x, fresh;
+  ASSERT_TRUE(x.valid());
+  ASSERT_TRUE(fresh.valid());
+  const TComponentList& radiators = x.p->components->radiators;
+  ASSERT_EQ(radiators.count, fresh.p->components->radiators.count);
+  ASSERT_GT(radiators.count, 0);
+  const int n = getNumPoints();
+  auto arrayOf = [n](const TComponentBase* c, int r) {
+    return std::vector<double>(c->realArrays[r], c->realArrays[r] + n);
+  };
+  auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), agrees);
+  };
+  std::vector<std::vector<double>> phaseBefore;
+  for (int j = 0; j < radiators.count; ++j) phaseBefore.push_back(arrayOf(radiators[j], 3));
+
+  // The woofer's first inductor 20 % up in both.
+  for (bench::ThreeWaySystem* s : {&x, &fresh}) s->p->components->rlc[0]->setValueInLimits(5.64e-3);
+  fresh.p->computeAll();
+  setQuickMode(true);
+  x.p->computeAll();
+  setQuickMode(false);
+  for (int j = 0; j < radiators.count; ++j) {
+    SCOPED_TRACE(j);
+    const TComponentBase* want = fresh.p->components->radiators[j];
+    EXPECT_TRUE(same(arrayOf(radiators[j], 2), arrayOf(want, 2))) << "levels";
+    EXPECT_EQ(arrayOf(radiators[j], 3), phaseBefore[std::size_t(j)]) << "phases kept";
+  }
+  bool moved = false;
+  for (int j = 0; j < radiators.count; ++j)
+    moved = moved || !same(arrayOf(radiators[j], 3), arrayOf(fresh.p->components->radiators[j], 3));
+  EXPECT_TRUE(moved) << "the change turns a phase";
+
+  x.p->computeAll();
+  for (int j = 0; j < radiators.count; ++j) {
+    SCOPED_TRACE(j);
+    const TComponentBase* want = fresh.p->components->radiators[j];
+    for (int r : {2, 3, 4}) EXPECT_TRUE(same(arrayOf(radiators[j], r), arrayOf(want, r))) << "array " << r;
   }
 }

@@ -9,6 +9,7 @@
 #include "model/netlist.h"
 #include "model/passive.h"
 #include "tests/app/schematicfixture.h"
+#include "widgets/wizardsite.h"
 
 namespace trevum::testing {
 namespace {
@@ -404,18 +405,42 @@ TEST(SchematicEdit, SimulateClicksOpenThePopupAndTheNoteEditorAndAModeSwitchClos
   (void)away;
 }
 
-TEST(SchematicEdit, InsertMenuRunsTheFilterWizardAtThePressedCell) {
+// Insert reaches the wizard registered under its name with the pressed cell
+// and the schematic's side of an insertion; without one nothing is made and
+// the request is recorded.
+TEST(SchematicEdit, InsertMenuRunsTheRegisteredWizardAtThePressedCell) {
   W w;
   w.onMenu = [&](QMenu* m) {
     if (m == w.s.imageMenu2) w.s.imageMenu2->actions()[0]->menu()->actions()[0]->trigger();
   };
   w.press(W::px(40), W::px(50), Qt::RightButton);
-  EXPECT_EQ(w.s.insertCell, (TPoint{40, 50}));
-  ASSERT_EQ(w.store().all.count, 2);
-  EXPECT_EQ(w.store().head->pt[0], (TPoint{40, 50}));
-  EXPECT_EQ(w.s.selCount(), 2);
-  for (TComponentBase* c : w.s.selection) EXPECT_TRUE(c->selected[0]);
+  EXPECT_EQ(w.store().head, nullptr);
+  EXPECT_EQ(w.form.missingWindows, std::vector<std::string>{"TPassiveHPLPWizard"});
+
+  // A stand-in wizard that inserts one resistor at the cell.
+  QWidget* owner = nullptr;
+  registerWizardWindow("TPassiveHPLPWizard", [&](QWidget* o, const TWizardSite& site) {
+    owner = o;
+    TComponentBase* c = createComponent(COMP_RESISTOR, site.project);
+    c->pt[0] = site.cell;
+    site.project->components->append(c);
+    site.project->components->rebuild();
+    site.clearSelection();
+    site.select(c);
+    site.computeExtent();
+    site.rebuildNetlist();
+  });
+  w.press(W::px(40), W::px(50), Qt::RightButton);
+  registerWizardWindow("TPassiveHPLPWizard", {});
+  EXPECT_EQ(owner, &w.s);
+  ASSERT_NE(w.store().head, nullptr);
+  TComponentBase* r = w.store().head;
+  EXPECT_EQ(r->pt[0], (TPoint{40, 50}));
+  EXPECT_EQ(w.s.selection, std::vector<TComponentBase*>{r});
+  EXPECT_TRUE(r->selected[0]);
   EXPECT_NE(w.s.selRect, TRect{});
+  EXPECT_GT(r->nodes[1], 0) << "the netlist rebuilt";
+  EXPECT_EQ(w.form.missingWindows.size(), 1u);
 }
 
 // The same circuit drawn with the mouse and built in code: a generator

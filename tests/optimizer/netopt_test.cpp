@@ -343,6 +343,38 @@ TEST(OptimizerStep, ADriveRackCellIsTriedBothWaysFromOneValue) {
   EXPECT_EQ(f.val, seen[0]);
 }
 
+// Parametric mode steps the parametric bands in use; graphic mode only the
+// gains of the graphic bands of the model's table (15 for model 6).
+TEST(OptimizerStep, ADriveRackEqualiserInGraphicModeStepsOnlyGraphicGains) {
+  for (bool graphic : {false, true}) {
+    SCOPED_TRACE(graphic ? "graphic" : "parametric");
+    Project pr;
+    seedRandom(5);
+    auto* b = pr.tp.add<TDriveRackEQComponent>(COMP_DRIVERACK_EQ);
+    b->optM = true;
+    b->data[0].model = 6;
+    b->applyModel();
+    if (graphic) b->data[0].eqType = 1;
+    TDriveRack::TCData& p0 = b->peq[0]->current();
+    TDriveRack::TCData& g0 = b->geq[0]->current();
+    TDriveRack::TCData& g14 = b->geq[14]->current();
+    TDriveRack::TCData& g15 = b->geq[15]->current();
+    for (TDriveRackC* c : {&p0.gain, &p0.freq, &g0.gain, &g0.freq, &g0.Q, &g14.gain, &g15.gain}) c->opt = true;
+    const TDriveRack::TCData p0Was = p0, g0Was = g0, g15Was = g15;
+    const double g14Was = g14.gain.val;
+    pr.opt.errors = {1, 2, 1, 2};  // each upward step kept
+    pr.step();
+    EXPECT_EQ(pr.opt.trialsOf(b), 4);
+    EXPECT_EQ(p0.freq.val != p0Was.freq.val, !graphic);
+    EXPECT_EQ(p0.gain.val != p0Was.gain.val, !graphic);
+    EXPECT_EQ(g0.gain.val > g0Was.gain.val, graphic);
+    EXPECT_EQ(g14.gain.val > g14Was, graphic);
+    EXPECT_EQ(g0.freq.val, g0Was.freq.val);
+    EXPECT_EQ(g0.Q.val, g0Was.Q.val);
+    EXPECT_EQ(g15.gain.val, g15Was.gain.val) << "beyond the model's table";
+  }
+}
+
 // ---- box-side components ------------------------------------------------------
 
 TEST(OptimizerStep, ThieleSmallDependantsFollowOnlyWithAutoCompute) {
