@@ -116,7 +116,8 @@ std::string TEditNum::rangeHint() const {
   if (lo > hi) std::swap(lo, hi);
   const bool hasLo = std::isfinite(lo) && std::fabs(minValue * scale) < unbounded;
   const bool hasHi = std::isfinite(hi) && std::fabs(maxValue * scale) < unbounded;
-  const std::string u = !unit.empty() ? " " + unit : db ? " dB" : std::string();
+  // A box in decibels shows decibels, whatever unit its value has.
+  const std::string u = db ? " dB" : unit.empty() ? std::string() : " " + unit;
   if (hasLo && hasHi) return cformat("Allowed: %g to %g", lo, hi) + u;
   if (hasLo) return cformat("Allowed: %g", lo) + u + " or more";
   if (hasHi) return cformat("Allowed: up to %g", hi) + u;
