@@ -21,6 +21,7 @@
 #include "model/globals.h"
 #include "model/passive.h"
 #include "tests/app/settingsfixture.h"
+#include "tests/common/clippedtexts.h"
 #include "widgets/icheckbox.h"
 
 namespace trevum::testing {
@@ -99,6 +100,9 @@ TEST_F(SettingsWindow, ARefusedValueNamesTheRangeWithTheRowsUnit) {
     EXPECT_EQ(e->refusal, c.hint);
   }
 }
+
+// Every caption, list caption and check box fits its text in the program's fonts.
+TEST_F(SettingsWindow, NoTextIsCutOff) { EXPECT_EQ(clippedTextsOnEveryPage(*w), std::vector<std::string>{}); }
 
 TEST_F(SettingsWindow, EachCodePostsItsBits) {
   auto typed = [](TEditNum* e, const char* text) { return [=] { typeInto(e, text); }; };
