@@ -155,14 +155,18 @@ double resistorValue(const TGenFilter* p) {
   return r ? r->current().val : 0;
 }
 
+// tests/data/user_project/: a project this program wrote and its data file.
+std::string userProjectFolder() {
+  return std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/app/")) + "/data/user_project/";
+}
+
 // A project this program wrote (tests/data/user_project), with its data file
 // beside it under a relative path.
 TEST(FileCommands, AFixtureOpensSavesItsOwnBytesAndChangesOnlyWhatWasEdited) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
   ScriptedDialogs dialogs;
-  const std::string source =
-      std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/app/")) + "/data/user_project/";
+  const std::string source = userProjectFolder();
   const std::string a = makeFolder(env, "a"), b = makeFolder(env, "b");
   const std::string original = ShellEnv::read(source + "fixture.qel");
   ASSERT_FALSE(original.empty());
@@ -327,8 +331,7 @@ TEST(FileCommands, ADamagedProjectOpensUntitledWithAWarningAndTheFileKept) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
   ScriptedDialogs dialogs;
-  const std::string source =
-      std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/app/")) + "/data/user_project/";
+  const std::string source = userProjectFolder();
   const std::string a = makeFolder(env, "a");
   ShellEnv::write(a + "fixture_z.txt", ShellEnv::read(source + "fixture_z.txt"));
   ShellEnv::write(a + "fixture.qel", ShellEnv::read(source + "fixture.qel"));
