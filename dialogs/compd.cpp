@@ -32,6 +32,7 @@ void setUp(TEditNum* e, const TComp& p, const std::string& format) {
       break;
   }
   e->setScale(p.scale);
+  e->setUnit(p.unit);
 }
 
 }  // namespace

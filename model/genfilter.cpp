@@ -636,6 +636,7 @@ void TGenFilter::load(TextFile& f) {
     }
     if (!pending) more = f.readLine(line);
   }
+  if (!more) cutAtLine = std::max<std::size_t>(f.lineNumber(), 1);
 
   components->rebuild();
   if (components->head) components->head->resolveLinks(true);

@@ -190,6 +190,9 @@ class TGenFilter {
   std::string description;  // at most 199 characters
   std::string nickName;     // at most 49 characters
   std::string fileName;     // at most 299 characters
+  // The file line where load stopped when the file ended before the block's
+  // closing brace (a damaged file); 0 when the block was whole.
+  std::size_t cutAtLine = 0;
   TRectD legend[MAX_BOXES]{};
   TRectD callout[MAX_BOXES]{};
   char callOutText[NUM_GRAPHS][CALLOUT_TEXT_SIZE]{};

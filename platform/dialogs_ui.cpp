@@ -27,10 +27,21 @@ QStringList nameFilters(const std::string& filter) {
 }
 }  // namespace
 
+namespace {
+bool staysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+}  // namespace
+
 QWidget* dialogParent(QWidget* owner) {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  if (QWidget* active = QApplication::activeWindow()) return active;
-  return owner;
+  QWidget* active = QApplication::activeWindow();
+  // A window of ours that stays on top (Settings) would cover a dialog asked
+  // for from a plain window; over that one, the dialog stays in sight.
+  if (!active || !staysOnTop(active))
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && staysOnTop(w) && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
+          w->windowType() != Qt::SplashScreen)
+        return w;
+  return active ? active : owner;
 }
 
 void installWidgetDialogs(QWidget* owner) {

@@ -32,9 +32,13 @@ std::unique_ptr<TextFile> TextFile::openRead(const std::string& path) {
   // swapped in between the check and the open.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    // errno tells the caller why, for its message.
+    const int why = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     ::close(fd);
+    errno = why;
     return nullptr;
   }
   int fl = ::fcntl(fd, F_GETFL);
@@ -202,6 +206,12 @@ void appendWithoutCr(std::string& line, const std::string& text, std::size_t fro
 }  // namespace
 
 bool TextFile::readLine(std::string& line) {
+  const bool got = nextLine(line);
+  if (got) ++lines_;
+  return got;
+}
+
+bool TextFile::nextLine(std::string& line) {
   TAudioThreadMark::note(TAudioBreach::fileAccess);
   line.clear();
   if (writing_) return false;

@@ -38,6 +38,8 @@ class TextFile {
   // False at the end of the file, when no line is left.
   bool readLine(std::string& line);
   bool atEnd();
+  // How many lines readLine has returned: where a reader stopped, for messages.
+  std::size_t lineNumber() const { return lines_; }
 
   // Writes text; each LF becomes CR LF.
   void write(std::string_view text);
@@ -66,6 +68,7 @@ class TextFile {
  private:
   TextFile() = default;
   bool fill();
+  bool nextLine(std::string& line);
 
   std::FILE* fp_ = nullptr;
   bool writing_ = false;
@@ -80,6 +83,7 @@ class TextFile {
   std::string buf_;
   std::size_t bufPos_ = 0;
   bool eof_ = false;
+  std::size_t lines_ = 0;
 };
 
 }  // namespace trevum

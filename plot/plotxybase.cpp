@@ -128,6 +128,15 @@ void TPlotXYBase::drawTextBox() {
     c.drawText(C, t, DT_LEFT | DT_CALCRECT);
     C.right = std::max(C.right, C.left + 20);
     C.bottom = std::max(C.bottom, C.top + 20);
+    // A box that would run past the plot's right or bottom edge moves in,
+    // its corner with it, so all of the text shows (never past the left or top).
+    const int dx = std::clamp(C.right + 4 - int(worldWidth), 0, std::max(0, C.left - 3));
+    const int dy = std::clamp(C.bottom + 3 - int(worldHeight), 0, std::max(0, C.top - 3));
+    if (dx > 0 || dy > 0) {
+      C = {C.left - dx, C.top - dy, C.right - dx, C.bottom - dy};
+      b.left = double(R.left - dx) / worldWidth;
+      b.top = double(R.top - dy) / worldHeight;
+    }
     drawn = {C.left - 3, C.top - 3, C.right + 4, C.bottom + 3};
     c.roundRect(drawn.left, drawn.top, drawn.right, drawn.bottom, 10, 10);
     c.bkMode = TRANSPARENT;

@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libfftw3-dev portaudio19-dev fonts-liberation2
   libgtest-dev libgmock-dev locales xvfb xauth x11-utils python3
+  openbox  # a window manager for the screen tests: frames, title bars, stacking
   clang libclang-rt-14-dev
   libbenchmark-dev
   jackd2

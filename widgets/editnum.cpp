@@ -1,7 +1,11 @@
 #include "widgets/editnum.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QStatusTipEvent>
+#include <QToolTip>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -104,6 +108,33 @@ bool TEditNum::modRef() {
   return changed;
 }
 
+std::string TEditNum::rangeHint() const {
+  // Limits at the defaults' size are no limit to tell.
+  constexpr double unbounded = 1e99;
+  const auto shown = [this](double x) { return db ? 20 * std::log10(x * scale) : x * scale; };
+  double lo = shown(minValue), hi = shown(maxValue);
+  if (lo > hi) std::swap(lo, hi);
+  const bool hasLo = std::isfinite(lo) && std::fabs(minValue * scale) < unbounded;
+  const bool hasHi = std::isfinite(hi) && std::fabs(maxValue * scale) < unbounded;
+  // A box in decibels shows decibels, whatever unit its value has.
+  const std::string u = db ? " dB" : unit.empty() ? std::string() : " " + unit;
+  if (hasLo && hasHi) return cformat("Allowed: %g to %g", lo, hi) + u;
+  if (hasLo) return cformat("Allowed: %g", lo) + u + " or more";
+  if (hasHi) return cformat("Allowed: up to %g", hi) + u;
+  return "Allowed: a finite number";
+}
+
+void TEditNum::refuse() {
+  setValue(value);
+  refusal = rangeHint();
+  const QString hint = QString::fromStdString(refusal);
+  setToolTip(hint);
+  if (isVisible()) QToolTip::showText(mapToGlobal(QPoint(0, height())), hint, this);
+  // The window's status line, where it has one.
+  QStatusTipEvent tip(hint);
+  QCoreApplication::sendEvent(this, &tip);
+}
+
 bool TEditNum::readTyped(double& candidate) const {
   // The whole text is read: a long number the box shows itself must read back whole.
   std::string typed = text().toStdString();
@@ -126,7 +157,7 @@ void TEditNum::DoExit() {
     setValue(candidate);
     if (modRef()) notifyParent();
   } else {
-    setValue(value);
+    refuse();
   }
 }
 
@@ -140,7 +171,7 @@ void TEditNum::KeyDown(int key, Qt::KeyboardModifiers shift) {
         value = candidate;
         commit();
       } else {
-        setValue(value);
+        refuse();
       }
       break;
     }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "widgets/notifyparent.h"
 
@@ -28,6 +29,10 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   void steps(double small, double large, int mode);
   void format(const char* fmt);
   void setScale(double scale);
+  // The unit of the shown number, named when a value is refused.
+  void setUnit(std::string u) { unit = std::move(u); }
+  // What a refused value is told: the accepted range as the box shows it.
+  std::string rangeHint() const;
 
   void setRef(double* r);
   void setRef(int* r);
@@ -57,6 +62,9 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   double largeStep = 1.0;
   double scale = 1.0;
   bool db = false;
+  std::string unit;
+  // The hint of the last refusal (empty while none was refused).
+  std::string refusal;
 
  protected:
   void focusOutEvent(QFocusEvent* e) override;
@@ -66,6 +74,8 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   // The typed text as a value in the model's unit; false when it is no finite
   // value inside the limits.
   bool readTyped(double& candidate) const;
+  // Shows the old value again and says why the typed one was not taken.
+  void refuse();
   void commit();
 };
 

@@ -65,25 +65,50 @@ void TTrevumMainForm::recentFileClick(int index) {
   openProjectFile(path, true);
 }
 
+namespace {
+
+constexpr const char* OPEN_CAPTION = "Open project";
+
+void warnNotRead(const std::string& path, int err) {
+  messageBox("Could not open the file\n" + path + "\n" + std::strerror(err), OPEN_CAPTION, MB_OK | MB_ICONWARNING);
+}
+
+void warnNoProject(const std::string& path) {
+  messageBox("This file holds no project:\n" + path, OPEN_CAPTION, MB_OK | MB_ICONWARNING);
+}
+
+void warnDamaged(const std::string& path, std::size_t line) {
+  messageBox("The project file is damaged: reading stopped at line " + std::to_string(line) + ".\n" + path +
+                 "\nWhat could be read is open without a file name, so Save asks where to write it.",
+             OPEN_CAPTION, MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
 void TTrevumMainForm::openProjectFile(const std::optional<std::string>& chosen, bool recentItem) {
   const std::string path = chosen.value_or(std::string());
-  if (auto f = chosen ? TextFile::openRead(path) : nullptr) {
+  auto f = chosen ? TextFile::openRead(path) : nullptr;
+  // A recent item whose file has gone stays silent; a file the user chose is
+  // explained.
+  if (chosen && !f && !recentItem) warnNotRead(path, errno);
+  if (f) {
     missingFiles.clear();
     collectMissing = true;
     pauseEmulator();
     if (!recentItem) addRecentFile(path);
     int blocks = 0;
-    TGenFilter* last = nullptr;
+    std::size_t cutAt = 0;
     while (TGenFilter::findBlock(*f)) {
       auto* p = new TGenFilter(this, false);
       currentProject = p;
       p->folder = folderOf(path);
       appendProject(p);
       p->readBlock(*f);
-      last = p;
+      cutAt = p->cutAtLine;
       ++blocks;
     }
-    if (blocks == 1) last->fileName = path;
+    // A damaged file keeps no project's name, so no Save overwrites it unasked.
+    if (blocks == 1 && cutAt == 0) currentProject->fileName = path;
     update();
     filterComboBox->setCurrentIndex(filterComboBox->count() - 1);
     if (recentItem) addRecentFile(path);
@@ -95,6 +120,8 @@ void TTrevumMainForm::openProjectFile(const std::optional<std::string>& chosen, 
       missingFilesWindow = w;
     }
     missingFiles.clear();
+    if (blocks == 0) warnNoProject(path);
+    if (cutAt != 0) warnDamaged(path, cutAt);
   }
   updateSchematic();
   schematic->updateEditMode();

@@ -67,6 +67,7 @@ TCompDialog::TCompDialog(QWidget* owner, int mode, double largeStep, double smal
     comp->init(f.c_str(), p->hardMin, p->hardMax, smallStep, largeStep, mode);
   }
   comp->setScale(p->scale);
+  comp->setUnit(p->unit);
   comp->setRef(&p->val);
   comp->selectAll();
   finish();
@@ -93,6 +94,7 @@ void TCompDialog::bind(const TQuickValue& q) {
   if (!q.unit.empty()) unit->setText(QString::fromStdString(q.unit));
   comp->init(q.format, q.min, q.max, q.smallStep, q.largeStep, q.mode);
   comp->setScale(q.scale);
+  comp->setUnit(q.unit);
   if (q.intValue)
     comp->setRef(q.intValue);
   else

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "app/graphs/graph.h"
 #include "app/settings/importsetting.h"
@@ -63,9 +64,17 @@ QListWidget* makeCheckList(QWidget* parent, const char* name) {
 void addRow(QGridLayout* g, std::initializer_list<QWidget*> widgets) {
   const int row = g->rowCount();
   int col = 0;
+  std::vector<TEditNum*> unnamed;
   for (QWidget* w : widgets) {
     if (w) g->addWidget(w, row, col);
     ++col;
+    // The unit label after a row's number boxes is what a refused value names.
+    if (auto* e = qobject_cast<TEditNum*>(w)) {
+      unnamed.push_back(e);
+    } else if (auto* l = qobject_cast<QLabel*>(w); l && !unnamed.empty()) {
+      for (TEditNum* e : unnamed) e->setUnit(l->text().toStdString());
+      unnamed.clear();
+    }
   }
 }
 
@@ -495,6 +504,7 @@ void TGenSettingsDialog::initControls() {
   num(fLowW, "%2.2f", 0.01, 10000, 1, 20, 12);
   num(fHighW, "%2.0f", 100, 50000, 20, 1000, 13);
   num(nPoints, "%2.0f", 50, 1000, 1, 20, 23);
+  nPoints->setUnit("points");
   num(vIn, "%2.3f", 0.01, 1000, 1, 10, 19);
   num(tAmbient, "%2.1f", 10, 50, 0.1, 0.5, 23);
   num(fs, "%2.1f", 1, 800000, 100, 1000, 8);

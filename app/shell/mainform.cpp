@@ -39,6 +39,7 @@
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "platform/textfile.h"
+#include "platform/windowplace.h"
 
 namespace trevum {
 
@@ -95,6 +96,8 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   for (int i = 0; i < 4; ++i) release[i] = FILE_RELEASE.v[i];
   fft = &fftPlans_;
   TRunLog log(RUN_LOG);
+  // Every window shown from here on keeps its title bar on a screen.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) placeWindowsOnScreen(*app);
   move(0, 0);
   projects = nullptr;
   missingFiles.clear();

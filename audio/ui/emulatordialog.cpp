@@ -39,7 +39,9 @@ int cpuHighCount = 0;
 namespace {
 
 constexpr int CLIENT_WIDTH = 725;
-constexpr int CLIENT_HEIGHT = 348;
+// One row more than the original layout: the output settings button's caption
+// needs the right column's whole width in the fonts this program uses.
+constexpr int CLIENT_HEIGHT = 382;
 constexpr int OUTPUT_GROUP_HEIGHT = 233;
 constexpr double LOAD_LIMIT = 0.8;
 constexpr int LOAD_TICKS = 6;
@@ -331,7 +333,7 @@ void TEmulatorDialog::buildForm() {
   cpuT = new QLineEdit("99", this);
   cpuT->setObjectName("cpuT");
   cpuT->setReadOnly(true);
-  cpuT->setGeometry(412, 184, 28, 18);
+  cpuT->setGeometry(412, 184, 28, std::max(18, cpuT->minimumSizeHint().height()));
 
   ioAccess = combo(this, "ioAccess", {274, 240, 80, 22}, {"ALSA", "JACK"});
   ioAccess->setEditable(true);
@@ -350,7 +352,7 @@ void TEmulatorDialog::buildForm() {
   startBtn->setFont(big);
   setCaption(startBtn, "Start", GREEN);
   outputSettingsBtn =
-      button(this, "outputSettingsBtn", "Output settings >>", {364, 266, 76, 30}, "View/Hide output settings");
+      button(this, "outputSettingsBtn", "Output settings >>", {274, 352, 166, 26}, "View/Hide output settings");
   QFont bold = outputSettingsBtn->font();
   bold.setBold(true);
   outputSettingsBtn->setFont(bold);

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "model/grammar.h"
 #include "model/mainformbase.h"
@@ -130,14 +131,15 @@ QComboBox* dropDown(QWidget* parent, const char* name, int x, int y, int w) {
 
 QLabel* caption(QWidget* parent, const char* text, int x, int y, int w) {
   auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y + 2, w, 18);
+  // Grown where the text does not fit the given width in the fonts in use.
+  l->setGeometry(x, y + 2, std::max(w, l->sizeHint().width()), 18);
   return l;
 }
 
 TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
   auto* b = new TICheckBox(parent, name);
   b->setText(text);
-  b->setGeometry(x, y, w, 22);
+  b->setGeometry(x, y, std::max(w, b->sizeHint().width()), 22);
   return b;
 }
 

@@ -34,10 +34,11 @@ constexpr int IMAGE_TOP = 98;
 // A number field with its caption and unit; the unit label is handed back.
 TEditNum* number(QWidget* parent, const char* name, const char* text, const char* unit, int x, int y,
                  QLabel** unitLabel = nullptr) {
-  caption(parent, text, x, y, 30);
+  // The field follows its caption, which may have grown to fit its text.
+  const int at = x + caption(parent, text, x, y, 30)->width() + 2;
   auto* e = new TEditNum(parent, name);
-  e->setGeometry(x + 32, y, 52, 22);
-  QLabel* u = caption(parent, unit, x + 88, y, 28);
+  e->setGeometry(at, y, 52, 22);
+  QLabel* u = caption(parent, unit, at + 56, y, 28);
   if (unitLabel) *unitLabel = u;
   return e;
 }
@@ -148,7 +149,7 @@ void TXOEQWindow::buildForm() {
   gain = number(p, "gain", "Gain", "dB", 4, 34);
   optGain = checkBox(p, "optGain", "opt", 124, 34, 44);
   delay = number(p, "delay", "Delay", "ms", 180, 34);
-  optDelay = checkBox(p, "optDelay", "opt", 300, 34, 44);
+  optDelay = checkBox(p, "optDelay", "opt", 304, 34, 44);
   makeOptList(p, 390, 4, 100, 88);
   totImage = image(p, "totImage");
 
@@ -183,14 +184,14 @@ void TXOEQWindow::buildForm() {
   for (const char* t : {"6dB/octave", "12dB/octave"}) eqSlope->addItem(t);
   eqGain = number(g, "eqGain", "Gain", "dB", 6, 42);
   eqGainOpt = checkBox(g, "eqGainOpt", "opt", 122, 42, 40);
-  eqFreq = number(g, "eqFreq", "Freq", "Hz", 166, 42, &eqFreqLabel);
+  eqFreq = number(g, "eqFreq", "Freq", "Hz", 170, 42, &eqFreqLabel);
   eqFreqLabel->setObjectName("eqFreqLabel");
-  eqFreqOpt = checkBox(g, "eqFreqOpt", "opt", 282, 42, 40);
-  eqQLabel = caption(g, "Q", 328, 42, 30);
+  eqFreqOpt = checkBox(g, "eqFreqOpt", "opt", 286, 42, 40);
+  eqQLabel = caption(g, "Q", 334, 42, 30);
   eqQLabel->setObjectName("eqQLabel");
   eqQ = new TEditNum(g, "eqQ");
-  eqQ->setGeometry(360, 42, 52, 22);
-  eqQOpt = checkBox(g, "eqQOpt", "opt", 420, 42, 40);
+  eqQ->setGeometry(366, 42, 52, 22);
+  eqQOpt = checkBox(g, "eqQOpt", "opt", 422, 42, 40);
   eqImage = image(p, "eqImage");
 
   // A picture of our own and a pointer to the maker's pages.

@@ -10,15 +10,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <unistd.h>
 
 #include "app/files/missingfiles.h"
+#include "app/graphs/graph.h"
 #include "model/componentarray.h"
 #include "model/data.h"
 #include "model/genfilter.h"
 #include "model/passive.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "tests/app/twowayspeaker.h"
 #include "tests/common/savefailures.h"
 #include "tests/common/shellfixture.h"
 
@@ -152,14 +155,18 @@ double resistorValue(const TGenFilter* p) {
   return r ? r->current().val : 0;
 }
 
+// tests/data/user_project/: a project this program wrote and its data file.
+std::string userProjectFolder() {
+  return std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/app/")) + "/data/user_project/";
+}
+
 // A project this program wrote (tests/data/user_project), with its data file
 // beside it under a relative path.
 TEST(FileCommands, AFixtureOpensSavesItsOwnBytesAndChangesOnlyWhatWasEdited) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
   ScriptedDialogs dialogs;
-  const std::string source =
-      std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/app/")) + "/data/user_project/";
+  const std::string source = userProjectFolder();
   const std::string a = makeFolder(env, "a"), b = makeFolder(env, "b");
   const std::string original = ShellEnv::read(source + "fixture.qel");
   ASSERT_FALSE(original.empty());
@@ -259,22 +266,182 @@ TEST(FileCommands, SessionSaveAndOpenOfSeveralBlocks) {
   EXPECT_FALSE(form.collectMissing);
 }
 
-TEST(FileCommands, OpenThatReadsNothingChangesNothing) {
+// Files that hold no project add none, and each chosen one is explained.
+TEST(FileCommands, OpenOfAFileWithoutAProjectSaysSoAndAddsNothing) {
   ShellEnv env;
+  ScriptedMessageBoxes boxes;
   ScriptedDialogs dialogs;
   const std::string a = makeFolder(env, "a");
-  env.write(a + "empty.qel", "nothing here\r\n");
+  std::string noise(4096, '\0');
+  std::mt19937 gen(61);
+  for (char& c : noise) c = static_cast<char>(gen() & 0xff);
+  std::string wav = std::string("RIFF") + std::string("\x2c\x00\x00\x00", 4) + "WAVEfmt " +
+                    std::string("\x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00", 20) +
+                    "data" + std::string("\x08\x00\x00\x00", 4) + std::string(8, '\x7f');
+  QDir().mkpath(QString::fromStdString(a + "folder.qel"));
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string content;  // written unless the case is a folder or absent
+    std::string text;
+  };
+  const std::string none = "This file holds no project:\n";
+  const Case cases[] = {
+      {"no project line", a + "words.qel", "nothing here\r\n", none + a + "words.qel"},
+      {"empty", a + "empty.qel", "", none + a + "empty.qel"},
+      {"random bytes", a + "noise.qel", noise, none + a + "noise.qel"},
+      {"a WAV file", a + "sound.wav", wav, none + a + "sound.wav"},
+      {"a folder", a + "folder.qel", {}, "Could not open the file\n" + a + "folder.qel\n" + std::strerror(EISDIR)},
+      {"absent", a + "absent.qel", {}, "Could not open the file\n" + a + "absent.qel\n" + std::strerror(ENOENT)},
+  };
+  for (const Case& c : cases)
+    if (!c.content.empty() || std::string(c.name) == "empty") ShellEnv::write(c.file, c.content);
   TTrevumMainForm form;
   TGenFilter* before = form.currentProject;
-  for (std::optional<std::string> answer :
-       {std::optional<std::string>(), std::optional(a + "empty.qel"), std::optional(a + "absent.qel")}) {
-    dialogs.queueFile(answer);
+  dialogs.queueFile(std::nullopt);
+  form.projOpenMenuClick();
+  EXPECT_TRUE(commandBoxes(boxes).empty());
+  for (const Case& c : cases) {
+    boxes.clear();
+    dialogs.queueFile(c.file);
     form.projOpenMenuClick();
-    EXPECT_EQ(projectCount(form), 4);
-    EXPECT_EQ(form.currentProject, before);
+    const std::vector<MessageBoxCall> calls = commandBoxes(boxes);
+    ASSERT_EQ(calls.size(), 1u) << c.name;
+    EXPECT_EQ(calls[0].caption, "Open project") << c.name;
+    EXPECT_EQ(calls[0].text, c.text) << c.name;
+    EXPECT_EQ(projectCount(form), 4) << c.name;
+    EXPECT_EQ(form.currentProject, before) << c.name;
+    if (!c.content.empty()) {
+      EXPECT_EQ(ShellEnv::read(c.file), c.content) << c.name;
+    }
   }
-  // Only a file that opened is remembered.
-  EXPECT_EQ(form.recentFiles, std::vector<std::string>{a + "empty.qel"});
+  // A recent item whose file has gone stays silent.
+  boxes.clear();
+  form.recentFilesMenu = {a + "absent.qel"};
+  form.recentFileClick(0);
+  EXPECT_TRUE(commandBoxes(boxes).empty());
+  // Only files that opened are remembered.
+  EXPECT_EQ(form.recentFiles,
+            (std::vector<std::string>{a + "sound.wav", a + "noise.qel", a + "empty.qel", a + "words.qel"}));
+}
+
+// A file cut inside each kind of block: what was read opens untitled, the box
+// names the file and the line where reading stopped, and the file stays.
+TEST(FileCommands, ADamagedProjectOpensUntitledWithAWarningAndTheFileKept) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string source = userProjectFolder();
+  const std::string a = makeFolder(env, "a");
+  ShellEnv::write(a + "fixture_z.txt", ShellEnv::read(source + "fixture_z.txt"));
+  ShellEnv::write(a + "fixture.qel", ShellEnv::read(source + "fixture.qel"));
+  {
+    // The fixture with a stored variant, so the file holds a filter set too.
+    TTrevumMainForm form;
+    dialogs.queueFile(a + "fixture.qel");
+    form.projOpenMenuClick();
+    form.storeVariant(1);
+    dialogs.queueFile(a + "whole.qel");
+    form.projSaveClick(form.projSaveCurrentAsMenu);
+  }
+  const std::vector<std::string> whole = linesOf(ShellEnv::read(a + "whole.qel"));
+  ASSERT_GT(whole.size(), 100u);
+  const auto after = [&](const std::string& marker, std::size_t from = 0) {
+    for (std::size_t i = from; i < whole.size(); ++i)
+      if (whole[i].find(marker) != std::string::npos) return i + 1;
+    ADD_FAILURE() << marker;
+    return whole.size();
+  };
+  const std::size_t settings = after(" GenSettings");
+  struct Case {
+    const char* name;
+    std::size_t keep;  // lines kept
+  };
+  const Case cases[] = {
+      {"after the keyword line", 1},
+      {"in the general settings", settings + 3},
+      {"in a block inside the settings", after("  {", settings) + 1},
+      {"in a text value", after("fixture_z.txt")},
+      {"in a component", after(" Component 21") + 3},
+      {"in a component's values", after("   val=")},
+      {"in a filter set", after("GenFilter Set") + 4},
+      {"before the closing brace", whole.size() - 1},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (std::size_t i = 0; i < c.keep; ++i) text += whole[i] + "\r\n";
+    const std::string path = a + "cut.qel";
+    ShellEnv::write(path, text);
+    boxes.clear();
+    TTrevumMainForm form;
+    dialogs.queueFile(path);
+    form.projOpenMenuClick();
+    const std::vector<MessageBoxCall> calls = commandBoxes(boxes);
+    ASSERT_EQ(calls.size(), 1u) << c.name;
+    EXPECT_EQ(calls[0].caption, "Open project");
+    EXPECT_EQ(calls[0].text, "The project file is damaged: reading stopped at line " + std::to_string(c.keep) + ".\n" +
+                                 path + "\nWhat could be read is open without a file name, so Save asks where to write it.")
+        << c.name;
+    ASSERT_EQ(projectCount(form), 5) << c.name;
+    EXPECT_EQ(form.currentProject, lastProject(form));
+    EXPECT_TRUE(form.currentProject->fileName.empty()) << c.name;
+    // Save asks where; given up, the damaged file is as it was.
+    const std::size_t asked = dialogs.fileCalls().size();
+    dialogs.queueFile(std::nullopt);
+    form.saveCurBtn->click();
+    EXPECT_EQ(dialogs.fileCalls().size(), asked + 1) << c.name;
+    EXPECT_EQ(ShellEnv::read(path), text) << c.name;
+  }
+  // The whole file opens under its name without a word.
+  boxes.clear();
+  TTrevumMainForm form;
+  dialogs.queueFile(a + "whole.qel");
+  form.projOpenMenuClick();
+  EXPECT_TRUE(commandBoxes(boxes).empty());
+  EXPECT_EQ(form.currentProject->fileName, a + "whole.qel");
+}
+
+// The legend and call-out boxes are written as drawn: after the first save,
+// opening and saving again gives the same bytes, so nothing grows per cycle.
+TEST(FileCommands, OpenAndSaveAgainIsStableAfterTheFirstSave) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string a = makeFolder(env, "a");
+  {
+    TwoWaySpeaker speaker;
+    ASSERT_NO_FATAL_FAILURE(speaker.make(200));
+    speaker.tp.p->nickName = "Speaker";
+    std::strcpy(speaker.tp.p->callOutText[0], "A note\nof two lines");
+    auto f = TextFile::openWrite(a + "speaker.qel");
+    ASSERT_TRUE(f);
+    speaker.tp.p->save(*f);
+    ASSERT_TRUE(f->close());
+  }
+  const std::string written = ShellEnv::read(a + "speaker.qel");
+  std::vector<std::string> saved;
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    TTrevumMainForm form;
+    dialogs.queueFile(a + "speaker.qel");
+    form.projOpenMenuClick();
+    ASSERT_FALSE(form.currentProject->editMode);
+    form.graph->show();
+    form.updateGraphs();
+    form.saveCurBtn->click();
+    saved.push_back(ShellEnv::read(a + "speaker.qel"));
+  }
+  EXPECT_TRUE(commandBoxes(boxes).empty());
+  const std::vector<std::string> first = linesOf(saved[1]), second = linesOf(saved[2]);
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "line " << i + 1;
+  EXPECT_EQ(saved[0], saved[1]);
+  // The drawn legend was what got written.
+  const auto legendLine = [](const std::string& text) {
+    for (const std::string& l : linesOf(text))
+      if (l.rfind(" P_SPL.legend=", 0) == 0) return l;
+    return std::string();
+  };
+  EXPECT_NE(legendLine(saved[0]), legendLine(written));
 }
 
 TEST(FileCommands, FailedSaveWarnsAndKeepsTheProjectAsItWas) {

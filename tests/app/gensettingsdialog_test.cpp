@@ -21,6 +21,7 @@
 #include "model/globals.h"
 #include "model/passive.h"
 #include "tests/app/settingsfixture.h"
+#include "tests/common/clippedtexts.h"
 #include "widgets/icheckbox.h"
 
 namespace trevum::testing {
@@ -75,6 +76,33 @@ TEST_F(SettingsWindow, MaxZStaysAboveMinZAndTheDisplayLengthWithinTheSamples) {
   typeInto(w->timedomainND, "2000");
   EXPECT_EQ(s().timeDomain.ND, 256);
 }
+
+// A refused value names the allowed range with the unit shown beside the box.
+TEST_F(SettingsWindow, ARefusedValueNamesTheRangeWithTheRowsUnit) {
+  struct Case {
+    TEditNum* TGenSettingsDialog::*edit;
+    const char* typed;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {&TGenSettingsDialog::fLowW, "30000", "Allowed: 0.01 to 10000 Hz"},
+      {&TGenSettingsDialog::fHigh, "60000", "Allowed: 100 to 50000 Hz"},
+      {&TGenSettingsDialog::nPoints, "5000", "Allowed: 50 to 1000 points"},
+      {&TGenSettingsDialog::delComp, "200", "Allowed: 0 to 100 ms"},
+      {&TGenSettingsDialog::minZ, "0", "Allowed: 0.1 to 10000 ohm"},
+  };
+  w->bindControls();
+  for (const Case& c : cases) {
+    TEditNum* e = w->*c.edit;
+    const QString before = e->text();
+    typeInto(e, c.typed);
+    EXPECT_EQ(e->text(), before) << c.typed;
+    EXPECT_EQ(e->refusal, c.hint);
+  }
+}
+
+// Every caption, list caption and check box fits its text in the program's fonts.
+TEST_F(SettingsWindow, NoTextIsCutOff) { EXPECT_EQ(clippedTextsOnEveryPage(*w), std::vector<std::string>{}); }
 
 TEST_F(SettingsWindow, EachCodePostsItsBits) {
   auto typed = [](TEditNum* e, const char* text) { return [=] { typeInto(e, text); }; };

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QWindow>
 
 #include "app/graphs/graph.h"
+#include "app/graphs/polarmap.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "platform/imagewidget.h"
@@ -78,6 +80,14 @@ TEST(OnScreen, TheScratchPadsTotalShowsOnTheSplTab) {
   for (clock.restart(); clock.elapsed() < 500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_TRUE(g.grab().save(shots + "/trevum_graph_window.png"));
   EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/trevum_graph_screen.png"));
+  // The phase page (its curve dashed) and the polar map page with its map.
+  g.setActivePage(PLOT_SPL_PHASE);
+  for (clock.restart(); clock.elapsed() < 300;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(g.grab().save(shots + "/trevum_graph_phase.png"));
+  g.setActivePage(TGraph::POLAR_MAP_PAGE);
+  g.PolarMapPage->computeButton(true)->click();
+  for (clock.restart(); clock.elapsed() < 300;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(g.grab().save(shots + "/trevum_graph_polar_map.png"));
 }
 
 }  // namespace

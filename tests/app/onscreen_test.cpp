@@ -6,8 +6,12 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
+#include <cstdio>
 
+#include "app/settings/about.h"
+#include "app/settings/gensettingsdialog.h"
 #include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
@@ -36,10 +40,53 @@ TEST(OnScreen, MainWindowShowsAndIsPhotographed) {
     for (int x = 0; x < window.width() && !varied; x += 3) varied = window.pixel(x, y) != first;
   EXPECT_TRUE(varied);
 
+  // Under a window manager the frame's title bar is on the screen.
+  const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect frame = form.frameGeometry();
+  EXPECT_GE(frame.top(), desk.top());
+  EXPECT_TRUE(desk.contains(QPoint(frame.center().x(), frame.top() + 4)));
+  std::printf("main window frame at %d,%d, its inside at %d,%d\n", frame.x(), frame.y(), form.geometry().x(),
+              form.geometry().y());
+
   const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
   ASSERT_FALSE(screen.isNull());
   EXPECT_TRUE(screen.save(shots + "/trevum_main_window.png"));
   EXPECT_TRUE(window.save(shots + "/trevum_main_window_only.png"));
+}
+
+// About, asked for from the main window while the always-on-top Settings
+// window is open, comes up over Settings: the topmost window at About's
+// middle is About.
+TEST(OnScreen, AboutComesUpOverTheSettingsWindow) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  const QString shots = QDir::currentPath();
+  ShellEnv env;
+  TTrevumMainForm form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.settingsMenuClick();
+  ASSERT_TRUE(form.genSettingsDialog);
+  QWidget* settings = form.genSettingsDialog;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+  // The user goes back to the main window's menu; Settings stays on top.
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  bool shown = false;
+  QWindow* topmost = nullptr;
+  TModalRun<TAbout>::runner = [&](TAbout& a) {
+    a.show();
+    // Placed over the settings window's middle, so the test looks where both are.
+    a.move(settings->frameGeometry().center() - a.rect().center());
+    shown = QTest::qWaitForWindowExposed(&a);
+    QTest::qWait(500);
+    topmost = QGuiApplication::topLevelAt(a.frameGeometry().center());
+    EXPECT_EQ(topmost, a.windowHandle());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/trevum_about_over_settings.png"));
+    return 0;
+  };
+  form.About1Click();
+  TModalRun<TAbout>::runner = nullptr;
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "platform/numtext.h"
 #include "tests/audio_ui/emulatordialogfixture.h"
+#include "tests/common/clippedtexts.h"
 #include "tests/common/windowdriver.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
@@ -118,6 +119,13 @@ TEST_F(EmulatorDialogTest, UpdateControlsShowsEachBackEndsPart) {
   ASSERT_EQ(dlg->mapCombos[0]->count(), SPEAKER_POSITIONS);
   EXPECT_EQ(dlg->mapCombos[0]->currentText(), " 1 Front L");
   EXPECT_EQ(dlg->mapCombos[2]->currentText(), "Not mapped");
+}
+
+// Every caption and button fits its text in the program's fonts (with the
+// output part shown, which the narrow window otherwise cuts off on purpose).
+TEST_F(EmulatorDialogTest, NoTextIsCutOff) {
+  dlg->outputSettingsBtnClick();
+  EXPECT_EQ(clippedTextsOnEveryPage(*dlg), std::vector<std::string>{});
 }
 
 TEST_F(EmulatorDialogTest, AProjectSwitchRefreshLeavesTheAudioPartAlone) {

@@ -29,6 +29,7 @@
 #include "model/globals.h"
 #include "model/windowregistry.h"
 #include "platform/imagewidget.h"
+#include "tests/common/clippedtexts.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/devices_ui/windowfixture.h"
@@ -126,6 +127,15 @@ TEST(XOEQWindow, DCX2496OpensAsTheOneComponentWindowAndChangesNothing) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(f.w);
   EXPECT_EQ(f.pr.mf.openComponentDialog, nullptr);
+}
+
+// Every caption, check box and field fits its text in the program's fonts.
+TEST(XOEQWindow, NoTextIsCutOff) {
+  for (bool xta : {false, true}) {
+    Device f(xta);
+    ASSERT_TRUE(f.w);
+    EXPECT_EQ(clippedTextsOnEveryPage(*f.w), std::vector<std::string>{}) << (xta ? "XTA" : "DCX2496");
+  }
 }
 
 TEST(XOEQWindow, XTAOpeningSnapsBandOneAndTheBlockAndMarks) {

@@ -56,7 +56,18 @@ TEST(DialogParent, BoxesAndFileDialogsBelongToTheActiveToolWindow) {
   // The active window takes a dialog; with none, the owner does.
   ASSERT_TRUE(activateTool());
   EXPECT_EQ(dialogParent(nullptr), &tool);
+  // Asked for from the plain main window while the tool stays on top, the
+  // dialog goes over the tool, where it is not hidden.
+  main.activateWindow();
+  if (QTest::qWaitForWindowActive(&main)) {
+    EXPECT_EQ(dialogParent(&main), &tool);
+  }
   tool.hide();
+  QApplication::processEvents();
+  main.activateWindow();
+  if (QTest::qWaitForWindowActive(&main)) {
+    EXPECT_EQ(dialogParent(nullptr), &main);
+  }
   main.hide();
   QApplication::processEvents();
   QApplication::setActiveWindow(nullptr);

@@ -118,6 +118,30 @@ TEST(PlotLegend, BoxesArePulledBackIntoTheWorld) {
   EXPECT_NEAR(f.plot.textBox->right, 0.5 + (c1.x - c0.x + 7.0) / WORLD_W, 1e-12);
 }
 
+// A call-out near the right or bottom edge moves in so all its text shows,
+// and stays there when drawn again.
+TEST(PlotLegend, ACallOutAtTheEdgeMovesInWholly) {
+  PlotFixture f;
+  f.plot.showTextBox = true;
+  std::strcpy(f.plot.text, "Crossover point\nat 2 kHz, 24 dB/octave");
+  for (TRectD corner : {TRectD{0.95, 0.3, 0, 0}, TRectD{0.3, 0.95, 0, 0}, TRectD{0.95, 0.95, 0, 0}}) {
+    *f.plot.textBox = corner;
+    f.draw();
+    auto texts = f.rec.callsOf(TRecordingCanvas::DrawText);
+    ASSERT_EQ(texts.size(), 1u);
+    const TPoint c0 = texts[0].pts[0], c1 = texts[0].pts[1];
+    // The outline around the text ends inside the world.
+    EXPECT_GE(c0.x - 3, 0);
+    EXPECT_LE(c1.x + 4, WORLD_W);
+    EXPECT_LE(c1.y + 3, WORLD_H);
+    const TRectD placed = *f.plot.textBox;
+    EXPECT_LT(placed.left + placed.top, corner.left + corner.top);
+    f.draw();
+    EXPECT_EQ(f.plot.textBox->left, placed.left);
+    EXPECT_EQ(f.plot.textBox->top, placed.top);
+  }
+}
+
 TEST(PlotMouse, DragsMoveTheOwnersBoxes) {
   PlotFixture f;
   TRectD legend{0.5, 0.5, 0, 0}, callOut{0.2, 0.2, 0, 0};

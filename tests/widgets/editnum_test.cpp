@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QVBoxLayout>
 #include <QTest>
 #include <climits>
 #include <cmath>
@@ -144,6 +147,62 @@ TEST(EditNum, TypedTextIsReadScaledAndCheckedAgainstTheLimits) {
         EXPECT_EQ(f.window.received[0].lParam, -1);
         EXPECT_EQ(f.window.seen[0], std::to_string(c.stored)) << "stored before the window hears of it";
       }
+    }
+  }
+}
+
+// A refused value says what the box takes, in the numbers and unit it shows,
+// as the box's hint and on the window's status line.
+TEST(EditNum, ARefusedValueShowsTheAllowedRangeAndUnit) {
+  struct Case {
+    const char* what;
+    double min, max, scale;
+    bool db;
+    const char* unit;
+    const char* typed;
+    const char* hint;
+  } cases[] = {
+      {"hertz", 20, 20000, 1, false, "Hz", "30000", "Allowed: 20 to 20000 Hz"},
+      {"shown in kilohertz", 20, 20000, 0.001, false, "kHz", "3000", "Allowed: 0.02 to 20 kHz"},
+      {"points", 10, 1000, 1, false, "points", "5000", "Allowed: 10 to 1000 points"},
+      {"decibels name their unit", -60, 20, 1, true, "", "21", "Allowed: -60 to 20 dB"},
+      {"no unit", 0.5, 10, 1, false, "", "0.1", "Allowed: 0.5 to 10"},
+      {"only a lower limit", 0, 1e100, 1, false, "ohm", "-1", "Allowed: 0 ohm or more"},
+      {"only an upper limit", -1e100, 5, 1, false, "", "6", "Allowed: up to 5"},
+      {"no limits", -1e100, 1e100, 1, false, "", "nan", "Allowed: a finite number"},
+  };
+  for (bool enter : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (enter ? " (Enter)" : " (leaving)"));
+      QMainWindow window;
+      auto* box = new TEditNum(nullptr, "EditValue");
+      auto* other = new QLineEdit;
+      auto* middle = new QWidget;
+      auto* rows = new QVBoxLayout(middle);
+      rows->addWidget(box);
+      rows->addWidget(other);
+      window.setCentralWidget(middle);
+      window.statusBar();
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      double v = c.db ? 1 : c.min < 0 ? 1 : c.min;
+      if (c.db) box->init20Log10("%.2f", c.min, c.max, 1, 3);
+      else box->init("%.4f", c.min, c.max, 1, 1, 0);
+      box->setScale(c.scale);
+      box->setUnit(c.unit);
+      box->setRef(&v);
+      const QString before = box->text();
+      EXPECT_TRUE(box->refusal.empty());
+      box->setFocus();
+      box->selectAll();
+      QTest::keyClicks(box, c.typed);
+      if (enter) QTest::keyClick(box, Qt::Key_Return);
+      else other->setFocus();
+      EXPECT_EQ(box->text(), before);
+      EXPECT_EQ(box->refusal, c.hint);
+      EXPECT_EQ(box->toolTip().toStdString(), c.hint);
+      EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), c.hint);
     }
   }
 }
