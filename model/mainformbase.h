@@ -185,6 +185,9 @@ class TMainFormBase {
 
   // The one open component window or value popup, null when none.
   QObject* openComponentDialog = nullptr;
+  // The one open editor of the kinds that share it (the box, passive-radiator
+  // and baffle windows, the measured-data driver editor): a new one closes it.
+  HWND driverEdit;
   // Closes that window or popup and forgets it.
   virtual void closeComponentDialog() { openComponentDialog = nullptr; }
   // The schematic window's scroll positions and its stored-variant label.

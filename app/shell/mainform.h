@@ -81,7 +81,6 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // Freed when closed: the next Settings command makes a new one.
   QPointer<TGenSettingsDialog> genSettingsDialog;
   int release[4] = {0, 0, 0, 0};
-  QWidget* driverEdit = nullptr;
   std::unique_ptr<TExportItem> exportItem;
   QWidget* seqProbe = nullptr;
   TSnapshot* snapshot = nullptr;

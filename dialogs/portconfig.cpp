@@ -1,0 +1,145 @@
+#include "dialogs/portconfig.h"
+
+#include <QComboBox>
+#include <cmath>
+
+#include "acoustics/box.h"
+#include "acoustics/port.h"
+#include "dialogs/boxsidecontrols.h"
+#include "dialogs/paramgrid.h"
+#include "model/componentarray.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/mainformbase.h"
+#include "platform/msgbox.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
+
+namespace trevum {
+
+namespace {
+// The π of the port window's conversions.
+constexpr double WINDOW_PI = 3.14159265359;
+}  // namespace
+
+TPortConfig::TPortConfig(QWidget* owner, int top, int left, TPortComponent* p)
+    : TBoxSideWindow(owner, top, left, p, "Port configuration"), component(p) {
+  resize(200, 260);
+  using namespace boxside;
+  p->updateTuning();
+  makeNickName({4, 4, 180, 21}, "Nickname of component");
+  showRef = checkBox(this, "showRef", "Show reference", "Show reference in schematic", {4, 28, 140, 20});
+  label(this, "Ref to...", 4, 54);
+  refNum = list(this, "refNum", "Reference to box (for Fb computation)", {}, {60, 50, 124, 21});
+  makeGrid({4, 76}, p->refNum == -1 ? 3 : 4, 4);
+  refreshGrid();
+  opt = checkBox(this, "opt", "Optimize", "Enable optimization", {4, 142, 90, 20});
+  showParam = checkBox(this, "showParam", "Show parameters", "Show parameters in schematic", {4, 162, 140, 20});
+  label(this, "Loss factor", 4, 188);
+  loss = editNum(this, "loss", "Loss factor multiplier (1.0 = published port loss factor)", {70, 184, 50, 21});
+  loss->init("%2.2f", 1.0, 100, 0.1, 1, 0);
+  label(this, "ECM", 126, 188);
+  ecm = editNum(this, "ecm", "End correction multiplier (1.0 = published end correction)", {150, 184, 46, 21});
+  ecm->init("%2.2f", 1.0, 10, 0.05, 0.5, 0);
+  label(this, "# ports", 4, 214);
+  nUnits = list(this, "nUnits", "Number of identical ports", {"1", "2", "3", "4"}, {70, 210, 50, 21});
+  enableNonLin = checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 236, 160, 20});
+  bind(showParam, p->showParam, 1);
+  bind(loss, p->data.loss, 1);
+  bind(ecm, p->data.ecm, 1);
+  bind(opt, p->optM, 1);
+  bind(enableNonLin, p->data.enableNonLin, 4);
+  makeOptList();
+  p->editedRow = -1;
+  const TComponentList* all = p->project && p->project->components ? &p->project->components->all : nullptr;
+  numbers = fillLinkList(refNum, all, true, p->refNum,
+                         [](const TComponentBase* c) { return dynamic_cast<const TBoxComponent*>(c) != nullptr; });
+  bind(showRef, p->showRef, 1);
+  setRowsByLink();
+  nUnits->setCurrentIndex(p->units() - 1);
+  connect(refNum, &QComboBox::activated, this, [this](int) { refNumChange(); });
+  connect(nUnits, &QComboBox::activated, this, [this](int) { nUnitsChange(); });
+  connect(enableNonLin, &QAbstractButton::clicked, this, [this] { enableNonLinClick(); });
+  building = false;
+}
+
+void TPortConfig::setRowsByLink() {
+  const bool boxed = component->refNum != -1;
+  grid->setRows(boxed ? 4 : 3);
+  refreshGrid();
+  grid->optCb[FB_ROW]->hide();
+}
+
+void TPortConfig::onValueChanged(std::uint32_t code) {
+  if (building) return;
+  markModified();
+  TPortComponent& p = *component;
+  const int row = grid->currentRow();
+  if (code & 1) {
+    if (code != CHANGE_ALL) {
+      if (row == FB_ROW)
+        p.lengthFromTuning();
+      else
+        p.updateTuning();
+      recompute();
+      post(UPDATE_MASK_EDIT);
+    }
+    refreshGrid();
+  }
+  if (code & 2) {
+    if (row == FB_ROW) {
+      p.lengthFromTuning();
+    } else {
+      if (row == 1) p.data.area.val = WINDOW_PI * p.data.radius.val * p.data.radius.val;
+      if (row == 2) p.data.radius.val = std::sqrt(p.data.area.val / WINDOW_PI);
+      p.updateTuning();
+    }
+    recompute();
+    post(UPDATE_MASK_EDIT);
+    refreshGrid();
+  }
+  if (code & 4) {
+    if (code != CHANGE_ALL) {
+      recompute();
+      post(UPDATE_MASK_ALL);
+    }
+    refreshGrid();
+  }
+  if (code & CHANGE_REFRESH) refreshGrid();
+}
+
+bool TPortConfig::gridStep(int row, int key) {
+  component->editedRow = row;
+  return component->configKeyDown(row, key);
+}
+
+void TPortConfig::beforeGridPopup(int row) { component->editedRow = row; }
+
+void TPortConfig::refNumChange() {
+  if (building || closed()) return;
+  const int i = refNum->currentIndex();
+  if (i < 0 || i >= int(numbers.size())) return;
+  component->refNum = numbers[std::size_t(i)];
+  component->resolveLinks(false);
+  setRowsByLink();
+  component->updateTuning();
+  refreshGrid();
+  markModified();
+  post(UPDATE_MASK_EDIT);
+}
+
+void TPortConfig::nUnitsChange() {
+  if (building || closed()) return;
+  component->data.nUnits = nUnits->currentIndex() + 1;
+  recompute();
+  component->updateTuning();
+  markModified();
+  refreshGrid();
+  post(UPDATE_MASK_EDIT);
+}
+
+void TPortConfig::enableNonLinClick() { warnIfNonLinOff(enableNonLin->isChecked()); }
+
+void TPortConfig::closing() { component->editedRow = -1; }
+
+}  // namespace trevum
