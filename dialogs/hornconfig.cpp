@@ -25,11 +25,14 @@ bool pixel(double v, int& p) {
 
 void drawHornProfile(TCanvas& cv, int W, int H, const THornComponent& horn) {
   cv.rectangle(0, 0, W, H);
-  const double L = horn.data->length.val;
+  const THornComponent::TCData& d = *horn.data;
+  const double L = d.length.val;
+  // A horn of no length or no width has no picture.
+  auto size = [](double v) { return v > 0 && std::isfinite(v); };
+  if (!size(L) || !size(d.tArea.val) || !size(d.mArea.val)) return;
   const double r0 = horn.radiusAt(0), rL = horn.radiusAt(L);
   const double rMax = maxOf(r0, rL);
-  // A horn of no length or no width has no picture.
-  if (!(L > 0) || !std::isfinite(L) || !(rMax > 0) || !std::isfinite(rMax)) return;
+  if (!size(rMax)) return;
   const double xs = W / (1.1 * L);
   const double s = minOf(xs, H / (2.1 * rMax));
   const int x0 = W / 20, yc = H / 2;

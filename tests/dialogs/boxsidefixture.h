@@ -7,6 +7,7 @@
 // post to `main`.
 #include <QCoreApplication>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "acoustics/abr.h"
@@ -20,6 +21,7 @@
 #include "dialogs/register.h"
 #include "model/windowregistry.h"
 #include "tests/acoustics/enclosurefixture.h"
+#include "tests/common/gridfixture.h"
 #include "tests/common/windowdriver.h"
 
 namespace trevum::testing {
@@ -43,7 +45,9 @@ struct BoxSideRig : EnclosureCircuit {
   TRadiationComponent* rad = nullptr;
   TBaffleComponent* baffle = nullptr;
   TTSDriverComponent* twin = nullptr;
+  TTSDriverComponent* single = nullptr;
   TPortComponent* loosePort = nullptr;
+  TBoxLoadComponent *loadA = nullptr, *loadB = nullptr;
   MessageTarget main;
 
   BoxSideRig() {
@@ -61,10 +65,16 @@ struct BoxSideRig : EnclosureCircuit {
     baffle = loose<TBaffleComponent>(COMP_BAFFLE);
     twin = loose<TTSDriverComponent>(COMP_TS_DRIVER);
     twin->nUnits = 2;
+    single = loose<TTSDriverComponent>(COMP_TS_DRIVER);
+    single->nickName = "Tweeter";
     loosePort = loose<TPortComponent>(COMP_PORT);
+    loadA = loose<TBoxLoadComponent>(COMP_BOX_LOAD);
+    loadB = loose<TBoxLoadComponent>(COMP_BOX_LOAD);
+    loadA->refNum = loadB->refNum = twin->num;
     other.p->components->head->resolveLinks(true);
     other.p->modified = false;
     other.mf.target = &main;
+    setLogGrid(other.settings(), 10, 1000, 40);
     grid(10, 1000, 40);
     build();
     tp.p->components->head->resolveLinks(true);
@@ -99,6 +109,34 @@ struct BoxSideRig : EnclosureCircuit {
   }
 
   std::vector<std::uintptr_t> posts() { return postedCodes(main); }
+
+  // A WM_VALUE_CHANGED code sent to a window as its controls send it.
+  static void send(QObject* w, std::uint32_t code) { sendMessage(w, WM_VALUE_CHANGED, code, 0); }
+
+  // What each code does in a window: `change(k)` alters what the component
+  // computes from without computing (a new value for each case), and
+  // `result()` reads what its computation gave.
+  struct CodeCase {
+    std::uint32_t code;
+    bool modified;
+    bool recomputed;
+    std::vector<std::uintptr_t> posts;
+  };
+  void expectCodes(QObject* w, TGenFilter& p, const std::vector<CodeCase>& cases, const std::function<void(int)>& change,
+                   const std::function<double()>& result) {
+    int k = 0;
+    for (const CodeCase& c : cases) {
+      SCOPED_TRACE(c.code);
+      p.modified = false;
+      posts();
+      const double before = result();
+      change(++k);
+      send(w, c.code);
+      EXPECT_EQ(p.modified, c.modified);
+      EXPECT_EQ(result() != before, c.recomputed);
+      EXPECT_EQ(posts(), c.posts);
+    }
+  }
 };
 
 }  // namespace trevum::testing
