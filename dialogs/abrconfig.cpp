@@ -15,61 +15,59 @@
 namespace trevum {
 
 TAbrConfig::TAbrConfig(QWidget* owner, int top, int left, TABRComponent* a)
-    : TBoxSideWindow(owner, top, left, a, "Passive radiator"), component(a) {
-  takeEditorSlot();
+    : TBoxSideWindow(owner, top, left, a, "Passive radiator"), radiator(a) {
+  takeDriverEditSlot();
   resize(200, 320);
-  using namespace boxside;
   makeNickName({4, 4, 180, 21}, nullptr);
-  showRef = checkBox(this, "showRef", "Show reference", "Check to see reference in schematic", {4, 28, 140, 20});
-  label(this, "Ref to...", 4, 54);
-  refNum = list(this, "refNum", nullptr, {}, {60, 50, 124, 21});
+  showRef = boxside::checkBox(this, "showRef", "Show reference", "Check to see reference in schematic", {4, 28, 140, 20});
+  boxside::label(this, "Ref to...", 4, 54);
+  refNum = boxside::list(this, "refNum", nullptr, {}, {60, 50, 124, 21});
   makeGrid({4, 76}, a->refNum == -1 ? 7 : 8, 8);
   a->updateParams(-1);
   refreshGrid();
-  opt = checkBox(this, "opt", "Optimize", "Check to enable optimization (overall)", {4, 200, 90, 20});
-  showParam = checkBox(this, "showParam", "Show parameters", "Check to see parameters in schematic", {4, 220, 140, 20});
-  enableNonLin = checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 240, 160, 20});
-  label(this, "Xmax", 4, 266);
-  xmax = editNum(this, "xmax", "Max excursion mm peak to peak", {60, 262, 50, 21});
+  opt = boxside::checkBox(this, "opt", "Optimize", "Check to enable optimization (overall)", {4, 200, 90, 20});
+  showParam = boxside::checkBox(this, "showParam", "Show parameters", "Check to see parameters in schematic", {4, 220, 140, 20});
+  enableNonLin = boxside::checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 240, 160, 20});
+  boxside::label(this, "Xmax", 4, 266);
+  xmax = boxside::editNum(this, "xmax", "Max excursion mm peak to peak", {60, 262, 50, 21});
   xmax->init("%2.1f", 0.1, 100, 1, 10, 0);
-  label(this, "mm p-p", 114, 266);
-  label(this, "# units", 4, 292);
-  nUnits = list(this, "nUnits", "Number of identical ABR units", {"1", "2", "3", "4"}, {60, 288, 50, 21});
-  bind(showParam, a->showParam, 1);
-  bind(opt, a->optM, 1);
-  bind(xmax, a->data.xmax, 1);
-  bind(enableNonLin, a->data.enableNonLin, 4);
+  boxside::label(this, "mm p-p", 114, 266);
+  boxside::label(this, "# units", 4, 292);
+  nUnits = boxside::list(this, "nUnits", "Number of identical ABR units", {"1", "2", "3", "4"}, {60, 288, 50, 21});
+  boxside::bind(showParam, a->showParam, 1);
+  boxside::bind(opt, a->optM, 1);
+  boxside::bind(xmax, a->data.xmax, 1);
+  boxside::bind(enableNonLin, a->data.enableNonLin, 4);
   makeOptList();
   const TComponentList* all = a->project && a->project->components ? &a->project->components->all : nullptr;
-  numbers = fillLinkList(refNum, all, true, a->refNum,
+  numbers = boxside::fillLinkList(refNum, all, true, a->refNum,
                          [](const TComponentBase* c) { return dynamic_cast<const TBoxComponent*>(c) != nullptr; });
-  bind(showRef, a->showRef, 1);
+  boxside::bind(showRef, a->showRef, 1);
   nUnits->setCurrentIndex(a->units() - 1);
   connect(refNum, &QComboBox::activated, this, [this](int) { refNumChange(); });
   connect(nUnits, &QComboBox::activated, this, [this](int) { nUnitsChange(); });
   connect(enableNonLin, &QAbstractButton::clicked, this, [this] { enableNonLinClick(); });
-  building = false;
+  finishBuild(false);
 }
 
 void TAbrConfig::setRowsByLink() {
-  grid->setRows(component->refNum == -1 ? 7 : 8);
+  grid->setRows(radiator->refNum == -1 ? 7 : 8);
   refreshGrid();
 }
 
 void TAbrConfig::onValueChanged(std::uint32_t code) {
-  if (building) return;
   markModified();
   const int row = grid->currentRow();
   if (code & 1) {
     if (code != CHANGE_ALL) {
-      component->updateParams(row);
+      radiator->updateParams(row);
       recompute();
       post(UPDATE_MASK_EDIT);
     }
     refreshGrid();
   }
   if (code & 2) {
-    component->updateParams(row);
+    radiator->updateParams(row);
     recompute();
     post(UPDATE_MASK_EDIT);
     refreshGrid();
@@ -83,26 +81,26 @@ void TAbrConfig::onValueChanged(std::uint32_t code) {
 }
 
 void TAbrConfig::gridStepped(int row) {
-  component->updateParams(row);
+  radiator->updateParams(row);
   recompute();
 }
 
 void TAbrConfig::refNumChange() {
-  if (building || closed()) return;
+  if (isBuilding() || !component()) return;
   const int i = refNum->currentIndex();
   if (i < 0 || i >= int(numbers.size())) return;
-  component->refNum = numbers[std::size_t(i)];
-  component->resolveLinks(false);
-  component->updateParams(-1);
+  radiator->refNum = numbers[std::size_t(i)];
+  radiator->resolveLinks(false);
+  radiator->updateParams(-1);
   setRowsByLink();
   markModified();
   post(UPDATE_MASK_EDIT);
 }
 
 void TAbrConfig::nUnitsChange() {
-  if (building || closed()) return;
-  component->data.nUnits = nUnits->currentIndex() + 1;
-  component->updateParams(-1);
+  if (isBuilding() || !component()) return;
+  radiator->data.nUnits = nUnits->currentIndex() + 1;
+  radiator->updateParams(-1);
   recompute();
   markModified();
   refreshGrid();

@@ -24,7 +24,7 @@ class TAbrConfig : public TBoxSideWindow {
   void nUnitsChange();
   void enableNonLinClick();
 
-  TABRComponent* const component;
+  TABRComponent* const radiator;
   QComboBox* refNum = nullptr;
   QComboBox* nUnits = nullptr;
   TICheckBox *showRef = nullptr, *opt = nullptr, *showParam = nullptr, *enableNonLin = nullptr;

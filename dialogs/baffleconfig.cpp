@@ -27,23 +27,22 @@ struct Field {
 }  // namespace
 
 TBaffleConfig::TBaffleConfig(QWidget* owner, int top, int left, TBaffleComponent* b)
-    : TBoxSideWindow(owner, top, left, b, "Baffle configuration"), component(b) {
+    : TBoxSideWindow(owner, top, left, b, "Baffle configuration"), baffle(b) {
   renamesCurves = false;
-  takeEditorSlot();
+  takeDriverEditSlot();
   resize(400, 290);
-  using namespace boxside;
-  QGroupBox* diffraction = group(this, "diffractionGroup", "Diffraction analysis", {4, 30, 190, 256});
-  QGroupBox* near = group(this, "nearBoundaryGroup", "Near boundaries", {200, 30, 196, 256});
-  QGroupBox* dims = group(diffraction, "dimensionGroup", "Baffle dimension", {4, 40, 182, 100});
+  QGroupBox* diffraction = boxside::group(this, "diffractionGroup", "Diffraction analysis", {4, 30, 190, 256});
+  QGroupBox* near = boxside::group(this, "nearBoundaryGroup", "Near boundaries", {200, 30, 196, 256});
+  QGroupBox* dims = boxside::group(diffraction, "dimensionGroup", "Baffle dimension", {4, 40, 182, 100});
   dims->setToolTip("Baffle dimensions");
-  QGroupBox* origin = group(diffraction, "originGroup", "Location of origin ", {4, 144, 182, 100});
+  QGroupBox* origin = boxside::group(diffraction, "originGroup", "Location of origin ", {4, 144, 182, 100});
   origin->setToolTip("Reference location of driver units");
-  QGroupBox* observation = group(near, "observationGroup", "Observation point", {4, 92, 188, 70});
-  QGroupBox* place = group(near, "locationGroup", "Baffle location", {4, 164, 188, 88});
+  QGroupBox* observation = boxside::group(near, "observationGroup", "Observation point", {4, 92, 188, 70});
+  QGroupBox* place = boxside::group(near, "locationGroup", "Baffle location", {4, 164, 188, 88});
   place->setToolTip("Location of lower left corner of baffle");
-  enableDiffract = checkBox(diffraction, "enableDiffract", "Enable simulation", "Enable diffraction simulation",
+  enableDiffract = boxside::checkBox(diffraction, "enableDiffract", "Enable simulation", "Enable diffraction simulation",
                             {6, 18, 160, 20});
-  enableNearBoundary = checkBox(near, "enableNearBoundary", "Enable simulation", "Enable near boundary simulation",
+  enableNearBoundary = boxside::checkBox(near, "enableNearBoundary", "Enable simulation", "Enable near boundary simulation",
                                 {6, 18, 160, 20});
 
   const Field fields[] = {
@@ -72,25 +71,25 @@ TBaffleConfig::TBaffleConfig(QWidget* owner, int top, int left, TBaffleComponent
   for (const Field& f : fields) {
     QWidget* parent = parents[i];
     const int y = 18 + 24 * lines[i];
-    label(parent, f.label, 6, y + 4);
-    TEditNum* e = editNum(parent, f.name, f.hint, {50, y, 70, 21});
+    boxside::label(parent, f.label, 6, y + 4);
+    TEditNum* e = boxside::editNum(parent, f.name, f.hint, {50, y, 70, 21});
     e->init(f.format, f.min, f.max, f.small, f.large, 0);
     e->setScale(f.scale);
-    if (*f.unit) label(parent, f.unit, 124, y + 4);
-    bind(e, *f.value, CODE);
+    if (*f.unit) boxside::label(parent, f.unit, 124, y + 4);
+    boxside::bind(e, *f.value, CODE);
     *f.edit = e;
     ++i;
   }
   // The baffle stores no origin Z and the models use none.
   baffleZ->setEnabled(false);
-  bind(enableDiffract, b->enableDiffract, CODE);
-  bind(enableNearBoundary, b->enableNearBoundary, CODE);
+  boxside::bind(enableDiffract, b->enableDiffract, CODE);
+  boxside::bind(enableNearBoundary, b->enableNearBoundary, CODE);
   makeNickName({4, 4, 392, 21}, "Nickname");
-  building = false;
+  finishBuild(false);
 }
 
 void TBaffleConfig::onValueChanged(std::uint32_t code) {
-  if (building || code != CODE) return;
+  if (code != CODE) return;
   markModified();
   post(UPDATE_MASK_EDIT);
 }

@@ -22,7 +22,7 @@ class TBaffleConfig : public TBoxSideWindow {
 
   void onValueChanged(std::uint32_t code) override;
 
-  TBaffleComponent* const component;
+  TBaffleComponent* const baffle;
   TICheckBox *enableDiffract = nullptr, *enableNearBoundary = nullptr;
   TEditNum *baffleW = nullptr, *baffleH = nullptr, *baffleD = nullptr, *baffleX = nullptr, *baffleY = nullptr,
            *baffleZ = nullptr;

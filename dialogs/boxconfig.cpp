@@ -9,23 +9,21 @@
 namespace trevum {
 
 TBoxConfig::TBoxConfig(QWidget* owner, int top, int left, TBoxComponent* b)
-    : TBoxSideWindow(owner, top, left, b, "Box configuration"), component(b) {
-  takeEditorSlot();
+    : TBoxSideWindow(owner, top, left, b, "Box configuration"), box(b) {
+  takeDriverEditSlot();
   resize(200, 140);
   makeNickName({4, 4, 180, 21}, nullptr);
   makeGrid({4, 30}, 4, 4);
   refreshGrid();
-  using namespace boxside;
-  opt = checkBox(this, "opt", "Optimize", "Check to enable optimization (overall)", {4, 96, 90, 20});
-  showParam = checkBox(this, "showParam", "Show parameters", "Check to see parameters in schematic", {4, 116, 140, 20});
-  bind(showParam, b->showParam, 1);
-  bind(opt, b->optM, 2);
+  opt = boxside::checkBox(this, "opt", "Optimize", "Check to enable optimization (overall)", {4, 96, 90, 20});
+  showParam = boxside::checkBox(this, "showParam", "Show parameters", "Check to see parameters in schematic", {4, 116, 140, 20});
+  boxside::bind(showParam, b->showParam, 1);
+  boxside::bind(opt, b->optM, 2);
   makeOptList();
-  building = false;
+  finishBuild(false);
 }
 
 void TBoxConfig::onValueChanged(std::uint32_t code) {
-  if (building) return;
   markModified();
   if (code & 1) {
     refreshGrid();

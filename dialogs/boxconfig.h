@@ -15,7 +15,7 @@ class TBoxConfig : public TBoxSideWindow {
 
   void onValueChanged(std::uint32_t code) override;
 
-  TBoxComponent* const component;
+  TBoxComponent* const box;
   TICheckBox* opt = nullptr;
   TICheckBox* showParam = nullptr;
 };

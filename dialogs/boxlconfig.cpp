@@ -21,42 +21,40 @@ TTSDriverComponent* linkedUnit(const TBoxLoadComponent& l) {
 }  // namespace
 
 TBoxLConfig::TBoxLConfig(QWidget* owner, int top, int left, TBoxLoadComponent* l)
-    : TBoxSideWindow(owner, top, left, l, "Box load config"), component(l) {
+    : TBoxSideWindow(owner, top, left, l, "Box load config"), load(l) {
   renamesCurves = false;
   resize(200, 110);
-  using namespace boxside;
   makeNickName({4, 4, 180, 21}, nullptr);
-  label(this, "Ref to...", 4, 32);
-  refNum = list(this, "refNum", nullptr, {}, {60, 28, 124, 21});
+  boxside::label(this, "Ref to...", 4, 32);
+  refNum = boxside::list(this, "refNum", nullptr, {}, {60, 28, 124, 21});
   const TComponentList* all = l->project && l->project->components ? &l->project->components->all : nullptr;
-  numbers = fillLinkList(refNum, all, false, l->refNum,
+  numbers = boxside::fillLinkList(refNum, all, false, l->refNum,
                          [](const TComponentBase* c) { return dynamic_cast<const TTSDriverComponent*>(c) != nullptr; });
   connect(refNum, &QComboBox::activated, this, [this](int) { refNumChange(); });
-  showRef = checkBox(this, "showRef", "Show reference", nullptr, {4, 54, 140, 20});
-  label(this, "B", 4, 82);
-  B = editNum(this, "B", "Box load coefficient", {60, 78, 60, 21});
+  showRef = boxside::checkBox(this, "showRef", "Show reference", nullptr, {4, 54, 140, 20});
+  boxside::label(this, "B", 4, 82);
+  B = boxside::editNum(this, "B", "Box load coefficient", {60, 78, 60, 21});
   B->init("%2.2f", 0.01, 10, 0.1, 1, 0);
   B->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
   bindB();
-  bind(showRef, l->showRef, 1);
-  building = false;
+  boxside::bind(showRef, l->showRef, 1);
+  finishBuild(false);
 }
 
 void TBoxLConfig::bindB() {
-  TTSDriverComponent* unit = linkedUnit(*component);
+  TTSDriverComponent* unit = linkedUnit(*load);
   B->setRef(unit ? &unit->B_ : static_cast<double*>(nullptr));
   if (!unit) B->clear();
 }
 
 void TBoxLConfig::onValueChanged(std::uint32_t code) {
-  if (building) return;
   if (code & 1) {
     markModified();
     if (code != CHANGE_ALL) post(UPDATE_MASK_EDIT);
   }
   if (code & 2) {
     markModified();
-    if (TTSDriverComponent* unit = linkedUnit(*component)) {
+    if (TTSDriverComponent* unit = linkedUnit(*load)) {
       const TGenSettings* s = unit->settings();
       unit->compute(s ? s->jOmega : nullptr);
     }
@@ -65,11 +63,11 @@ void TBoxLConfig::onValueChanged(std::uint32_t code) {
 }
 
 void TBoxLConfig::refNumChange() {
-  if (building || closed()) return;
+  if (isBuilding() || !component()) return;
   const int i = refNum->currentIndex();
   if (i < 0 || i >= int(numbers.size())) return;
-  component->refNum = numbers[std::size_t(i)];
-  component->resolveLinks(false);
+  load->refNum = numbers[std::size_t(i)];
+  load->resolveLinks(false);
   bindB();
   markModified();
   post(UPDATE_MASK_EDIT);

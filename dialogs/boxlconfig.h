@@ -20,7 +20,7 @@ class TBoxLConfig : public TBoxSideWindow {
   void onValueChanged(std::uint32_t code) override;
   void refNumChange();
 
-  TBoxLoadComponent* const component;
+  TBoxLoadComponent* const load;
   QComboBox* refNum = nullptr;
   TICheckBox* showRef = nullptr;
   TEditNum* B = nullptr;

@@ -49,38 +49,36 @@ void drawHornProfile(TCanvas& cv, int W, int H, const THornComponent& horn) {
 }
 
 THornConfig::THornConfig(QWidget* owner, int top, int left, THornComponent* h)
-    : TBoxSideWindow(owner, top, left, h, "Horn"), component(h) {
+    : TBoxSideWindow(owner, top, left, h, "Horn"), horn(h) {
   resize(200 + IMAGE_WIDTH + 8, 200);
-  using namespace boxside;
   makeNickName({4, 4, 180, 21}, "Enter a nickname for this component");
   makeGrid({4, 30}, h->data->isConical ? 5 : 7, 0);
   refreshGrid();
-  isConical = checkBox(this, "isConical", "Conical", "Conical shape", {4, 150, 90, 20});
-  showParam = checkBox(this, "showParam", "Show parameters", "Show parameters", {4, 170, 140, 20});
+  isConical = boxside::checkBox(this, "isConical", "Conical", "Conical shape", {4, 150, 90, 20});
+  showParam = boxside::checkBox(this, "showParam", "Show parameters", "Show parameters", {4, 170, 140, 20});
   Image = new TImageWidget(this);
   Image->setObjectName("Image");
   Image->setGeometry(200, 4, IMAGE_WIDTH, IMAGE_HEIGHT);
-  bind(showParam, h->showParam, 4);
-  bind(isConical, h->data->isConical, 4);
+  boxside::bind(showParam, h->showParam, 4);
+  boxside::bind(isConical, h->data->isConical, 4);
   setRowsByShape();
   h->updateParams(THornComponent::LENGTH);
   drawProfile();
-  building = false;
+  finishBuild(false);
 }
 
 void THornConfig::setRowsByShape() {
-  grid->setRows(component->data->isConical ? 5 : 7);
+  grid->setRows(horn->data->isConical ? 5 : 7);
   refreshGrid();
 }
 
 void THornConfig::drawProfile() {
   TImageCanvas& cv = Image->canvas();
-  drawHornProfile(cv, IMAGE_WIDTH, IMAGE_HEIGHT, *component);
+  drawHornProfile(cv, IMAGE_WIDTH, IMAGE_HEIGHT, *horn);
   Image->refresh();
 }
 
 void THornConfig::onValueChanged(std::uint32_t code) {
-  if (building) return;
   markModified();
   if (code & 4) {
     setRowsByShape();
@@ -90,7 +88,7 @@ void THornConfig::onValueChanged(std::uint32_t code) {
     if (code != CHANGE_ALL) post(UPDATE_MASK_EDIT);
   }
   if (code & 2) {
-    component->updateParams(grid->currentRow());
+    horn->updateParams(grid->currentRow());
     recompute();
     post(UPDATE_MASK_EDIT);
     refreshGrid();
@@ -99,7 +97,7 @@ void THornConfig::onValueChanged(std::uint32_t code) {
 }
 
 void THornConfig::gridStepped(int row) {
-  component->updateParams(row);
+  horn->updateParams(row);
   drawProfile();
   recompute();
 }

@@ -25,7 +25,7 @@ class THornConfig : public TBoxSideWindow {
   void onValueChanged(std::uint32_t code) override;
   void drawProfile();
 
-  THornComponent* const component;
+  THornComponent* const horn;
   TICheckBox *isConical = nullptr, *showParam = nullptr;
   TImageWidget* Image = nullptr;
 

@@ -7,8 +7,6 @@
 #include <algorithm>
 
 #include "model/componentbase.h"
-#include "model/genfilter.h"
-#include "model/mainformbase.h"
 #include "platform/messages.h"
 #include "widgets/icheckbox.h"
 
@@ -109,18 +107,10 @@ bool TParamGrid::componentListKeyDown(int key) {
   if (currentColumn() != 1 || row < 0) return false;
   if (key != TComponentBase::VK_LEFT && key != TComponentBase::VK_RIGHT) return false;
   if (!actions.step || !actions.step(row, key)) return false;
-  TGenFilter* p = actions.project ? actions.project() : nullptr;
-  if (p) p->modified = true;
   if (actions.stepped) actions.stepped(row);
   if (actions.refresh) actions.refresh();
-  if (!p) return true;
   // The whole project at once: a held key repeats faster than messages would be handled.
-  p->solveNetwork(0);
-  p->computeTotals();
-  if (TMainFormBase* mf = p->mainForm) {
-    mf->updateGraphs();
-    mf->updateSchematic();
-  }
+  if (actions.solve) actions.solve();
   return true;
 }
 

@@ -16,7 +16,6 @@ class QTableWidget;
 
 namespace trevum {
 
-class TGenFilter;
 class TICheckBox;
 
 class TParamGrid : public QWidget {
@@ -29,15 +28,16 @@ class TParamGrid : public QWidget {
     // Steps the row's parameter for the key and recomputes its component;
     // false when nothing stepped.
     std::function<bool(int row, int key)> step;
-    // The member's own follow-up of a step (dependent values, pictures).
+    // After a step: marks the project modified and runs the member's own
+    // follow-up (dependent values, pictures).
     std::function<void(int row)> stepped;
     // Refills the grid from the model.
     std::function<void()> refresh;
     // The popups of a row at a screen point; true when one was opened.
     std::function<bool(int row, QPoint at)> valuePopup;
     std::function<bool(int row, QPoint at)> boundsPopup;
-    // The project a step marks modified and solves.
-    std::function<TGenFilter*()> project;
+    // Solves the project and redraws its views at once.
+    std::function<void()> solve;
   };
 
   // `boxes` optimise boxes (hidden until shown), each notifying `window`

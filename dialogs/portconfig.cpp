@@ -23,57 +23,55 @@ constexpr double WINDOW_PI = 3.14159265359;
 }  // namespace
 
 TPortConfig::TPortConfig(QWidget* owner, int top, int left, TPortComponent* p)
-    : TBoxSideWindow(owner, top, left, p, "Port configuration"), component(p) {
+    : TBoxSideWindow(owner, top, left, p, "Port configuration"), port(p) {
   resize(200, 260);
-  using namespace boxside;
   p->updateTuning();
   makeNickName({4, 4, 180, 21}, "Nickname of component");
-  showRef = checkBox(this, "showRef", "Show reference", "Show reference in schematic", {4, 28, 140, 20});
-  label(this, "Ref to...", 4, 54);
-  refNum = list(this, "refNum", "Reference to box (for Fb computation)", {}, {60, 50, 124, 21});
+  showRef = boxside::checkBox(this, "showRef", "Show reference", "Show reference in schematic", {4, 28, 140, 20});
+  boxside::label(this, "Ref to...", 4, 54);
+  refNum = boxside::list(this, "refNum", "Reference to box (for Fb computation)", {}, {60, 50, 124, 21});
   makeGrid({4, 76}, p->refNum == -1 ? 3 : 4, 4);
   refreshGrid();
-  opt = checkBox(this, "opt", "Optimize", "Enable optimization", {4, 142, 90, 20});
-  showParam = checkBox(this, "showParam", "Show parameters", "Show parameters in schematic", {4, 162, 140, 20});
-  label(this, "Loss factor", 4, 188);
-  loss = editNum(this, "loss", "Loss factor multiplier (1.0 = published port loss factor)", {70, 184, 50, 21});
+  opt = boxside::checkBox(this, "opt", "Optimize", "Enable optimization", {4, 142, 90, 20});
+  showParam = boxside::checkBox(this, "showParam", "Show parameters", "Show parameters in schematic", {4, 162, 140, 20});
+  boxside::label(this, "Loss factor", 4, 188);
+  loss = boxside::editNum(this, "loss", "Loss factor multiplier (1.0 = published port loss factor)", {70, 184, 50, 21});
   loss->init("%2.2f", 1.0, 100, 0.1, 1, 0);
-  label(this, "ECM", 126, 188);
-  ecm = editNum(this, "ecm", "End correction multiplier (1.0 = published end correction)", {150, 184, 46, 21});
+  boxside::label(this, "ECM", 126, 188);
+  ecm = boxside::editNum(this, "ecm", "End correction multiplier (1.0 = published end correction)", {150, 184, 46, 21});
   ecm->init("%2.2f", 1.0, 10, 0.05, 0.5, 0);
-  label(this, "# ports", 4, 214);
-  nUnits = list(this, "nUnits", "Number of identical ports", {"1", "2", "3", "4"}, {70, 210, 50, 21});
-  enableNonLin = checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 236, 160, 20});
-  bind(showParam, p->showParam, 1);
-  bind(loss, p->data.loss, 1);
-  bind(ecm, p->data.ecm, 1);
-  bind(opt, p->optM, 1);
-  bind(enableNonLin, p->data.enableNonLin, 4);
+  boxside::label(this, "# ports", 4, 214);
+  nUnits = boxside::list(this, "nUnits", "Number of identical ports", {"1", "2", "3", "4"}, {70, 210, 50, 21});
+  enableNonLin = boxside::checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 236, 160, 20});
+  boxside::bind(showParam, p->showParam, 1);
+  boxside::bind(loss, p->data.loss, 1);
+  boxside::bind(ecm, p->data.ecm, 1);
+  boxside::bind(opt, p->optM, 1);
+  boxside::bind(enableNonLin, p->data.enableNonLin, 4);
   makeOptList();
   p->editedRow = -1;
   const TComponentList* all = p->project && p->project->components ? &p->project->components->all : nullptr;
-  numbers = fillLinkList(refNum, all, true, p->refNum,
+  numbers = boxside::fillLinkList(refNum, all, true, p->refNum,
                          [](const TComponentBase* c) { return dynamic_cast<const TBoxComponent*>(c) != nullptr; });
-  bind(showRef, p->showRef, 1);
+  boxside::bind(showRef, p->showRef, 1);
   setRowsByLink();
   nUnits->setCurrentIndex(p->units() - 1);
   connect(refNum, &QComboBox::activated, this, [this](int) { refNumChange(); });
   connect(nUnits, &QComboBox::activated, this, [this](int) { nUnitsChange(); });
   connect(enableNonLin, &QAbstractButton::clicked, this, [this] { enableNonLinClick(); });
-  building = false;
+  finishBuild(false);
 }
 
 void TPortConfig::setRowsByLink() {
-  const bool boxed = component->refNum != -1;
+  const bool boxed = port->refNum != -1;
   grid->setRows(boxed ? 4 : 3);
   refreshGrid();
   grid->optCb[FB_ROW]->hide();
 }
 
 void TPortConfig::onValueChanged(std::uint32_t code) {
-  if (building) return;
   markModified();
-  TPortComponent& p = *component;
+  TPortComponent& p = *port;
   const int row = grid->currentRow();
   if (code & 1) {
     if (code != CHANGE_ALL) {
@@ -109,30 +107,30 @@ void TPortConfig::onValueChanged(std::uint32_t code) {
 }
 
 bool TPortConfig::gridStep(int row, int key) {
-  component->editedRow = row;
-  return component->configKeyDown(row, key);
+  port->editedRow = row;
+  return port->configKeyDown(row, key);
 }
 
-void TPortConfig::beforeGridPopup(int row) { component->editedRow = row; }
+void TPortConfig::beforeGridPopup(int row) { port->editedRow = row; }
 
 void TPortConfig::refNumChange() {
-  if (building || closed()) return;
+  if (isBuilding() || !component()) return;
   const int i = refNum->currentIndex();
   if (i < 0 || i >= int(numbers.size())) return;
-  component->refNum = numbers[std::size_t(i)];
-  component->resolveLinks(false);
+  port->refNum = numbers[std::size_t(i)];
+  port->resolveLinks(false);
   setRowsByLink();
-  component->updateTuning();
+  port->updateTuning();
   refreshGrid();
   markModified();
   post(UPDATE_MASK_EDIT);
 }
 
 void TPortConfig::nUnitsChange() {
-  if (building || closed()) return;
-  component->data.nUnits = nUnits->currentIndex() + 1;
+  if (isBuilding() || !component()) return;
+  port->data.nUnits = nUnits->currentIndex() + 1;
   recompute();
-  component->updateTuning();
+  port->updateTuning();
   markModified();
   refreshGrid();
   post(UPDATE_MASK_EDIT);
@@ -140,6 +138,6 @@ void TPortConfig::nUnitsChange() {
 
 void TPortConfig::enableNonLinClick() { warnIfNonLinOff(enableNonLin->isChecked()); }
 
-void TPortConfig::closing() { component->editedRow = -1; }
+void TPortConfig::closing() { port->editedRow = -1; }
 
 }  // namespace trevum

@@ -26,7 +26,7 @@ class TPortConfig : public TBoxSideWindow {
   void nUnitsChange();
   void enableNonLinClick();
 
-  TPortComponent* const component;
+  TPortComponent* const port;
   QComboBox* refNum = nullptr;
   QComboBox* nUnits = nullptr;
   TICheckBox *showRef = nullptr, *opt = nullptr, *showParam = nullptr, *enableNonLin = nullptr;

@@ -29,28 +29,27 @@ const char* const NOT_IN_USE = "Not in use";
 }  // namespace
 
 TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r)
-    : TBoxSideWindow(owner, top, left, r, "Radiation configuration"), component(r) {
+    : TBoxSideWindow(owner, top, left, r, "Radiation configuration"), radiation(r) {
   renamesCurves = false;
   resize(420, 300);
-  using namespace boxside;
-  invert = checkBox(this, "invert", "Invert", "Invert contribution", {4, 96, 120, 20});
-  diffractionBox = group(this, "diffractionBox", "Diffraction", {4, 120, 200, 100});
-  diffractOnly = checkBox(diffractionBox, "diffractOnly", "Only diffracted wave", "Only diffracted wave (no direct wave)",
+  invert = boxside::checkBox(this, "invert", "Invert", "Invert contribution", {4, 96, 120, 20});
+  diffractionBox = boxside::group(this, "diffractionBox", "Diffraction", {4, 120, 200, 100});
+  diffractOnly = boxside::checkBox(diffractionBox, "diffractOnly", "Only diffracted wave", "Only diffracted wave (no direct wave)",
                           {6, 44, 180, 20});
-  bind(diffractOnly, r->diffractOnly, 1);
-  bind(invert, r->invert, 1);
+  boxside::bind(diffractOnly, r->diffractOnly, 1);
+  boxside::bind(invert, r->invert, 1);
 
-  label(this, "Ref to...", 4, 54);
-  refNum = list(this, "refNum", "Reference to...", {}, {60, 50, 140, 21});
+  boxside::label(this, "Ref to...", 4, 54);
+  refNum = boxside::list(this, "refNum", "Reference to...", {}, {60, 50, 140, 21});
   const TComponentList* all = r->project && r->project->components ? &r->project->components->all : nullptr;
-  numbers = fillLinkList(refNum, all, false, r->refNum, [r](const TComponentBase* c) {
+  numbers = boxside::fillLinkList(refNum, all, false, r->refNum, [r](const TComponentBase* c) {
     return c != r && dynamic_cast<const TRadiationSource*>(c) != nullptr;
   });
 
-  locationBox = group(this, "locationBox", "Rel. location", {210, 4, 206, 150});
+  locationBox = boxside::group(this, "locationBox", "Rel. location", {210, 4, 206, 150});
   locationBox->setToolTip("Location of loudspeaker unit");
-  unitNum = list(locationBox, "unitNum", "Settings for unit number...", {}, {6, 18, 60, 21});
-  orientationBox = group(locationBox, "orientationBox", "Orientation", {110, 40, 92, 100});
+  unitNum = boxside::list(locationBox, "unitNum", "Settings for unit number...", {}, {6, 18, 60, 21});
+  orientationBox = boxside::group(locationBox, "orientationBox", "Orientation", {110, 40, 92, 100});
   orientationBox->setToolTip("Orientation of loudspeaker unit");
   orientationBox->hide();
   if (const TRadiationSource* s = r->source()) {
@@ -68,12 +67,12 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   const char* hints[3] = {"Relative X location", "Relative Y location", "Relative Z location"};
   TEditNum** fields[3] = {&dX, &dY, &dZ};
   for (int i = 0; i < 3; ++i) {
-    label(locationBox, names[i], 6, 48 + 26 * i);
-    TEditNum* e = editNum(locationBox, names[i], hints[i], {28, 44 + 26 * i, 56, 21});
+    boxside::label(locationBox, names[i], 6, 48 + 26 * i);
+    TEditNum* e = boxside::editNum(locationBox, names[i], hints[i], {28, 44 + 26 * i, 56, 21});
     e->init("%2.1f", -10, 10, 0.002, 0.01, 0);
     e->setScale(1000);
     e->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
-    label(locationBox, "mm", 88, 48 + 26 * i);
+    boxside::label(locationBox, "mm", 88, 48 + 26 * i);
     *fields[i] = e;
   }
   const char* angles[2] = {"phiX", "phiY"};
@@ -81,43 +80,43 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   const char* angleHints[2] = {"Loudspeaker X orientation", "Loudspeaker Y orientation"};
   TEditNum** turns[2] = {&phiX, &phiY};
   for (int i = 0; i < 2; ++i) {
-    label(orientationBox, angleLabels[i], 6, 24 + 26 * i);
-    TEditNum* e = editNum(orientationBox, angles[i], angleHints[i], {18, 20 + 26 * i, 44, 21});
+    boxside::label(orientationBox, angleLabels[i], 6, 24 + 26 * i);
+    TEditNum* e = boxside::editNum(orientationBox, angles[i], angleHints[i], {18, 20 + 26 * i, 44, 21});
     e->init("%2.1f", -180, 180, 1, 10, 0);
     e->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
-    label(orientationBox, "deg", 64, 24 + 26 * i);
+    boxside::label(orientationBox, "deg", 64, 24 + 26 * i);
     *turns[i] = e;
   }
   bindUnit(0);
 
-  GroupBox1 = group(this, "GroupBox1", "Extra transfer function", {4, 226, 412, 70});
-  label(GroupBox1, "Filename", 6, 20);
+  GroupBox1 = boxside::group(this, "GroupBox1", "Extra transfer function", {4, 226, 412, 70});
+  boxside::label(GroupBox1, "Filename", 6, 20);
   tFuncFilename = new QLabel(GroupBox1);
   tFuncFilename->setObjectName("tFuncFilename");
   tFuncFilename->setToolTip("Transfer function  file name");
   tFuncFilename->setGeometry(60, 16, 340, 21);
-  label(GroupBox1, "Offset", 6, 46);
-  tFuncOffset = editNum(GroupBox1, "tFuncOffset", nullptr, {60, 42, 56, 21});
+  boxside::label(GroupBox1, "Offset", 6, 46);
+  tFuncOffset = boxside::editNum(GroupBox1, "tFuncOffset", nullptr, {60, 42, 56, 21});
   tFuncOffset->init20Log10("%2.1f", -200, 200, 0.1, 2);
-  label(GroupBox1, "dB", 120, 46);
-  tFuncEnable = checkBox(GroupBox1, "tFuncEnable", "Enable", "Enable extra transfer function", {150, 42, 80, 20});
+  boxside::label(GroupBox1, "dB", 120, 46);
+  tFuncEnable = boxside::checkBox(GroupBox1, "tFuncEnable", "Enable", "Enable extra transfer function", {150, 42, 80, 20});
   tFuncBrowse = new QPushButton("Browse", GroupBox1);
   tFuncBrowse->setObjectName("tFuncBrowse");
   tFuncBrowse->setToolTip("Browse for extra transfer function");
   tFuncBrowse->setGeometry(240, 40, 80, 24);
-  bind(tFuncOffset, r->tFuncOffset, 2);
-  bind(tFuncEnable, r->tFuncEnable, 2);
+  boxside::bind(tFuncOffset, r->tFuncOffset, 2);
+  boxside::bind(tFuncEnable, r->tFuncEnable, 2);
 
   makeNickName({4, 4, 200, 21}, "Nickname");
-  showRef = checkBox(this, "showRef", "Show reference", "Show reference", {4, 28, 140, 20});
-  bind(showRef, r->showRef, 1);
-  baffleListAdd = list(diffractionBox, "baffleListAdd", "Add or subtract diffraction response", {"N/A", "Add", "Sub"},
+  showRef = boxside::checkBox(this, "showRef", "Show reference", "Show reference", {4, 28, 140, 20});
+  boxside::bind(showRef, r->showRef, 1);
+  baffleListAdd = boxside::list(diffractionBox, "baffleListAdd", "Add or subtract diffraction response", {"N/A", "Add", "Sub"},
                        {6, 18, 80, 21});
   baffleListAdd->setCurrentIndex(r->dType <= 2 ? r->dType : -1);
-  label(diffractionBox, "Baffle", 6, 72);
-  baffle = list(diffractionBox, "baffle", "Reference to...", {}, {50, 68, 140, 21});
+  boxside::label(diffractionBox, "Baffle", 6, 72);
+  baffle = boxside::list(diffractionBox, "baffle", "Reference to...", {}, {50, 68, 140, 21});
   const TComponentList* baffles = r->project && r->project->components ? &r->project->components->baffles : nullptr;
-  baffleNumbers = fillLinkList(baffle, baffles, false, r->baffleRef, [](const TComponentBase*) { return true; });
+  baffleNumbers = boxside::fillLinkList(baffle, baffles, false, r->baffleRef, [](const TComponentBase*) { return true; });
   const TData* t = r->tFuncData.get();
   tFuncFilename->setText(t && t->valid ? QString::fromStdString(rightChars(t->fName, 80)) : NOT_IN_USE);
 
@@ -126,12 +125,12 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   connect(baffleListAdd, &QComboBox::activated, this, [this](int) { baffleListAddChange(); });
   connect(baffle, &QComboBox::activated, this, [this](int) { baffleChange(); });
   connect(tFuncBrowse, &QPushButton::clicked, this, [this] { tFuncBrowseClick(); });
-  building = false;
+  finishBuild(false);
 }
 
 void TRadConfig::bindUnit(int u) {
   const std::size_t k = std::size_t(std::clamp(u, 0, TRadiationComponent::MAX_UNITS - 1));
-  TRadiationComponent& r = *component;
+  TRadiationComponent& r = *radiation;
   dX->setRef(&r.dX[k]);
   dY->setRef(&r.dY[k]);
   dZ->setRef(&r.dZ[k]);
@@ -140,17 +139,16 @@ void TRadConfig::bindUnit(int u) {
 }
 
 void TRadConfig::onValueChanged(std::uint32_t code) {
-  if (building) return;
   markModified();
   if (code & 1) post(UPDATE_MASK_EDIT);
   if (code & 2) post(UPDATE_RADIATED);
 }
 
 void TRadConfig::refNumChange() {
-  if (building || closed()) return;
+  if (isBuilding() || !component()) return;
   const int i = refNum->currentIndex();
   if (i < 0 || i >= int(numbers.size())) return;
-  TRadiationComponent& r = *component;
+  TRadiationComponent& r = *radiation;
   r.refNum = numbers[std::size_t(i)];
   r.resolveLinks(false);
   if (r.source()) {
@@ -163,31 +161,31 @@ void TRadConfig::refNumChange() {
 }
 
 void TRadConfig::unitNumChange() {
-  if (closed()) return;
+  if (!component()) return;
   bindUnit(std::max(unitNum->currentIndex(), 0));
 }
 
 void TRadConfig::baffleListAddChange() {
-  if (building || closed()) return;
+  if (isBuilding() || !component()) return;
   const int i = baffleListAdd->currentIndex();
   if (i < 0) return;
-  component->dType = static_cast<unsigned char>(i);
+  radiation->dType = static_cast<unsigned char>(i);
   markModified();
   post(UPDATE_MASK_EDIT);
 }
 
 void TRadConfig::baffleChange() {
-  if (building || closed()) return;
+  if (isBuilding() || !component()) return;
   const int i = baffle->currentIndex();
   if (i < 0 || i >= int(baffleNumbers.size())) return;
-  component->baffleRef = baffleNumbers[std::size_t(i)];
+  radiation->baffleRef = baffleNumbers[std::size_t(i)];
   markModified();
   post(UPDATE_MASK_EDIT);
 }
 
 void TRadConfig::tFuncBrowseClick() {
-  if (closed()) return;
-  TRadiationComponent& r = *component;
+  if (!component()) return;
+  TRadiationComponent& r = *radiation;
   if (!r.tFuncData) return;
   FileDialogCall call;
   call.kind = FileDialogCall::Open;

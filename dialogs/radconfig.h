@@ -30,7 +30,7 @@ class TRadConfig : public TBoxSideWindow {
   void baffleChange();
   void tFuncBrowseClick();
 
-  TRadiationComponent* const component;
+  TRadiationComponent* const radiation;
   QComboBox *refNum = nullptr, *unitNum = nullptr, *baffleListAdd = nullptr, *baffle = nullptr;
   TICheckBox *showRef = nullptr, *invert = nullptr, *diffractOnly = nullptr, *tFuncEnable = nullptr;
   QGroupBox *locationBox = nullptr, *orientationBox = nullptr, *diffractionBox = nullptr, *GroupBox1 = nullptr;

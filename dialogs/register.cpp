@@ -15,69 +15,84 @@
 #include "dialogs/boxconfig.h"
 #include "dialogs/boxlconfig.h"
 #include "dialogs/compd.h"
+#include "dialogs/complexzd.h"
+#include "dialogs/componentdialog.h"
+#include "dialogs/delayconfig.h"
+#include "dialogs/gainconfig.h"
+#include "dialogs/genconfig.h"
+#include "dialogs/gnameedit.h"
 #include "dialogs/hornconfig.h"
+#include "dialogs/opconfig.h"
+#include "dialogs/passiveconfig.h"
 #include "dialogs/portconfig.h"
 #include "dialogs/radconfig.h"
+#include "dialogs/trafoconfig.h"
+#include "model/active.h"
+#include "model/blocks.h"
 #include "model/mainformbase.h"
+#include "model/passive.h"
+#include "model/trafo.h"
 #include "model/windowregistry.h"
 #include "widgets/editnum.h"
 
 namespace trevum {
 
-namespace {
-
-// A component's window at the request's point, owned by the main window (or
-// the requesting control); shown and made the one open component window. A
-// modal request (the advanced box editor's) waits for it to close and leaves
-// the open component window alone.
-template <class Window, class Kind>
-void registerComponentConfig(const char* name) {
-  registerComponentWindow(name, [](const TWindowRequest& r) {
-    auto* component = dynamic_cast<Kind*>(r.component);
-    if (!component) return false;
-    QPoint at(r.at.x, r.at.y);
-    if (auto* w = qobject_cast<QWidget*>(r.control)) at = w->mapToGlobal(at);
-    auto* owner = qobject_cast<QWidget*>(r.owner);
-    if (!owner && r.mainForm) owner = qobject_cast<QWidget*>(r.mainForm->handle());
-    QPointer<Window> w = new Window(owner, at.y(), at.x(), component);
-    if (r.modal) {
-      w->setWindowModality(Qt::ApplicationModal);
+void registerDialogWindows() {
+  registerComponentDialog<TBoxConfig, TBoxComponent>("TBoxConfig");
+  registerComponentDialog<TBoxLConfig, TBoxLoadComponent>("TBoxLConfig");
+  registerComponentDialog<TPortConfig, TPortComponent>("TPortConfig");
+  registerComponentDialog<TAbrConfig, TABRComponent>("TAbrConfig");
+  registerComponentDialog<THornConfig, THornComponent>("THornConfig");
+  registerComponentDialog<TBaffleConfig, TBaffleComponent>("TBaffleConfig");
+  // Also modal, over the advanced box editor: it then waits for the window to
+  // close and leaves the one open component window alone.
+  registerComponentWindow("TRadConfig", [](const TWindowRequest& r) {
+    auto* c = dynamic_cast<TRadiationComponent*>(r.component);
+    if (!c) return false;
+    const QPoint at = requestPoint(r);
+    QPointer<TRadConfig> w = new TRadConfig(requestOwner(r), at.y(), at.x(), c);
+    if (!r.modal) {
       w->show();
-      QEventLoop loop;
-      QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-      loop.exec();
+      if (r.mainForm) r.mainForm->openComponentDialog = w.data();
       return true;
     }
+    w->setWindowModality(Qt::ApplicationModal);
     w->show();
-    if (r.mainForm) r.mainForm->openComponentDialog = w;
+    QEventLoop loop;
+    QObject::connect(w.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
     return true;
   });
-}
-
-}  // namespace
-
-void registerDialogWindows() {
-  registerComponentConfig<TBoxConfig, TBoxComponent>("TBoxConfig");
-  registerComponentConfig<TBoxLConfig, TBoxLoadComponent>("TBoxLConfig");
-  registerComponentConfig<TPortConfig, TPortComponent>("TPortConfig");
-  registerComponentConfig<TAbrConfig, TABRComponent>("TAbrConfig");
-  registerComponentConfig<THornConfig, THornComponent>("THornConfig");
-  registerComponentConfig<TRadConfig, TRadiationComponent>("TRadConfig");
-  registerComponentConfig<TBaffleConfig, TBaffleComponent>("TBaffleConfig");
   // The parameter popup: owned by the window of the grid, not the one open
   // component window.
   registerComponentWindow("TCompD", [](const TWindowRequest& r) {
     if (!r.param) return false;
-    QPoint at(r.at.x, r.at.y);
-    if (auto* w = qobject_cast<QWidget*>(r.control)) at = w->mapToGlobal(at);
-    auto* owner = qobject_cast<QWidget*>(r.owner);
-    if (!owner && r.mainForm) owner = qobject_cast<QWidget*>(r.mainForm->handle());
-    auto* d = new TCompD(owner, at.y(), at.x(), r.param, r.notify);
+    const QPoint at = requestPoint(r);
+    auto* d = new TCompD(requestOwner(r), at.y(), at.x(), r.param, r.notify);
     if (r.lowLimit <= r.highLimit)
       for (TEditNum* e : {d->val, d->minVal, d->maxVal}) e->limits(r.lowLimit, r.highLimit);
     d->show();
     d->activateWindow();
     return true;
+  });
+
+  registerComponentDialog<TResConfig, TPassiveComponent>("TResConfig");
+  registerComponentDialog<TIndConfig, TPassiveComponent>("TIndConfig");
+  registerComponentDialog<TCapConfig, TPassiveComponent>("TCapConfig");
+  registerComponentDialog<TComplexZd, TPassiveComponent>("TComplexZd");
+  registerComponentDialog<TTrafoConfig, TTrafoComponent>("TTrafoConfig");
+  registerComponentDialog<TTrafo3Config, TTrafo3Component>("TTrafo3Config");
+  registerComponentDialog<TGenConfig, TGeneratorComponent>("TGenConfig");
+  registerComponentDialog<TOPConfig, TOPComponent>("TOPConfig");
+  registerComponentDialog<TGainConfig, TGainComponent>("TGainConfig");
+  registerComponentDialog<TDelayConfig, TDelayComponent>("TDelayConfig");
+
+  // Modal, and not the one open component window: it leaves that window open.
+  registerComponentWindow("TGNameEdit", [](const TWindowRequest& r) {
+    if (!r.component) return false;
+    const QPoint at = requestPoint(r);
+    TGNameEdit popup(requestOwner(r), at.y(), at.x(), r.component);
+    return popup.exec() == QDialog::Accepted;
   });
 }
 

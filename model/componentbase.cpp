@@ -109,6 +109,11 @@ TComponentBase::TComponentBase(int t, int pinCount, int s, TGenFilter* p)
 }
 
 TComponentBase::~TComponentBase() {
+  // The window goes first, so nothing it still shows writes into freed data.
+  if (TComponentWindow* w = editWindow) {
+    editWindow = nullptr;
+    w->componentGone();
+  }
   if (TMainFormBase* mf = project ? mainForm() : nullptr)
     mf->projectEvent(project, TMainFormBase::TProjectEvent::componentGone);
   // Only what was borrowed goes back: a bare object borrowed nothing.

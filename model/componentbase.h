@@ -157,6 +157,18 @@ struct TLinkPairs {
 // pixel on the centre.
 QImage quarterTurn(const QImage& src);
 
+// The configuration window that edits a component. The component tells it as
+// the component is destroyed, when the kind's own parts are already gone: the
+// window lets go of the component (unbinds its controls, closes) and reads
+// nothing of it again.
+class TComponentWindow {
+ public:
+  virtual void componentGone() = 0;
+
+ protected:
+  ~TComponentWindow() = default;
+};
+
 class TComponentBase {
  public:
   // A null project makes a bare object that only carries type, pin count and scale.
@@ -362,6 +374,8 @@ class TComponentBase {
 
   // ---- fields ----
   HWND notifyWnd;
+  // The open configuration window editing this component; it clears this when it closes.
+  TComponentWindow* editWindow = nullptr;
   TFont saveFont;
   TFont labelFont;
   int nPins;

@@ -183,10 +183,11 @@ class TMainFormBase {
   // empties them when it is destroyed.
   const TGenFilter* curvesProject = nullptr;
 
-  // The one open component window or value popup, null when none.
-  QObject* openComponentDialog = nullptr;
-  // The one open editor of the kinds that share it (the box, passive-radiator
-  // and baffle windows, the measured-data driver editor): a new one closes it.
+  // The one open component window or value popup, null when none. Guarded:
+  // a window freed without clearing it leaves null, never a dangling pointer.
+  HWND openComponentDialog;
+  // The one open driver or box editor window that others close before they
+  // open, null when none; guarded like openComponentDialog.
   HWND driverEdit;
   // Closes that window or popup and forgets it.
   virtual void closeComponentDialog() { openComponentDialog = nullptr; }

@@ -33,7 +33,7 @@ class TPassiveComponent : public TComponentBase {
     std::uint8_t kind;
     int number;
     TPassiveComponent* owner;
-    std::uint8_t tolEnable = 0;
+    bool tolEnable = false;
     double tolUp = 0.1;
     double tolDown = -0.1;
     bool tolSideUp = false;  // side of the running tolerance combination; not saved

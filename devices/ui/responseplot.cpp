@@ -29,17 +29,6 @@ TResponsePlot::TResponsePlot(TGenSettings* s, double* m, double* p) : TPlotXY(WO
   curves[1] = &phaseSet;
 }
 
-void shownIndexes(const TGenSettings& s, int& from, int& to) {
-  const int n = std::clamp(getNumPoints(), 0, MAX_POINTS);
-  const int step = std::max(1, getPointStep());
-  from = 0;
-  to = n;
-  for (int i = 0; i < n; i += step) {
-    if (s.freq[i] < s.currentRange->fLow) from = i;
-    if (s.freq[i] < s.currentRange->fHigh) to = i;
-  }
-}
-
 void TResponsePlot::show(const TGenSettings& s, TImageWidget& image) {
   int from, to;
   shownIndexes(s, from, to);

@@ -7,6 +7,7 @@
 
 #include "model/curve.h"
 #include "plot/plotxy.h"
+#include "plot/shownrange.h"
 
 class QObject;
 
@@ -34,10 +35,5 @@ class TResponsePlot : public TPlotXY {
   TCurve mag, phase;
   TCurves magSet, phaseSet;
 };
-
-// The grid indexes of the shown range: from the last point below the range
-// set's lower frequency (0 when none) to the last one below its upper one
-// (the point count when none).
-void shownIndexes(const TGenSettings& s, int& from, int& to);
 
 }  // namespace trevum

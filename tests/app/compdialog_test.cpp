@@ -392,12 +392,12 @@ TEST_F(HeldPopupTest, PopupOrNoteEditorOpenAtAProjectSwitchCommitsAndGoes) {
     ASSERT_EQ(form.currentProject, form.projectAt(3));
     if (popup) {
       form.openValuePopup(resistor, nullptr, {10, 10});
-      auto* d = dynamic_cast<TCompDialog*>(form.openComponentDialog);
+      auto* d = dynamic_cast<TCompDialog*>(form.openComponentDialog.data());
       ASSERT_NE(d, nullptr);
       d->comp->setText("47");
     } else {
       form.openNoteEditor(nullptr, note->text, note->noteRect());
-      auto* m = dynamic_cast<TMemoForm*>(form.openComponentDialog);
+      auto* m = dynamic_cast<TMemoForm*>(form.openComponentDialog.data());
       ASSERT_NE(m, nullptr);
       m->memo->selectAll();
       QTest::keyClicks(m->memo, "new");
@@ -475,7 +475,7 @@ TEST(OnScreen, PopupAndNoteEditorCloseOnAClickElsewhere) {
   const QPoint place = form.geometry().bottomRight() + QPoint(80, 80);
 
   form.openValuePopup(resistor, nullptr, {place.x(), place.y()});
-  QPointer<TCompDialog> popup = dynamic_cast<TCompDialog*>(form.openComponentDialog);
+  QPointer<TCompDialog> popup = dynamic_cast<TCompDialog*>(form.openComponentDialog.data());
   ASSERT_FALSE(popup.isNull());
   ASSERT_TRUE(waitFor([&] { return popup->windowHandle() && popup->windowHandle()->isExposed(); }));
   popup->comp->setFocus();
@@ -487,7 +487,7 @@ TEST(OnScreen, PopupAndNoteEditorCloseOnAClickElsewhere) {
   EXPECT_EQ(form.openComponentDialog, nullptr);
 
   form.openNoteEditor(nullptr, note->text, {place.x(), place.y(), place.x() + 120, place.y() + 60});
-  QPointer<TMemoForm> memo = dynamic_cast<TMemoForm*>(form.openComponentDialog);
+  QPointer<TMemoForm> memo = dynamic_cast<TMemoForm*>(form.openComponentDialog.data());
   ASSERT_FALSE(memo.isNull());
   ASSERT_TRUE(waitFor([&] { return memo->windowHandle() && memo->windowHandle()->isExposed(); }));
   memo->memo->selectAll();

@@ -146,7 +146,7 @@ TEST_F(NoteClickTest, SimulateClickOpensTheEditorOverTheNoteOfTheCurrentPage) {
 
   ASSERT_TRUE(note->rightClick(&image.image, at.x(), at.y()));
   EXPECT_TRUE(form.currentProject->modified) << "marked by the opening click";
-  auto* m = dynamic_cast<TMemoForm*>(form.openComponentDialog);
+  auto* m = dynamic_cast<TMemoForm*>(form.openComponentDialog.data());
   ASSERT_NE(m, nullptr);
   const TRect r = note->noteRect();
   EXPECT_EQ(m->geometry(),

@@ -390,7 +390,7 @@ TEST(SchematicEdit, SimulateClicksOpenThePopupAndTheNoteEditorAndAModeSwitchClos
   const TPoint rc = centre(r);
   w.click(rc.x, rc.y);
   ASSERT_NE(w.form.openComponentDialog, nullptr);
-  EXPECT_NE(dynamic_cast<TCompDialog*>(w.form.openComponentDialog), nullptr);
+  EXPECT_NE(dynamic_cast<TCompDialog*>(w.form.openComponentDialog.data()), nullptr);
   w.s.PageControl->setCurrentIndex(0);
   EXPECT_EQ(w.form.openComponentDialog, nullptr);
 
@@ -398,7 +398,7 @@ TEST(SchematicEdit, SimulateClicksOpenThePopupAndTheNoteEditorAndAModeSwitchClos
   w.s.draw();
   const TPoint nc = centre(note);
   w.click(nc.x, nc.y, Qt::RightButton);
-  ASSERT_NE(dynamic_cast<TMemoForm*>(w.form.openComponentDialog), nullptr);
+  ASSERT_NE(dynamic_cast<TMemoForm*>(w.form.openComponentDialog.data()), nullptr);
   w.form.projNewMenuClick();  // a project switch closes it too
   EXPECT_EQ(w.form.openComponentDialog, nullptr);
   (void)away;

@@ -120,7 +120,7 @@ TYPED_TEST(RackWindowTest, ResponseListHoldsTheBlocksTargets) {
   f.block->optToImpedance = true;
   f.block->optToRadiator[0] = true;
   ASSERT_TRUE(openWindowFor(*f.block, TypeParam::window, nullptr, {10, 20}));
-  f.w = dynamic_cast<decltype(f.w.data())>(f.pr.mf.openComponentDialog);
+  f.w = dynamic_cast<decltype(f.w.data())>(f.pr.mf.openComponentDialog.data());
   ASSERT_TRUE(f.w);
   f.settle();
   f.posts();
@@ -187,7 +187,7 @@ TYPED_TEST(RackWindowTest, SecondWindowTakesTheBlockOver) {
   QPointer<TDriveRackWindow> first = f.w.data();
   f.pr.mf.openComponentDialog = nullptr;  // as if opened from elsewhere
   ASSERT_TRUE(openWindowFor(*f.block, TypeParam::window, nullptr, {30, 40}));
-  f.w = dynamic_cast<decltype(f.w.data())>(f.pr.mf.openComponentDialog);
+  f.w = dynamic_cast<decltype(f.w.data())>(f.pr.mf.openComponentDialog.data());
   ASSERT_TRUE(f.w);
   f.settle();
   EXPECT_FALSE(first);

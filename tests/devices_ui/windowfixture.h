@@ -91,7 +91,7 @@ struct RackWindow : WindowProject<Window> {
     block->applyModel();
     block->compute(pr.settings().jOmega);
     EXPECT_TRUE(openWindowFor(*block, windowName, nullptr, {10, 20}));
-    this->w = dynamic_cast<Window*>(pr.mf.openComponentDialog);
+    this->w = dynamic_cast<Window*>(pr.mf.openComponentDialog.data());
     EXPECT_TRUE(this->w);
     pr.p->modified = false;
     QApplication::processEvents();

@@ -69,7 +69,7 @@ struct Device : WindowProject<TXOEQWindow> {
     block->compute(pr.settings().jOmega);
     pr.p->modified = false;
     EXPECT_TRUE(openWindowFor(*block, xta ? "TXTAXOD" : "TDCX2496", nullptr, {10, 20}));
-    w = dynamic_cast<TXOEQWindow*>(pr.mf.openComponentDialog);
+    w = dynamic_cast<TXOEQWindow*>(pr.mf.openComponentDialog.data());
     EXPECT_TRUE(w);
     openingModified = pr.p->modified;
     openingPosts = posts();

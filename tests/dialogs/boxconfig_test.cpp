@@ -64,7 +64,7 @@ TEST(BoxConfig, CodesOptimizeSwitchAndRefresh) {
   EXPECT_EQ(rig.posts(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
 
   w->close();
-  EXPECT_EQ(rig.tp.mf.openComponentDialog, nullptr);
+  EXPECT_EQ(rig.tp.mf.openComponentDialog.data(), nullptr);
   EXPECT_EQ(rig.tp.mf.driverEdit.data(), nullptr);
   EXPECT_EQ(b.notifyWnd.data(), nullptr);
 }

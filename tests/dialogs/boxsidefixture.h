@@ -101,7 +101,7 @@ struct BoxSideRig : EnclosureCircuit {
   template <class W>
   W* open(TComponentBase* c, const char* name) {
     EXPECT_TRUE(openWindowFor(*c, name, nullptr, {40, 50})) << name;
-    auto* w = dynamic_cast<W*>(c->mainForm()->openComponentDialog);
+    auto* w = dynamic_cast<W*>(c->mainForm()->openComponentDialog.data());
     EXPECT_NE(w, nullptr) << name;
     c->project->modified = false;
     postedCodes(main);

@@ -77,7 +77,7 @@ TEST(BoxSidePopupsInTheProgram, ValuePopupReportsToTheWindow) {
   port->refNum = box->num;
   port->resolveLinks(false);
   ASSERT_TRUE(openWindowFor(*port, "TPortConfig", nullptr, {60, 60}));
-  QPointer<TPortConfig> w = dynamic_cast<TPortConfig*>(form.openComponentDialog);
+  QPointer<TPortConfig> w = dynamic_cast<TPortConfig*>(form.openComponentDialog.data());
   ASSERT_FALSE(w.isNull());
   CodeTwoCounter counter;
   w->installEventFilter(&counter);
@@ -90,7 +90,7 @@ TEST(BoxSidePopupsInTheProgram, ValuePopupReportsToTheWindow) {
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->param, &port->data.Fb);
   // The port window stays the open component window under its popup.
-  EXPECT_EQ(form.openComponentDialog, w.data());
+  EXPECT_EQ(form.openComponentDialog.data(), static_cast<QObject*>(w.data()));
   const double length = port->data.length.val;
   typeInto(popup->comp, "42");
   QCoreApplication::sendPostedEvents();

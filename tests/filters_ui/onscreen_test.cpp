@@ -53,7 +53,7 @@ TEST(FilterWindowsOnScreen, WindowsArePhotographed) {
   registerFilterWindows();
 
   ASSERT_TRUE(openWindowFor(*gs, "TGsConfig", nullptr, {40, 40}));
-  QPointer<TGsConfig> g = dynamic_cast<TGsConfig*>(pr.mf.openComponentDialog);
+  QPointer<TGsConfig> g = dynamic_cast<TGsConfig*>(pr.mf.openComponentDialog.data());
   ASSERT_FALSE(g.isNull());
   bool wizardShot = false;
   QTimer::singleShot(0, [&] {
@@ -75,7 +75,7 @@ TEST(FilterWindowsOnScreen, WindowsArePhotographed) {
   delete g.data();
 
   ASSERT_TRUE(openWindowFor(*bq, "TZephDSPBiQuadConfig", nullptr, {60, 60}));
-  QPointer<TZephDSPBiQuadConfig> z = dynamic_cast<TZephDSPBiQuadConfig*>(pr.mf.openComponentDialog);
+  QPointer<TZephDSPBiQuadConfig> z = dynamic_cast<TZephDSPBiQuadConfig*>(pr.mf.openComponentDialog.data());
   ASSERT_FALSE(z.isNull());
   EXPECT_TRUE(photograph(z, "trevum_biquad_window.png"));
   delete z.data();

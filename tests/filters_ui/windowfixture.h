@@ -51,7 +51,7 @@ struct BlockWindowTest : ::testing::Test {
   void open(const char* name) {
     block->compute(pr.settings().jOmega);
     ASSERT_TRUE(openWindowFor(*block, name, nullptr, {40, 30}));
-    w = dynamic_cast<Window*>(pr.mf.openComponentDialog);
+    w = dynamic_cast<Window*>(pr.mf.openComponentDialog.data());
     ASSERT_NE(w, nullptr);
     flush();
   }

@@ -204,7 +204,7 @@ TEST(BlockWindowKeys, ArrowKeyRefreshesEverythingOnce) {
   p->editMode = false;
   form.emulatorDialog = new EmulatorStandIn(form);
   ASSERT_TRUE(openWindowFor(*block, "TZephDSPBiQuadConfig", nullptr, {20, 20}));
-  auto* w = dynamic_cast<TZephDSPBiQuadConfig*>(form.openComponentDialog);
+  auto* w = dynamic_cast<TZephDSPBiQuadConfig*>(form.openComponentDialog.data());
   ASSERT_NE(w, nullptr);
   QCoreApplication::sendPostedEvents();
   form.callLog.enabled = true;

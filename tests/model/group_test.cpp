@@ -981,7 +981,8 @@ TEST_F(GroupTest, Clicks) {
   m[0]->pt[0] = {30, 25};
   // Extent (20, 20) to (36, 27) grid units (the resistor's pins reach 26 and
   // 34), grown by 2 units: (108, 108) to (228, 174) pixels.
-  pr.mf.openComponentDialog = reinterpret_cast<QObject*>(0x99);
+  QObject openWindow;
+  pr.mf.openComponentDialog = &openWindow;
   EXPECT_TRUE(g->rightClick(CONTROL, 108, 174));
   ASSERT_EQ(windows.requests.size(), 1u);
   EXPECT_EQ(windows.requests[0].name, "TGroupEdit");
