@@ -97,14 +97,17 @@ struct BoxSideRig : EnclosureCircuit {
     return c;
   }
 
-  // The window the component's click opens, as the main window's click does.
+  // The window the component's click opens, as the main window's click
+  // does; opening it is no edit.
   template <class W>
   W* open(TComponentBase* c, const char* name) {
+    c->project->modified = false;
+    postedCodes(main);
     EXPECT_TRUE(openWindowFor(*c, name, nullptr, {40, 50})) << name;
     auto* w = dynamic_cast<W*>(c->mainForm()->openComponentDialog.data());
     EXPECT_NE(w, nullptr) << name;
-    c->project->modified = false;
-    postedCodes(main);
+    EXPECT_FALSE(c->project->modified) << name;
+    EXPECT_TRUE(postedCodes(main).empty()) << name;
     return w;
   }
 

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QTableWidget>
+#include <functional>
 
 #include "app/schematic/compdialog.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/portconfig.h"
+#include "platform/numtext.h"
 #include "tests/common/shellfixture.h"
 #include "tests/dialogs/boxsidefixture.h"
 #include "widgets/editnum.h"
@@ -108,6 +110,55 @@ TEST(BoxSidePopupsInTheProgram, ValuePopupReportsToTheWindow) {
   // With no window, a popup reports to the main window.
   EXPECT_TRUE(port->configDblClick(3, 10, 10, nullptr));
   form.closeComponentDialog();
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+// The bounds popup on parameters of the box-side kinds: fields set up by the
+// parameter's step mode and limited by its hard limits, the parameter's
+// component recomputed, one report to the window that asked.
+TEST(BoxSidePopups, BoundsPopupOnBoxSideParameters) {
+  BoxSideRig rig;
+  MessageTarget window;
+  struct Case {
+    TComp* param;
+    const char* shown;
+    double min, max;
+    std::function<double()> computed;
+  };
+  rig.box->data.V.val = 0.0005;
+  THornComponent& horn = *rig.horn;
+  const Case cases[] = {
+      // A volume below a litre in the small format.
+      {&rig.box->data.V, "0.50000", 1e-7, 100, [&] { return rig.box->admittance[5].imag(); }},
+      {&horn.data->flareRate, "0.100", -10, 10, [&] { return std::abs(horn.forwardFlowRatio[20]); }},
+      {&rig.port->data.length, "10.00", 1e-6, 100, [&] { return rig.port->admittance[5].imag(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.param->name);
+    QWidget host;
+    TCompD popup(&host, 10, 10, c.param, &window);
+    EXPECT_EQ(popup.windowTitle().toStdString(), c.param->name);
+    EXPECT_EQ(popup.val->text().toStdString(), c.shown);
+    for (TEditNum* e : {popup.val, popup.minVal, popup.maxVal}) {
+      EXPECT_EQ(e->minValue, c.min);
+      EXPECT_EQ(e->maxValue, c.max);
+      EXPECT_EQ(e->smallStep, 0.1);
+      EXPECT_EQ(e->largeStep, 1);
+      EXPECT_EQ(e->mode, TEditNum::modeAdd);
+      EXPECT_EQ(e->scale, c.param->scale);
+    }
+    postedCodes(window);
+    const double before = c.computed(), value = c.param->val;
+    typeInto(popup.val, QString::fromStdString(cformat("%g", value * 1.5 * c.param->scale)));
+    EXPECT_NEAR(c.param->val, value * 1.5, 1e-9 * std::fabs(value));
+    EXPECT_NE(c.computed(), before);
+    EXPECT_EQ(postedCodes(window), std::vector<std::uintptr_t>{2});
+  }
 }
 
 }  // namespace
