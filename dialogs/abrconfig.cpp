@@ -87,9 +87,7 @@ void TAbrConfig::gridStepped(int row) {
 
 void TAbrConfig::refNumChange() {
   if (isBuilding() || !component()) return;
-  const int i = refNum->currentIndex();
-  if (i < 0 || i >= int(numbers.size())) return;
-  radiator->refNum = numbers[std::size_t(i)];
+  if (!boxside::chosenNumber(refNum, numbers, radiator->refNum)) return;
   radiator->resolveLinks(false);
   radiator->updateParams(-1);
   setRowsByLink();

@@ -64,9 +64,7 @@ void TBoxLConfig::onValueChanged(std::uint32_t code) {
 
 void TBoxLConfig::refNumChange() {
   if (isBuilding() || !component()) return;
-  const int i = refNum->currentIndex();
-  if (i < 0 || i >= int(numbers.size())) return;
-  load->refNum = numbers[std::size_t(i)];
+  if (!boxside::chosenNumber(refNum, numbers, load->refNum)) return;
   load->resolveLinks(false);
   bindB();
   markModified();

@@ -86,4 +86,11 @@ std::vector<int> fillLinkList(QComboBox* list, const TComponentList* from, bool 
   return numbers;
 }
 
+bool chosenNumber(const QComboBox* list, const std::vector<int>& numbers, int& number) {
+  const int i = list->currentIndex();
+  if (i < 0 || i >= int(numbers.size())) return false;
+  number = numbers[std::size_t(i)];
+  return true;
+}
+
 }  // namespace trevum::boxside

@@ -37,5 +37,8 @@ void bind(TEditNum* edit, double& value, std::uint32_t code);
 std::vector<int> fillLinkList(QComboBox* list, const TComponentList* from, bool withNone, int current,
                               const std::function<bool(const TComponentBase*)>& pick);
 
+// The number behind the chosen item of a link list; false when none is chosen.
+bool chosenNumber(const QComboBox* list, const std::vector<int>& numbers, int& number);
+
 }  // namespace boxside
 }  // namespace trevum

@@ -115,9 +115,7 @@ void TPortConfig::beforeGridPopup(int row) { port->editedRow = row; }
 
 void TPortConfig::refNumChange() {
   if (isBuilding() || !component()) return;
-  const int i = refNum->currentIndex();
-  if (i < 0 || i >= int(numbers.size())) return;
-  port->refNum = numbers[std::size_t(i)];
+  if (!boxside::chosenNumber(refNum, numbers, port->refNum)) return;
   port->resolveLinks(false);
   setRowsByLink();
   port->updateTuning();

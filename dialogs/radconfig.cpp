@@ -146,10 +146,8 @@ void TRadConfig::onValueChanged(std::uint32_t code) {
 
 void TRadConfig::refNumChange() {
   if (isBuilding() || !component()) return;
-  const int i = refNum->currentIndex();
-  if (i < 0 || i >= int(numbers.size())) return;
   TRadiationComponent& r = *radiation;
-  r.refNum = numbers[std::size_t(i)];
+  if (!boxside::chosenNumber(refNum, numbers, r.refNum)) return;
   r.resolveLinks(false);
   if (r.source()) {
     if (auto* b = dynamic_cast<TBoxComponentBase*>(r.refComponent)) b->updateCurveNames();
@@ -176,9 +174,7 @@ void TRadConfig::baffleListAddChange() {
 
 void TRadConfig::baffleChange() {
   if (isBuilding() || !component()) return;
-  const int i = baffle->currentIndex();
-  if (i < 0 || i >= int(baffleNumbers.size())) return;
-  radiation->baffleRef = baffleNumbers[std::size_t(i)];
+  if (!boxside::chosenNumber(baffle, baffleNumbers, radiation->baffleRef)) return;
   markModified();
   post(UPDATE_MASK_EDIT);
 }

@@ -1,8 +1,5 @@
 #include "dialogs/register.h"
 
-#include <QEventLoop>
-#include <QPointer>
-
 #include "acoustics/abr.h"
 #include "acoustics/baffle.h"
 #include "acoustics/box.h"
@@ -44,25 +41,8 @@ void registerDialogWindows() {
   registerComponentDialog<TAbrConfig, TABRComponent>("TAbrConfig");
   registerComponentDialog<THornConfig, THornComponent>("THornConfig");
   registerComponentDialog<TBaffleConfig, TBaffleComponent>("TBaffleConfig");
-  // Also modal, over the advanced box editor: it then waits for the window to
-  // close and leaves the one open component window alone.
-  registerComponentWindow("TRadConfig", [](const TWindowRequest& r) {
-    auto* c = dynamic_cast<TRadiationComponent*>(r.component);
-    if (!c) return false;
-    const QPoint at = requestPoint(r);
-    QPointer<TRadConfig> w = new TRadConfig(requestOwner(r), at.y(), at.x(), c);
-    if (!r.modal) {
-      w->show();
-      if (r.mainForm) r.mainForm->openComponentDialog = w.data();
-      return true;
-    }
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
-    QEventLoop loop;
-    QObject::connect(w.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
-    return true;
-  });
+  // Also modal, over the advanced box editor.
+  registerComponentDialog<TRadConfig, TRadiationComponent>("TRadConfig");
   // The parameter popup: owned by the window of the grid, not the one open
   // component window.
   registerComponentWindow("TCompD", [](const TWindowRequest& r) {

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <algorithm>
@@ -25,19 +24,6 @@
 
 namespace trevum::testing {
 namespace {
-
-void settle() {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 300) QApplication::processEvents();
-}
-
-// Into the folder the suite runs in (the build folder), not the program's own.
-bool photograph(QWidget* w, const QString& folder, const char* name) {
-  settle();
-  const QImage shot = w->grab().toImage();
-  return !shot.isNull() && shot.save(folder + "/" + name);
-}
 
 // The low corner of the total sound pressure: going down from its highest
 // point below 100 Hz, the first frequency 3 dB below it.
@@ -68,7 +54,7 @@ TEST(BoxSideWindowsOnScreen, PortTuningTypedInItsPopupMovesTheWoofersTuning) {
   for (TComponentBase* c : p->components->all)
     if (auto* t = dynamic_cast<TPortComponent*>(c)) port = t;
   ASSERT_NE(port, nullptr);
-  settle();
+  letEventsRun();
   const double fb = port->data.Fb.val, before = lowCorner(*p);
   EXPECT_GT(before, 20);
 
@@ -83,18 +69,18 @@ TEST(BoxSideWindowsOnScreen, PortTuningTypedInItsPopupMovesTheWoofersTuning) {
   ASSERT_NE(popup, nullptr);
   const double wanted = std::round(fb * 1.5);
   popup->comp->setText(QString::number(wanted, 'f', 2));
-  EXPECT_TRUE(photograph(popup, shots, "trevum_port_value_popup.png"));
+  EXPECT_TRUE(photograph(popup, shots + "/trevum_port_value_popup.png"));
   popup->comp->KeyDown(Qt::Key_Return, Qt::NoModifier);
-  settle();
+  letEventsRun();
   EXPECT_NEAR(port->data.Fb.val, wanted, 0.01);
   // A shorter port, and the woofer's response ends higher.
   const double after = lowCorner(*p);
   EXPECT_GT(after, before * 1.15);
   EXPECT_TRUE(p->modified);
-  EXPECT_TRUE(photograph(w, shots, "trevum_port_window.png"));
-  EXPECT_TRUE(photograph(form.graph, shots, "trevum_port_tuned_spl.png"));
+  EXPECT_TRUE(photograph(w, shots + "/trevum_port_window.png"));
+  EXPECT_TRUE(photograph(form.graph, shots + "/trevum_port_tuned_spl.png"));
   form.closeComponentDialog();
-  settle();
+  letEventsRun();
   EXPECT_TRUE(w.isNull());
   EXPECT_EQ(port->notifyWnd.data(), nullptr);
 }

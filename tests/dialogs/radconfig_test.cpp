@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "dialogs/radconfig.h"
 #include "model/curve.h"
@@ -147,6 +148,41 @@ TEST_F(RadConfigTest, BrowsingForTheExtraTransferFunction) {
   dialogs.queueFile(std::nullopt);
   w->tFuncBrowse->click();
   EXPECT_TRUE(rig.posts().empty());
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+// Asked for modally (the advanced box editor's request): shown over the
+// program until closed, and never the one open component window.
+TEST(RadConfigModal, WaitsForTheWindowAndLeavesTheOpenWindowAlone) {
+  BoxSideRig rig;
+  QObject open;
+  rig.other.mf.openComponentDialog = &open;
+  QPointer<TRadConfig> shown;
+  bool found = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* r = dynamic_cast<TRadConfig*>(w)) shown = r;
+    found = !shown.isNull();
+    if (found) {
+      EXPECT_TRUE(shown->isModal());
+      shown->close();
+    }
+  });
+  TWindowRequest r;
+  r.name = "TRadConfig";
+  r.component = rig.rad;
+  r.mainForm = &rig.other.mf;
+  r.modal = true;
+  EXPECT_TRUE(openComponentWindow(r));
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(shown.isNull());
+  EXPECT_EQ(rig.other.mf.openComponentDialog.data(), &open);
+  rig.other.mf.openComponentDialog = nullptr;
 }
 
 }  // namespace
