@@ -60,6 +60,8 @@ void BM_BoxGridArrowStep(benchmark::State& state) {
     up = !up;
     benchmark::ClobberMemory();
   }
+  // An odd count of steps leaves the volume one step up.
+  if (!up) grid.componentListKeyDown(TComponentBase::VK_LEFT);
   if (std::abs(shell.box->data.V.val - volume) > 1e-9 * volume) state.SkipWithError("the volume did not come back");
 }
 BENCHMARK(BM_BoxGridArrowStep)->Unit(benchmark::kMillisecond);
