@@ -44,6 +44,8 @@ TBoxLConfig::TBoxLConfig(QWidget* owner, int top, int left, TBoxLoadComponent* l
 void TBoxLConfig::bindB() {
   TTSDriverComponent* unit = linkedUnit(*load);
   B->setRef(unit ? &unit->B_ : static_cast<double*>(nullptr));
+  // Unlinked, it edits nothing.
+  B->setEnabled(unit != nullptr);
   if (!unit) B->clear();
 }
 

@@ -105,6 +105,19 @@ TEST(BoxLConfig, LoadsShareTheUnitsCoefficientAndFollowTheChosenUnit) {
   EXPECT_EQ(twin.B_, 3);
   rig.posts();
 
+  // A load without a unit: none chosen, and B edits nothing until one is.
+  BoxSideRig bare;
+  auto* lone = bare.loose<TBoxLoadComponent>(COMP_BOX_LOAD);
+  lone->refNum = -1;
+  auto* unlinked = bare.open<TBoxLConfig>(lone, "TBoxLConfig");
+  EXPECT_EQ(unlinked->refNum->currentIndex(), -1);
+  EXPECT_FALSE(unlinked->B->isEnabled());
+  EXPECT_TRUE(unlinked->B->text().isEmpty());
+  choose(unlinked->refNum, 0);
+  EXPECT_EQ(lone->refComponent, bare.twin);
+  EXPECT_TRUE(unlinked->B->isEnabled());
+  EXPECT_EQ(unlinked->B->text(), "0.80");
+
   rig.expectCodes(second, *rig.other.p,
                   {{1, true, false, {UPDATE_MASK_EDIT}},
                    {2, true, true, {UPDATE_MASK_EDIT}},
