@@ -143,11 +143,11 @@ void TBaffleComponent::draw(TCanvas& cv, bool editMode) {
     for (TComponentBase* c : project->components->all)
       if (const auto* u = dynamic_cast<const TBaffleUser*>(c)) u->baffleMarks(*this, marks);
     for (const TBaffleMark& m : marks) {
-      const int r = px(G * m.radius + 1.01);
+      const int rx = px(m.scaleX * G * m.radius + 1.01), ry = px(m.scaleY * G * m.radius + 1.01);
       const int cx = rounded(mx + G * m.x), cy = rounded(my - G * m.y);
-      const bool outside = cx - r < I + N || cx + r > J + N || cy - r < L + N || cy + r > M + N;
-      cv.pen = TPen{outside ? clRed : clBlack, psSolid, 1};
-      cv.ellipse(cx - r, cy - r, cx + r, cy + r);
+      const bool outside = cx - rx < I + N || cx + rx > J + N || cy - ry < L + N || cy + ry > M + N;
+      cv.pen = TPen{outside && m.flagOutside ? clRed : clBlack, psSolid, 1};
+      cv.ellipse(cx - rx, cy - ry, cx + rx, cy + ry);
     }
   }
 

@@ -17,6 +17,10 @@ class TBaffleComponent;
 struct TBaffleMark {
   double x = 0, y = 0;
   double radius = 0;
+  // A turned unit's outline is an ellipse: the radius times these across and up.
+  double scaleX = 1, scaleY = 1;
+  // Drawn red when it reaches past the front face.
+  bool flagOutside = true;
 };
 
 // A component whose units sit on a baffle it names tells the baffle where.

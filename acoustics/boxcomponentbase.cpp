@@ -206,10 +206,11 @@ bool TBoxComponentBase::gridKeyDown(int row, int key, bool) { return stepParam(g
 
 bool TBoxComponentBase::configKeyDown(int row, int key) { return stepParam(configParam(row), key); }
 
-bool TBoxComponentBase::openPopup(TComp* p, const char* window, int x, int y, QObject* owner, QObject* notify) {
+bool TBoxComponentBase::gridRightClick(int row, int x, int y, QObject* owner, QObject* notify) {
+  TComp* p = configParam(row);
   if (!p) return false;
   TWindowRequest r;
-  r.name = window;
+  r.name = "TCompD";
   r.component = this;
   r.mainForm = mainForm();
   r.owner = owner;
@@ -220,16 +221,31 @@ bool TBoxComponentBase::openPopup(TComp* p, const char* window, int x, int y, QO
   return true;
 }
 
+bool TBoxComponentBase::askValuePopup(TComp* p, int x, int y, QObject* owner) {
+  if (!p) return false;
+  TMainFormBase* mf = mainForm();
+  if (!mf) return false;
+  // The value popup of the main window, as a filter section's: it reports to
+  // the open configuration window, or to the main window without one.
+  TParamPopup r;
+  r.kind = TParamPopup::VALUE;
+  r.param = p;
+  r.owner = owner;
+  r.notifyWindow = notifyWnd;
+  r.at = {x, y};
+  r.mode = 1;
+  r.largeStep = 1.1;
+  r.smallStep = 1.01;
+  mf->openParamPopup(r);
+  return true;
+}
+
 bool TBoxComponentBase::gridDblClick(int row, int x, int y, QObject* owner, bool) {
-  return openPopup(groupParam(row), "TCompDialog", x, y, owner, notifyWnd);
+  return askValuePopup(groupParam(row), x, y, owner);
 }
 
 bool TBoxComponentBase::configDblClick(int row, int x, int y, QObject* owner) {
-  return openPopup(configParam(row), "TCompDialog", x, y, owner, notifyWnd);
-}
-
-bool TBoxComponentBase::gridRightClick(int row, int x, int y, QObject* owner, QObject* notify) {
-  return openPopup(configParam(row), "TCompD", x, y, owner, notify);
+  return askValuePopup(configParam(row), x, y, owner);
 }
 
 // ---- the block ----

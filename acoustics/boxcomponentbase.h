@@ -86,7 +86,8 @@ class TBoxComponentBase : public TComponentBase {
   // Every pin's lead runs level from the pin to the body's axis x = 0, so a
   // pin's end lies on no other pin's lead (the kinds with fixed rotation).
   void levelLeads();
-  bool openPopup(TComp* p, const char* window, int x, int y, QObject* owner, QObject* notify);
+  // The main window's value popup for `p` at screen (x, y); false without a parameter.
+  bool askValuePopup(TComp* p, int x, int y, QObject* owner);
 
  private:
   // The arrays when there is no pool to borrow from.

@@ -589,7 +589,9 @@ void TDriverComponent::baffleMarks(const TBaffleComponent& baffle, std::vector<T
   for (int u = 0; u < unitsInUse(); ++u) {
     const TSpeaker& U = *unitAt(u);
     // The front view shows depth as a shift up and to the left by a quarter.
-    marks.push_back({U.dX - U.dZ / 4, U.dY + U.dZ / 4, U.splSource->radius});
+    // A unit turned away shows narrower: its outline an ellipse, always black.
+    auto narrowing = [](double phi) { return std::cos((std::fabs(phi) - 22.5) * PI / 180); };
+    marks.push_back({U.dX - U.dZ / 4, U.dY + U.dZ / 4, U.splSource->radius, narrowing(U.phiX), narrowing(U.phiY), false});
   }
 }
 

@@ -42,7 +42,7 @@ TPortComponent::TCData::TCData(TComponentBase* o)
     : length(param(o, "length", 0.1, 1e-6, 100, "cm", 100, true, true)),
       area(param(o, "area", 0.002, 1e-6, 100, "cm^2", 10000, false, false)),
       radius(param(o, "radius", 0.025, 1e-6, 100, "mm", 1000, false, true)),
-      Fb(param(o, "Fb", 50, 0.1, 10000, "", 1, false, false)) {}
+      Fb(param(o, "Fb", 50, 0.1, 10000, "Hz", 1, false, false)) {}
 
 TPortComponent::TPortComponent(int s, TGenFilter* p) : TBoxMounted(COMP_PORT, s, p, "TPortConfig"), data(this) {
   rebuildOnResolve = true;

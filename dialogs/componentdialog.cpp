@@ -1,6 +1,8 @@
 #include "dialogs/componentdialog.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +33,15 @@ QPoint requestPoint(const TWindowRequest& r) {
   QPoint at(r.at.x, r.at.y);
   if (auto* w = qobject_cast<QWidget*>(r.control)) at = w->mapToGlobal(at);
   return at;
+}
+
+void runModal(QWidget* window) {
+  QPointer<QWidget> w = window;
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+  QEventLoop loop;
+  QObject::connect(w.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 QWidget* requestOwner(const TWindowRequest& r) {

@@ -141,10 +141,16 @@ std::string cutToChars(const QString& text, int maxChars);
 // Registers `Window` under `name`: a click's request builds it for a
 // component of kind `Kind`, owned by the main window, at the request's
 // position (relative to the request's control), shows it and stores it in
-// the main window's openComponentDialog. `Window` is built as
+// the main window's openComponentDialog; a modal request waits for the
+// window to go instead. `Window` is built as
 // Window(QWidget* owner, int top, int left, Kind* component).
 template <class Window, class Kind>
 void registerComponentDialog(const char* name);
+
+// Shows a window modally and returns once it is gone (a window of another
+// window, such as the advanced box editor's): it is not the one open
+// component window.
+void runModal(QWidget* window);
 
 // Where a request puts a window: screen pixels, and the main window as owner.
 QPoint requestPoint(const TWindowRequest& r);
@@ -157,6 +163,10 @@ void registerComponentDialog(const char* name) {
     if (!c) return false;
     const QPoint at = requestPoint(r);
     auto* w = new Window(requestOwner(r), at.y(), at.x(), c);
+    if (r.modal) {
+      runModal(w);
+      return true;
+    }
     w->show();
     if (r.mainForm) r.mainForm->openComponentDialog = w;
     return true;

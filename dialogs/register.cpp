@@ -1,5 +1,16 @@
 #include "dialogs/register.h"
 
+#include "acoustics/abr.h"
+#include "acoustics/baffle.h"
+#include "acoustics/box.h"
+#include "acoustics/boxload.h"
+#include "acoustics/horn.h"
+#include "acoustics/port.h"
+#include "acoustics/radiation.h"
+#include "dialogs/abrconfig.h"
+#include "dialogs/baffleconfig.h"
+#include "dialogs/boxconfig.h"
+#include "dialogs/boxlconfig.h"
 #include "dialogs/compd.h"
 #include "dialogs/complexzd.h"
 #include "dialogs/componentdialog.h"
@@ -7,9 +18,12 @@
 #include "dialogs/gainconfig.h"
 #include "dialogs/genconfig.h"
 #include "dialogs/gnameedit.h"
+#include "dialogs/hornconfig.h"
 #include "dialogs/opconfig.h"
 #include "dialogs/passiveconfig.h"
 #include "dialogs/passivehplpwizard.h"
+#include "dialogs/portconfig.h"
+#include "dialogs/radconfig.h"
 #include "dialogs/trafoconfig.h"
 #include "model/active.h"
 #include "model/blocks.h"
@@ -23,6 +37,14 @@
 namespace trevum {
 
 void registerDialogWindows() {
+  registerComponentDialog<TBoxConfig, TBoxComponent>("TBoxConfig");
+  registerComponentDialog<TBoxLConfig, TBoxLoadComponent>("TBoxLConfig");
+  registerComponentDialog<TPortConfig, TPortComponent>("TPortConfig");
+  registerComponentDialog<TAbrConfig, TABRComponent>("TAbrConfig");
+  registerComponentDialog<THornConfig, THornComponent>("THornConfig");
+  registerComponentDialog<TBaffleConfig, TBaffleComponent>("TBaffleConfig");
+  // Also modal, over the advanced box editor.
+  registerComponentDialog<TRadConfig, TRadiationComponent>("TRadConfig");
   // The parameter popup: owned by the window of the grid, not the one open
   // component window.
   registerComponentWindow("TCompD", [](const TWindowRequest& r) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,30 @@ TEST(Baffle, UnitCrossingTheEdgeIsDrawnRed) {
   ASSERT_EQ(circles.size(), 3u);
   EXPECT_EQ(circles[0], clBlack);
   EXPECT_EQ(circles[1], clRed);
+}
+
+TEST(Baffle, TurnedUnitsAreEllipsesThatNeverShowRed) {
+  TestProject<> tp;
+  TBaffleComponent* b = tp.add<TBaffleComponent>(COMP_BAFFLE);
+  auto* user = new UnitsOnBaffle(tp.p.get());
+  // Across the right edge, half as wide as high, not flagged.
+  TBaffleMark m{b->W - b->xo, 0, 0.05};
+  m.scaleX = 0.5;
+  m.flagOutside = false;
+  user->units = {m};
+  tp.add(user);
+  TRecordingCanvas cv;
+  b->draw(cv, false);
+  const auto ellipses = cv.callsOf(TRecordingCanvas::Ellipse);
+  ASSERT_GE(ellipses.size(), 1u);
+  const auto& e = ellipses[0];
+  EXPECT_EQ(e.pen.color, clBlack);
+  // G = min(50·6·0.45 / (H + D/4), (65·6 − 10)·0.45 / (W + D/4)) pixels per metre.
+  const double G = std::min(50 * 6 * 0.45 / (b->H + b->D / 4), (65 * 6 - 10) * 0.45 / (b->W + b->D / 4));
+  const int rx = int(0.5 * G * 0.05 + 1.01), ry = int(G * 0.05 + 1.01);
+  ASSERT_EQ(e.pts.size(), 2u);
+  EXPECT_EQ(e.pts[1].x - e.pts[0].x, 2 * rx);
+  EXPECT_EQ(e.pts[1].y - e.pts[0].y, 2 * ry);
 }
 
 TEST(Baffle, ClicksExtentAndDegenerateSizes) {

@@ -116,7 +116,7 @@ TEST(BoxComponentBase, SmallVolumesUseTheSmallValueFormat) {
 TEST(BoxComponentBase, GridsFindTheirParameters) {
   TestProject<> tp;
   BoxStandIn box(COMP_BOX, tp.p.get());
-  testing::WindowLog log({"TCompD", "TCompDialog"});
+  testing::WindowLog log({"TCompD"});
   // The group windows' grid: a header, then the listed parameters.
   int row = 5;
   TStringGrid grid;
@@ -145,13 +145,30 @@ TEST(BoxComponentBase, GridsFindTheirParameters) {
 
   EXPECT_TRUE(box.gridRightClick(2, 300, 400, nullptr, nullptr));
   EXPECT_FALSE(box.gridRightClick(4, 300, 400, nullptr, nullptr));
-  EXPECT_TRUE(box.gridDblClick(6, 10, 20, nullptr, false));
-  ASSERT_EQ(log.requests.size(), 2u);
+  ASSERT_EQ(log.requests.size(), 1u);
   EXPECT_EQ(log.requests[0].name, "TCompD");
   EXPECT_EQ(log.requests[0].param, &box.qb);
   EXPECT_EQ(log.requests[0].at, (TPoint{300, 400}));
-  EXPECT_EQ(log.requests[1].name, "TCompDialog");
-  EXPECT_EQ(log.requests[1].param, &box.v);
+
+  // A double click asks the main window for its value popup, reporting to
+  // the open configuration window: multiplicative steps of 1.01 and 1.1.
+  MessageTarget window;
+  box.notifyWnd = &window;
+  EXPECT_TRUE(box.gridDblClick(6, 10, 20, nullptr, false));
+  EXPECT_FALSE(box.gridDblClick(5, 10, 20, nullptr, false));
+  EXPECT_TRUE(box.configDblClick(3, 30, 40, nullptr));
+  EXPECT_FALSE(box.configDblClick(4, 30, 40, nullptr));
+  const auto& popups = tp.mf.paramPopups;
+  ASSERT_EQ(popups.size(), 2u);
+  EXPECT_EQ(popups[0].kind, TParamPopup::VALUE);
+  EXPECT_EQ(popups[0].param, &box.v);
+  EXPECT_EQ(popups[0].at, (TPoint{10, 20}));
+  EXPECT_EQ(popups[0].notifyWindow.data(), static_cast<QObject*>(&window));
+  EXPECT_EQ(popups[0].mode, 1);
+  EXPECT_EQ(popups[0].smallStep, 1.01);
+  EXPECT_EQ(popups[0].largeStep, 1.1);
+  EXPECT_EQ(popups[1].param, &box.ql);
+  EXPECT_EQ(log.requests.size(), 1u);
 }
 
 TEST(BoxComponentBase, BlockCarriesTheParametersAndTheKindsPart) {

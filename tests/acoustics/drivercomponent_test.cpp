@@ -598,6 +598,16 @@ TEST_F(DriverTest, DiffractionByTheBaffleTheSetupNames) {
   EXPECT_NEAR(marks[1].x, 0.09, 1e-12);
   EXPECT_NEAR(marks[1].y, 0.01, 1e-12);
   EXPECT_EQ(marks[1].radius, 0.05);
+  // Turned units narrow by the cosine of their angle less 22.5 degrees, and never show red.
+  marks.clear();
+  unit(1).phiX = -60;
+  unit(1).phiY = 22.5;
+  d->baffleMarks(*b, marks);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_NEAR(marks[0].scaleX, std::cos(22.5 * PI / 180), 1e-12);
+  EXPECT_NEAR(marks[1].scaleX, std::cos(37.5 * PI / 180), 1e-12);
+  EXPECT_NEAR(marks[1].scaleY, 1, 1e-12);
+  EXPECT_FALSE(marks[1].flagOutside);
 }
 
 TEST_F(DriverTest, SetupsSwitchByIndex) {

@@ -647,7 +647,7 @@ TEST(Enclosure, ClicksOpenTheKindsWindowsAndReportsListTheParameters) {
   tp.mf.report.clear();
   port->report();
   EXPECT_EQ(tp.mf.report, (std::vector<std::string>{port->nickName, " 3 ports", " length\t10.00 cm", " radius\t25.00 mm",
-                                                    " area\t20.00 cm^2", " Fb\t50.00 "}));
+                                                    " area\t20.00 cm^2", " Fb\t50.00 Hz"}));
   tp.mf.report.clear();
   tp.store().all[2]->report();
   ASSERT_GE(tp.mf.report.size(), 3u);

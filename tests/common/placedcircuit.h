@@ -25,10 +25,17 @@
 
 namespace trevum::testing {
 
-// A main window whose optimizer window a test may show.
+// A main window whose optimizer window a test may show; it counts the
+// refreshes a window asks of it and receives posts when given a target.
 struct CircuitForm : TMainFormBase {
   bool optimizer = false;
   bool optimizerVisible() const override { return optimizer; }
+  int graphUpdates = 0;
+  int schematicUpdates = 0;
+  QObject* target = nullptr;
+  void updateGraphs() override { ++graphUpdates; }
+  void updateSchematic() override { ++schematicUpdates; }
+  QObject* handle() override { return target; }
 };
 
 class PlacedCircuit {

@@ -5,6 +5,8 @@
 // sent a recording target.
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QListWidget>
 #include <cstdint>
 #include <vector>
@@ -44,6 +46,20 @@ inline std::vector<std::uintptr_t> postedCodes(MessageTarget& target) {
     if (m.msg == WM_VALUE_CHANGED) codes.push_back(m.wParam);
   target.received.clear();
   return codes;
+}
+
+// Lets the event loop run for `ms` milliseconds, so a real display draws.
+inline void letEventsRun(int ms = 300) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents();
+}
+
+// The widget as the display shows it, saved to `path`; false when it could not be.
+inline bool photograph(QWidget* w, const QString& path) {
+  letEventsRun();
+  const QImage shot = w->grab().toImage();
+  return !shot.isNull() && shot.save(path);
 }
 
 }  // namespace trevum::testing

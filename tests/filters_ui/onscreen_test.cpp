@@ -19,22 +19,11 @@
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
+#include "tests/common/windowdriver.h"
 #include "tests/filters_ui/windowfixture.h"
 
 namespace trevum::testing {
 namespace {
-
-void settle() {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 300) QApplication::processEvents();
-}
-
-bool photograph(QWidget* w, const char* name) {
-  settle();
-  const QImage shot = w->grab().toImage();
-  return !shot.isNull() && shot.save(QDir::currentPath() + "/" + name);
-}
 
 TEST(FilterWindowsOnScreen, WindowsArePhotographed) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
@@ -62,22 +51,22 @@ TEST(FilterWindowsOnScreen, WindowsArePhotographed) {
     choose(wiz->alignment, ALIGN_LINKWITZ);
     choose(wiz->N, 1);
     wiz->applyBtn->click();
-    wizardShot = photograph(wiz, "trevum_hplp_wizard.png");
+    wizardShot = photograph(wiz, QDir::currentPath() + "/trevum_hplp_wizard.png");
     wiz->reject();
   });
   g->wizardBtn->click();
   EXPECT_TRUE(wizardShot);
   EXPECT_EQ(gs->lpHp().current().N, 4);
-  EXPECT_TRUE(photograph(g, "trevum_gsconfig_hp.png"));
+  EXPECT_TRUE(photograph(g, QDir::currentPath() + "/trevum_gsconfig_hp.png"));
   choose(g->gsType, 11);
   choose(g->biQuadType, 2);
-  EXPECT_TRUE(photograph(g, "trevum_gsconfig_biquad.png"));
+  EXPECT_TRUE(photograph(g, QDir::currentPath() + "/trevum_gsconfig_biquad.png"));
   delete g.data();
 
   ASSERT_TRUE(openWindowFor(*bq, "TZephDSPBiQuadConfig", nullptr, {60, 60}));
   QPointer<TZephDSPBiQuadConfig> z = dynamic_cast<TZephDSPBiQuadConfig*>(pr.mf.openComponentDialog.data());
   ASSERT_FALSE(z.isNull());
-  EXPECT_TRUE(photograph(z, "trevum_biquad_window.png"));
+  EXPECT_TRUE(photograph(z, QDir::currentPath() + "/trevum_biquad_window.png"));
   delete z.data();
   unregisterFilterWindows();
 }

@@ -1,0 +1,109 @@
+#include "dialogs/boxsidewindow.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <array>
+
+#include "acoustics/boxcomponentbase.h"
+#include "dialogs/paramgrid.h"
+#include "model/comp.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/stringgrid.h"
+#include "platform/msgbox.h"
+#include "widgets/icheckbox.h"
+
+namespace trevum {
+
+TBoxSideWindow::TBoxSideWindow(QWidget* owner, int top, int left, TComponentBase* c, const char* caption)
+    : TComponentDialog(owner, top, left, c, caption) {}
+
+TBoxComponentBase* TBoxSideWindow::boxSide() const { return static_cast<TBoxComponentBase*>(component()); }
+
+void TBoxSideWindow::makeNickName(QRect at, const char* hint) {
+  TComponentDialog::makeNickName(this, at);
+  nickName->setToolTip(hint ? hint : "");
+}
+
+void TBoxSideWindow::nickNameChange() {
+  TComponentDialog::nickNameChange();
+  if (renamesCurves && !isBuilding() && component()) boxSide()->updateCurveNames();
+}
+
+void TBoxSideWindow::makeGrid(QPoint at, int rows, int boxes) {
+  grid = new TParamGrid(this, rows, boxes, this, OPT_BOX_CODE);
+  grid->move(at);
+  TParamGrid::Actions& a = grid->actions;
+  a.step = [this](int row, int key) { return component() && gridStep(row, key); };
+  a.stepped = [this](int row) {
+    markModified();
+    gridStepped(row);
+  };
+  a.refresh = [this] { refreshGrid(); };
+  a.solve = [this] { solveNow(); };
+  a.valuePopup = [this](int row, QPoint p) {
+    if (!component()) return false;
+    beforeGridPopup(row);
+    return boxSide()->configDblClick(row, p.x(), p.y(), this);
+  };
+  a.boundsPopup = [this](int row, QPoint p) {
+    if (!component()) return false;
+    beforeGridPopup(row);
+    return boxSide()->gridRightClick(row, p.x(), p.y(), this, this);
+  };
+  // Popups of the grid report here while the window is open.
+  component()->notifyWnd = this;
+}
+
+void TBoxSideWindow::makeOptList() {
+  TComponentDialog::makeOptList(this, {0, 0, 10, 10}, false);
+  fillOptList();
+}
+
+void TBoxSideWindow::refreshGrid() {
+  TBoxComponentBase* b = boxSide();
+  if (!b) return;
+  if (optList) optList->setEnabled(b->optM);
+  if (!grid) return;
+  TStringGrid g;
+  std::array<TGridBox, GRID_BOXES> boxes{};
+  for (int i = 0; i < b->paramCount && i < TBoxComponentBase::MAX_PARAMS; ++i) {
+    std::string name, value, unit;
+    if (!b->paramTexts(i, name, value, unit)) continue;
+    g.setCell(0, i, name);
+    g.setCell(1, i, value);
+    g.setCell(2, i, unit);
+    if (i < GRID_BOXES && i < int(grid->optCb.size())) {
+      boxes[std::size_t(i)].bind(b->params[std::size_t(i)]->opt);
+      if (!optBoxShown(i)) boxes[std::size_t(i)].hide();
+    }
+  }
+  grid->fill(g, boxes.data());
+}
+
+bool TBoxSideWindow::gridStep(int row, int key) { return boxSide()->configKeyDown(row, key); }
+
+void TBoxSideWindow::warnIfNonLinOff(bool switchedOn) {
+  const TGenSettings* s = component() ? component()->settings() : nullptr;
+  if (!switchedOn || (s && s->nonLinMod != 0)) return;
+  messageBox("Nonlinear modeling must be enabled also in Settings dialog\nOpen Settings dialog and see Nonlinear/thermal modeling tab",
+             "Nonlinear modeling", MB_OK | MB_ICONWARNING);
+}
+
+void TBoxSideWindow::closeEvent(QCloseEvent* e) {
+  const bool present = component() != nullptr;
+  if (present) closing();
+  // The grid's popups go with the window: closed (committing into the
+  // model) while the component is there, else freed without a word.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isWindow()) {
+      if (present)
+        child->close();
+      else
+        delete child;
+    }
+  TComponentDialog::closeEvent(e);
+}
+
+}  // namespace trevum

@@ -1,0 +1,60 @@
+#pragma once
+// What the windows of the box-side kinds add to the component-window frame:
+// the parameter grid wired to the component's rows (its popups report here
+// while the window is open), the refresh of grid and hidden response list,
+// a nickname change that renames the component's curves, the warning of a
+// nonlinear model the project does not run, and at close the grid's popups
+// going with the window.
+#include <cstdint>
+
+#include "dialogs/componentdialog.h"
+
+namespace trevum {
+
+class TBoxComponentBase;
+class TGenFilter;
+class TParamGrid;
+
+class TBoxSideWindow : public TComponentDialog {
+ public:
+  // The code of the grid's optimise boxes.
+  static constexpr std::uint32_t OPT_BOX_CODE = 0x100;
+
+  void nickNameChange() override;
+  // Refills the grid from the component and selects the value column.
+  virtual void refreshGrid();
+
+  TParamGrid* grid = nullptr;
+
+ protected:
+  TBoxSideWindow(QWidget* owner, int top, int left, TComponentBase* component, const char* caption);
+
+  // The nickname field at `at` with its hint (none when null).
+  void makeNickName(QRect at, const char* hint);
+  // The grid at `at` with `boxes` optimise boxes, wired to the box-side
+  // component's rows; the component reports its popups here while open.
+  void makeGrid(QPoint at, int rows, int boxes);
+  // The response check list: filled, enabled by the optimise mark, never shown.
+  void makeOptList();
+  // The component as the grid lists it; null once the window let go of it.
+  TBoxComponentBase* boxSide() const;
+  // A nonlinear model switched on while the project's is off: says where to
+  // switch that on; the component's switch stays on.
+  void warnIfNonLinOff(bool switchedOn);
+
+  // A grid step of the row, its own follow-up, and what a popup of the row sets first.
+  virtual bool gridStep(int row, int key);
+  virtual void gridStepped(int row) {}
+  virtual void beforeGridPopup(int row) {}
+  // The boxes shown beside the grid's rows (rows from 0).
+  virtual bool optBoxShown(int row) const { return true; }
+  // At close, while the component is still there.
+  virtual void closing() {}
+
+  // Whether a nickname change renames the component's curves.
+  bool renamesCurves = true;
+
+  void closeEvent(QCloseEvent* e) override;
+};
+
+}  // namespace trevum

@@ -1,0 +1,165 @@
+// The popups of a box-side grid: the bounds popup and the main window's value
+// popup each report code 2 to the window once, which brings the dependent
+// rows up to date; a closed window is no longer the component's notify
+// window, and closing it with a popup open leaves nothing dangling.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTableWidget>
+#include <functional>
+
+#include "app/schematic/compdialog.h"
+#include "dialogs/paramgrid.h"
+#include "dialogs/portconfig.h"
+#include "platform/numtext.h"
+#include "tests/common/shellfixture.h"
+#include "tests/dialogs/boxsidefixture.h"
+#include "widgets/editnum.h"
+
+namespace trevum::testing {
+namespace {
+
+// Counts the WM_VALUE_CHANGED messages with code 2 that reach a window.
+struct CodeTwoCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == MessageEvent::eventType()) {
+      const auto* m = static_cast<MessageEvent*>(e);
+      if (m->msg == WM_VALUE_CHANGED && m->wParam == 2) ++count;
+    }
+    return false;
+  }
+};
+
+TEST(BoxSidePopups, BoundsPopupReportsOnceAndTheTuningRowHolds) {
+  BoxSideRig rig;
+  auto* w = rig.open<TPortConfig>(rig.port, "TPortConfig");
+  ASSERT_NE(w, nullptr);
+  CodeTwoCounter counter;
+  w->installEventFilter(&counter);
+  TParamGrid* g = w->grid;
+  ASSERT_TRUE(rig.port->gridRightClick(3, 10, 10, w, w));
+  g->setCurrent(3, 1);
+  TCompD* popup = boundsPopupOf(w);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->param, &rig.port->data.Fb);
+  const double length = rig.port->data.length.val;
+  typeInto(popup->val, "45");
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(counter.count, 1);
+  EXPECT_EQ(rig.port->data.Fb.val, 45);
+  EXPECT_NE(rig.port->data.length.val, length);
+  EXPECT_EQ(g->componentList->item(0, 1)->text().toStdString(), paramValueText(rig.port->data.length));
+  EXPECT_EQ(rig.posts(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+
+  // Closed with the popup open: the popup goes with it.
+  popup->val->setText("50");
+  QPointer<TCompD> alive = popup;
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_EQ(rig.port->notifyWnd.data(), nullptr);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(rig.posts().empty());
+}
+
+// In the started program: the value popup of a double click comes from the
+// main window, over the port window, and reports to it.
+TEST(BoxSidePopupsInTheProgram, ValuePopupReportsToTheWindow) {
+  ShellEnv env;
+  TTrevumMainForm form;
+  registerDialogWindows();
+  TGenFilter* p = form.currentProject;
+  auto* box = static_cast<TBoxComponent*>(createComponent(COMP_BOX, p));
+  p->components->append(box);
+  auto* port = static_cast<TPortComponent*>(createComponent(COMP_PORT, p));
+  p->components->append(port);
+  p->components->rebuild();
+  box->data.V.val = 0.03;
+  port->refNum = box->num;
+  port->resolveLinks(false);
+  ASSERT_TRUE(openWindowFor(*port, "TPortConfig", nullptr, {60, 60}));
+  QPointer<TPortConfig> w = dynamic_cast<TPortConfig*>(form.openComponentDialog.data());
+  ASSERT_FALSE(w.isNull());
+  CodeTwoCounter counter;
+  w->installEventFilter(&counter);
+
+  w->grid->setCurrent(3, 1);
+  w->grid->componentListDblClick(3, 1);
+  TCompDialog* popup = nullptr;
+  for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (auto* d = dynamic_cast<TCompDialog*>(c)) popup = d;
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->param, &port->data.Fb);
+  // The port window stays the open component window under its popup.
+  EXPECT_EQ(form.openComponentDialog.data(), static_cast<QObject*>(w.data()));
+  const double length = port->data.length.val;
+  typeInto(popup->comp, "42");
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(counter.count, 1);
+  EXPECT_EQ(port->data.Fb.val, 42);
+  EXPECT_NE(port->data.length.val, length);
+  EXPECT_EQ(w->grid->componentList->item(0, 1)->text().toStdString(), paramValueText(port->data.length));
+
+  // Closing the window with the popup open.
+  form.closeComponentDialog();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(port->notifyWnd.data(), nullptr);
+  // With no window, a popup reports to the main window.
+  EXPECT_TRUE(port->configDblClick(3, 10, 10, nullptr));
+  form.closeComponentDialog();
+}
+
+}  // namespace
+}  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+// The bounds popup on parameters of the box-side kinds: fields set up by the
+// parameter's step mode and limited by its hard limits, the parameter's
+// component recomputed, one report to the window that asked.
+TEST(BoxSidePopups, BoundsPopupOnBoxSideParameters) {
+  BoxSideRig rig;
+  MessageTarget window;
+  struct Case {
+    TComp* param;
+    const char* shown;
+    double min, max;
+    std::function<double()> computed;
+  };
+  rig.box->data.V.val = 0.0005;
+  THornComponent& horn = *rig.horn;
+  const Case cases[] = {
+      // A volume below a litre in the small format.
+      {&rig.box->data.V, "0.50000", 1e-7, 100, [&] { return rig.box->admittance[5].imag(); }},
+      {&horn.data->flareRate, "0.100", -10, 10, [&] { return std::abs(horn.forwardFlowRatio[20]); }},
+      {&rig.port->data.length, "10.00", 1e-6, 100, [&] { return rig.port->admittance[5].imag(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.param->name);
+    QWidget host;
+    TCompD popup(&host, 10, 10, c.param, &window);
+    EXPECT_EQ(popup.windowTitle().toStdString(), c.param->name);
+    EXPECT_EQ(popup.val->text().toStdString(), c.shown);
+    for (TEditNum* e : {popup.val, popup.minVal, popup.maxVal}) {
+      EXPECT_EQ(e->minValue, c.min);
+      EXPECT_EQ(e->maxValue, c.max);
+      EXPECT_EQ(e->smallStep, 0.1);
+      EXPECT_EQ(e->largeStep, 1);
+      EXPECT_EQ(e->mode, TEditNum::modeAdd);
+      EXPECT_EQ(e->scale, c.param->scale);
+    }
+    postedCodes(window);
+    const double before = c.computed(), value = c.param->val;
+    typeInto(popup.val, QString::fromStdString(cformat("%g", value * 1.5 * c.param->scale)));
+    EXPECT_NEAR(c.param->val, value * 1.5, 1e-9 * std::fabs(value));
+    EXPECT_NE(c.computed(), before);
+    EXPECT_EQ(postedCodes(window), std::vector<std::uintptr_t>{2});
+  }
+}
+
+}  // namespace
+}  // namespace trevum::testing
