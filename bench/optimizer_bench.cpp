@@ -12,7 +12,7 @@
 
 #include "bench/circuits.h"
 #include "model/passive.h"
-#include "optimizer/netopt.h"
+#include "optimizer/netoptstep.h"
 #include "optimizer/netoptengine.h"
 #include "optimizer/netoptsettings.h"
 #include "optimizer/tolanalysis.h"
@@ -137,9 +137,9 @@ void BM_TolBaseline(benchmark::State& state) {
 BENCHMARK(BM_TolBaseline)->Unit(benchmark::kMillisecond);
 
 // The trial made reachable.
-class BenchOpt : public TNetOpt {
+class BenchOpt : public TNetOptStep {
  public:
-  using TNetOpt::TNetOpt;
+  using TNetOptStep::TNetOptStep;
   double trialOf(TComponentBase* c) { return trial(c); }
 };
 
