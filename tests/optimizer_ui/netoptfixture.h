@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "bench/shellproject.h"
+#include "platform/textfile.h"
 #include "model/genfilter.h"
 #include "optimizer/netoptsettings.h"
 #include "optimizer/ui/netopt.h"
@@ -19,8 +19,8 @@
 namespace trevum::testing {
 
 // 10 ohm into a capacitor, the transfer function from the generator to the
-// capacitor: a first-order low-pass at 1/(2 pi R C).
-inline TGenFilter* openRcLowPass(TTrevumMainForm& form, double capacitance, int points = 200) {
+// capacitor: a first-order low-pass at 1/(2 pi R C), as a project file.
+inline std::string rcLowPassText(double capacitance, int points = 200) {
   PlacedCircuit c;
   c.grid(20, 20000, points);
   c.generator("in", {0, 0});
@@ -31,7 +31,10 @@ inline TGenFilter* openRcLowPass(TTrevumMainForm& form, double capacitance, int 
   c.tp.p->tfNum[1] = c.node("out");
   c.tp.p->tfDen[1] = c.node("in");
   c.tp.p->nickName = "RC";
-  return bench::openInMainForm(form, *c.tp.p);
+  c.tp.p->editMode = false;
+  auto out = TextFile::memoryWriter();
+  c.tp.p->save(*out);
+  return out->contents();
 }
 
 // The capacitor of a 1 kHz corner behind 10 ohm.
@@ -42,6 +45,16 @@ struct OptimizerWindow : ::testing::Test {
   ScriptedMessageBoxes boxes;
   ScriptedDialogs dialogs;
   TTrevumMainForm form;
+
+  // File > Open of an RC low-pass (see rcLowPassText), in simulate mode.
+  TGenFilter* openRcLowPass(TTrevumMainForm& f, double capacitance) {
+    const std::string path = env.tempBase() + "rc" + std::to_string(++files_) + ".qel";
+    EXPECT_TRUE(TextFile::saveBytes(path, rcLowPassText(capacitance)));
+    dialogs.queueFile(path);
+    f.projOpenMenuClick();
+    return f.currentProject;
+  }
+  int files_ = 0;
 
   // Tools > Optimizer.
   TNetOpt* open() {

@@ -324,3 +324,24 @@ TEST_F(OptimizerRun, TheEditModeSwitchStopsAndFreesTheWindow) {
 
 }  // namespace
 }  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+TEST_F(OptimizerRun, ACopyThatDoesNotReadBackChangesNothing) {
+  boxes.clear();
+  const std::string before = projectText(project);
+  bool prepared = false;
+  for (const std::string& copy : {std::string(), std::string("not a project\n")}) {
+    EXPECT_EQ(form.restoreProject(project, copy, [&](TGenFilter&) { prepared = true; }), nullptr);
+    EXPECT_EQ(form.currentProject, project);
+  }
+  EXPECT_FALSE(prepared);
+  ASSERT_EQ(boxes.calls().size(), 2u);
+  EXPECT_EQ(boxes.calls()[0].text, "Unable to undo, possible file error (disk full?)");
+  EXPECT_EQ(boxes.calls()[0].caption, "Undo");
+  EXPECT_EQ(projectText(project), before);
+}
+
+}  // namespace
+}  // namespace trevum::testing
