@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "acoustics/box.h"
 #include "acoustics/tsdriver.h"
@@ -1082,38 +1083,32 @@ void TNetOpt::boxTotalVolumeListClick(int row) {
   boxTotalVolume->setValue();
 }
 
-void TNetOpt::targetBrowseClick() {
-  TNetOptSettings& o = *preset();
+bool TNetOpt::browse(std::string& name, TData& data, bool& enable) {
   FileDialogCall call;
   call.kind = FileDialogCall::Open;
   call.filter = "Text files (*.txt)|*.TXT|All files (*.*)|*.*";
   call.defaultExt = "txt";
-  call.fileName = o.targetFileName;
+  call.fileName = name;
   const std::optional<std::string> path = chooseFile(call);
-  if (!path) return;
-  o.targetFileName = path->substr(0, TNetOptSettings::FILE_NAME_MAX);
-  if (loadTarget(engine().targetData, o.targetFileName)) {
-    o.targetEnable = true;
-    targetEnable->set();
-    targetZEnable->set();
-  }
+  if (!path) return false;
+  name = path->substr(0, TNetOptSettings::FILE_NAME_MAX);
+  // A file that does not load leaves its switch as it was.
+  if (loadTarget(data, name)) enable = true;
+  return true;
+}
+
+void TNetOpt::targetBrowseClick() {
+  TNetOptSettings& o = *preset();
+  if (!browse(o.targetFileName, engine().targetData, o.targetEnable)) return;
+  targetEnable->set();
+  targetZEnable->set();
   updateFromProject(false);
 }
 
 void TNetOpt::phTargetBrowseClick() {
   TNetOptSettings& o = *preset();
-  FileDialogCall call;
-  call.kind = FileDialogCall::Open;
-  call.filter = "Text files (*.txt)|*.TXT|All files (*.*)|*.*";
-  call.defaultExt = "txt";
-  call.fileName = o.phase.fileName;
-  const std::optional<std::string> path = chooseFile(call);
-  if (!path) return;
-  o.phase.fileName = path->substr(0, TNetOptSettings::FILE_NAME_MAX);
-  if (loadTarget(engine().phaseData, o.phase.fileName)) {
-    o.phase.enableImported = true;
-    phEnableImported->set();
-  }
+  if (!browse(o.phase.fileName, engine().phaseData, o.phase.enableImported)) return;
+  phEnableImported->set();
   updateFromProject(false);
 }
 

@@ -37,6 +37,7 @@ class TImageWidget;
 class TShell;
 class TNetOptSettings;
 class TGenFilter;
+class TData;
 
 class TNetOpt : public TOptimizerWindow, public MessageReceiver {
  public:
@@ -195,6 +196,8 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   void fillPresetList();
   void setPreset(TNetOptSettings* s);
   bool loadTarget(TData& data, const std::string& name);
+  // The open dialog for a target file: its name, its data loaded, its switch set when it loaded; false when cancelled.
+  bool browse(std::string& name, TData& data, bool& enable);
   void showFileNames();
   void setSteps();
   void rangeBounds(unsigned code);

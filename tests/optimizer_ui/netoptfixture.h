@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/textfile.h"
+#include "model/componentarray.h"
 #include "model/genfilter.h"
+#include "model/passive.h"
 #include "optimizer/netoptsettings.h"
 #include "optimizer/ui/netopt.h"
 #include "platform/dialogs.h"
@@ -39,6 +41,13 @@ inline std::string rcLowPassText(double capacitance, int points = 200) {
 
 // The capacitor of a 1 kHz corner behind 10 ohm.
 inline double cornerCapacitance() { return 1 / (2 * M_PI * 10 * 1000); }
+
+// The capacitor of such a project.
+inline TPassiveComponent* capacitorOf(const TGenFilter* p) {
+  for (TComponentBase* c : p->components->rlc)
+    if (auto* part = dynamic_cast<TPassiveComponent*>(c); part && part->current().val < 1e-3) return part;
+  return nullptr;
+}
 
 struct OptimizerWindow : ::testing::Test {
   ShellEnv env;

@@ -28,9 +28,7 @@ TEST_F(OptimizerOnScreen, AnRcLowPassIsOptimisedThroughTheWindow) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
   const double C0 = cornerCapacitance();
   TGenFilter* p = openRcLowPass(form, 2 * C0);
-  TPassiveComponent* cap = nullptr;
-  for (TComponentBase* c : p->components->rlc)
-    if (auto* part = dynamic_cast<TPassiveComponent*>(c); part && part->current().val < 1e-3) cap = part;
+  TPassiveComponent* cap = capacitorOf(p);
   ASSERT_NE(cap, nullptr);
   cap->optM = true;
   form.show();

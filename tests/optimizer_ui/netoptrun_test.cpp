@@ -14,12 +14,6 @@
 namespace trevum::testing {
 namespace {
 
-TPassiveComponent* capacitorOf(TGenFilter* p) {
-  for (TComponentBase* c : p->components->rlc)
-    if (auto* part = dynamic_cast<TPassiveComponent*>(c); part && part->current().val < 1e-3) return part;
-  return nullptr;
-}
-
 // The project's place in the main window's list.
 int placeOf(const TTrevumMainForm& form, const TGenFilter* p) {
   int i = 0;
