@@ -638,7 +638,7 @@ void TNetOpt::updateFromProject(bool reloadPresets) {
     }
   }
   showFileNames();
-  undo->setEnabled(!running && undoProject_ && undoProject_ == p && !p->editMode);
+  undo->setEnabled(undoAvailable());
 }
 
 void TNetOpt::showFileNames() {

@@ -187,6 +187,8 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   void stop();
   // The run's project is gone or no longer current.
   bool runProjectLost() const;
+  // Undo may run: idle, after a Stop outside edit mode, on the project its copy came from.
+  bool undoAvailable() const;
   // Snaps the optimised device blocks of the run's project onto their grids.
   void snapDevices();
   void saveUndoCopy(TGenFilter* p);
@@ -210,6 +212,8 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   std::string undoCopy_;
   std::vector<std::vector<TUnitCopy>> unitCopies_;
   TGenFilter* undoProject_ = nullptr;
+  // The last Stop left an undo (it was not made in edit mode).
+  bool undoReady_ = false;
   TGenFilter* runProject_ = nullptr;
 };
 

@@ -38,6 +38,11 @@ std::vector<TTSDriverComponent*> tsDrivers(const TGenFilter& p) {
 
 }  // namespace
 
+bool TNetOpt::undoAvailable() const {
+  const TGenFilter* p = shell_ ? shell_->currentProject : nullptr;
+  return running != 1 && undoReady_ && undoProject_ && undoProject_ == p && !p->editMode;
+}
+
 bool TNetOpt::runProjectLost() const {
   return !runProject_ || !shell_ || shell_->currentProject != runProject_;
 }
@@ -58,6 +63,7 @@ void TNetOpt::startStopClick() {
   p->modified = true;
   shell_->updateModified();
 
+  undoReady_ = false;
   undo->setEnabled(false);
   running = 1;
   runProject_ = p;
@@ -95,12 +101,15 @@ void TNetOpt::saveUndoCopy(TGenFilter* p) {
 
 void TNetOpt::stop() {
   TGenFilter* p = shell_->currentProject;
-  const bool lost = runProjectLost();
   running = 0;
   showRunText(startStop, false);
   timer.stop();
-  undo->setEnabled(!lost && p && !p->editMode && undoProject_ == p);
-  if (!lost) snapDevices();
+  // A run stopped by edit mode has no undo; one stopped by another project
+  // keeps it for when its project is current again.
+  undoReady_ = runProject_ && !runProject_->editMode;
+  undo->setEnabled(undoAvailable());
+  // The run's project, current or not, while it is open.
+  snapDevices();
   setPointStep(1);
   if (p) {
     engine().computeTargets();
@@ -153,7 +162,8 @@ void TNetOpt::step() {
 
 void TNetOpt::undoClick() {
   TGenFilter* p = shell_->currentProject;
-  if (running == 1 || !p || p != undoProject_ || p->editMode || !undo->isEnabled()) return;
+  if (!p || !undoAvailable()) return;
+  undoReady_ = false;
   undo->setEnabled(false);
   // The old project is freed by the restore: it is no longer ours to watch.
   undoProject_ = nullptr;

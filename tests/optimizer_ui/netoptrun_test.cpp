@@ -252,9 +252,12 @@ TEST_F(OptimizerRun, AnotherProjectOrEditModeStopsTheRunAtTheNextTick) {
   EXPECT_FALSE(w->undo->isEnabled());
   EXPECT_TRUE(storeEnabled(1));
 
-  // Edit mode: the run stops, Undo stays disabled.
+  // Its own project current again: its undo is there.
   form.filterComboBoxChange(placeOf(form, project));
   ASSERT_EQ(form.currentProject, project);
+  EXPECT_TRUE(w->undo->isEnabled());
+
+  // Edit mode: the run stops, Undo stays disabled, also out of edit mode again.
   w->startStop->click();
   ticks(w, 1);
   project->editMode = true;
@@ -262,6 +265,9 @@ TEST_F(OptimizerRun, AnotherProjectOrEditModeStopsTheRunAtTheNextTick) {
   EXPECT_EQ(w->running, 0);
   EXPECT_FALSE(w->undo->isEnabled());
   EXPECT_EQ(getPointStep(), 1);
+  project->editMode = false;
+  w->updateFromProject(false);
+  EXPECT_FALSE(w->undo->isEnabled());
 }
 
 TEST_F(OptimizerRun, StartIsRefusedUnderToleranceAnalysis) {
