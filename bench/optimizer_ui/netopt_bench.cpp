@@ -15,6 +15,8 @@
 #include "bench/shellproject.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/globals.h"
 #include "model/register.h"
 #include "optimizer/ui/netopt.h"
 #include "optimizer/ui/register.h"
@@ -35,10 +37,13 @@ void BM_OptimizerWindowValueChanged27(benchmark::State& state) {
   registered();
   bench::ThreeWay circuit;
   TTrevumMainForm form;
-  bench::openInMainForm(form, *circuit.p);
+  TGenFilter* p = bench::openInMainForm(form, *circuit.p);
   form.optimizeMenuClick();
   auto* w = dynamic_cast<TNetOpt*>(form.netOpt);
   if (!w || !w->isVisible()) return state.SkipWithError("no optimizer window");
+  sendMessage(form.handle(), WM_VALUE_CHANGED, UPDATE_MASK_EDIT, 0);
+  if (p->settings->currentRange->nPoint != MAX_POINTS || getNumPoints() != MAX_POINTS || !(p->zMag[500] < 1e6))
+    return state.SkipWithError("the crossover did not arrive in the main window as built");
   for (auto _ : state) {
     sendMessage(form.handle(), WM_VALUE_CHANGED, UPDATE_MASK_EDIT, 0);
     benchmark::ClobberMemory();

@@ -1,6 +1,7 @@
 // The optimizer window's run: Start with its undo copy, the timer and the
 // steps, Stop, Undo and closing.
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
