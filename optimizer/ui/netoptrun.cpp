@@ -202,6 +202,14 @@ void TNetOpt::restoreUnits(TGenFilter* p) {
 }
 
 void TNetOpt::projectEvent(TGenFilter* p, TMainFormBase::TProjectEvent e) {
+  if (e != TMainFormBase::TProjectEvent::rebuilt && shell_ && p == shell_->currentProject) {
+    // The plot and the box list point into the shown project's parts until the next refresh.
+    for (int i = TNetOptEngine::FIRST_RADIATOR_SLOT; i < TCurves::MAX_CURVES; ++i)
+      levelSet.curves[std::size_t(i)] = nullptr;
+    impedanceSet.clear();
+    phaseCurve.values = engine().simPhase.data();
+    opt.boxes.clear();
+  }
   if (e != TMainFormBase::TProjectEvent::closing) return;
   if (p == undoProject_) {
     undoProject_ = nullptr;
