@@ -402,3 +402,43 @@ TEST_F(OptimizerWindow, TheRealWindowComesFromTheToolsMenuAndFollowsTheChangeLoo
 
 }  // namespace
 }  // namespace trevum::testing
+
+namespace trevum::testing {
+namespace {
+
+TEST_F(OptimizerWindow, TheDriverListNamesRadiationAfterItsSource) {
+  TGenFilter* p = openRcLowPass(form, cornerCapacitance());
+  TComponentBase* driver = createComponent(COMP_TS_DRIVER, p);
+  ASSERT_NE(driver, nullptr);
+  driver->pt[0] = {60, 120};
+  driver->nickName = "Woofer";
+  p->components->append(driver);
+  std::vector<TComponentBase*> radiation;
+  for (const char* own : {"front", ""}) {
+    TComponentBase* r = createComponent(COMP_RADIATION, p);
+    ASSERT_NE(r, nullptr);
+    r->pt[0] = {100 + 20 * int(radiation.size()), 120};
+    r->nickName = own;
+    p->components->append(r);
+    radiation.push_back(r);
+  }
+  p->rebuildNetwork();
+  for (TComponentBase* r : radiation) {
+    r->refNum = driver->num;
+    r->resolveLinks(false);
+  }
+  p->rebuildNetwork();
+  p->radiator[1] = true;
+  TNetOpt* w = open();
+  ASSERT_EQ(w->driverList->count(), p->components->radiators.count);
+  std::vector<std::string> names;
+  for (int i = 0; i < w->driverList->count(); ++i) names.push_back(w->driverList->item(i)->text().toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{"Woofer,front", "Woofer"}));
+  EXPECT_EQ(w->driverList->item(1)->checkState(), Qt::Checked);
+  // A click sets the project's flag.
+  tick(w->driverList, 0, true);
+  EXPECT_TRUE(p->radiator[0]);
+}
+
+}  // namespace
+}  // namespace trevum::testing
