@@ -152,6 +152,15 @@ void TTSDriverComponent::addSpeaker(const std::string* path) {
   selectSpeaker();
 }
 
+void TTSDriverComponent::replaceUnits(TTSSpeaker* list) {
+  if (!list) return;
+  clearUnits();
+  units = list;
+  for (TTSSpeaker* u = units; u; u = u->next) u->owner = this;
+  selectSpeaker();
+  updateCurveNames();
+}
+
 void TTSDriverComponent::deleteSpeaker() {
   if (!units || !units->next || !current) return;
   TTSSpeaker** at = &units;

@@ -67,6 +67,9 @@ class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
   void addSpeaker(const std::string* path);
   // Removes the current unit unless it is the only one.
   void deleteSpeaker();
+  // Takes a whole list of units (owned from now on) in place of its own,
+  // keeping the selected index where the list is long enough.
+  void replaceUnits(TTSSpeaker* list);
   // Makes the unit at dIndex current and lists its parameters.
   void selectSpeaker();
   int saveUnt(const std::string& path) { return current->saveUnt(path); }

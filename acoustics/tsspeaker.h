@@ -134,6 +134,9 @@ class TTSSpeaker {
   // The unit's text form, as saveUnt writes it.
   void save(TextFile& f) const;
   void loadUnt(const std::string& path);
+  // Reads the text form `save` writes, from the line after its first one
+  // (a copy kept in memory); the file name and flags are the caller's.
+  void load(TextFile& f);
 
   TComp& param(int i) const { return *params[std::size_t(i)]; }
   double value(int i) const { return params[std::size_t(i)]->val; }

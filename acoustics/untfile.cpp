@@ -188,6 +188,15 @@ void TTSSpeaker::loadUnt(const std::string& path) {
   modified = false;
 }
 
+void TTSSpeaker::load(TextFile& f) {
+  readText(f);
+  loaded = true;
+  if (hf.data) {
+    hf.data->fName = hf.fName;
+    hf.data->load("");
+  }
+}
+
 bool TTSSpeaker::parseLegacy(const std::string& bytes, TRecord& out) {
   const ByteReader r(bytes);
   int version = 0;

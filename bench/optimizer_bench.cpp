@@ -15,7 +15,7 @@
 #include "bench/circuits.h"
 #include "bench/systems.h"
 #include "model/passive.h"
-#include "optimizer/netopt.h"
+#include "optimizer/netoptstep.h"
 #include "optimizer/netoptengine.h"
 #include "optimizer/netoptsettings.h"
 #include "optimizer/tolanalysis.h"
@@ -140,9 +140,9 @@ void BM_TolBaseline(benchmark::State& state) {
 BENCHMARK(BM_TolBaseline)->Unit(benchmark::kMillisecond);
 
 // The trial made reachable.
-class BenchOpt : public TNetOpt {
+class BenchOpt : public TNetOptStep {
  public:
-  using TNetOpt::TNetOpt;
+  using TNetOptStep::TNetOptStep;
   double trialOf(TComponentBase* c) { return trial(c); }
 };
 

@@ -290,6 +290,11 @@ void TGenFilter::adoptSettings(TGenFilter& old) {
   ownsSettings_ = true;
 }
 
+void TGenFilter::shareSettings(TGenFilter& project) {
+  if (!isSet || ownsSettings_ || &project == this) return;
+  settings = project.settings;
+}
+
 void TGenFilter::activate() {
   if (mainForm && mainForm->openComponentDialog) mainForm->closeComponentDialog();
   setModifiedTarget(&modified);

@@ -108,6 +108,9 @@ class TGenFilter {
   // settings they share, so destroying `old` leaves them alone. Nothing
   // happens unless `old` owns the settings this object uses.
   void adoptSettings(TGenFilter& old);
+  // A filter set handed to another project (the optimizer's undo) shares
+  // that project's settings from now on; a set with settings of its own keeps them.
+  void shareSettings(TGenFilter& project);
   void drawSchematic(TCanvas& canvas, bool showNodes);
   // Every component reloads its data files on the current grid.
   void reloadDataFiles();

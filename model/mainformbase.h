@@ -117,8 +117,11 @@ class TMainFormBase {
   enum class TProjectEvent { componentGone, rebuilt, closing };
   // Set by the tolerance engine for its life; none by default.
   std::function<void(TGenFilter*, TProjectEvent)> projectWatcher;
+  // Set by the optimizer window while it exists: its undo copy belongs to one project.
+  std::function<void(TGenFilter*, TProjectEvent)> optimizerWatcher;
   void projectEvent(TGenFilter* project, TProjectEvent event) {
     if (projectWatcher) projectWatcher(project, event);
+    if (optimizerWatcher) optimizerWatcher(project, event);
   }
 
   // The emulator engine's design tables and audio settings (not owned here).

@@ -96,7 +96,7 @@ void TTrevumMainForm::storeVariant(int n, bool ask) {
 
 void TTrevumMainForm::recallVariant(int n) {
   TGenFilter* old = currentProject;
-  if (!old || !isArea(n) || !old->setUsed[n] || !old->sets[n]) return;
+  if (!old || !isArea(n) || !old->setUsed[n] || !old->sets[n] || optimizerRunning()) return;
   for (int i = FIRST_AREA; i <= LAST_AREA; ++i) schematic->recallButtons[i]->setEnabled(false);
   {
     // Audio callbacks only try the lock: they skip their blocks until the
@@ -161,6 +161,13 @@ void TTrevumMainForm::recallVariant(int n) {
     schematic->showCurrentSet();
   }
   for (int i = FIRST_AREA; i <= LAST_AREA; ++i) schematic->recallButtons[i]->setEnabled(currentProject->setUsed[i]);
+}
+
+void TTrevumMainForm::setVariantButtons(bool optimizerRunning) {
+  for (int i = FIRST_AREA; i <= LAST_AREA; ++i) {
+    schematic->storeButtons[i]->setEnabled(!optimizerRunning);
+    schematic->recallButtons[i]->setEnabled(!optimizerRunning && currentProject && currentProject->setUsed[i]);
+  }
 }
 
 // ---- the schematic's store/recall bar ---------------------------------------

@@ -425,7 +425,8 @@ bool TSchematic::draw(bool withGrid) {
     const QString name = QString::fromStdString(p->setNames[n]);
     storeButtons[n]->setToolTip(name);
     recallButtons[n]->setToolTip(name);
-    recallButtons[n]->setEnabled(p->setUsed[n]);
+    // None while the optimizer steps the project.
+    recallButtons[n]->setEnabled(p->setUsed[n] && !mainForm->optimizerRunning());
   }
   {
     const QSignalBlocker block(pageList);

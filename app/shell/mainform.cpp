@@ -395,6 +395,9 @@ TTrevumMainForm::~TTrevumMainForm() {
   closeComponentDialog();
   // Its controls point into the projects freed below.
   delete genSettingsDialog.data();
+  // The optimizer window watches the projects freed below.
+  delete netOpt;
+  netOpt = nullptr;
   if (emulatorDialog) {
     emulatorDialog->close();
     delete emulatorDialog;

@@ -73,9 +73,6 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   TGenFilter* projects = nullptr;  // "Templates", "User defined templates", "Scratch pad", then the user's
   TSchematic* schematic = nullptr;
   TGraph* graph = nullptr;
-  TNetOptSettings* netOptSettings = nullptr;  // the current preset
-  TNetOptSettings* netOptSettingsFirst = nullptr;
-  int netOptSettingsCount = 0;
   TOptimizerWindow* netOpt = nullptr;
   TEmulatorWindow* emulatorDialog = nullptr;
   // Freed when closed: the next Settings command makes a new one.
@@ -196,6 +193,11 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // Makes area n's copy the current project, in its place, under the project
   // lock, and stores it back into area n.
   void recallVariant(int n);
+  void setVariantButtons(bool optimizerRunning) override;
+  TGenFilter* restoreProject(TGenFilter* old, const std::string& copy,
+                             const std::function<void(TGenFilter&)>& prepare) override;
+  // The optimizer window exists and steps.
+  bool optimizerRunning() const { return netOpt && netOpt->running == 1; }
 
   // ---- TMainFormBase and TShell ----
   QObject* handle() override { return this; }

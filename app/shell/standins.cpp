@@ -42,8 +42,6 @@ void noteStandInCall(TTrevumMainForm* mainForm, const char* call) {
   if (mainForm) mainForm->callLog.note(call);
 }
 
-TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}
-
 TTolAnalysisD::TTolAnalysisD(TTrevumMainForm* mainForm)
     : TStandInWindow(mainForm, "TolAnalysis", "Tolerance analysis", "") {}
 

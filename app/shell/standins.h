@@ -66,15 +66,7 @@ class TStandInWindow : public Window {
   TTrevumMainForm* mainForm_;
 };
 
-// The optimizer and tolerance windows: made by the Tools menu,
-// absent until then.
-class TNetOpt : public TStandInWindow<TOptimizerWindow> {
- public:
-  explicit TNetOpt(TTrevumMainForm* mainForm);
-  void updateFromProject(bool reloadPresets) override {
-    note(reloadPresets ? "TNetOpt::updateFromProject(true)" : "TNetOpt::updateFromProject(false)");
-  }
-};
+// The tolerance window: made by the Tools menu, absent until then.
 class TTolAnalysisD : public TStandInWindow<TToleranceWindow> {
  public:
   explicit TTolAnalysisD(TTrevumMainForm* mainForm);

@@ -78,7 +78,12 @@ void TTrevumMainForm::optimizeMenuClick() {
     toFront(netOpt);
     return;
   }
-  netOpt = new TNetOpt(this);
+  QWidget* w = makeToolWindow("TNetOpt", *this);
+  netOpt = dynamic_cast<TOptimizerWindow*>(w);
+  if (!netOpt) {
+    delete w;
+    return;
+  }
   netOpt->show();
   updateSchematic();
 }

@@ -1,10 +1,13 @@
 #include "optimizer/ui/register.h"
 
+#include "optimizer/ui/netopt.h"
 #include "widgets/shell.h"
 #include "widgets/toolwindows.h"
 
 namespace trevum {
 
-void registerOptimizerWindows() {}
+void registerOptimizerWindows() {
+  registerToolWindow("TNetOpt", [](TShell& shell) -> QWidget* { return new TNetOpt(shell.mainWindow(), &shell); });
+}
 
 }  // namespace trevum

@@ -28,7 +28,7 @@ struct ChangeLoop : ::testing::Test {
   ShellEnv env;
   TTrevumMainForm form;
   ChangeLoop() {
-    form.netOpt = new TNetOpt(&form);
+    form.netOpt = new OptimizerStandIn(form);
     form.emulatorDialog = new EmulatorStandIn(form);
     form.emulatorDialog->show();
     form.snapshots = new TSnapshots(&form);

@@ -80,6 +80,8 @@ TEST(ToolsMenu, ARunningToolRefusesTheOthersAndAStoppedOneIsHidden) {
   // The registry serves only the main window here.
   RegisteredWindow emulator("TEmulatorDialog",
                             [](TShell& s) { return new EmulatorStandIn(static_cast<TTrevumMainForm&>(s)); });
+  RegisteredWindow optimizer("TNetOpt",
+                             [](TShell& s) { return new OptimizerStandIn(static_cast<TTrevumMainForm&>(s)); });
   struct Case {
     ETool started;
     ETool other;

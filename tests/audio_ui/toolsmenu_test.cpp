@@ -18,6 +18,7 @@ TEST(AudioToolsMenu, EmulatorAndMergeToolWindowsComeFromTheToolsMenu) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
   registerAudioWindows();
+  registerToolWindow("TNetOpt", [](TShell& s) { return new OptimizerStandIn(static_cast<TTrevumMainForm&>(s)); });
   TTrevumMainForm form;
   form.emulatorMenuClick();
   auto* emulator = dynamic_cast<TEmulatorDialog*>(form.emulatorDialog);
@@ -36,7 +37,7 @@ TEST(AudioToolsMenu, EmulatorAndMergeToolWindowsComeFromTheToolsMenu) {
   form.QOVtool1Click();
   EXPECT_NE(dynamic_cast<TQovForm*>(form.qovForm), nullptr);
   EXPECT_TRUE(form.missingWindows.empty());
-  for (const char* name : {"TEmulatorDialog", "TseqProbe", "TQovForm"}) registerToolWindow(name, {});
+  for (const char* name : {"TEmulatorDialog", "TseqProbe", "TQovForm", "TNetOpt"}) registerToolWindow(name, {});
 }
 
 }  // namespace

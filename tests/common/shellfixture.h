@@ -130,4 +130,16 @@ class EmulatorStandIn : public TEmulatorWindow {
   TTrevumMainForm& form_;
 };
 
+// The optimizer window as the main window and the schematic drive it, noted in the call log.
+class OptimizerStandIn : public TOptimizerWindow {
+ public:
+  explicit OptimizerStandIn(TTrevumMainForm& form) : TOptimizerWindow(&form, Qt::Window), form_(form) {}
+  void updateFromProject(bool reloadPresets) override {
+    form_.callLog.note(reloadPresets ? "TNetOpt::updateFromProject(true)" : "TNetOpt::updateFromProject(false)");
+  }
+
+ private:
+  TTrevumMainForm& form_;
+};
+
 }  // namespace trevum::testing

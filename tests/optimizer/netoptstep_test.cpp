@@ -20,7 +20,7 @@
 #include "filters/gscomponent.h"
 #include "model/blocks.h"
 #include "model/passive.h"
-#include "optimizer/netopt.h"
+#include "optimizer/netoptstep.h"
 #include "optimizer/netoptsettings.h"
 #include "platform/random.h"
 #include "tests/common/componentfixture.h"
@@ -37,9 +37,9 @@ struct OptimizerForm : TMainFormBase {
 
 // Answers the scripted errors in order, then a large one, and notes what
 // each trial saw.
-class ScriptedOpt : public TNetOpt {
+class ScriptedOpt : public TNetOptStep {
  public:
-  using TNetOpt::TNetOpt;
+  using TNetOptStep::TNetOptStep;
   struct Trial {
     TComponentBase* comp;
     bool quick;
@@ -90,7 +90,7 @@ class Project {
   }
   // One step that starts with the given counter (3: the step counts from 0).
   void step(int counterBefore = 3) {
-    TNetOpt::stepCounter = counterBefore;
+    TNetOptStep::stepCounter = counterBefore;
     opt.step();
   }
 
@@ -155,7 +155,7 @@ TEST(OptimizerStep, TheCounterSkipsTheFirstPassiveParts) {
   Project pr;
   std::vector<TPassiveComponent*> parts;
   for (int i = 0; i < 4; ++i) parts.push_back(pr.part(COMP_RESISTOR, 10 + i));
-  TNetOpt::stepCounter = 2;
+  TNetOptStep::stepCounter = 2;
   // Every probe ends at its first continuation: two trials each.
   for (int s = 0; s < 4; ++s) pr.opt.step();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(pr.opt.trialsOf(parts[std::size_t(i)]), 2 * (i + 1)) << "part " << i;
@@ -478,7 +478,7 @@ TEST(OptimizerStep, WithoutARunOnlySimulatesAndRefreshes) {
   QCoreApplication::processEvents();
   EXPECT_EQ(c->current().val, 8);
   EXPECT_TRUE(pr.opt.trials.empty());
-  EXPECT_EQ(TNetOpt::stepCounter, 2);
+  EXPECT_EQ(TNetOptStep::stepCounter, 2);
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(schematics, 1);
   EXPECT_EQ(level, 87.5);
@@ -554,7 +554,7 @@ TEST(OptimizerStep, AnRcLowPassConvergesOnItsCorner) {
     TNetOptSettings preset(&c.tp.mf);
     preset.netOptTo = TNetOptSettings::TO_TRANSFER_FUNCTION;
     preset.lp = {1000, 1, 0, 0.707, true, TNetOptSettings::BUTTERWORTH};
-    TNetOpt opt(&c.tp.mf);
+    TNetOptStep opt(&c.tp.mf);
     opt.engine.preset = &preset;
     opt.engine.computeTargets();
     opt.running = true;

@@ -21,17 +21,17 @@ class TDriveRack;
 struct TDriveRackC;
 struct TDeviceSteps;
 
-class TNetOpt {
+class TNetOptStep {
  public:
   // Continuation steps after a probe.
   static constexpr int OPT_MAX_CONTINUATION = 10;
   // One direction flag per position of the project's passive-part list.
   static constexpr int MAX_DIRECTIONS = 1000;
 
-  explicit TNetOpt(TMainFormBase* mainForm);
-  virtual ~TNetOpt() = default;
-  TNetOpt(const TNetOpt&) = delete;
-  TNetOpt& operator=(const TNetOpt&) = delete;
+  explicit TNetOptStep(TMainFormBase* mainForm);
+  virtual ~TNetOptStep() = default;
+  TNetOptStep(const TNetOptStep&) = delete;
+  TNetOptStep& operator=(const TNetOptStep&) = delete;
 
   // One step: the passes when a run is on, then a full simulation and the
   // window's refresh; all of it under the project lock.

@@ -1,4 +1,4 @@
-#include "optimizer/netopt.h"
+#include "optimizer/netoptstep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@
 
 namespace trevum {
 
-int TNetOpt::stepCounter = 0;
+int TNetOptStep::stepCounter = 0;
 
 namespace {
 
@@ -39,14 +39,14 @@ double draw() { return double(random15()) / RAND_MAX_15; }
 
 }  // namespace
 
-TNetOpt::TNetOpt(TMainFormBase* mainForm) : engine(mainForm), mainForm_(mainForm) {}
+TNetOptStep::TNetOptStep(TMainFormBase* mainForm) : engine(mainForm), mainForm_(mainForm) {}
 
-double TNetOpt::trial(TComponentBase* changed) {
+double TNetOptStep::trial(TComponentBase* changed) {
   engine.simulate(changed ? changed->nodes[1] : 0);
   return engine.errorValue();
 }
 
-void TNetOpt::step() {
+void TNetOptStep::step() {
   if (!mainForm_) return;
   std::lock_guard<ProjectLock> hold(mainForm_->projectLock);
   const TNetOptSettings* preset = engine.preset;
@@ -71,14 +71,14 @@ void TNetOpt::step() {
   if (mainForm_->openComponentDialog) postMessage(mainForm_->openComponentDialog, WM_VALUE_CHANGED, CHANGE_REFRESH, 0);
 }
 
-void TNetOpt::setError(double e) { error = cformat("%f", e); }
+void TNetOptStep::setError(double e) { error = cformat("%f", e); }
 
-void TNetOpt::takeMessage() {
+void TNetOptStep::takeMessage() {
   std::string m;
   if (takePendingMessage(m)) alarm.push_back(m);
 }
 
-void TNetOpt::probeAndContinue(const TProbe& p, double c, double cNext) {
+void TNetOptStep::probeAndContinue(const TProbe& p, double c, double cNext) {
   auto setTo = [&](double v) {
     p.set(v);
     if (p.recompute) p.recompute();
@@ -101,7 +101,7 @@ void TNetOpt::probeAndContinue(const TProbe& p, double c, double cNext) {
   takeMessage();
 }
 
-double TNetOpt::twoSided(TComponentBase* comp, double* value, double up, double down,
+double TNetOptStep::twoSided(TComponentBase* comp, double* value, double up, double down,
                          const std::function<void()>& recompute, double* best) {
   *value = up;
   recompute();
@@ -114,7 +114,7 @@ double TNetOpt::twoSided(TComponentBase* comp, double* value, double up, double 
   return eu;
 }
 
-void TNetOpt::passivePass() {
+void TNetOptStep::passivePass() {
   const double s = engine.preset->stepSize;
   const TComponentList& rlc = mainForm_->currentProject->components->rlc;
   for (int i = stepCounter; i < std::min(rlc.count, MAX_DIRECTIONS); ++i) {
@@ -130,7 +130,7 @@ void TNetOpt::passivePass() {
   }
 }
 
-void TNetOpt::delayPass() {
+void TNetOptStep::delayPass() {
   const double s = engine.preset->stepSize;
   const TGenSettings& settings = *mainForm_->currentProject->settings;
   for (TComponentBase* b : mainForm_->currentProject->components->all) {
@@ -145,7 +145,7 @@ void TNetOpt::delayPass() {
   }
 }
 
-void TNetOpt::transferFunctionPass() {
+void TNetOptStep::transferFunctionPass() {
   const double s = engine.preset->stepSize;
   for (TComponentBase* b : mainForm_->currentProject->components->gsBlocks) {
     auto* g = dynamic_cast<TGsComponent*>(b);
@@ -193,7 +193,7 @@ void TNetOpt::transferFunctionPass() {
   }
 }
 
-void TNetOpt::gainPass() {
+void TNetOptStep::gainPass() {
   const double s = engine.preset->stepSize;
   for (TComponentBase* b : mainForm_->currentProject->components->gains) {
     auto* g = dynamic_cast<TGainComponent*>(b);
@@ -217,7 +217,7 @@ struct TDeviceSteps {
 // the error of its last upward trial in eu. `gainStep(block, a, up, x)`
 // answers the gain one step up or down from a.
 template <class Block, class GainStep, class Parts>
-void TNetOpt::devicePass(GainStep gainStep, Parts parts) {
+void TNetOptStep::devicePass(GainStep gainStep, Parts parts) {
   const double s = engine.preset->stepSize;
   for (TComponentBase* c : mainForm_->currentProject->components->all) {
     auto* b = dynamic_cast<Block*>(c);
@@ -243,7 +243,7 @@ void TNetOpt::devicePass(GainStep gainStep, Parts parts) {
 }
 
 template <class Block>
-void TNetOpt::xoeqPass(const TDeviceSteps& steps) {
+void TNetOptStep::xoeqPass(const TDeviceSteps& steps) {
   auto gainStep = [&steps](Block*, double a, bool up, double x) { return steps.gain(a, up, x); };
   devicePass<Block>(gainStep, [&](Block* b, double x, std::optional<double>& eu) {
     auto recompute = [b, this] { b->compute(jOmega_); };
@@ -265,7 +265,7 @@ void TNetOpt::xoeqPass(const TDeviceSteps& steps) {
 
 // A DriveRack cell steps itself in place: both trials start from the value
 // it held before them.
-double TNetOpt::cellTrial(TComponentBase* block, TDriveRack& cell, TDriveRackC& c,
+double TNetOptStep::cellTrial(TComponentBase* block, TDriveRack& cell, TDriveRackC& c,
                           void (TDriveRack::*stepper)(bool, double), double x) {
   const double a = c.val;
   (cell.*stepper)(true, x);
@@ -276,7 +276,7 @@ double TNetOpt::cellTrial(TComponentBase* block, TDriveRack& cell, TDriveRackC& 
   return twoSided(block, &c.val, up, down, [block, this] { block->compute(jOmega_); });
 }
 
-void TNetOpt::driveRackPasses() {
+void TNetOptStep::driveRackPasses() {
   // The block's gain steps itself in place too.
   auto gainStep = [](TDriveRackBlock* b, double a, bool up, double x) {
     double& g = b->channel().gain;
@@ -310,13 +310,13 @@ void TNetOpt::driveRackPasses() {
   });
 }
 
-void TNetOpt::devicePasses() {
+void TNetOptStep::devicePasses() {
   xoeqPass<TBehringerDCX2496Component>({dcxStepFreq, dcxStepQ, dcxStepGain});
   driveRackPasses();
   xoeqPass<TXTAXOComponent>({xtaStepFreq, xtaStepQ, xtaStepGain});
 }
 
-void TNetOpt::boxSidePass() {
+void TNetOptStep::boxSidePass() {
   const double s = engine.preset->stepSize;
   for (TComponentBase* b : mainForm_->currentProject->components->all) {
     auto* box = dynamic_cast<TBoxComponentBase*>(b);
@@ -336,7 +336,7 @@ void TNetOpt::boxSidePass() {
   }
 }
 
-void TNetOpt::lockTotalVolume(TBoxComponent* moved) {
+void TNetOptStep::lockTotalVolume(TBoxComponent* moved) {
   const TNetOptSettings& preset = *engine.preset;
   if (!moved->lockSumVolume || !preset.box.lockTotalVolume || preset.netOptTo == TNetOptSettings::TO_IMPEDANCE)
     return;
