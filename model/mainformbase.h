@@ -113,8 +113,10 @@ class TMainFormBase {
 
   // What a project tells the tool that may be stepping it, so the tool lets
   // go of the project's parts first: a component is about to be destroyed,
-  // the network was rebuilt, the project itself is about to be destroyed.
-  enum class TProjectEvent { componentGone, rebuilt, closing };
+  // the network was rebuilt, the project itself is about to be destroyed,
+  // parameters of a component are about to be replaced (a loudspeaker unit
+  // deleted, or another one made current).
+  enum class TProjectEvent { componentGone, rebuilt, closing, partsGone };
   // Set by the tolerance engine for its life; none by default.
   std::function<void(TGenFilter*, TProjectEvent)> projectWatcher;
   void projectEvent(TGenFilter* project, TProjectEvent event) {

@@ -11,6 +11,7 @@ class QWidget;
 namespace trevum {
 
 class TEmulator;
+class TTolAnalysis;
 
 class TShell : public TMainFormBase {
  public:
@@ -20,6 +21,11 @@ class TShell : public TMainFormBase {
   // The live emulator (the audio tools' engine; also TMainFormBase::emulator),
   // made and freed by the main window.
   TEmulator* emulatorEngine = nullptr;
+
+  // The one tolerance engine, made and freed by the main window.
+  TTolAnalysis* tolAnalysis = nullptr;
+  // Enables or disables the general-settings window when it is open.
+  virtual void enableGenSettings(bool enabled) {}
 };
 
 }  // namespace trevum

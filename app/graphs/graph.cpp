@@ -390,24 +390,6 @@ QImage TGraph::activeBitmap(int width, int height) {
   return bitmap.image();
 }
 
-void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part) {
-  TPrinterCanvas printer(setup);
-  if (!printer.ok()) return showPrintFailed(setup);
-  printer.bkMode = TRANSPARENT;
-  printer.setMapMode(MM_ANISOTROPIC);
-  const TSize page = printer.pageSize();
-  if (bitmap.isNull()) bitmap = TImageCanvas(TGraph::WORLD_WIDTH, TGraph::WORLD_HEIGHT).image();
-  const int w = bitmap.width(), h = bitmap.height();
-  const double s = std::min(double(page.cx) / w, double(page.cy) / h);
-  printer.setWindowExt(w, h);
-  printer.setViewportExt(int(part * s * w), int(part * s * h));
-  printer.setViewportOrg(int(0.1 * s * w), int(0.1 * s * h));
-  printer.brush = {clWhite, bsSolid};
-  printer.fillRect({0, 0, w, h});
-  printer.stretchImage({0, 0, w, h}, bitmap);
-  if (!printer.endDoc()) showPrintFailed(setup);
-}
-
 void TGraph::menuPrintClick() {
   std::optional<PrintSetup> setup = choosePrinter();
   if (!setup) return;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/messages.h"
+#include "platform/printer.h"
 
 class QLabel;
 class QStatusBar;
@@ -29,9 +30,6 @@ struct PrintSetup;
 
 // The two status panels (150 and 50 pixels) of the graph windows; answers panel 0, the read-out's.
 QLabel* addStatusPanels(QStatusBar* bar);
-// Prints a plot's picture on one page: the limiting dimension's `part`,
-// inset by 10 % (a null picture prints a white one of the world size).
-void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part);
 
 class TGraph : public QMainWindow, public MessageReceiver {
  public:

@@ -44,7 +44,4 @@ void noteStandInCall(TTrevumMainForm* mainForm, const char* call) {
 
 TNetOpt::TNetOpt(TTrevumMainForm* mainForm) : TStandInWindow(mainForm, "NetOpt", "Optimizer", "") {}
 
-TTolAnalysisD::TTolAnalysisD(TTrevumMainForm* mainForm)
-    : TStandInWindow(mainForm, "TolAnalysis", "Tolerance analysis", "") {}
-
 }  // namespace trevum

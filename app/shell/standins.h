@@ -12,7 +12,6 @@
 #include "model/grammar.h"
 #include "platform/textfile.h"
 #include "widgets/optimizerwindow.h"
-#include "widgets/tolerancewindow.h"
 
 namespace trevum {
 
@@ -66,19 +65,13 @@ class TStandInWindow : public Window {
   TTrevumMainForm* mainForm_;
 };
 
-// The optimizer and tolerance windows: made by the Tools menu,
-// absent until then.
+// The optimizer window: made by the Tools menu, absent until then.
 class TNetOpt : public TStandInWindow<TOptimizerWindow> {
  public:
   explicit TNetOpt(TTrevumMainForm* mainForm);
   void updateFromProject(bool reloadPresets) override {
     note(reloadPresets ? "TNetOpt::updateFromProject(true)" : "TNetOpt::updateFromProject(false)");
   }
-};
-class TTolAnalysisD : public TStandInWindow<TToleranceWindow> {
- public:
-  explicit TTolAnalysisD(TTrevumMainForm* mainForm);
-  void redraw() override { note("TTolAnalysisD::redraw"); }
 };
 
 }  // namespace trevum

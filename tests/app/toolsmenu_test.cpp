@@ -80,6 +80,8 @@ TEST(ToolsMenu, ARunningToolRefusesTheOthersAndAStoppedOneIsHidden) {
   // The registry serves only the main window here.
   RegisteredWindow emulator("TEmulatorDialog",
                             [](TShell& s) { return new EmulatorStandIn(static_cast<TTrevumMainForm&>(s)); });
+  RegisteredWindow tolerance("TTolAnalysisD",
+                             [](TShell& s) { return new ToleranceStandIn(static_cast<TTrevumMainForm&>(s)); });
   struct Case {
     ETool started;
     ETool other;
