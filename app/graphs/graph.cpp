@@ -91,18 +91,6 @@ const char* const TGraph::CAPTIONS[NUM_PLOTS] = {"Sound pressure level",
                                                  "Horn throat impedance",
                                                  "In-box pressure"};
 
-QLabel* addStatusPanels(QStatusBar* bar) {
-  bar->setObjectName("StatusBar");
-  bar->setSizeGripEnabled(false);
-  auto* panel0 = new QLabel(bar);
-  panel0->setFixedWidth(150);
-  auto* panel1 = new QLabel(bar);
-  panel1->setFixedWidth(50);
-  bar->addWidget(panel0);
-  bar->addWidget(panel1);
-  return panel0;
-}
-
 TGraph::TGraph(TTrevumMainForm* mainForm) : QMainWindow(mainForm, Qt::Window), mainForm(mainForm) {
   setObjectName("Graph");
   setWindowTitle("Graphs");

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/imagewidget.h"
 #include "platform/messages.h"
 #include "platform/printer.h"
 
@@ -28,8 +29,6 @@ class TPolarMapPage;
 class TextFile;
 struct PrintSetup;
 
-// The two status panels (150 and 50 pixels) of the graph windows; answers panel 0, the read-out's.
-QLabel* addStatusPanels(QStatusBar* bar);
 
 class TGraph : public QMainWindow, public MessageReceiver {
  public:

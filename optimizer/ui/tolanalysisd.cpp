@@ -123,20 +123,14 @@ void TTolAnalysisD::buildForm() {
   layout->addWidget(GraphPage, 1);
 
   auto* StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName("StatusBar");
-  StatusBar->setSizeGripEnabled(false);
-  const int widths[2] = {150, 50};
-  for (int i = 0; i < 2; ++i) {
-    statusPanels[i] = new QLabel(StatusBar);
-    statusPanels[i]->setFixedWidth(widths[i]);
-    StatusBar->addWidget(statusPanels[i]);
-  }
+  statusPanel0 = addStatusPanels(StatusBar);
   layout->addWidget(StatusBar);
 
   // Runs only while an analysis exists: it pauses while another project is current.
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(TIMER_MS);
+  Timer1->setTimerType(Qt::PreciseTimer);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
   shownRunning_ = true;  // so the first showing paints the idle button
@@ -204,10 +198,12 @@ void TTolAnalysisD::IterateBtnClick() {
   }
   // The engine clears the flag, shows the runs so far in dB and recomputes
   // the project with nominal values.
-  if (engine_->project() == p)
+  if (engine_->project() == p) {
     engine_->stop(true);
-  else
+  } else {
     p->toleranceRun = false;
+    p->computeAll();
+  }
   ended();
 }
 
@@ -246,13 +242,13 @@ void TTolAnalysisD::iterateOnce() {
 // ---- the plots --------------------------------------------------------------------
 
 void TTolAnalysisD::Cursor(int shift, int x, int y) {
-  std::string text = statusPanels[0]->text().toStdString();
+  std::string text = statusPanel0->text().toStdString();
   plotInView().mouseMove(shift, x, y, &imageInView()->canvas(), &text);
-  statusPanels[0]->setText(QString::fromStdString(text));
+  statusPanel0->setText(QString::fromStdString(text));
   if (shift & kShiftLeft) imageInView()->refresh();
 }
 
-void TTolAnalysisD::NoCursor() { statusPanels[0]->clear(); }
+void TTolAnalysisD::NoCursor() { statusPanel0->clear(); }
 
 void TTolAnalysisD::MouseDown(TImageWidget* image, int button, int shift, int x, int y) {
   if (image != imageInView()) return;

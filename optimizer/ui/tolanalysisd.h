@@ -51,7 +51,7 @@ class TTolAnalysisD : public TToleranceWindow {
   QWidget* Zmag = nullptr;
   TImageWidget* SPLmag_Image = nullptr;
   TImageWidget* Zmag_Image = nullptr;
-  QLabel* statusPanels[2] = {};
+  QLabel* statusPanel0 = nullptr;  // the cursor read-out
   QPushButton* IterateBtn = nullptr;
   QLineEdit* nIter = nullptr;
   QAction* menuPrint = nullptr;
