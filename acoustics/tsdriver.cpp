@@ -182,7 +182,7 @@ void TTSDriverComponent::selectSpeaker() {
 
 void TTSDriverComponent::unitGoing() {
   if (TMainFormBase* mf = project ? mainForm() : nullptr)
-    mf->projectEvent(project, TMainFormBase::TProjectEvent::partsGone);
+    mf->projectEvent(project, TMainFormBase::TProjectEvent::componentGone);
 }
 
 void TTSDriverComponent::setDriverIndex(int index) {

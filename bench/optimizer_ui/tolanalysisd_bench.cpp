@@ -17,6 +17,7 @@
 namespace {
 
 using namespace trevum;
+using bench::ThreeWay;
 
 // What the window sees of a main window: the crossover's project and the engine.
 struct BenchShell : TShell {
