@@ -210,7 +210,8 @@ void TTolAnalysisD::IterateBtnClick() {
 void TTolAnalysisD::Timer1Timer() {
   // A box shown by a run (a singular network) lets the timer in again.
   if (inStep_) return;
-  // Stopped by its project: a part of it deleted, its network rebuilt, closed.
+  // Stopped by its project: a part or unit of it gone, its tolerances
+  // changed by a rebuild, the project closed.
   if (!engine_->project()) return ended();
   showRunState();
   TGenFilter* p = mainForm->currentProject;
