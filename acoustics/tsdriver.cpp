@@ -167,6 +167,7 @@ void TTSDriverComponent::deleteSpeaker() {
   while (*at && *at != current) at = &(*at)->next;
   if (!*at) return;
   *at = current->next;
+  unitGoing();
   delete current;
   current = nullptr;
   if (dIndex > 0) --dIndex;
@@ -180,11 +181,17 @@ void TTSDriverComponent::selectSpeaker() {
   dIndex = std::clamp(dIndex, 0, std::max(0, dCount - 1));
   TTSSpeaker* u = units;
   for (int i = 0; u && i < dIndex; ++i) u = u->next;
+  if (u != current) unitGoing();
   current = u;
   paramCount = 0;
   if (!current) return;
   for (auto& p : current->params) addParam(p.get());
   nPins = current->dualVc ? 8 : 6;
+}
+
+void TTSDriverComponent::unitGoing() {
+  if (TMainFormBase* mf = project ? mainForm() : nullptr)
+    mf->projectEvent(project, TMainFormBase::TProjectEvent::componentGone);
 }
 
 void TTSDriverComponent::setDriverIndex(int index) {

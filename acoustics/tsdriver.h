@@ -110,6 +110,8 @@ class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
   double unitCount() const;
   int unitCountInList() const;
   void clearUnits();
+  // Tells a tool stepping the project that the current unit's parameters go.
+  void unitGoing();
   std::array<std::unique_ptr<TCurve>, 6> curves_;
 };
 

@@ -112,7 +112,8 @@ class TMainFormBase {
   std::vector<std::string> missingWindows;
 
   // What a project tells the tool that may be stepping it, so the tool lets
-  // go of the project's parts first: a component is about to be destroyed,
+  // go of the project's parts first: a component, or parameters of one (a
+  // loudspeaker unit deleted or another one made current), is about to go,
   // the network was rebuilt, the project itself is about to be destroyed.
   enum class TProjectEvent { componentGone, rebuilt, closing };
   // Set by the tolerance engine for its life; none by default.

@@ -106,17 +106,33 @@ void TTolAnalysis::start() {
   projectPoints_ = nPoints;
 }
 
-void TTolAnalysis::collect(TGenFilter& p) {
+template <class Visit>
+void TTolAnalysis::walk(TGenFilter& p, Visit&& visit) {
+  int n = 0;
   for (TComponentBase* c : p.components->all) {
     bool* sides[TComponentBase::MAX_TOLERANCE_SIDES];
     const int got = std::clamp(c->toleranceSides(sides), 0, TComponentBase::MAX_TOLERANCE_SIDES);
-    for (int k = 0; k < got && paramCount < MAX_PARAMS; ++k) {
-      params[std::size_t(paramCount)] = sides[k];
-      paramOwners[std::size_t(paramCount)] = c;
-      ++paramCount;
-    }
-    if (paramCount >= PARAM_LIMIT) break;
+    for (int k = 0; k < got && n < MAX_PARAMS; ++k) visit(n++, sides[k], c);
+    if (n >= PARAM_LIMIT) break;
   }
+}
+
+void TTolAnalysis::collect(TGenFilter& p) {
+  walk(p, [this](int i, bool* side, TComponentBase* c) {
+    params[std::size_t(i)] = side;
+    paramOwners[std::size_t(i)] = c;
+    paramCount = i + 1;
+  });
+}
+
+bool TTolAnalysis::collectsTheSame(TGenFilter& p) {
+  int n = 0;
+  bool same = true;
+  walk(p, [&](int i, bool* side, TComponentBase* c) {
+    same = same && i < paramCount && params[std::size_t(i)] == side && paramOwners[std::size_t(i)] == c;
+    n = i + 1;
+  });
+  return same && n == paramCount;
 }
 
 bool TTolAnalysis::iterate() {
@@ -172,8 +188,12 @@ void TTolAnalysis::stop(bool recompute) {
 void TTolAnalysis::projectEvent(TGenFilter* p, TMainFormBase::TProjectEvent event) {
   if (!p || p != project_) return;
   using E = TMainFormBase::TProjectEvent;
-  // A component on its way out cannot be computed with; the change that
-  // removes it recomputes the project. A closing project is not recomputed.
+  // A rebuild that leaves the parameters as collected (the project made
+  // current again, a wire drawn) goes on.
+  if (event == E::rebuilt && collectsTheSame(*p)) return;
+  // A component or unit on its way out cannot be computed with; the change
+  // that removes it recomputes the project. A closing project is not
+  // recomputed.
   stop(event == E::rebuilt);
 }
 

@@ -79,7 +79,12 @@ class TTolAnalysis {
   TMainFormBase* mainForm;
 
  private:
+  // Calls visit(index, side flag, owner) for each parameter a collection takes.
+  template <class Visit>
+  static void walk(TGenFilter& p, Visit&& visit);
   void collect(TGenFilter& p);
+  // A collection now would take the same records from the same components.
+  bool collectsTheSame(TGenFilter& p);
   void convertToDb();
   void projectEvent(TGenFilter* p, TMainFormBase::TProjectEvent event);
 

@@ -1,9 +1,23 @@
 #include "platform/imagewidget.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStatusBar>
 
 namespace trevum {
+
+QLabel* addStatusPanels(QStatusBar* bar) {
+  bar->setObjectName("StatusBar");
+  bar->setSizeGripEnabled(false);
+  auto* panel0 = new QLabel(bar);
+  panel0->setFixedWidth(150);
+  auto* panel1 = new QLabel(bar);
+  panel1->setFixedWidth(50);
+  bar->addWidget(panel0);
+  bar->addWidget(panel1);
+  return panel0;
+}
 
 TImageWidget::TImageWidget(QWidget* parent)
     : QWidget(parent), canvas_(std::make_unique<TImageCanvas>(std::max(1, width()), std::max(1, height()))) {

@@ -8,7 +8,14 @@
 
 #include "platform/canvas.h"
 
+class QLabel;
+class QStatusBar;
+
 namespace trevum {
+
+// The two status panels (150 and 50 pixels) of a plot window's status bar,
+// named "StatusBar"; answers panel 0, the plot's cursor read-out.
+QLabel* addStatusPanels(QStatusBar* bar);
 
 // Shift-state bits of a mouse event, the toolkit's (and the plot library's) values.
 enum : int { kShiftShift = 1, kShiftAlt = 2, kShiftCtrl = 4, kShiftLeft = 8, kShiftRight = 16, kShiftMiddle = 32 };

@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <QImage>
+#include <algorithm>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -73,6 +74,24 @@ void showPrintFailed(const PrintSetup& setup) {
   const std::string text = setup.target == PrintSetup::PdfFile ? "Cannot write the PDF file \"" + setup.file + "\"."
                                                                : "Printing failed: the printer did not take the page.";
   messageBox(text, "Print", MB_OK | MB_ICONERROR);
+}
+
+void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part) {
+  TPrinterCanvas printer(setup);
+  if (!printer.ok()) return showPrintFailed(setup);
+  printer.bkMode = TRANSPARENT;
+  printer.setMapMode(MM_ANISOTROPIC);
+  const TSize page = printer.pageSize();
+  if (bitmap.isNull()) bitmap = TImageCanvas(PLOT_WORLD_WIDTH, PLOT_WORLD_HEIGHT).image();
+  const int w = bitmap.width(), h = bitmap.height();
+  const double s = std::min(double(page.cx) / w, double(page.cy) / h);
+  printer.setWindowExt(w, h);
+  printer.setViewportExt(int(part * s * w), int(part * s * h));
+  printer.setViewportOrg(int(0.1 * s * w), int(0.1 * s * h));
+  printer.brush = {clWhite, bsSolid};
+  printer.fillRect({0, 0, w, h});
+  printer.stretchImage({0, 0, w, h}, bitmap);
+  if (!printer.endDoc()) showPrintFailed(setup);
 }
 
 }  // namespace trevum

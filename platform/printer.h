@@ -3,6 +3,7 @@
 // printer's resolution and goes to the printer, a PDF file or an image page
 // when the job ends. Bitmaps are placed with stretchImage, which scales them
 // through the canvas mapping (drawImage does not scale).
+#include <QImage>
 #include <memory>
 
 #include "platform/canvas.h"
@@ -34,5 +35,11 @@ class TPrinterCanvas : public TImageCanvas {
 // Tells the user that a job for `setup` could not start or was refused, so a
 // failed print never passes for a printed page.
 void showPrintFailed(const PrintSetup& setup);
+
+// The world size of the program's frequency plots, in which they print.
+constexpr int PLOT_WORLD_WIDTH = 961, PLOT_WORLD_HEIGHT = 691;
+// Prints a plot's picture on one page: the limiting dimension's `part`,
+// inset by 10 % (a null picture prints a white one of the world size).
+void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part);
 
 }  // namespace trevum

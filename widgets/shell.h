@@ -16,6 +16,7 @@ namespace trevum {
 class TEmulator;
 class TGenFilter;
 class TNetOptSettings;
+class TTolAnalysis;
 
 class TShell : public TMainFormBase {
  public:
@@ -44,6 +45,10 @@ class TShell : public TMainFormBase {
                                      const std::function<void(TGenFilter&)>& prepare) {
     return nullptr;
   }
+  // The one tolerance engine, made and freed by the main window.
+  TTolAnalysis* tolAnalysis = nullptr;
+  // Enables or disables the general-settings window when it is open.
+  virtual void enableGenSettings(bool enabled) {}
 };
 
 }  // namespace trevum

@@ -91,18 +91,6 @@ const char* const TGraph::CAPTIONS[NUM_PLOTS] = {"Sound pressure level",
                                                  "Horn throat impedance",
                                                  "In-box pressure"};
 
-QLabel* addStatusPanels(QStatusBar* bar) {
-  bar->setObjectName("StatusBar");
-  bar->setSizeGripEnabled(false);
-  auto* panel0 = new QLabel(bar);
-  panel0->setFixedWidth(150);
-  auto* panel1 = new QLabel(bar);
-  panel1->setFixedWidth(50);
-  bar->addWidget(panel0);
-  bar->addWidget(panel1);
-  return panel0;
-}
-
 TGraph::TGraph(TTrevumMainForm* mainForm) : QMainWindow(mainForm, Qt::Window), mainForm(mainForm) {
   setObjectName("Graph");
   setWindowTitle("Graphs");
@@ -388,24 +376,6 @@ QImage TGraph::activeBitmap(int width, int height) {
   TImageCanvas bitmap(width, height);
   if (page >= 0 && page < NUM_PLOTS) bind(page).drawToBitmap(bitmap);
   return bitmap.image();
-}
-
-void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part) {
-  TPrinterCanvas printer(setup);
-  if (!printer.ok()) return showPrintFailed(setup);
-  printer.bkMode = TRANSPARENT;
-  printer.setMapMode(MM_ANISOTROPIC);
-  const TSize page = printer.pageSize();
-  if (bitmap.isNull()) bitmap = TImageCanvas(TGraph::WORLD_WIDTH, TGraph::WORLD_HEIGHT).image();
-  const int w = bitmap.width(), h = bitmap.height();
-  const double s = std::min(double(page.cx) / w, double(page.cy) / h);
-  printer.setWindowExt(w, h);
-  printer.setViewportExt(int(part * s * w), int(part * s * h));
-  printer.setViewportOrg(int(0.1 * s * w), int(0.1 * s * h));
-  printer.brush = {clWhite, bsSolid};
-  printer.fillRect({0, 0, w, h});
-  printer.stretchImage({0, 0, w, h}, bitmap);
-  if (!printer.endDoc()) showPrintFailed(setup);
 }
 
 void TGraph::menuPrintClick() {

@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/imagewidget.h"
 #include "platform/messages.h"
+#include "platform/printer.h"
 
 class QLabel;
 class QStatusBar;
@@ -27,11 +29,6 @@ class TPolarMapPage;
 class TextFile;
 struct PrintSetup;
 
-// The two status panels (150 and 50 pixels) of the graph windows; answers panel 0, the read-out's.
-QLabel* addStatusPanels(QStatusBar* bar);
-// Prints a plot's picture on one page: the limiting dimension's `part`,
-// inset by 10 % (a null picture prints a white one of the world size).
-void printPlotBitmap(const PrintSetup& setup, QImage bitmap, double part);
 
 class TGraph : public QMainWindow, public MessageReceiver {
  public:

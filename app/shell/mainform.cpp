@@ -413,6 +413,9 @@ TTrevumMainForm::~TTrevumMainForm() {
   // The data-merge tool's window, while the FFT plans its diffraction model uses still stand.
   delete qovForm;
   qovForm = nullptr;
+  // The tolerance window steps the engine and the projects freed below.
+  delete tolAnalysisD;
+  tolAnalysisD = nullptr;
   // Only our own picture: another program's content stays on the clipboard.
   if (QClipboard* clip = QGuiApplication::clipboard(); clip && clip->ownsClipboard()) clip->clear();
   if (graph) graph->ready = false;

@@ -84,7 +84,6 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   TSnapshots* snapshots = nullptr;
   // The store file was there but not read whole: kept as ".bak" at exit.
   bool snapshotFileDamaged = false;
-  TTolAnalysis* tolAnalysis = nullptr;
   TToleranceWindow* tolAnalysisD = nullptr;
   QWidget* qovForm = nullptr;  // the data-merge tool (TQovForm), freed with the main window
   TTempFolder tempFolder;
@@ -205,6 +204,7 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   void redesignEmulatorFilters() override;
   void toolWindowClosed(QObject* window) override;
   void bindGenSettingsControls() override;
+  void enableGenSettings(bool enabled) override;
   bool optimizerVisible() const override;
   // The current preset's phase-target switch.
   bool phaseTargetEnabled() const override;

@@ -1,12 +1,5 @@
 #include "app/shell/standins.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
-#include "app/shell/mainform.h"
-#include "app/shell/windowsettings.h"
-#include "model/genfilter.h"
-#include "model/gensettings.h"
 #include "model/grammar.h"
 
 namespace trevum {
@@ -26,23 +19,5 @@ void TRawBlock::save(TextFile& f) const {
     f.write("\n");
   }
 }
-
-void buildStandIn(QWidget& w, const char* name, const char* caption, const char* text) {
-  w.setObjectName(name);
-  w.setWindowTitle(caption);
-  auto* layout = new QVBoxLayout(&w);
-  auto* label = new QLabel(text, &w);
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  layout->addWidget(label);
-  w.resize(480, 320);
-}
-
-void noteStandInCall(TTrevumMainForm* mainForm, const char* call) {
-  if (mainForm) mainForm->callLog.note(call);
-}
-
-TTolAnalysisD::TTolAnalysisD(TTrevumMainForm* mainForm)
-    : TStandInWindow(mainForm, "TolAnalysis", "Tolerance analysis", "") {}
 
 }  // namespace trevum

@@ -1,25 +1,15 @@
 #pragma once
-// Windows and stores of the main window whose own issues come later. Each
-// keeps the calls the main window makes of it; those that read a file of
-// their own write back the blocks they read unchanged, so no file is lost
-// or damaged before the real one lands.
-#include <QWidget>
-#include <array>
+// What the main window keeps for blocks of its files that it does not read
+// itself (written back unchanged, so nothing is lost), and its call log for tests.
 #include <string>
 #include <vector>
 
-#include "app/shell/windowsettings.h"
 #include "model/grammar.h"
 #include "platform/textfile.h"
-#include "widgets/optimizerwindow.h"
-#include "widgets/tolerancewindow.h"
 
 namespace trevum {
 
-class TTrevumMainForm;
-class TMainFormBase;
-
-// Where the stand-ins and the main window's change loop note what they ran,
+// Where the main window's change loop and the tests' stand-in windows note what they ran,
 // while a test asks for it.
 struct TCallLog {
   bool enabled = false;
@@ -42,35 +32,6 @@ class TRawBlock {
 
  private:
   std::vector<std::string> lines_;
-};
-
-// The look of a window that stands in for a later one: its name, a caption and a line of text.
-void buildStandIn(QWidget& w, const char* name, const char* caption, const char* text);
-void noteStandInCall(TTrevumMainForm* mainForm, const char* call);
-
-// A window that stands in for a later one, on the interface the main window
-// drives the real one through.
-template <class Window>
-class TStandInWindow : public Window {
- public:
-  // Made where the main window's class is known (its owner is the main window).
-  TStandInWindow(TTrevumMainForm* mainForm, const char* name, const char* caption, const char* text)
-      : Window(mainForm, Qt::Window), mainForm_(mainForm) {
-    buildStandIn(*this, name, caption, text);
-  }
-  // The " Height", " Width", " Top", " Left" block the real window writes at exit.
-  void writeSettings(TextFile& f, const char* keyword) const { writeWindowSettings(f, keyword, FILE_RELEASE.v, *this); }
-
- protected:
-  void note(const char* call) const { noteStandInCall(mainForm_, call); }
-  TTrevumMainForm* mainForm_;
-};
-
-// The tolerance window: made by the Tools menu, absent until then.
-class TTolAnalysisD : public TStandInWindow<TToleranceWindow> {
- public:
-  explicit TTolAnalysisD(TTrevumMainForm* mainForm);
-  void redraw() override { note("TTolAnalysisD::redraw"); }
 };
 
 }  // namespace trevum

@@ -33,6 +33,10 @@ void TTrevumMainForm::bindGenSettingsControls() {
   if (genSettingsDialog) genSettingsDialog->bindControls();
 }
 
+void TTrevumMainForm::enableGenSettings(bool enabled) {
+  if (genSettingsDialog) genSettingsDialog->setEnabled(enabled);
+}
+
 void TTrevumMainForm::showToolWindow(QWidget*& field, const char* name) {
   if (!field) field = makeToolWindow(name, *this);
   if (field) toFront(field);
@@ -43,8 +47,10 @@ void TTrevumMainForm::settingsMenuClick() {
     toFront(genSettingsDialog);
     return;
   }
-  // The window stores itself in genSettingsDialog.
+  // The window stores itself in genSettingsDialog; a tolerance analysis of
+  // the project keeps it disabled.
   (new TGenSettingsDialog(this, this))->show();
+  enableGenSettings(!(currentProject && currentProject->toleranceRun));
 }
 
 bool TTrevumMainForm::othersStopped(int tool, const char* caption) {
@@ -106,7 +112,14 @@ void TTrevumMainForm::emulatorMenuClick() {
 
 void TTrevumMainForm::Toleranceanalysis1Click() {
   if (!othersStopped(TOLERANCE, "Tolerance analysis start")) return;
-  if (!tolAnalysisD) tolAnalysisD = new TTolAnalysisD(this);
+  if (!tolAnalysisD) {
+    QWidget* w = makeToolWindow("TTolAnalysisD", *this);
+    tolAnalysisD = dynamic_cast<TToleranceWindow*>(w);
+    if (!tolAnalysisD) {
+      delete w;
+      return;
+    }
+  }
   toFront(tolAnalysisD);
 }
 

@@ -32,7 +32,7 @@ struct ChangeLoop : ::testing::Test {
     form.emulatorDialog = new EmulatorStandIn(form);
     form.emulatorDialog->show();
     form.snapshots = new TSnapshots(&form);
-    form.tolAnalysisD = new TTolAnalysisD(&form);
+    form.tolAnalysisD = new ToleranceStandIn(form);
     form.callLog.enabled = true;
   }
   Calls take() {

@@ -82,6 +82,8 @@ TEST(ToolsMenu, ARunningToolRefusesTheOthersAndAStoppedOneIsHidden) {
                             [](TShell& s) { return new EmulatorStandIn(static_cast<TTrevumMainForm&>(s)); });
   RegisteredWindow optimizer("TNetOpt",
                              [](TShell& s) { return new OptimizerStandIn(static_cast<TTrevumMainForm&>(s)); });
+  RegisteredWindow tolerance("TTolAnalysisD",
+                             [](TShell& s) { return new ToleranceStandIn(static_cast<TTrevumMainForm&>(s)); });
   struct Case {
     ETool started;
     ETool other;

@@ -142,4 +142,14 @@ class OptimizerStandIn : public TOptimizerWindow {
   TTrevumMainForm& form_;
 };
 
+// The tolerance window as the main window drives it, noted in the call log.
+class ToleranceStandIn : public TToleranceWindow {
+ public:
+  explicit ToleranceStandIn(TTrevumMainForm& form) : TToleranceWindow(&form, Qt::Window), form_(form) {}
+  void redraw() override { form_.callLog.note("TTolAnalysisD::redraw"); }
+
+ private:
+  TTrevumMainForm& form_;
+};
+
 }  // namespace trevum::testing

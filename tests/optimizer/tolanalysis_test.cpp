@@ -368,14 +368,21 @@ TEST(TolAnalysis, DeletingAComponentStopsTheAnalysis) {
   EXPECT_EQ(a.e.runCounter, 3);
 }
 
-TEST(TolAnalysis, ARebuildStopsTheAnalysisAndRecomputes) {
+// A rebuild that leaves the toleranced parameters as they were goes on (the
+// project made current again rebuilds); one that changes them stops.
+TEST(TolAnalysis, ARebuildChangingTheTolerancesStopsTheAnalysisAndRecomputes) {
   Analysis a;
-  a.chain(3);
+  std::vector<TPassiveComponent*> rs = a.chain(3);
   a.c.build();
   a.c.tp.add(new NodeRadiator(&a.p(), a.c.node("n2")));
   a.begin();
   a.e.iterate();
+  a.p().rebuildNetwork();
+  EXPECT_EQ(a.e.project(), &a.p());
+  EXPECT_TRUE(a.p().toleranceRun);
   a.e.iterate();
+  EXPECT_EQ(a.e.runCounter, 2);
+  tolerate(rs[1], false);
   a.p().rebuildNetwork();
   EXPECT_EQ(a.e.project(), nullptr);
   EXPECT_FALSE(a.p().toleranceRun);
@@ -434,6 +441,33 @@ TEST(TolAnalysis, AnotherProjectPausesAndThenStopsTheFirst) {
   EXPECT_TRUE(a.e.iterate());
   a.e.stop(true);
   EXPECT_FALSE(B->toleranceRun);
+}
+
+// The unit whose parameters the analysis holds is deleted, or another made
+// current, inside its editor: the analysis lets go of it first.
+TEST(TolAnalysis, ALoudspeakerUnitDeletedOrSwitchedStopsTheAnalysis) {
+  for (bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted);
+    Analysis a;
+    a.chain(1);
+    a.c.build();
+    auto* unit = new TTSDriverComponent(COMPONENT_SCALE, &a.p());
+    a.p().components->append(unit);
+    unit->addSpeaker(nullptr);  // the second unit, current
+    for (int i : {TTSSpeaker::RE, TTSSpeaker::BL}) unit->current->param(i).tolEnable = true;
+    a.p().components->rebuild();
+    a.e.takeFrequencyAxis();
+    a.e.start();
+    a.p().toleranceRun = true;
+    ASSERT_EQ(a.e.paramCount, 3);
+    if (deleted)
+      unit->deleteSpeaker();
+    else
+      unit->setDriverIndex(0);
+    EXPECT_EQ(a.e.project(), nullptr);
+    EXPECT_FALSE(a.p().toleranceRun);
+    EXPECT_FALSE(a.e.iterate());  // nothing of the old unit is touched
+  }
 }
 
 }  // namespace

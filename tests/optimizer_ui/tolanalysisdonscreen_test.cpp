@@ -1,0 +1,64 @@
+// The tolerance window on a real X display (the xvfb job runs this with the
+// xcb platform; offscreen runs skip it): an analysis of a two-way speaker run
+// from the button to its end, both tabs photographed beside the executable.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTabWidget>
+#include <QWindow>
+
+#include "tests/optimizer_ui/tolanalysisd_fixture.h"
+
+namespace trevum::testing {
+namespace {
+
+void settle(int ms) {
+  QElapsedTimer clock;
+  for (clock.start(); clock.elapsed() < ms;) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Pixels of the nominal curve's pen (pure red) in a picture.
+int redPixels(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(255, 0, 0);
+  return n;
+}
+
+using ToleranceOnScreen = ToleranceWindow;
+
+TEST_F(ToleranceOnScreen, AnalysisRunsToItsEndAndBothTabsArePhotographed) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  ASSERT_NO_FATAL_FAILURE(start());
+  w->tickBudgetMs = 4;
+  QElapsedTimer clock;
+  clock.start();
+  while (!(w->windowHandle() && w->windowHandle()->isExposed()) && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(w->windowHandle() && w->windowHandle()->isExposed());
+
+  tolerate(6);
+  w->IterateBtn->click();
+  clock.restart();
+  while (project().toleranceRun && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_FALSE(project().toleranceRun);
+  EXPECT_EQ(engine().runCounter, 64);
+
+  const QString shots = QCoreApplication::applicationDirPath();
+  const struct {
+    QWidget* tab;
+    const char* file;
+  } pages[] = {{w->SPLmag, "/trevum_tolerance_spl.png"}, {w->Zmag, "/trevum_tolerance_impedance.png"}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.file);
+    w->GraphPage->setCurrentWidget(page.tab);
+    settle(200);
+    const QImage shot = w->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(redPixels(shot.convertToFormat(QImage::Format_RGB32)), 200);
+    EXPECT_TRUE(shot.save(shots + page.file));
+  }
+}
+
+}  // namespace
+}  // namespace trevum::testing
