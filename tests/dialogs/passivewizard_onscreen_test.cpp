@@ -23,6 +23,7 @@
 #include "dialogs/passivehplpwizard.h"
 #include "dialogs/register.h"
 #include "model/active.h"
+#include "model/gensettings.h"
 #include "model/globals.h"
 #include "model/netlist.h"
 #include "model/solver.h"
