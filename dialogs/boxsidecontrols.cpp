@@ -12,13 +12,6 @@
 
 namespace trevum::boxside {
 
-QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name) {
-  auto* l = new QLabel(text, parent);
-  if (name) l->setObjectName(name);
-  l->move(x, y);
-  return l;
-}
-
 QComboBox* list(QWidget* parent, const char* name, const char* hint, const QStringList& items, QRect at) {
   auto* l = new QComboBox(parent);
   l->setObjectName(name);
@@ -33,21 +26,6 @@ QGroupBox* group(QWidget* parent, const char* name, const char* caption, QRect a
   g->setObjectName(name);
   g->setGeometry(at);
   return g;
-}
-
-TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at) {
-  auto* b = new TICheckBox(parent, name);
-  b->setText(text);
-  if (hint) b->setToolTip(hint);
-  b->setGeometry(at);
-  return b;
-}
-
-TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at) {
-  auto* e = new TEditNum(parent, name);
-  if (hint) e->setToolTip(hint);
-  e->setGeometry(at);
-  return e;
 }
 
 void bind(TICheckBox* box, bool& flag, std::uint32_t code) {

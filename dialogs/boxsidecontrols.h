@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "widgets/placecontrols.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -21,11 +23,11 @@ class TICheckBox;
 
 namespace boxside {
 
-QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name = nullptr);
+using controls::label;
 QComboBox* list(QWidget* parent, const char* name, const char* hint, const QStringList& items, QRect at);
 QGroupBox* group(QWidget* parent, const char* name, const char* caption, QRect at);
-TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
-TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at);
+using controls::checkBox;
+using controls::editNum;
 // The box notifies the window that owns it (its top-level widget) with `code`.
 void bind(TICheckBox* box, bool& flag, std::uint32_t code);
 void bind(TEditNum* edit, double& value, std::uint32_t code);

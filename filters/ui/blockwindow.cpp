@@ -272,13 +272,6 @@ bool TBlockWindow::eventFilter(QObject* watched, QEvent* e) {
 
 namespace blockui {
 
-QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name) {
-  auto* l = new QLabel(text, parent);
-  if (name) l->setObjectName(name);
-  l->move(x, y);
-  return l;
-}
-
 QComboBox* list(QWidget* parent, const char* name, const QStringList& items, QRect at) {
   auto* l = new QComboBox(parent);
   l->setObjectName(name);
@@ -292,21 +285,6 @@ QGroupBox* group(QWidget* parent, const char* name, int x, int y, int w, int h) 
   g->setObjectName(name);
   g->setGeometry(x, y, w, h);
   return g;
-}
-
-TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at) {
-  auto* b = new TICheckBox(parent, name);
-  b->setText(text);
-  if (hint) b->setToolTip(hint);
-  b->setGeometry(at);
-  return b;
-}
-
-TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at) {
-  auto* e = new TEditNum(parent, name);
-  e->setToolTip(hint);
-  e->setGeometry(at);
-  return e;
 }
 
 }  // namespace blockui

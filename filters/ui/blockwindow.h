@@ -12,6 +12,7 @@
 #include "model/stringgrid.h"
 #include "platform/messages.h"
 #include "model/mainformbase.h"
+#include "widgets/placecontrols.h"
 
 class QComboBox;
 class QGroupBox;
@@ -119,11 +120,11 @@ class TBlockWindow : public QWidget, public MessageReceiver {
 
 // Controls of the block windows, named as the forms' controls.
 namespace blockui {
-QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name = nullptr);
+using controls::label;
 QComboBox* list(QWidget* parent, const char* name, const QStringList& items, QRect at);
 QGroupBox* group(QWidget* parent, const char* name, int x, int y, int w, int h);
-TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
-TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at);
+using controls::checkBox;
+using controls::editNum;
 }  // namespace blockui
 
 // The pictures beside the coefficient list: a biquad of order 1 or 2 as
