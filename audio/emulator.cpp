@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
-#include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "audio/emulatorbackend.h"
@@ -16,6 +13,7 @@
 #include "model/genfilter.h"
 #include "model/mainformbase.h"
 #include "platform/audiothread.h"
+#include "platform/parallel.h"
 
 namespace trevum {
 
@@ -130,56 +128,34 @@ void TEmulator::designFir(const TFirPath& p, int fs, const TFirWork& work) {
 
 void TEmulator::designFirs(const std::vector<TFirPath>& firs, int fs) {
   if (firs.empty() || !mainForm) return;
-  // The designs run on helper threads only inside this call, which waits for
-  // them: each works on one path's filter and copy with buffers of its own,
-  // and reads only what nothing changes meanwhile (settings, grid,
-  // responses, the kernel cache behind its lock). This thread takes its
-  // share in the main window's shared buffers.
+  // Each design works on one path's filter and copy with buffers of its own
+  // and reads only what nothing changes meanwhile (settings, grid, responses,
+  // the kernels behind their lock). The calling thread works in the main
+  // window's shared buffers.
   const TMainFormBase& mf = *mainForm;
   const TFirWork shared{mf.fftx[2], mf.fftx[4], mf.fftx[3], mf.fftx[1], mf.fftx[5]};
   std::size_t length = 0;
   for (const TFirPath& p : firs) length = std::max<std::size_t>(length, 2 * TDPoZeFilt::snapCirc(p.filter->N_CIRC));
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t helpers = std::min(cores, firs.size()) - 1;
-  if (designBuffers_.size() < helpers) designBuffers_.resize(helpers);
-
-  std::atomic<std::size_t> next{0};
-  std::mutex failLock;
-  std::exception_ptr failure;
-  auto work = [&](TDesignBuffer* own) {
-    try {
-      TFirWork w = shared;
-      if (own) {
-        // Kept for the next designs, which an edit asks for again at once.
-        // Two transforms and one partition: the target shares the impulse's
-        // storage, the achieved spectrum the kernel's.
-        if (own->length < length) {
-          own->data.reset();
-          own->data = std::make_unique<cplx[]>(2 * length + 2 * TDPoZeFilt::LINE_SIZE);
-          own->length = length;
-        }
-        cplx* d = own->data.get();
-        const std::size_t L = own->length;
-        w = {d + L, d, d + L, d, d + 2 * L};
+  const std::size_t workers = workersFor(firs.size());
+  if (designBuffers_.size() < workers - 1) designBuffers_.resize(workers - 1);
+  parallelFor(firs.size(), workers, [&](std::size_t i, std::size_t worker) {
+    TFirWork w = shared;
+    if (worker > 0) {
+      // Kept for the next designs, which an edit asks for again at once. Two
+      // transforms and one partition: the target shares the impulse's
+      // storage, the achieved spectrum the kernel's.
+      TDesignBuffer& own = designBuffers_[worker - 1];
+      if (own.length < length) {
+        own.data.reset();
+        own.data = std::make_unique<cplx[]>(2 * length + 2 * TDPoZeFilt::LINE_SIZE);
+        own.length = length;
       }
-      for (std::size_t i; (i = next.fetch_add(1)) < firs.size();) designFir(firs[i], fs, w);
-    } catch (...) {
-      std::lock_guard<std::mutex> hold(failLock);
-      if (!failure) failure = std::current_exception();
+      cplx* d = own.data.get();
+      const std::size_t L = own.length;
+      w = {d + L, d, d + L, d, d + 2 * L};
     }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) {
-    try {
-      threads.emplace_back(work, &designBuffers_[t]);
-    } catch (const std::system_error&) {
-      break;  // no more threads: those there and this one do the rest
-    }
-  }
-  work(nullptr);
-  for (std::thread& t : threads) t.join();
-  if (failure) std::rethrow_exception(failure);
+    designFir(firs[i], fs, w);
+  });
 }
 
 void TEmulator::ensureInput() {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -243,10 +244,13 @@ void TextFile::write(std::string_view text) {
   TAudioThreadMark::note(TAudioBreach::fileAccess);
   if (!writing_ || closed_) return;
   std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') out += "\r\n";
-    else out += c;
+  out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    out.append(text, from, end - from);
+    if (end == text.size()) break;
+    out += "\r\n";
+    from = end + 1;
   }
   writeBytes(out);
 }
