@@ -243,14 +243,11 @@ bool TextFile::atEnd() {
 void TextFile::write(std::string_view text) {
   TAudioThreadMark::note(TAudioBreach::fileAccess);
   if (!writing_ || closed_) return;
-  std::string out;
-  out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
-  for (std::size_t from = 0; from < text.size();) {
-    const std::size_t end = std::min(text.find('\n', from), text.size());
-    out.append(text, from, end - from);
-    if (end == text.size()) break;
-    out += "\r\n";
-    from = end + 1;
+  std::string out(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), '\0');
+  char* o = out.data();
+  for (char c : text) {
+    if (c == '\n') *o++ = '\r';
+    *o++ = c;
   }
   writeBytes(out);
 }

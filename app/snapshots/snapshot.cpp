@@ -1,7 +1,6 @@
 #include "app/snapshots/snapshot.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "model/grammar.h"
 #include "model/mainformbase.h"
 #include "platform/msgbox.h"
+#include "platform/numtext.h"
 
 namespace trevum {
 
@@ -26,14 +26,18 @@ void writeItemText(TextFile& f, const char* key, const std::string& text) {
 // One "%1.9e" line per value, formatted as one block: a full store writes
 // 1.6 million of them at every exit.
 void writeValues(TextFile& f, const std::array<double, TSnapshotItem::POINTS>& values) {
+  // The lines end as TextFile::write would end them: the store holds
+  // 800 000 of them, so no second pass over the text.
   std::string block;
-  block.reserve(values.size() * 17);
+  block.reserve(values.size() * 18);
   char buf[40];
   for (double v : values) {
-    block.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 9).ptr);
-    block += '\n';
+    char* end = scientificChars(buf, buf + sizeof buf - 2, v, 9);
+    *end++ = '\r';
+    *end++ = '\n';
+    block.append(buf, end);
   }
-  f.write(block);
+  f.writeBytes(block);
 }
 
 // A field's text as the fixed-size field holds it.

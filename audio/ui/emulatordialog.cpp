@@ -13,7 +13,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "audio/emulator.h"
@@ -676,16 +675,18 @@ void TEmulatorDialog::writeTaps(const std::string& folder, int index, const TDPo
   if (!file) return;  // skipped without a word
   const int n = TDPoZeFilt::snapCirc(f.N_CIRC);
   std::string text;
-  text.reserve(std::size_t(n) * 18);
+  text.reserve(std::size_t(n) * 19);
   char line[40];
   for (int j = 0; j < n; ++j) {
-    // "%1.10e" without the printf machinery: 65536 lines per filter.
+    // "%1.10e" without the printf machinery, and the line ends TextFile::write
+    // would give: 65536 lines per filter.
     const double v = j < int(taps.size()) ? taps[std::size_t(j)] : 0.0;
-    char* end = std::to_chars(line, line + sizeof line - 1, v, std::chars_format::scientific, 10).ptr;
+    char* end = scientificChars(line, line + sizeof line - 2, v, 10);
+    *end++ = '\r';
     *end++ = '\n';
     text.append(line, end);
   }
-  file->write(text);
+  file->writeBytes(text);
   file->close();
 }
 
