@@ -8,10 +8,12 @@
 #include "audio/emulatorconvolver.h"
 #include "audio/emulatorpaths.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/dpozefilt.h"
 #include "model/genfilter.h"
 #include "model/mainformbase.h"
 #include "platform/audiothread.h"
+#include "platform/parallel.h"
 
 namespace trevum {
 
@@ -83,26 +85,86 @@ TEmulator::TPathCopy& TEmulator::copyOf(const TDPoZeFilt* f) {
 void TEmulator::designFilters() {
   listDrivers();
   const int fs = io->sampleRate();
+  ensureInput();
+  // IIR designs share the engine's tables and go one after the other; the
+  // FIR designs touch nothing of each other and share the threads below.
+  std::vector<TDPoZeFilt*> firFilters;
   for (int i = 0; i < nDrivers; ++i) {
     TDPoZeFilt* f = drivers[i]->driverFilter();
-    TPathCopy& c = copyOf(f);
-    const int before = f->designSerial;
-    f->design(fs);
-    // A FIR whose design was skipped while the engine lacks its taps is designed again.
-    if (f->filterType != 0 && f->designSerial == before && c.tapsSerial != before) {
-      f->clearDesignCache();
+    copyOf(f);
+    if (f->filterType == 0)
       f->design(fs);
-    }
-    if (f->designSerial == before || f->filterType == 0 || f->firPartition < 2 || !mainForm || !mainForm->fftx[3])
-      continue;
-    // The design leaves its taps in the shared impulse buffer, which the next
-    // design overwrites: take them now, with the transforms' scale.
-    const int length = f->firLength, n = length / 2;
-    c.taps.resize(n);
-    for (int k = 0; k < n; ++k) c.taps[k] = mainForm->fftx[3][k].real() / length;
-    c.tapsSerial = f->designSerial;
+    else
+      firFilters.push_back(f);
   }
+  // Every copy is made: the references stay valid while the designs run.
+  std::vector<TFirPath> firs;
+  for (TDPoZeFilt* f : firFilters) firs.push_back({f, &copyOf(f)});
+  designFirs(firs, fs);
   publishDrivers();
+}
+
+void TEmulator::designFir(const TFirPath& p, int fs, const TFirWork& work) {
+  TDPoZeFilt& f = *p.filter;
+  TPathCopy& c = *p.copy;
+  const int before = f.designSerial;
+  f.design(fs, work);
+  // A FIR whose design was skipped while the engine lacks its taps is designed again.
+  if (f.designSerial == before && c.tapsSerial != before) {
+    f.clearDesignCache();
+    f.design(fs, work);
+  }
+  if (f.designSerial == before || f.firPartition < 2 || !work.impulse) return;
+  // The taps, with the transforms' scale, before the buffers serve another design.
+  const int length = f.firLength, n = length / 2;
+  c.taps.resize(n);
+  for (int k = 0; k < n; ++k) c.taps[k] = work.impulse[k].real() / length;
+  c.tapsSerial = f.designSerial;
+  if (mainForm->fft && input_) {
+    c.kernel = TConvKernel::make(input_->layout, c.taps.data(), n, *mainForm->fft);
+    c.kernelSerial = c.tapsSerial;
+  }
+}
+
+void TEmulator::designFirs(const std::vector<TFirPath>& firs, int fs) {
+  if (firs.empty() || !mainForm) return;
+  // Each design works on one path's filter and copy with buffers of its own
+  // and reads only what nothing changes meanwhile (settings, grid, responses,
+  // the kernels behind their lock). The calling thread works in the main
+  // window's shared buffers.
+  const TMainFormBase& mf = *mainForm;
+  const TFirWork shared{mf.fftx[2], mf.fftx[4], mf.fftx[3], mf.fftx[1], mf.fftx[5]};
+  std::size_t length = 0;
+  for (const TFirPath& p : firs) length = std::max<std::size_t>(length, 2 * TDPoZeFilt::snapCirc(p.filter->N_CIRC));
+  const std::size_t workers = workersFor(firs.size());
+  if (designBuffers_.size() < workers - 1) designBuffers_.resize(workers - 1);
+  parallelFor(firs.size(), workers, [&](std::size_t i, std::size_t worker) {
+    TFirWork w = shared;
+    if (worker > 0) {
+      // Kept for the next designs, which an edit asks for again at once. Two
+      // transforms and one partition: the target shares the impulse's
+      // storage, the achieved spectrum the kernel's.
+      TDesignBuffer& own = designBuffers_[worker - 1];
+      if (own.length < length) {
+        own.data.reset();
+        own.data = std::make_unique<cplx[]>(2 * length + 2 * TDPoZeFilt::LINE_SIZE);
+        own.length = length;
+      }
+      cplx* d = own.data.get();
+      const std::size_t L = own.length;
+      w = {d + L, d, d + L, d, d + 2 * L};
+    }
+    designFir(firs[i], fs, w);
+  });
+}
+
+void TEmulator::ensureInput() {
+  // The first partitions are as long as the back end's block.
+  const int hop = partitionLength(*io, 2 * TDPoZeFilt::MAX_CIRC) / 2;
+  if (!input_ || input_->layout.hop != hop) {
+    input_ = std::make_shared<TConvInput>(TConvLayout::make(hop, TDPoZeFilt::MAX_CIRC));
+    for (TPathCopy& c : copies_) c.fir.reset();
+  }
 }
 
 int TEmulator::freeSlot() const {
@@ -124,12 +186,7 @@ void TEmulator::publishDrivers() {
       if (drivers[i]->driverFilter() == c.filter) return false;
     return true;
   });
-  // The first partitions are as long as the back end's block.
-  const int hop = partitionLength(*io, 2 * TDPoZeFilt::MAX_CIRC) / 2;
-  if (!input_ || input_->layout.hop != hop) {
-    input_ = std::make_shared<TConvInput>(TConvLayout::make(hop, TDPoZeFilt::MAX_CIRC));
-    for (TPathCopy& c : copies_) c.fir.reset();
-  }
+  ensureInput();
 
   bool anyFir = false;
   for (int i = 0; i < nDrivers; ++i) {

@@ -25,6 +25,7 @@ class TDPoZeFilt;
 class TEmulatorAudio;
 class TEmulatorIir;
 struct TConvKernel;
+struct TFirWork;
 struct TEmulatorRoute;
 struct TEmulatorState;
 
@@ -87,6 +88,15 @@ class TEmulator : public TEmulatorServices {
 
   void listDrivers();
   TPathCopy& copyOf(const TDPoZeFilt* f);
+  struct TFirPath {
+    TDPoZeFilt* filter;
+    TPathCopy* copy;
+  };
+  // The FIR paths' designs, with their taps and kernels, spread over the cores.
+  void designFirs(const std::vector<TFirPath>& firs, int fs);
+  void designFir(const TFirPath& p, int fs, const TFirWork& work);
+  // The input side for the back end's block size; a new one restarts the FIR paths.
+  void ensureInput();
   void publishDrivers();
   void publish(std::unique_ptr<TEmulatorState> s);
   // Frees the retired states no block can still read; true when none is left.
@@ -106,6 +116,13 @@ class TEmulator : public TEmulatorServices {
   };
   std::vector<TRetired> retired_;
   std::vector<TPathCopy> copies_;
+  // The FIR design threads' buffers (the first design thread works in the
+  // main window's shared ones).
+  struct TDesignBuffer {
+    std::unique_ptr<std::complex<double>[]> data;
+    std::size_t length = 0;  // the transform length they hold
+  };
+  std::vector<TDesignBuffer> designBuffers_;
   std::shared_ptr<TConvInput> input_;
   std::uint64_t serial_ = 0;
   bool paused_ = false;

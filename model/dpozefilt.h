@@ -79,6 +79,18 @@ struct TDesignCache {
   bool operator==(const TDesignCache&) const = default;
 };
 
+// The buffers one FIR design works in: the main window's shared ones, or a
+// design thread's own. target, spectrum, impulse and achieved hold twice
+// MAX_CIRC values, staging one partition; target may share impulse's storage
+// and achieved spectrum's.
+struct TFirWork {
+  std::complex<double>* target = nullptr;    // the target on the transform's bins
+  std::complex<double>* spectrum = nullptr;  // the kernel's spectrum times the target
+  std::complex<double>* impulse = nullptr;
+  std::complex<double>* achieved = nullptr;  // the impulse's spectrum
+  std::complex<double>* staging = nullptr;
+};
+
 class TDPoZeFilt {
  public:
   static constexpr int MAX_ORDER = 30;
@@ -115,6 +127,11 @@ class TDPoZeFilt {
   // Designs the filter for sample rate fs from the owner's path response;
   // nothing happens when the inputs match the last design's.
   void design(int fs);
+  // The same with a FIR's work in the given buffers, so that threads of their
+  // own can design FIRs of different filters at once (the results are those
+  // of design(fs) to the bit). An IIR design works in the engine's shared
+  // tables whatever the buffers: it runs alone.
+  void design(int fs, const TFirWork& work);
   void clearDesignCache() { designCache.fs = 0; }
 
   // N_CIRC as the FIR can take it: a power of two from MIN_CIRC to MAX_CIRC.
@@ -196,7 +213,7 @@ class TDPoZeFilt {
   // Chains from the stored coefficients of an order-n filter.
   void rebuildChains(int n);
   // The design's two ways; T is the target response on the grid.
-  void designFir(int fs, const std::complex<double>* T, int nPoints);
+  void designFir(int fs, const std::complex<double>* T, int nPoints, const TFirWork& work);
   void designIir(int fs, const std::complex<double>* T, int nPoints);
   // scale · Π zero sections / Π pole sections at grid point i (full-rate table).
   std::complex<double> chainResponse(const TEmulatorServices& em, int i) const;

@@ -1,8 +1,11 @@
 #include "model/emulatorservices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "model/constants.h"
+#include "model/fft.h"
 #include "model/gensettings.h"
 #include "model/mainformbase.h"
 
@@ -132,6 +135,32 @@ void TEmulatorServices::updateFrequencyTables() {
   for (int i = 0; i < n; ++i) designOmega[i] = omega[i];
   for (int k = 0; k <= MAX_POWER; ++k)
     for (int i = 0; i < n; ++i) designZPow[k][i] = zPow[k][i];
+}
+
+std::shared_ptr<const std::vector<std::complex<double>>> TEmulatorServices::firKernel(int L, int M, TFFT& fft) {
+  if (TFFT::planIndex(L) < 0 || M < 1 || M >= L) return nullptr;
+  std::lock_guard<std::mutex> hold(kernelLock_);
+  auto kept = std::find_if(kernels_.begin(), kernels_.end(), [&](const TKernel& k) { return k.L == L && k.M == M; });
+  if (kept != kernels_.end()) {
+    std::rotate(kept, kept + 1, kernels_.end());
+    return kernels_.back().spectrum;
+  }
+  // Band-limited (0.45·fs) under a Hann window split at M.
+  std::vector<std::complex<double>> h(static_cast<std::size_t>(L));
+  for (int n = 0; n < L; ++n) {
+    const double x = (n - M - 0.5) * 0.9 * PI;
+    double v = 0.9 * std::sin(x) / x;
+    if (n <= M)
+      v *= (1 - std::cos(n * PI / M)) / 2;
+    else
+      v *= (1 + std::cos((n - M) * PI / (L - M))) / 2;
+    h[static_cast<std::size_t>(n)] = {v, 0.0};
+  }
+  auto spectrum = std::make_shared<std::vector<std::complex<double>>>(static_cast<std::size_t>(L));
+  if (!fft.transformDirect(h.data(), spectrum->data(), L, false)) return nullptr;
+  if (kernels_.size() == KEPT_KERNELS) kernels_.erase(kernels_.begin());
+  kernels_.push_back({L, M, spectrum});
+  return spectrum;
 }
 
 }  // namespace trevum

@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 namespace trevum {
 
+class TFFT;
 class TMainFormBase;
 class TextFile;
 
@@ -170,6 +172,22 @@ class TEmulatorServices {
   // Rebuilds the tables from the current project's grid; without a project or
   // with a sample rate that is not positive the tables stay as they are.
   void updateFrequencyTables();
+
+  // The spectrum (L points) of the FIR design's band-limited kernel under its
+  // window centred at sample M (1 <= M < L). It depends on these two alone,
+  // so every path and every later design with them shares one; the last few
+  // are kept. Null when L has no transform. Safe from several threads.
+  std::shared_ptr<const std::vector<std::complex<double>>> firKernel(int L, int M, TFFT& fft);
+
+ private:
+  struct TKernel {
+    int L = 0;
+    int M = 0;
+    std::shared_ptr<const std::vector<std::complex<double>>> spectrum;
+  };
+  static constexpr std::size_t KEPT_KERNELS = 4;
+  std::mutex kernelLock_;
+  std::vector<TKernel> kernels_;  // most recently used last
 };
 
 }  // namespace trevum

@@ -353,6 +353,11 @@ void stabiliseTrial(double* x, int n) {
 }  // namespace
 
 void TDPoZeFilt::design(int fs) {
+  fetchWorkBuffers(form());
+  design(fs, TFirWork{targetSpectrum, kernelSpectrum, impulse, accu, staging});
+}
+
+void TDPoZeFilt::design(int fs, const TFirWork& work) {
   TMainFormBase* mf = form();
   TGenSettings* st = owner ? owner->settings() : nullptr;
   if (!mf || !st || !mf->emulator || !mf->emulator->io || fs <= 0) return;
@@ -403,17 +408,17 @@ void TDPoZeFilt::design(int fs) {
   }
 
   if (filterType != 0)
-    designFir(fs, T.data(), nPoints);
+    designFir(fs, T.data(), nPoints, work);
   else
     designIir(fs, T.data(), nPoints);
   designCache = inputs;
   ++designSerial;
 }
 
-void TDPoZeFilt::designFir(int fs, const cplx* T, int nPoints) {
+void TDPoZeFilt::designFir(int fs, const cplx* T, int nPoints, const TFirWork& w) {
   TMainFormBase* mf = form();
   TFFT* fft = mf->fft;
-  if (!fft || !fftIn || !accu || !targetSpectrum || !impulse || !kernelSpectrum || !staging || !partitions) return;
+  if (!fft || !w.target || !w.spectrum || !w.impulse || !w.achieved || !w.staging || !partitions) return;
   const double* freq = owner->settings()->freq;
   const TEmulatorInOut& io = *mf->emulator->io;
   const int Nc = N_CIRC, L = 2 * Nc;
@@ -422,21 +427,12 @@ void TDPoZeFilt::designFir(int fs, const cplx* T, int nPoints) {
   // The sample the impulse is centred on; the window needs 1 <= M < L.
   const double mRaw = std::trunc(fs * exDelComp + io.fftCausalMargin);
   const int M = mRaw >= 1 ? (mRaw <= L - 1 ? static_cast<int>(mRaw) : L - 1) : 1;
-
-  // Band-limited kernel (0.45·fs) under a Hann window split at M.
-  for (int n = 0; n < L; ++n) {
-    const double x = (n - M - 0.5) * 0.9 * PI;
-    double h = 0.9 * std::sin(x) / x;
-    if (n <= M)
-      h *= (1 - std::cos(n * PI / M)) / 2;
-    else
-      h *= (1 + std::cos((n - M) * PI / (L - M))) / 2;
-    fftIn[n] = {h, 0.0};
-  }
-  fft->transformDirect(fftIn, kernelSpectrum, L, false);
+  // The windowed kernel's spectrum: the same for every design with this L and M.
+  const auto kernel = mf->emulator->firKernel(L, M, *fft);
+  if (!kernel) return;
 
   // The target on the transform's bins, without the excess delay.
-  cplx* F = targetSpectrum;
+  cplx* F = w.target;
   F[0] = 0;
   F[Nc] = 0;
   const int half = fs / 2;
@@ -448,28 +444,31 @@ void TDPoZeFilt::designFir(int fs, const cplx* T, int nPoints) {
       F[m] = T[0] * delayFactors[0];
     } else if (j < nPoints && g < half) {
       const double den = freq[j] - freq[j - 1];
-      const double w = den > 0 ? (g - freq[j - 1]) / den : 1.0;
-      F[m] = (1 - w) * T[j - 1] * delayFactors[j - 1] + w * T[j] * delayFactors[j];
+      const double wj = den > 0 ? (g - freq[j - 1]) / den : 1.0;
+      F[m] = (1 - wj) * T[j - 1] * delayFactors[j - 1] + wj * T[j] * delayFactors[j];
     } else {
       F[m] = F[m - 1];
     }
   }
 
-  cplx* H = kernelSpectrum;
-  for (int k = 0; k <= Nc; ++k) H[k] *= F[k];
+  const cplx* windowed = kernel->data();
+  cplx* H = w.spectrum;
+  for (int k = 0; k <= Nc; ++k) H[k] = windowed[k] * F[k];
   for (int k = 1; k < Nc; ++k) H[L - k] = std::conj(H[k]);
-  fft->transformDirect(H, impulse, L, true);
-  for (int n = 0; n < L; ++n) impulse[n] = {impulse[n].real(), 0.0};
+  cplx* h = w.impulse;
+  fft->transformDirect(H, h, L, true);
+  for (int n = 0; n < L; ++n) h[n] = {h[n].real(), 0.0};
 
   // Achieved response on the grid: nearest bin, causal margin taken out,
   // excess delay kept.
-  fft->transformDirect(impulse, accu, L, false);
+  cplx* A = w.achieved;
+  fft->transformDirect(h, A, L, false);
   const double norm = 20 * std::log10(L + 1e-32);
   int k = 0;
   for (int i = 0; i < nPoints; ++i) {
     while (k < Nc && (k + 0.5) * fs / L < freq[i]) ++k;
     const double phi = std::fmod(TWO_PI * freq[i] / fs * (M - fs * exDelComp), TWO_PI);
-    const cplx V = accu[k] * cplx(std::cos(phi), std::sin(phi));
+    const cplx V = A[k] * cplx(std::cos(phi), std::sin(phi));
     achievedMag[i] = 10 * std::log10(std::norm(V) + 1e-32) - norm;
     achievedPhase[i] = phaseDeg(V.real(), V.imag());
   }
@@ -477,10 +476,11 @@ void TDPoZeFilt::designFir(int fs, const cplx* T, int nPoints) {
   // A new partition length changes the delay line's layout: start it afresh.
   if (P != firPartition) clearFirState();
   const int B = P / 2, K = L / P;
+  cplx* part = w.staging;
   for (int p = 0; p < K; ++p) {
-    for (int i = 0; i < B; ++i) staging[i] = {impulse[p * B + i].real() / P, 0.0};
-    for (int i = B; i < P; ++i) staging[i] = 0;
-    fft->transformDirect(staging, partitions + static_cast<std::size_t>(p) * P, P, true);
+    for (int i = 0; i < B; ++i) part[i] = {h[p * B + i].real() / P, 0.0};
+    for (int i = B; i < P; ++i) part[i] = 0;
+    fft->transformDirect(part, partitions + static_cast<std::size_t>(p) * P, P, true);
   }
   firPartition = P;
   firLength = L;

@@ -1,6 +1,8 @@
 #include "platform/numtext.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -23,8 +25,7 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 // Digits of a finite |v| in %e form with `prec` decimals: mantissa text and exponent.
 void expDigits(double v, int prec, std::string& mant, int& exp10) {
   char buf[512];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, prec);
-  std::string t(buf, r.ptr);
+  std::string t(buf, scientificChars(buf, buf + sizeof buf, v, prec));
   auto e = t.find('e');
   mant = t.substr(0, e);
   exp10 = std::atoi(t.c_str() + e + 1);
@@ -209,6 +210,34 @@ bool outOfRangeIsOverflow(std::string_view t, bool hex) {
   return order + (exNeg ? -ex : ex) > 0;
 }
 
+// 10^k, k = 0 … 22: exact in a double.
+constexpr int EXACT_POWERS = 23;
+constexpr auto exactPowers() {
+  std::array<double, EXACT_POWERS> p{};
+  double x = 1;
+  for (double& v : p) {
+    v = x;
+    x *= 10;
+  }
+  return p;
+}
+constexpr std::array<double, EXACT_POWERS> POW10 = exactPowers();
+
+// a·b as hi + lo exactly (Dekker's product; no fused multiply-add needed).
+void exactProduct(double a, double b, double& hi, double& lo) {
+  constexpr double SPLIT = 134217729.0;  // 2^27 + 1
+  auto split = [](double x, double& h, double& l) {
+    const double c = SPLIT * x;
+    h = c - (c - x);
+    l = x - h;
+  };
+  double ah, al, bh, bl;
+  split(a, ah, al);
+  split(b, bh, bl);
+  hi = a * b;
+  lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
+}
+
 }  // namespace
 
 std::string vcformat(std::string_view fmt, std::span<const FmtArg> args) {
@@ -339,6 +368,78 @@ int parseInt(std::string_view s, std::size_t* consumed) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return int(v);
+}
+
+char* scientificChars(char* first, char* last, double v, int precision) {
+  auto exact = [&] { return std::to_chars(first, last, v, std::chars_format::scientific, precision).ptr; };
+  if (!std::isfinite(v) || v == 0 || precision < 0 || precision > 12 || last - first < 32) return exact();
+  const double a = std::fabs(v);
+  const double lo = POW10[precision], hi = 10 * lo;
+  // floor(log10 a) or one below it, from the binary exponent (subnormals
+  // start low and are left to the exact routine).
+  const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52) - 1023;
+  int e = (binary * 78913) >> 18;
+  for (int tries = 0; tries < 3; ++tries) {
+    const int k = precision - e;
+    // Only scalings up by an exact power keep the product exact.
+    if (k < 0 || k >= EXACT_POWERS) return exact();
+    double s, err;
+    exactProduct(a, POW10[k], s, err);
+    if (s < lo) {
+      --e;
+      continue;
+    }
+    if (s >= hi) {
+      ++e;
+      continue;
+    }
+    // a·10^k = s + err exactly; s is below 2^44, so its whole part is exact.
+    auto m = static_cast<std::uint64_t>(s);
+    double frac = (s - static_cast<double>(m)) + err;
+    if (frac < 0) {
+      --m;
+      frac += 1;
+    } else if (frac >= 1) {
+      ++m;
+      frac -= 1;
+    }
+    // Too near a half to tell which way the exact value rounds.
+    if (std::fabs(frac - 0.5) <= 0x1p-40) return exact();
+    if (frac > 0.5) ++m;
+    if (m < static_cast<std::uint64_t>(lo)) return exact();
+    if (m == static_cast<std::uint64_t>(hi)) {
+      m = static_cast<std::uint64_t>(lo);
+      ++e;
+    }
+    char* p = first;
+    if (v < 0) *p++ = '-';
+    // Two digits at a time, the last eight in 32 bits.
+    char digits[16];
+    auto pairs = [](char* end, std::uint32_t x, int count) {
+      for (int i = 0; i < count; i += 2, x /= 100) {
+        const std::uint32_t d = x % 100;
+        *--end = static_cast<char>('0' + d % 10);
+        *--end = static_cast<char>('0' + d / 10);
+      }
+    };
+    pairs(digits + 14, static_cast<std::uint32_t>(m % 100000000), 8);
+    pairs(digits + 6, static_cast<std::uint32_t>(m / 100000000), 6);
+    const char* lead = digits + 14 - (precision + 1);
+    *p++ = lead[0];
+    if (precision > 0) {
+      *p++ = '.';
+      std::memcpy(p, lead + 1, static_cast<std::size_t>(precision));
+      p += precision;
+    }
+    *p++ = 'e';
+    *p++ = e < 0 ? '-' : '+';
+    const int x = e < 0 ? -e : e;
+    if (x >= 100) *p++ = static_cast<char>('0' + x / 100);
+    *p++ = static_cast<char>('0' + x / 10 % 10);
+    *p++ = static_cast<char>('0' + x % 10);
+    return p;
+  }
+  return exact();
 }
 
 }  // namespace trevum

@@ -44,6 +44,11 @@ std::string cformat(std::string_view fmt, const A&... a) {
   return vcformat(fmt, std::span<const FmtArg>(list, sizeof...(A)));
 }
 
+// std::to_chars(first, last, v, std::chars_format::scientific, precision),
+// character for character, and quicker for the numbers files are full of
+// (finite, up to 12 decimals, not far below 1e-10 nor above 10^precision).
+char* scientificChars(char* first, char* last, double v, int precision);
+
 // strtod-like: skips leading white space, accepts a sign (a leading '+' too),
 // decimal and hexadecimal forms, "inf", "infinity" and "nan". Returns 0 and
 // consumes nothing when there is no number. `consumed` counts characters of s.

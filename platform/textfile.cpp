@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -252,11 +253,11 @@ bool TextFile::atEnd() {
 void TextFile::write(std::string_view text) {
   TAudioThreadMark::note(TAudioBreach::fileAccess);
   if (!writing_ || closed_) return;
-  std::string out;
-  out.reserve(text.size() + 8);
+  std::string out(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), '\0');
+  char* o = out.data();
   for (char c : text) {
-    if (c == '\n') out += "\r\n";
-    else out += c;
+    if (c == '\n') *o++ = '\r';
+    *o++ = c;
   }
   writeBytes(out);
 }

@@ -33,11 +33,12 @@ ctest --test-dir build-release-tests --output-on-failure -j "$jobs" --timeout 60
 
 # The audio engine's threads under ThreadSanitizer: only the audio test files
 # that hold these suites are built (TREVUM_TSAN_SUITES in tests/CMakeLists.txt),
-# and only the tests of the audio thread and its hand-over, and the emulator's
-# wave-layer and JACK streams run (the JACK server fixture comes along).
+# and only the tests of the audio thread and its hand-over, the emulator's
+# wave-layer and JACK streams (the JACK server fixture comes along) and its
+# filter designs on several threads run.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
   -DTREVUM_TSAN=ON -DTREVUM_TESTS=ON
 cmake --build build-tsan -j "$jobs" --target audio_tests measure_device_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-  -R 'HandOver|AudioThread|WaveLayer|EmulatorStream\.(AlsaAndTheWaveLayer|JackStreamRunsThrough)|EmulatorInputTest\.TheReaderThread'
+  -R 'HandOver|AudioThread|WaveLayer|EmulatorStream\.(AlsaAndTheWaveLayer|JackStreamRunsThrough)|EmulatorInputTest\.TheReaderThread|ParallelDesign'

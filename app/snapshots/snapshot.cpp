@@ -1,7 +1,6 @@
 #include "app/snapshots/snapshot.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -11,6 +10,8 @@
 #include "model/grammar.h"
 #include "model/mainformbase.h"
 #include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "platform/parallel.h"
 
 namespace trevum {
 
@@ -25,15 +26,19 @@ void writeItemText(TextFile& f, const char* key, const std::string& text) {
 
 // One "%1.9e" line per value, formatted as one block: a full store writes
 // 1.6 million of them at every exit.
-void writeValues(TextFile& f, const std::array<double, TSnapshotItem::POINTS>& values) {
+// The values one per line, ending as TextFile::write would end them: the
+// store holds 800 000 of them, so no second pass over the text.
+std::string valueLines(const std::array<double, TSnapshotItem::POINTS>& values) {
   std::string block;
-  block.reserve(values.size() * 17);
+  block.reserve(values.size() * 18);
   char buf[40];
   for (double v : values) {
-    block.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 9).ptr);
-    block += '\n';
+    char* end = scientificChars(buf, buf + sizeof buf - 2, v, 9);
+    *end++ = '\r';
+    *end++ = '\n';
+    block.append(buf, end);
   }
-  f.write(block);
+  return block;
 }
 
 // A field's text as the fixed-size field holds it.
@@ -118,7 +123,11 @@ void TSnapshotItem::updateDisplay() {
   curve->name = nickName;
 }
 
-void TSnapshotItem::save(TextFile& f) const {
+std::string TSnapshotItem::dataBlock() const { return valueLines(data); }
+
+void TSnapshotItem::save(TextFile& f) const { save(f, dataBlock()); }
+
+void TSnapshotItem::save(TextFile& f, const std::string& block) const {
   f.line("  SnapShotItem");
   f.line("  {");
   f.line("   release=%d %d %d %d", FILE_RELEASE.v[0], FILE_RELEASE.v[1], FILE_RELEASE.v[2], FILE_RELEASE.v[3]);
@@ -130,7 +139,7 @@ void TSnapshotItem::save(TextFile& f) const {
   writeItemText(f, "nickName", nickName);
   writeItemText(f, "fileName", fileName);
   f.line("   data=");
-  writeValues(f, data);
+  f.writeBytes(block);
   f.line("   %s ", END_OF_DATA);
   f.line("  }");
 }
@@ -224,7 +233,12 @@ void TSnapshotGroup::save(TextFile& f) const {
   f.line(" {");
   f.line("  release=%d %d %d %d", FILE_RELEASE.v[0], FILE_RELEASE.v[1], FILE_RELEASE.v[2], FILE_RELEASE.v[3]);
   f.line("  N=%d", count);
-  for (int i = 0; i < count; ++i) items[std::size_t(i)]->save(f);
+  // The items' data blocks (1000 numbers each) are formatted on the cores
+  // first, a group at a time, then written in order.
+  std::vector<std::string> blocks(std::size_t(std::max(count, 0)));
+  parallelFor(blocks.size(), workersFor(blocks.size()),
+              [&](std::size_t i, std::size_t) { blocks[i] = items[i]->dataBlock(); });
+  for (std::size_t i = 0; i < blocks.size(); ++i) items[i]->save(f, blocks[i]);
   f.line(" }");
 }
 
@@ -276,7 +290,7 @@ void TSnapshot::save(TextFile& f) const {
   f.line(" maxGd=%1.9e", maxGd);
   f.line(" splRange=%1.9e", splRange);
   f.line(" F=");
-  writeValues(f, freq);
+  f.writeBytes(valueLines(freq));
   f.line(" %s ", END_OF_DATA);
   for (const auto& g : groups) g->save(f);
   f.line("}");

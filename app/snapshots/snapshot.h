@@ -36,6 +36,10 @@ class TSnapshotItem {
   void resample(const double* v, const double* f, int n);
   void updateDisplay();
   void save(TextFile& f) const;
+  // The same with the data block already formatted (see dataBlock).
+  void save(TextFile& f, const std::string& block) const;
+  // The data values as the file holds them, one per line.
+  std::string dataBlock() const;
   // Reads the item block after its "SnapShotItem" line, to its "  }" line;
   // false when the file ended first.
   bool load(TextFile& f);

@@ -13,7 +13,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "audio/emulator.h"
@@ -26,6 +25,7 @@
 #include "model/globals.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
+#include "platform/parallel.h"
 #include "platform/textfile.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
@@ -669,22 +669,26 @@ std::string TEmulatorDialog::exportFolder() const {
   return s ? s->programPath() : std::string();
 }
 
-void TEmulatorDialog::exportTaps(int index, const TDPoZeFilt& f) {
+void TEmulatorDialog::exportTaps(int index, const TDPoZeFilt& f) { writeTaps(exportFolder(), index, f); }
+
+void TEmulatorDialog::writeTaps(const std::string& folder, int index, const TDPoZeFilt& f) const {
   const std::vector<double>& taps = engine->firTaps(&f);
-  auto file = TextFile::openWrite(exportFolder() + cformat(EXPORT_NAME, index + 1));
+  auto file = TextFile::openWrite(folder + cformat(EXPORT_NAME, index + 1));
   if (!file) return;  // skipped without a word
   const int n = TDPoZeFilt::snapCirc(f.N_CIRC);
   std::string text;
-  text.reserve(std::size_t(n) * 18);
+  text.reserve(std::size_t(n) * 19);
   char line[40];
   for (int j = 0; j < n; ++j) {
-    // "%1.10e" without the printf machinery: 65536 lines per filter.
+    // "%1.10e" without the printf machinery, and the line ends TextFile::write
+    // would give: 65536 lines per filter.
     const double v = j < int(taps.size()) ? taps[std::size_t(j)] : 0.0;
-    char* end = std::to_chars(line, line + sizeof line - 1, v, std::chars_format::scientific, 10).ptr;
+    char* end = scientificChars(line, line + sizeof line - 2, v, 10);
+    *end++ = '\r';
     *end++ = '\n';
     text.append(line, end);
   }
-  file->write(text);
+  file->writeBytes(text);
   file->close();
 }
 
@@ -712,10 +716,16 @@ void TEmulatorDialog::redesignFilters() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   mainForm->updateModified();
   engine->designFilters();
-  for (int i = 0; i < engine->nDrivers; ++i) {
-    const TDPoZeFilt& f = *engine->drivers[i]->driverFilter();
-    if (f.filterType != 0) exportTaps(i, f);
-  }
+  // The exports, independent files of 8192 to 65536 lines each, are written
+  // on helper threads while this one draws the curves; they read only the
+  // engine's taps, which nothing changes meanwhile.
+  std::vector<int> firs;
+  for (int i = 0; i < engine->nDrivers; ++i)
+    if (engine->drivers[i]->driverFilter()->filterType != 0) firs.push_back(i);
+  const std::string folder = exportFolder();
+  TParallelJobs exports(firs.size(), workersFor(firs.size()) + 1, [&](std::size_t k, std::size_t) {
+    writeTaps(folder, firs[k], *engine->drivers[firs[k]]->driverFilter());
+  });
   graph->magCurves.clear();
   graph->phaseCurves.clear();
   int nMag = 0, nPhase = 0;
@@ -726,6 +736,7 @@ void TEmulatorDialog::redesignFilters() {
   }
   setRanges();
   graph->redraw();
+  exports.wait();
   QApplication::restoreOverrideCursor();
 }
 

@@ -186,6 +186,8 @@ class TEmulatorDialog : public TEmulatorWindow, public MessageReceiver {
  private:
   void buildForm();
   void FormClose();
+  // exportTaps into `folder`; safe beside other writes of other indices.
+  void writeTaps(const std::string& folder, int index, const TDPoZeFilt& f) const;
   // The settings the audio thread reads atomically go through these values:
   // the edits are bound to them and hand each committed change on.
   void pullSettings();

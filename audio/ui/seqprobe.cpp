@@ -21,6 +21,7 @@
 
 #include "audio/ui/seqprobedraw.h"
 #include "model/gensettings.h"
+#include "model/mainformbase.h"
 #include "platform/numtext.h"
 #include "widgets/editnum.h"
 

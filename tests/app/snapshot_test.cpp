@@ -242,6 +242,9 @@ TEST_F(SnapshotStore, TheBlockIsWrittenLineByLineAndReadBackWhole) {
                                              "   pen=1193046 1 3", "   offset=-2.500000000e+00", "   author=", "me",
                                              "   <##++--ENDOFSTRING--++##> ", "   description=", "first line"}));
   EXPECT_EQ(text.substr(text.size() - 3), "}\r\n");
+  // Every line ends CR LF, the data blocks' too.
+  for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+    ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << i;
   // Every data line as "%1.9e" writes it, signs and exponents included.
   const std::array<double, 1000> kept = a.data;
   a.data[0] = -1.5e-300;
