@@ -359,9 +359,9 @@ void TRadiationComponent::computeOffAxis(double angleH, double angleV, int index
     for (int i = i0; i < i1; i += step) out[i] *= transfer ? tFuncOffset * tFuncData->values[i] : cplx(tFuncOffset);
   if (index < 0) src->correctRadiated(out);
 
-  // Quick mode (the optimizer's trials) does no phase or group-delay work:
-  // they wait for the next full computation.
-  const bool quick = getQuickMode();
+  // Quick mode (the optimizer's trials) and a tolerance run do no phase or
+  // group-delay work: they wait for the next full computation.
+  const bool quick = getQuickMode() || (project && project->toleranceRun);
   for (int i = i0; i < i1; i += step) lvl[i] = levelDb(magnitude(out[i]));
   if (quick) return;
   for (int i = i0; i < i1; i += step) ph[i] = phaseDeg(out[i].real(), out[i].imag());

@@ -186,7 +186,8 @@ void TActiveComponent::takeSolution(const std::complex<double>* s, int i) {
   if (zValues) zValues[i] = z;
   iMag[i] = iAbs;
   zMag[i] = magnitude(z);
-  zPhase[i] = std::atan2(z.imag(), z.real()) * 57.29577951307855;
+  // A tolerance run reads magnitudes only; the phase comes with the nominal recompute at its end.
+  if (!(project && project->toleranceRun)) zPhase[i] = std::atan2(z.imag(), z.real()) * 57.29577951307855;
 }
 
 void TActiveComponent::saveActivePart(TextFile& f) {

@@ -189,6 +189,8 @@ void TGenFilter::solveNetwork(int n) {
 
         for (TComponentBase* c : takers) c->takeSolution(x, g);
 
+        // A tolerance run reads neither; the nominal recompute at its end fills them.
+        if (toleranceRun) continue;
         if (tfBad) {
           tfMag[g] = 0;
           tfPhase[g] = 0;

@@ -227,8 +227,23 @@ TEST(TolAnalysis, ResistorWithCapacitorCorners) {
   tolerate(c.R(R, "in", {0, 0}, "m", {8, 0}));
   tolerate(c.C(C, "m", {8, 0}, "0", {8, 8}));
   c.ground({8, 8});
+  c.build();
+  a.p().tfNum[1] = c.node("m");
+  a.p().tfDen[1] = c.node("in");
   a.begin();
+  // Phases are left alone during the runs; the nominal recompute at the end
+  // brings them back (to the solver's rounding).
+  const int n = getNumPoints();
+  const std::vector<double> tfPhase(a.p().tfPhase.begin(), a.p().tfPhase.begin() + n);
+  const std::vector<double> zPhase(a.p().zPhase.begin(), a.p().zPhase.begin() + n);
+  const std::vector<double> genPhase(a.c.gen->zPhase, a.c.gen->zPhase + n);
   a.runAll();
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NEAR(a.p().tfPhase[i], tfPhase[i], 1e-9) << i;
+    EXPECT_NEAR(a.p().zPhase[i], zPhase[i], 1e-9) << i;
+    EXPECT_NEAR(a.c.gen->zPhase[i], genPhase[i], 1e-9) << i;
+  }
+  EXPECT_LT(tfPhase[n / 2], -1);  // the capacitor turns the phase
   for (int i = 0; i < a.e.nPoints; ++i) {
     const double w = 2 * PI * a.e.freqAxis[i];
     const double nominal = std::hypot(R, 1 / (w * C));
