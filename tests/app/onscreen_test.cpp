@@ -1,5 +1,6 @@
 // The main window on a real X display (the xvfb job runs this with the xcb
 // platform; offscreen runs skip it): it shows, and a screenshot is kept.
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -7,11 +8,14 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
 #include "app/settings/about.h"
 #include "app/settings/gensettingsdialog.h"
+#include "platform/dialogs.h"
+#include "platform/dialogs_ui.h"
 #include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
@@ -87,6 +91,46 @@ TEST(OnScreen, AboutComesUpOverTheSettingsWindow) {
   form.About1Click();
   TModalRun<TAbout>::runner = nullptr;
   EXPECT_TRUE(shown);
+}
+
+// Settings > Import's file dialog, the real one, comes up over the
+// always-on-top Settings window that asked for it.
+TEST(OnScreen, TheImportDialogComesUpOverTheSettingsWindow) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  const QString shots = QDir::currentPath();
+  ShellEnv env;
+  TTrevumMainForm form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.settingsMenuClick();
+  ASSERT_TRUE(form.genSettingsDialog);
+  TGenSettingsDialog* settings = form.genSettingsDialog;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+
+  const FileDialogHandler previous = setFileDialogHandler(nullptr);
+  installWidgetDialogs(&form);
+  bool seen = false;
+  int tries = 0;
+  QTimer poll;
+  poll.setInterval(100);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) {
+      if (++tries > 100) poll.stop();
+      return;
+    }
+    poll.stop();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::qWait(500);
+    seen = true;
+    EXPECT_EQ(QGuiApplication::topLevelAt(dialog->frameGeometry().center()), dialog->windowHandle());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/trevum_import_over_settings.png"));
+    dialog->close();
+  });
+  poll.start();
+  settings->ImportClick();
+  setFileDialogHandler(previous);
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace
