@@ -19,7 +19,7 @@
 
 namespace trevum {
 
-const TFieldSpec TComplexZd::SCALE_FIELD = {"scale", 2, "%2.1f", 0.0001, 10, 0.1, 1, 0, 1,
+const TFieldRow TComplexZd::SCALE_FIELD = {"scale", 2, "%2.1f", 0.0001, 10, 0.1, 1, 0, 1,
                                             "Scaling of impedance data"};
 
 TComplexZd::TComplexZd(QWidget* owner, int top, int left, TPassiveComponent* impedance)

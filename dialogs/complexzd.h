@@ -18,7 +18,7 @@ class TPassiveComponent;
 
 class TComplexZd : public TComponentDialog {
  public:
-  static const TFieldSpec SCALE_FIELD;
+  static const TFieldRow SCALE_FIELD;
   // Characters of the file name the field shows, its end.
   static constexpr int SHOWN_NAME_CHARS = 70;
 

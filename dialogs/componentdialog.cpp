@@ -162,11 +162,11 @@ TEditNum* TComponentDialog::editNum(QWidget* parent, const char* name, const cha
   return e;
 }
 
-TEditNum* TComponentDialog::editNum(QWidget* parent, const TFieldSpec& spec, QRect at) {
-  TEditNum* e = editNum(parent, spec.name, spec.hint, at, spec.code);
-  if (spec.format) {
-    e->init(spec.format, spec.min, spec.max, spec.smallStep, spec.largeStep, spec.mode);
-    e->setScale(spec.scale);
+TEditNum* TComponentDialog::editNum(QWidget* parent, const TFieldRow& field, QRect at) {
+  TEditNum* e = editNum(parent, field.name, field.hint, at, field.code);
+  if (field.format) {
+    e->init(field.format, field.min, field.max, field.smallStep, field.largeStep, field.mode);
+    e->setScale(field.scale);
   }
   return e;
 }

@@ -32,7 +32,7 @@ class TICheckBox;
 // notifies with, its print format, limits, arrow-key steps and step mode
 // (0 additive, 1 multiplicative), display scale and hint. A null format
 // leaves format, limits and steps to the window's handler.
-struct TFieldSpec {
+struct TFieldRow {
   const char* name;
   std::uint32_t code;
   const char* format;
@@ -106,7 +106,7 @@ class TComponentDialog : public QWidget, public MessageReceiver, public TCompone
   // A number field bound later, named `name`, that notifies this window with `code`.
   TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at, std::uint32_t code);
   // A number field set up from its table row (format, limits, steps and scale when the row gives them).
-  TEditNum* editNum(QWidget* parent, const TFieldSpec& spec, QRect at);
+  TEditNum* editNum(QWidget* parent, const TFieldRow& field, QRect at);
   TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, QRect at, std::uint32_t code);
   QLabel* label(QWidget* parent, const char* text, QRect at, const char* name = nullptr);
   // The nickname field showing the component's nickname (no edit); a user's

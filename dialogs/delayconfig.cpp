@@ -10,9 +10,9 @@
 
 namespace trevum {
 
-const TFieldSpec TDelayConfig::NUM_FIELD = {"num", CODE_NUM, "%1.0f", 1, 999, 1, 1, 0, 1, "Component number"};
-const TFieldSpec TDelayConfig::FS_FIELD = {"fs", CODE_FS, "%2.1f", -100000, 100000, 10, 1000, 0, 1, "Sample rate"};
-const TFieldSpec TDelayConfig::DELAY_FIELD = {"delay", CODE_DELAY, "%2.3e", -1e32, 1e32, 1e-6, 1e-4, 0, 1, "Delay"};
+const TFieldRow TDelayConfig::NUM_FIELD = {"num", CODE_NUM, "%1.0f", 1, 999, 1, 1, 0, 1, "Component number"};
+const TFieldRow TDelayConfig::FS_FIELD = {"fs", CODE_FS, "%2.1f", -100000, 100000, 10, 1000, 0, 1, "Sample rate"};
+const TFieldRow TDelayConfig::DELAY_FIELD = {"delay", CODE_DELAY, "%2.3e", -1e32, 1e32, 1e-6, 1e-4, 0, 1, "Delay"};
 
 TDelayConfig::TDelayConfig(QWidget* owner, int top, int left, TDelayComponent* block)
     : TComponentDialog(owner, top, left, block, "Delay") {

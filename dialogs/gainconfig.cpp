@@ -14,7 +14,7 @@
 
 namespace trevum {
 
-const TFieldSpec TGainConfig::NUM_FIELD = {"num", CODE_NUM, "%1.0f", 1, 999, 1, 1, 0, 1, "Component number"};
+const TFieldRow TGainConfig::NUM_FIELD = {"num", CODE_NUM, "%1.0f", 1, 999, 1, 1, 0, 1, "Component number"};
 
 TGainConfig::TGainConfig(QWidget* owner, int top, int left, TGainComponent* gain)
     : TComponentDialog(owner, top, left, gain, "Gain") {

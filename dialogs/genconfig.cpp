@@ -7,7 +7,7 @@
 
 namespace trevum {
 
-const TFieldSpec TGenConfig::VALUE_FIELD = {"val", 1, "%2.3f", 1e-32, 1e32, 1e-32, 100, 0, 1, nullptr};
+const TFieldRow TGenConfig::VALUE_FIELD = {"val", 1, "%2.3f", 1e-32, 1e32, 1e-32, 100, 0, 1, nullptr};
 
 TGenConfig::TGenConfig(QWidget* owner, int top, int left, TGeneratorComponent* generator)
     : TComponentDialog(owner, top, left, generator, "Generator") {

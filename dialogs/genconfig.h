@@ -8,7 +8,7 @@ class TGeneratorComponent;
 
 class TGenConfig : public TComponentDialog {
  public:
-  static const TFieldSpec VALUE_FIELD;
+  static const TFieldRow VALUE_FIELD;
 
   TGenConfig(QWidget* owner, int top, int left, TGeneratorComponent* generator);
 

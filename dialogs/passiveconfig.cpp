@@ -17,7 +17,7 @@ namespace trevum {
 
 namespace {
 
-constexpr TFieldSpec FIXED_FIELDS[] = {
+constexpr TFieldRow FIXED_FIELDS[] = {
     {"num", TPassiveConfig::CODE_NUM, "%1.0f", 1, 999, 1, 1, 0, 1, "Component number"},
     {"tolUp", TPassiveConfig::CODE_VALUE, "%+2.1f", 0, 0.2, 0.001, 0.01, 0, 100, nullptr},
     {"tolDown", TPassiveConfig::CODE_VALUE, "%+2.1f", -0.2, 0, 0.001, 0.01, 0, 100, nullptr},
@@ -37,10 +37,10 @@ const TPassiveConfig::TKindForm CAPACITOR_FORM = {
 
 }  // namespace
 
-const TFieldSpec TPassiveConfig::LOSS_FIELD = {"loss", CODE_VALUE, "%2.1f", 0, 10, 0.1, 2, 0, 1,
+const TFieldRow TPassiveConfig::LOSS_FIELD = {"loss", CODE_VALUE, "%2.1f", 0, 10, 0.1, 2, 0, 1,
                                                "Capacitor loss factor"};
 
-std::span<const TFieldSpec> TPassiveConfig::fixedFields() { return FIXED_FIELDS; }
+std::span<const TFieldRow> TPassiveConfig::fixedFields() { return FIXED_FIELDS; }
 
 TPassiveConfig::TPassiveConfig(QWidget* owner, int top, int left, TPassiveComponent* part, const TKindForm& texts)
     : TComponentDialog(owner, top, left, part, texts.caption) {

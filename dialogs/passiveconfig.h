@@ -34,9 +34,9 @@ class TPassiveConfig : public TComponentDialog {
   void FormDeactivate() override;
 
   // The fields whose set-up does not follow the value.
-  static std::span<const TFieldSpec> fixedFields();
+  static std::span<const TFieldRow> fixedFields();
   // The loss field (capacitor only).
-  static const TFieldSpec LOSS_FIELD;
+  static const TFieldRow LOSS_FIELD;
 
   TEditNum *num = nullptr, *val = nullptr, *minVal = nullptr, *maxVal = nullptr;
   TEditNum *ri = nullptr, *esr = nullptr, *loss = nullptr;

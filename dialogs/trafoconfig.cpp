@@ -9,7 +9,7 @@
 
 namespace trevum {
 
-const TFieldSpec TTrafoWindow::TURNS_FIELD = {"N", 1, "%2.4f", 1e-32, 1e32, 0.01, 0.1, 0, 1, "Turns ratio"};
+const TFieldRow TTrafoWindow::TURNS_FIELD = {"N", 1, "%2.4f", 1e-32, 1e32, 0.01, 0.1, 0, 1, "Turns ratio"};
 
 TTrafoWindow::TTrafoWindow(QWidget* owner, int top, int left, TComponentBase* trafo, std::array<double*, 3> turns,
                            int windings)
@@ -26,9 +26,9 @@ TTrafoWindow::TTrafoWindow(QWidget* owner, int top, int left, TComponentBase* tr
   const QRect places3[3] = {{4, 66, 56, 22}, {4, 118, 56, 22}, {164, 92, 56, 22}};
   TEditNum** fields[3] = {&N1, &N2, &N3};
   for (int i = 0; i < windings; ++i) {
-    TFieldSpec spec = TURNS_FIELD;
-    spec.name = names[i];
-    TEditNum* e = editNum(this, spec, windings == 2 ? places2[i] : places3[i]);
+    TFieldRow field = TURNS_FIELD;
+    field.name = names[i];
+    TEditNum* e = editNum(this, field, windings == 2 ? places2[i] : places3[i]);
     e->setRef(turns[std::size_t(i)]);
     *fields[i] = e;
   }

@@ -14,7 +14,7 @@ class TTrafo3Component;
 
 class TTrafoWindow : public TComponentDialog {
  public:
-  static const TFieldSpec TURNS_FIELD;
+  static const TFieldRow TURNS_FIELD;
 
   void onValueChanged(std::uint32_t code) override;
   void FormDeactivate() override;

@@ -12,7 +12,7 @@
 namespace trevum {
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, zero = false, alt = false;
   int width = 0;
   int bits = 32;  // width of an integer argument by its length modifier: 8, 16, 32 or 64
@@ -60,7 +60,7 @@ void stripZeros(std::string& t) {
   t = head + tail;
 }
 
-std::string formatDouble(double v, const Spec& sp) {
+std::string formatDouble(double v, const Conversion& sp) {
   std::string sign;
   if (std::signbit(v)) sign = "-";
   else if (sp.plus) sign = "+";
@@ -104,7 +104,7 @@ std::string formatDouble(double v, const Spec& sp) {
   return std::string(pad, ' ') + sign + body;
 }
 
-std::string formatInteger(const FmtArg& a, const Spec& sp) {
+std::string formatInteger(const FmtArg& a, const Conversion& sp) {
   bool neg = false;
   unsigned long long mag;
   bool isSigned = sp.conv == 'd' || sp.conv == 'i';
@@ -154,7 +154,7 @@ std::string formatInteger(const FmtArg& a, const Spec& sp) {
   return std::string(pad, ' ') + digits;
 }
 
-std::string padText(std::string_view s, const Spec& sp) {
+std::string padText(std::string_view s, const Conversion& sp) {
   if (sp.prec >= 0 && (std::size_t)sp.prec < s.size()) s = s.substr(0, sp.prec);
   int pad = sp.width - int(s.size());
   if (pad <= 0) return std::string(s);
@@ -250,7 +250,7 @@ std::string vcformat(std::string_view fmt, std::span<const FmtArg> args) {
     if (c != '%') { out += c; ++i; continue; }
     std::size_t start = i++;
     if (i < fmt.size() && fmt[i] == '%') { out += '%'; ++i; continue; }
-    Spec sp;
+    Conversion sp;
     for (; i < fmt.size(); ++i) {
       char f = fmt[i];
       if (f == '-') sp.left = true;
