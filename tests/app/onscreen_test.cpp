@@ -58,34 +58,43 @@ TEST(OnScreen, MainWindowShowsAndIsPhotographed) {
   EXPECT_TRUE(window.save(shots + "/trevum_main_window_only.png"));
 }
 
+// The main window shown and the always-on-top Settings window opened from
+// it; null when either never shows.
+TGenSettingsDialog* openSettings(TTrevumMainForm& form) {
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return nullptr;
+  form.settingsMenuClick();
+  TGenSettingsDialog* settings = form.genSettingsDialog;
+  return settings && QTest::qWaitForWindowExposed(settings) ? settings : nullptr;
+}
+
+// Once painted, `w` is the topmost window at its own middle; the whole screen
+// is kept as `file` in the test's folder.
+void expectOnTopAndPhotographed(QWidget* w, const char* file) {
+  QTest::qWait(500);
+  EXPECT_EQ(QGuiApplication::topLevelAt(w->frameGeometry().center()), w->windowHandle());
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::currentPath() + "/" + file));
+}
+
 // About, asked for from the main window while the always-on-top Settings
 // window is open, comes up over Settings: the topmost window at About's
 // middle is About.
 TEST(OnScreen, AboutComesUpOverTheSettingsWindow) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-  const QString shots = QDir::currentPath();
   ShellEnv env;
   TTrevumMainForm form;
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.settingsMenuClick();
-  ASSERT_TRUE(form.genSettingsDialog);
-  QWidget* settings = form.genSettingsDialog;
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+  QWidget* settings = openSettings(form);
+  ASSERT_TRUE(settings);
   // The user goes back to the main window's menu; Settings stays on top.
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   bool shown = false;
-  QWindow* topmost = nullptr;
   TModalRun<TAbout>::runner = [&](TAbout& a) {
     a.show();
     // Placed over the settings window's middle, so the test looks where both are.
     a.move(settings->frameGeometry().center() - a.rect().center());
     shown = QTest::qWaitForWindowExposed(&a);
-    QTest::qWait(500);
-    topmost = QGuiApplication::topLevelAt(a.frameGeometry().center());
-    EXPECT_EQ(topmost, a.windowHandle());
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/trevum_about_over_settings.png"));
+    expectOnTopAndPhotographed(&a, "trevum_about_over_settings.png");
     return 0;
   };
   form.About1Click();
@@ -97,15 +106,10 @@ TEST(OnScreen, AboutComesUpOverTheSettingsWindow) {
 // always-on-top Settings window that asked for it.
 TEST(OnScreen, TheImportDialogComesUpOverTheSettingsWindow) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-  const QString shots = QDir::currentPath();
   ShellEnv env;
   TTrevumMainForm form;
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.settingsMenuClick();
-  ASSERT_TRUE(form.genSettingsDialog);
-  TGenSettingsDialog* settings = form.genSettingsDialog;
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+  TGenSettingsDialog* settings = openSettings(form);
+  ASSERT_TRUE(settings);
 
   const FileDialogHandler previous = setFileDialogHandler(nullptr);
   installWidgetDialogs(&form);
@@ -120,11 +124,8 @@ TEST(OnScreen, TheImportDialogComesUpOverTheSettingsWindow) {
       return;
     }
     poll.stop();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    QTest::qWait(500);
-    seen = true;
-    EXPECT_EQ(QGuiApplication::topLevelAt(dialog->frameGeometry().center()), dialog->windowHandle());
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/trevum_import_over_settings.png"));
+    seen = QTest::qWaitForWindowExposed(dialog);
+    expectOnTopAndPhotographed(dialog, "trevum_import_over_settings.png");
     dialog->close();
   });
   poll.start();
