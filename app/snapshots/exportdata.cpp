@@ -16,7 +16,7 @@
 #include "model/gensettings.h"
 #include "model/globals.h"
 #include "platform/dialogs.h"
-#include "platform/msgbox.h"
+#include "platform/exportfile.h"
 #include "platform/textfile.h"
 
 namespace trevum {
@@ -270,9 +270,7 @@ void TExpItem::ExportBtnClick() {
   call.filter = "Trevum 6.0 export data (*.txt)|*.txt|All files (*.*)|*.*";
   const std::optional<std::string> path = chooseFile(call);
   if (!path || !mainForm->currentProject) return;
-  auto f = TextFile::openWrite(*path);
-  if (f) writeExport(*f, choices(), *mainForm->currentProject);
-  if (!f || !f->close()) messageBox("Could not write the export file\n" + *path, "Export data", MB_OK | MB_ICONWARNING);
+  writeExportFile(*path, [&](TextFile& f) { writeExport(f, choices(), *mainForm->currentProject); });
 }
 
 void TTrevumMainForm::showExportDialog() {

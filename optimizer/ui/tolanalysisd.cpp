@@ -24,8 +24,8 @@
 #include "optimizer/tolanalysis.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/exportfile.h"
 #include "platform/imagewidget.h"
-#include "platform/msgbox.h"
 #include "platform/printer.h"
 #include "platform/textfile.h"
 #include "plot/plotxy.h"
@@ -309,11 +309,7 @@ void TTolAnalysisD::Export1Click() {
   call.filter = "Trevum 6.0 tolerance analysis data (*.tol)|*.tol|All files (*.*)|*.*";
   const std::optional<std::string> path = chooseFile(call);
   if (!path || path->empty()) return;
-  // The old file stays unless the new one was written whole.
-  auto f = TextFile::openWrite(*path);
-  if (f) writeExport(*f, *engine_, splInView());
-  if (!f || !f->close())
-    messageBox("Could not write the export file\n" + *path, "Export data", MB_OK | MB_ICONWARNING);
+  writeExportFile(*path, [&](TextFile& f) { writeExport(f, *engine_, splInView()); });
 }
 
 // ---- the window ---------------------------------------------------------------------
