@@ -7,6 +7,7 @@
 #include "acoustics/horn.h"
 #include "acoustics/port.h"
 #include "acoustics/radiation.h"
+#include "acoustics/tsdriver.h"
 #include "dialogs/abrconfig.h"
 #include "dialogs/baffleconfig.h"
 #include "dialogs/boxconfig.h"
@@ -25,6 +26,7 @@
 #include "dialogs/portconfig.h"
 #include "dialogs/radconfig.h"
 #include "dialogs/trafoconfig.h"
+#include "dialogs/tsdriveredit.h"
 #include "model/active.h"
 #include "model/blocks.h"
 #include "model/mainformbase.h"
@@ -45,6 +47,7 @@ void registerDialogWindows() {
   registerComponentDialog<TBaffleConfig, TBaffleComponent>("TBaffleConfig");
   // Also modal, over the advanced box editor.
   registerComponentDialog<TRadConfig, TRadiationComponent>("TRadConfig");
+  registerComponentDialog<TTSDriverEdit, TTSDriverComponent>("TTSDriverEdit");
   // The parameter popup: owned by the window of the grid, not the one open
   // component window.
   registerComponentWindow("TCompD", [](const TWindowRequest& r) {

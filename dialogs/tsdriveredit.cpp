@@ -1,0 +1,682 @@
+#include "dialogs/tsdriveredit.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include "acoustics/tsdriver.h"
+#include "acoustics/tsspeaker.h"
+#include "dialogs/blcmsedit.h"
+#include "dialogs/boxsidecontrols.h"
+#include "dialogs/core/computemissing.h"
+#include "dialogs/core/pagefile.h"
+#include "dialogs/paramgrid.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/globals.h"
+#include "model/grammar.h"
+#include "model/stringgrid.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "widgets/editnum.h"
+#include "widgets/icheckbox.h"
+
+namespace trevum {
+
+namespace {
+
+using S = TTSSpeaker;
+
+// Which rows offer an optimise box and a fixed box.
+constexpr std::array<bool, TTSDriverEdit::ROWS> OPT_ROWS = {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 0,
+                                                            1, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1};
+constexpr std::array<bool, TTSDriverEdit::ROWS> FIXED_ROWS = {1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1,
+                                                              1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1};
+
+// The parameters with tolerance settings, in the group's order.
+constexpr std::array<int, 4> TOLERANCE_PARAMS = {S::RE, S::MMD, S::CMS, S::BL};
+constexpr std::array<const char*, 4> TOLERANCE_NAMES = {"Re", "Mmd", "Cms", "Bl"};
+
+constexpr TFieldRow HEAT_INCREMENT{"vcHeatIncrement", TTSDriverEdit::HEATING, "%1.0f", 0, 200, 1, 10, 0, 1, nullptr};
+constexpr TFieldRow HEAT_COEFF{"vcHeatCoeff", TTSDriverEdit::HEATING, "%1.3f", 0, 0.02, 0.0001, 0.001, 0, 100, nullptr};
+constexpr TFieldRow HEAT_K_PER_W{"vcHeatKperW", TTSDriverEdit::HEATING, "%1.3f", 0, 100, 0.1, 1, 0, 1, nullptr};
+constexpr TFieldRow HF_FREQ{"hfFreq", TTSDriverEdit::HF_DELAY, "%1.1f", 100, 2000, 1, 10, 0, 1, nullptr};
+constexpr TFieldRow HF_DELAY_FIELD{"hfDelay", TTSDriverEdit::HF_DELAY, "%1.1f", -0.01, 0.01, 1e-6, 1e-4, 0, 1e6, nullptr};
+constexpr TFieldRow AC_DELAY{"acDelay", TTSDriverEdit::HF_DELAY, "%1.1f", -0.01, 0.01, 1e-6, 1e-4, 0, 1e6, nullptr};
+// Shows the acoustic delay as a distance; bound to nothing.
+constexpr TFieldRow AC_DELAY_MM{"acDelayMm", 0, "%1.1f", -1e100, 1e100, 1, 1, 0, 1000, nullptr};
+constexpr double SOUND_SPEED_FOR_MM = 340;
+
+constexpr const char* UNIT_FILTER = "Trevum TS param files (*.unt)|*.UNT|All files (*.*)|*.*";
+constexpr const char* TEXT_FILTER = "Text files (*.txt)|*.TXT|All files (*.*)|*.*";
+constexpr const char* LEGACY_FILTER = "Trevum 5.25 and older .unt file (*.unt)|*.UNT";
+constexpr const char* NOTE = "Note!. Parameters in this pane are stored separately";
+
+QLabel* redNote(QWidget* page) {
+  auto* l = new QLabel(NOTE, page);
+  l->setStyleSheet("color: red");
+  l->setGeometry(4, 2, 320, 16);
+  return l;
+}
+
+}  // namespace
+
+TTSDriverEdit::TTSDriverEdit(QWidget* owner, int top, int left, TTSDriverComponent* c)
+    : TBoxSideWindow(owner, top, left, c, "Loudspeaker unit"), ts(c) {
+  renamesCurves = true;
+  resize(344, 676);
+  buildMenu();
+  TComponentDialog::makeNickName(this, {4, 26, 180, 21}, UPDATE_SCHEMATIC | UPDATE_GRAPHS);
+  showParam = checkBox(this, "showParam", "Show parameters", {192, 26, 140, 20}, SHOW_PARAM);
+  outerPages = new QTabWidget(this);
+  outerPages->setObjectName("outerPages");
+  outerPages->setGeometry(4, 52, 336, 620);
+  auto* configPage = new QWidget;
+  configPage->setObjectName("configPage");
+  auto* paramPage = new QWidget;
+  paramPage->setObjectName("paramPage");
+  outerPages->addTab(configPage, "Configuration");
+  outerPages->addTab(paramPage, "Parameters");
+  buildConfigurationPage(configPage);
+  buildParametersPage(paramPage);
+
+  const TPageFile::TPages pages =
+      c && c->settings() ? TS_DRIVER_EDIT_PAGES.read(*c->settings()) : TS_DRIVER_EDIT_PAGES.defaults();
+  outerPages->setCurrentIndex(pages.outer);
+  innerPages->setCurrentIndex(pages.inner);
+
+  if (c) fillControls(false);
+  finishBuild(false);
+}
+
+TTSDriverComponent* TTSDriverEdit::driver() const { return component() ? ts : nullptr; }
+
+TTSSpeaker* TTSDriverEdit::unit() const { return driver() ? ts->current : nullptr; }
+
+void TTSDriverEdit::buildMenu() {
+  menu = new QMenuBar(this);
+  menu->setObjectName("menu");
+  menu->setNativeMenuBar(false);
+  menu->setGeometry(0, 0, 344, 22);
+  QMenu* file = menu->addMenu("File");
+  auto item = [this](QMenu* m, const char* name, const char* text, void (TTSDriverEdit::*handler)()) {
+    QAction* a = m->addAction(text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return a;
+  };
+  fileNew = item(file, "fileNew", "New", &TTSDriverEdit::fileNewClick);
+  fileDelete = item(file, "fileDelete", "Delete", &TTSDriverEdit::fileDeleteClick);
+  fileOpen = item(file, "fileOpen", "Open...", &TTSDriverEdit::fileOpenClick);
+  fileSave = item(file, "fileSave", "Save...", &TTSDriverEdit::fileSaveClick);
+  fileSaveAs = item(file, "fileSaveAs", "Save As...", &TTSDriverEdit::fileSaveAsClick);
+  QMenu* import = file->addMenu("Import");
+  importPraxis = item(import, "importPraxis", "Praxis", &TTSDriverEdit::importPraxisClick);
+  importKlippel = item(import, "importKlippel", "Klippel", &TTSDriverEdit::importKlippelClick);
+  importCLIO = item(import, "importCLIO", "CLIO", &TTSDriverEdit::importCLIOClick);
+  Trevum525 = item(import, "Trevum525", "Trevum 5.25 and older .unt file", &TTSDriverEdit::Trevum525Click);
+}
+
+void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
+  redNote(page);
+  boxside::label(page, "# units", 4, 28);
+  nUnits = boxside::list(page, "nUnits", "Number of identical units", {"1", "2", "3", "4"}, {80, 24, 60, 21});
+  boxside::label(page, "Config", 4, 54);
+  config = boxside::list(page, "config", "Electrical connection of the units", {}, {80, 50, 100, 21});
+  optM = checkBox(page, "optM", "Optimize", {4, 78, 100, 20}, OPTIMIZE);
+  TComponentDialog::makeOptList(page, {4, 100, 200, 96}, true);
+
+  QGroupBox* ind = boxside::group(page, "indSimGroup", "Inductance simulation", {4, 202, 220, 86});
+  indSim = new QButtonGroup(this);
+  const char* items[] = {"Off", "Load impedance only", "SPL and load impedance"};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new QRadioButton(items[i], ind);
+    b->setObjectName(QString("indSim%1").arg(i));
+    b->setGeometry(8, 20 + 20 * i, 200, 20);
+    indSim->addButton(b, i);
+  }
+  connect(indSim, &QButtonGroup::idClicked, this, [this](int i) { indSimClick(i); });
+
+  QGroupBox* tol = boxside::group(page, "toleranceGroup", "Tolerance analysis", {4, 294, 320, 130});
+  boxside::label(tol, "+%", 90, 18);
+  boxside::label(tol, "-%", 160, 18);
+  for (std::size_t k = 0; k < TOLERANCE_PARAMS.size(); ++k) {
+    const int y = 36 + 22 * int(k);
+    const QString name = TOLERANCE_NAMES[k];
+    tolEnable[k] = checkBox(tol, ("tol" + name).toUtf8().constData(), TOLERANCE_NAMES[k], {8, y, 70, 20}, TOLERANCE);
+    tolUp[k] = editNum(tol, ("tolUp" + name).toUtf8().constData(), nullptr, {84, y, 60, 20}, TOLERANCE);
+    tolDown[k] = editNum(tol, ("tolDown" + name).toUtf8().constData(), nullptr, {154, y, 60, 20}, TOLERANCE);
+    const bool cms = TOLERANCE_PARAMS[k] == S::CMS;
+    tolUp[k]->init("%+2.1f", 0, cms ? 1.0 : 0.5, 0.001, 0.01, 0);
+    tolDown[k]->init("%+2.1f", cms ? -0.8 : -0.5, 0, 0.001, 0.01, 0);
+    tolUp[k]->setScale(100);
+    tolDown[k]->setScale(100);
+  }
+  connect(nUnits, &QComboBox::activated, this, [this](int) { nUnitsChange(); });
+  connect(config, &QComboBox::activated, this, [this](int) { configChange(); });
+}
+
+void TTSDriverEdit::buildParametersPage(QWidget* page) {
+  redNote(page);
+  boxside::label(page, "Manufacturer", 4, 26);
+  manufacturer = new QLineEdit(page);
+  manufacturer->setObjectName("manufacturer");
+  manufacturer->setGeometry(90, 22, 236, 21);
+  boxside::label(page, "Model", 4, 50);
+  model = new QLineEdit(page);
+  model->setObjectName("model");
+  model->setGeometry(90, 46, 236, 21);
+  boxside::label(page, "Filename", 4, 74);
+  driverList = boxside::list(page, "driverList", nullptr, {}, {90, 70, 236, 21});
+  boxside::label(page, "Creep model", 4, 98);
+  creepModel = boxside::list(page, "creepModel", nullptr, {"Off", "Default", "LOG", "3PC", "4PC"}, {90, 94, 100, 21});
+  connect(manufacturer, &QLineEdit::textEdited, this, [this] { manufacturerChange(); });
+  connect(model, &QLineEdit::textEdited, this, [this] { modelChange(); });
+  connect(driverList, &QComboBox::activated, this, [this](int) { driverListChange(); });
+  connect(creepModel, &QComboBox::activated, this, [this](int) { creepModelChange(); });
+
+  innerPages = new QTabWidget(page);
+  innerPages->setObjectName("innerPages");
+  innerPages->setGeometry(0, 120, 330, 470);
+  buildInnerPages();
+}
+
+void TTSDriverEdit::buildInnerPages() {
+  auto* tsPage = new QWidget;
+  tsPage->setObjectName("tsPage");
+  auto* nonLinPage = new QWidget;
+  nonLinPage->setObjectName("nonLinPage");
+  auto* otherPage = new QWidget;
+  otherPage->setObjectName("otherPage");
+  innerPages->addTab(tsPage, "T/S param");
+  innerPages->addTab(nonLinPage, "Nonlinear model");
+  innerPages->addTab(otherPage, "Other");
+
+  // "T/S param": the grid with a fixed box and an optimise box left of each row.
+  dualVc = checkBox(tsPage, "dualVc", "Dual voice coils", {4, 4, 130, 20}, DUAL_VC);
+  autoCompute = checkBox(tsPage, "autoCompute", "Autocompute", {140, 4, 110, 20}, AUTO_COMPUTE);
+  computeMissing = new QPushButton("Compute", tsPage);
+  computeMissing->setObjectName("computeMissing");
+  computeMissing->setToolTip("Compute missing parameters");
+  computeMissing->setGeometry(252, 2, 70, 24);
+  connect(computeMissing, &QPushButton::clicked, this, [this] { computeMissingClick(); });
+  constexpr int gridTop = 30, fixedX = 4;
+  for (int i = 0; i < ROWS; ++i) {
+    auto* b = checkBox(tsPage, QString("fixedCb%1").arg(i).toUtf8().constData(), "",
+                       {fixedX, gridTop + 1 + i * TParamGrid::ROW_HEIGHT, TParamGrid::BOX_WIDTH, TParamGrid::ROW_HEIGHT},
+                       FIXED_BOX);
+    b->setToolTip("Check to keep the value fixed");
+    b->hide();
+    fixedCb[std::size_t(i)] = b;
+  }
+  makeGrid({0, 0}, ROWS, ROWS);
+  grid->setParent(tsPage);
+  grid->move(fixedX + TParamGrid::BOX_WIDTH + 2, gridTop);
+  grid->show();
+  // An arrow step edits the unit, not the project.
+  grid->actions.stepped = [this](int row) {
+    markUnit();
+    if (TTSSpeaker* u = unit(); u && u->autoCompute) {
+      ts->paramChanged(row);
+      // The step recomputed before the dependent values moved.
+      recompute();
+    }
+  };
+  modifiedLabel = new QLabel("Modified", tsPage);
+  modifiedLabel->setObjectName("modifiedLabel");
+  modifiedLabel->setStyleSheet("color: red; font-weight: bold");
+  modifiedLabel->setGeometry(4, gridTop + ROWS * TParamGrid::ROW_HEIGHT + 8, 80, 18);
+
+  // "Nonlinear model"
+  QGroupBox* heat = boxside::group(nonLinPage, "vcHeatGroup", "Voice coil heating", {4, 4, 316, 118});
+  vcHeatEnable = checkBox(heat, "vcHeatEnable", "Enable", {8, 18, 100, 20}, HEAT_SWITCH);
+  connect(vcHeatEnable, &QAbstractButton::clicked, this, [this] { vcHeatEnableClick(); });
+  boxside::label(heat, "Temp. increment", 8, 46);
+  vcHeatIncrement = editNum(heat, HEAT_INCREMENT, {120, 42, 70, 20});
+  boxside::label(heat, "K", 196, 46);
+  boxside::label(heat, "Temp. coeff", 8, 70);
+  vcHeatCoeff = editNum(heat, HEAT_COEFF, {120, 66, 70, 20});
+  boxside::label(heat, "%/K", 196, 70);
+  boxside::label(heat, "Heat coeff", 8, 94);
+  vcHeatKperW = editNum(heat, HEAT_K_PER_W, {120, 90, 70, 20});
+  boxside::label(heat, "K/W", 196, 94);
+  QGroupBox* nonLin = boxside::group(nonLinPage, "blCmsGroup", "Bl(x) && Cms(x) non linearity", {4, 128, 316, 80});
+  enableBlCmsNonLin = checkBox(nonLin, "enableBlCmsNonLin", "Enable", {8, 20, 100, 20}, OPT_NONLIN);
+  connect(enableBlCmsNonLin, &QAbstractButton::clicked, this, [this] { enableBlCmsNonLinClick(); });
+  editBlCmsBtn = new QPushButton("Edit Bl(x) && Cms(x)", nonLin);
+  editBlCmsBtn->setObjectName("editBlCmsBtn");
+  editBlCmsBtn->setGeometry(8, 46, 150, 24);
+  connect(editBlCmsBtn, &QPushButton::clicked, this, [this] { editBlCmsBtnClick(); });
+
+  // "Other"
+  QGroupBox* hf = boxside::group(otherPage, "hfGroup", "Mid/high frequency model", {4, 4, 316, 130});
+  hfEnable = checkBox(hf, "hfEnable", "Enable", {8, 18, 100, 20}, HF_DELAY);
+  boxside::label(hf, "Freq", 8, 46);
+  hfFreq = editNum(hf, HF_FREQ, {60, 42, 70, 20});
+  boxside::label(hf, "Hz", 136, 46);
+  boxside::label(hf, "Delay", 8, 70);
+  hfDelay = editNum(hf, HF_DELAY_FIELD, {60, 66, 70, 20});
+  boxside::label(hf, "us", 136, 70);
+  hfBrowse = new QPushButton("Browse", hf);
+  hfBrowse->setObjectName("hfBrowse");
+  hfBrowse->setGeometry(200, 42, 80, 24);
+  connect(hfBrowse, &QPushButton::clicked, this, [this] { hfBrowseClick(); });
+  hfFileName = new QLineEdit(hf);
+  hfFileName->setObjectName("hfFileName");
+  hfFileName->setReadOnly(true);
+  hfFileName->setGeometry(8, 96, 300, 21);
+  QGroupBox* ac = boxside::group(otherPage, "acDelayGroup", "Acoustic center delay", {4, 140, 316, 60});
+  boxside::label(ac, "Delay", 8, 28);
+  acDelay = editNum(ac, AC_DELAY, {60, 24, 70, 20});
+  boxside::label(ac, "us", 136, 28);
+  acDelayMm = editNum(ac, AC_DELAY_MM, {170, 24, 70, 20});
+  acDelayMm->setNotifyParent(nullptr, 0, 0, 0);
+  acDelayMm->setEnabled(false);
+  boxside::label(ac, "mm", 246, 28);
+}
+
+bool TTSDriverEdit::optBoxShown(int row) const { return row >= 0 && row < ROWS && OPT_ROWS[std::size_t(row)]; }
+
+// ---- filling ----
+
+void TTSDriverEdit::refreshGrid() {
+  TTSSpeaker* u = unit();
+  if (!u || !grid) return;
+  TStringGrid g;
+  std::array<TGridBox, ROWS> boxes{};
+  for (int i = 0; i < ROWS; ++i) {
+    std::string name, value, unitText;
+    if (!ts->paramTexts(i, name, value, unitText)) continue;
+    g.setCell(0, i, name);
+    g.setCell(1, i, value);
+    g.setCell(2, i, unitText);
+    TComp& p = u->param(i);
+    boxes[std::size_t(i)].bind(p.opt);
+    if (!OPT_ROWS[std::size_t(i)]) boxes[std::size_t(i)].hide();
+  }
+  grid->fill(g, boxes.data());
+  for (int i = 0; i < ROWS; ++i) {
+    TICheckBox* b = fixedCb[std::size_t(i)];
+    b->setRef(&u->param(i).fixed);
+    b->setVisible(FIXED_ROWS[std::size_t(i)]);
+  }
+}
+
+void TTSDriverEdit::showModified() {
+  const TTSSpeaker* u = unit();
+  modifiedLabel->setVisible(u && u->modified);
+}
+
+void TTSDriverEdit::applyHeatingRule() {
+  const TTSSpeaker* u = unit();
+  if (!u) return;
+  if (u->vcHeatKperW >= 0.001) {
+    vcHeatIncrement->setEnabled(false);
+    vcHeatIncrement->setText("---");
+  } else {
+    vcHeatIncrement->setEnabled(true);
+    vcHeatIncrement->setValue();
+  }
+}
+
+void TTSDriverEdit::showMillimetres() {
+  if (const TTSSpeaker* u = unit()) acDelayMm->setValue(u->acDelay * SOUND_SPEED_FOR_MM);
+}
+
+void TTSDriverEdit::fillUnitList() {
+  const QSignalBlocker quiet(driverList);
+  driverList->clear();
+  int k = 1;
+  for (const TTSSpeaker* u = ts->units; u; u = u->next, ++k) {
+    // Counted in characters, so a name is never cut inside one.
+    QString name = QString::fromStdString(u->fileName);
+    if (name.size() > LISTED_NAME_CHARS) name = name.right(LISTED_NAME_CHARS);
+    driverList->addItem(QString::fromStdString(cformat("%2d ", k)) + name);
+  }
+  driverList->setCurrentIndex(ts->dIndex);
+}
+
+void TTSDriverEdit::fillConfigList() {
+  const QSignalBlocker quiet(config);
+  config->clear();
+  const int n = std::clamp(ts->nUnits, 1, TTSDriverComponent::MAX_UNITS);
+  if (n >= 2) config->addItems({"Series", "Parallel"});
+  if (n == 4) config->addItem("2-2");
+  config->setEnabled(n >= 2);
+  config->setCurrentIndex(n >= 2 && ts->config < config->count() ? ts->config : -1);
+  const QSignalBlocker quietUnits(nUnits);
+  nUnits->setCurrentIndex(n - 1);
+}
+
+void TTSDriverEdit::fillControls(bool recomputing) {
+  TTSSpeaker* u = unit();
+  if (!u) return;
+  refreshGrid();
+  fillOptList();
+
+  dualVc->setRef(&u->dualVc);
+  optM->setRef(&ts->optM);
+  showParam->setRef(&ts->showParam);
+  for (std::size_t k = 0; k < TOLERANCE_PARAMS.size(); ++k) {
+    TComp& p = u->param(TOLERANCE_PARAMS[k]);
+    tolEnable[k]->setRef(&p.tolEnable);
+    tolUp[k]->setRef(&p.tolUp);
+    tolDown[k]->setRef(&p.tolDown);
+  }
+  vcHeatIncrement->setRef(&u->vcHeatIncrement);
+  vcHeatCoeff->setRef(&u->vcHeatCoeff);
+  vcHeatKperW->setRef(&u->vcHeatKperW);
+  vcHeatEnable->setRef(&ts->vcHeatEnable);
+  hfEnable->setRef(&u->hf.enable);
+  hfFreq->setRef(&u->hf.freq);
+  hfDelay->setRef(&u->hf.delay);
+  autoCompute->setRef(&u->autoCompute);
+  enableBlCmsNonLin->setRef(u->nonLin ? &u->nonLin->enable : nullptr);
+  acDelay->setRef(&u->acDelay);
+  showMillimetres();
+  applyHeatingRule();
+
+  computeMissing->setEnabled(!u->autoCompute);
+  fillUnitList();
+  if (QAbstractButton* b = indSim->button(ts->indSim)) b->setChecked(true);
+  // Showing the texts is no edit: only a user's typing reports.
+  manufacturer->setText(QString::fromStdString(u->manufacturer));
+  model->setText(QString::fromStdString(u->model));
+  nickName->setText(QString::fromStdString(ts->nickName));
+  showModified();
+  fillConfigList();
+  {
+    const QSignalBlocker quiet(creepModel);
+    creepModel->setCurrentIndex(u->creepModel >= 0 && u->creepModel < creepModel->count() ? u->creepModel : -1);
+  }
+  hfFileName->setText(u->hf.fName.find('*') != std::string::npos ? "---" : QString::fromStdString(u->hf.fName));
+
+  if (recomputing) {
+    recompute();
+    post(UPDATE_MASK_EDIT);
+  }
+}
+
+// ---- changes ----
+
+void TTSDriverEdit::markUnit() {
+  if (TTSSpeaker* u = unit()) u->modified = true;
+  showModified();
+}
+
+void TTSDriverEdit::onValueChanged(std::uint32_t code) {
+  if (isBuilding() || !unit()) return;
+  TTSSpeaker& u = *unit();
+  if (code == CHANGE_ALL) {
+    // A fill, not an edit.
+    fillControls(false);
+    return;
+  }
+  if (code & GRID_CHANGE) {
+    refreshGrid();
+    recompute();
+    markModified();
+    post(UPDATE_MASK_EDIT);
+  }
+  if (code & POPUP_CHANGE) {
+    if (optList) optList->setEnabled(ts->optM);
+    markUnit();
+    if (u.autoCompute) ts->paramChanged(lastPopupRow_);
+    recompute();
+    post(UPDATE_MASK_EDIT);
+    refreshGrid();
+  }
+  if (code & DUAL_VC) {
+    // The unit's pins change with its coils.
+    ts->layout();
+    if (ts->project) ts->project->rebuildNetwork();
+    recompute();
+    post(UPDATE_MASK_EDIT);
+    markUnit();
+    refreshGrid();
+  }
+  if (code & OPTIMIZE) {
+    if (optList) optList->setEnabled(ts->optM);
+    markModified();
+    recompute();
+    post(UPDATE_MASK_EDIT);
+    refreshGrid();
+  }
+  if (code & SHOW_PARAM) {
+    fillControls(false);
+    markModified();
+    post(UPDATE_SCHEMATIC);
+  }
+  if (code & HEATING) {
+    applyHeatingRule();
+    markUnit();
+    recompute();
+    post(UPDATE_MASK_EDIT);
+  }
+  if (code & HEAT_SWITCH) {
+    markModified();
+    recompute();
+    post(UPDATE_MASK_EDIT);
+  }
+  if (code & HF_DELAY) {
+    markUnit();
+    recompute();
+    showMillimetres();
+    post(UPDATE_TOTALS | UPDATE_GRAPHS | UPDATE_SCHEMATIC);
+  }
+  if (code & AUTO_COMPUTE) {
+    markUnit();
+    computeMissing->setEnabled(!u.autoCompute);
+  }
+  if (code & OPT_NONLIN) {
+    markUnit();
+    recompute();
+    post(UPDATE_MASK_ALL);
+  }
+  if (code & FIXED_BOX) markUnit();
+  if (code & TOLERANCE) markUnit();
+  if (code & (REFRESH | FIXED_BOX)) refreshGrid();
+  showModified();
+}
+
+// ---- the unit list and the file menu ----
+
+FileDialogCall TTSDriverEdit::unitFileCall(FileDialogCall::EKind kind, const std::string& name) const {
+  FileDialogCall call;
+  call.kind = kind;
+  call.filter = UNIT_FILTER;
+  call.defaultExt = "unt";
+  call.fileName = name;
+  return call;
+}
+
+void TTSDriverEdit::driverListChange() {
+  if (isBuilding() || !unit()) return;
+  ts->dIndex = driverList->currentIndex();
+  ts->selectSpeaker();
+  markModified();
+  fillControls(true);
+}
+
+void TTSDriverEdit::fileNewClick() {
+  if (isBuilding() || !driver()) return;
+  ts->addSpeaker(nullptr);
+  markModified();
+  fillControls(true);
+}
+
+void TTSDriverEdit::fileDeleteClick() {
+  if (isBuilding() || !driver()) return;
+  ts->deleteSpeaker();
+  markModified();
+  fillControls(true);
+}
+
+void TTSDriverEdit::fileOpenClick() {
+  if (isBuilding() || !unit()) return;
+  const std::optional<std::string> path = chooseFile(unitFileCall(FileDialogCall::Open, unit()->fileName));
+  // The dialog may have outlived the component.
+  if (!path || !unit()) return;
+  ts->addSpeaker(&*path);
+  ts->selectSpeaker();
+  markModified();
+  fillControls(true);
+}
+
+void TTSDriverEdit::saveUnit(const std::string& path) {
+  if (ts->saveUnt(path) != 0)
+    messageBox("Could not write the unit file\n" + path, "Save TS parameters", MB_OK | MB_ICONWARNING);
+  markModified();
+  fillControls(false);
+}
+
+void TTSDriverEdit::fileSaveClick() {
+  if (isBuilding() || !unit()) return;
+  std::string path = unit()->fileName;
+  if (path.find('*') != std::string::npos) {
+    const std::optional<std::string> chosen = chooseFile(unitFileCall(FileDialogCall::Save, path));
+    if (!chosen || !unit()) return;
+    path = *chosen;
+    unit()->fileName = path.substr(0, S::PATH_CHARS);
+  }
+  saveUnit(path);
+}
+
+void TTSDriverEdit::fileSaveAsClick() {
+  if (isBuilding() || !unit()) return;
+  const std::optional<std::string> chosen = chooseFile(unitFileCall(FileDialogCall::Save, unit()->fileName));
+  if (!chosen || !unit()) return;
+  unit()->fileName = chosen->substr(0, S::PATH_CHARS);
+  saveUnit(*chosen);
+}
+
+void TTSDriverEdit::importClick(TTSImport::ESource source) {
+  if (!unit()) return;
+  FileDialogCall call;
+  call.kind = FileDialogCall::Open;
+  const bool legacy = source == TTSImport::LEGACY;
+  call.filter = legacy ? LEGACY_FILTER : TEXT_FILTER;
+  call.defaultExt = legacy ? "unt" : "txt";
+  call.fileName = legacy ? "*.unt" : "*.txt";
+  const std::optional<std::string> path = chooseFile(call);
+  if (!path || !unit()) return;
+  if (importTSFile(source, *path, *ts)) fillControls(false);
+}
+
+// ---- other handlers ----
+
+void TTSDriverEdit::manufacturerChange() {
+  if (isBuilding() || !unit()) return;
+  std::string text = manufacturer->text().toStdString();
+  cutText(text, S::TEXT_CHARS);
+  unit()->manufacturer = text;
+  markUnit();
+  post(UPDATE_SCHEMATIC);
+}
+
+void TTSDriverEdit::modelChange() {
+  if (isBuilding() || !unit()) return;
+  std::string text = model->text().toStdString();
+  cutText(text, S::TEXT_CHARS);
+  unit()->model = text;
+  markUnit();
+  post(UPDATE_SCHEMATIC);
+}
+
+void TTSDriverEdit::nUnitsChange() {
+  if (isBuilding() || !driver()) return;
+  ts->nUnits = nUnits->currentIndex() + 1;
+  if (ts->nUnits < 4 && ts->config == 2) ts->config = 0;
+  markModified();
+  fillControls(true);
+}
+
+void TTSDriverEdit::configChange() {
+  if (isBuilding() || !driver() || config->currentIndex() < 0) return;
+  ts->config = static_cast<unsigned char>(config->currentIndex());
+  recompute();
+  markModified();
+  post(UPDATE_MASK_EDIT);
+}
+
+void TTSDriverEdit::indSimClick(int index) {
+  if (isBuilding() || !driver() || index < 0 || index > 2) return;
+  ts->indSim = static_cast<unsigned char>(index);
+  fillControls(false);
+  recompute();
+  markModified();
+  post(UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS);
+}
+
+void TTSDriverEdit::creepModelChange() {
+  if (isBuilding() || !unit()) return;
+  unit()->creepModel = creepModel->currentIndex();
+  markUnit();
+  fillControls(true);
+}
+
+void TTSDriverEdit::hfBrowseClick() {
+  if (!unit()) return;
+  FileDialogCall call;
+  call.kind = FileDialogCall::Open;
+  call.filter = TEXT_FILTER;
+  call.defaultExt = "txt";
+  call.fileName = unit()->hf.fName;
+  const std::optional<std::string> path = chooseFile(call);
+  if (!path || !unit()) return;
+  TTSSpeaker& u = *unit();
+  u.hf.fName = path->substr(0, S::PATH_CHARS);
+  if (u.hf.data) {
+    u.hf.data->fName = u.hf.fName;
+    u.hf.data->load(std::string());
+  }
+  markUnit();
+  fillControls(false);
+  recompute();
+  post(UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS);
+}
+
+void TTSDriverEdit::computeMissingClick() {
+  if (!unit()) return;
+  trevum::computeMissing(*ts);
+  markUnit();
+  refreshGrid();
+  solveNow();
+}
+
+void TTSDriverEdit::vcHeatEnableClick() {
+  const TGenSettings* s = driver() ? ts->settings() : nullptr;
+  if (!vcHeatEnable->isChecked() || (s && s->power && s->power->enable)) return;
+  messageBox(
+      "Voice coil heating (thermal modeling) must be enabled also in Settings dialog\nOpen Settings dialog and see "
+      "Nonlinear/thermal modeling tab",
+      "Thermal modeling", MB_OK | MB_ICONWARNING);
+}
+
+void TTSDriverEdit::enableBlCmsNonLinClick() { warnIfNonLinOff(enableBlCmsNonLin->isChecked()); }
+
+void TTSDriverEdit::editBlCmsBtnClick() {
+  TTSSpeaker* u = unit();
+  if (!u || !u->nonLin) return;
+  u->nonLin->cmsNominal = u->value(S::CMS);
+  u->nonLin->blNominal = u->value(S::BL);
+  runModal(new TBlCmsEdit(this, y(), x(), this));
+  showModified();
+}
+
+void TTSDriverEdit::closing() {
+  if (const TGenSettings* s = ts->settings())
+    TS_DRIVER_EDIT_PAGES.write(*s, {outerPages->currentIndex(), innerPages->currentIndex()});
+}
+
+}  // namespace trevum
