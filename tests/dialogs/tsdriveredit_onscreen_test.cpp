@@ -32,10 +32,10 @@
 namespace trevum::testing {
 namespace {
 
-bool onX() { return QGuiApplication::platformName() == "xcb"; }
-
-void shoot(QWidget* w, const QString& name) {
-  if (onX()) EXPECT_TRUE(photograph(w, QDir::currentPath() + "/" + name + ".png")) << name.toStdString();
+// On an X display: the window saved into the test's folder.
+void shootEditorWindow(QWidget* w, const QString& name) {
+  if (QGuiApplication::platformName() != "xcb") return;
+  EXPECT_TRUE(testing::photograph(w, QDir::currentPath() + "/" + name + ".png")) << name.toStdString();
 }
 
 TEST(TSDriverEditOnScreen, QesTypedInTheEditorMovesTheSoundPressure) {
@@ -79,8 +79,8 @@ TEST(TSDriverEditOnScreen, QesTypedInTheEditorMovesTheSoundPressure) {
   for (int i = 0; i < getNumPoints(); ++i)
     moved = std::max(moved, std::fabs(p->hMag[std::size_t(i)] - before[std::size_t(i)]));
   EXPECT_GT(moved, 0.5) << "a higher Qes changes the woofer's response";
-  shoot(w, "trevum_ts_driver_editor");
-  shoot(form.graph, "trevum_ts_driver_qes_spl");
+  shootEditorWindow(w, "trevum_ts_driver_editor");
+  shootEditorWindow(form.graph, "trevum_ts_driver_qes_spl");
 
   // The Bl(x)/Cms(x) window over the editor, with a table typed and validated.
   bool shown = false;
@@ -92,7 +92,7 @@ TEST(TSDriverEditOnScreen, QesTypedInTheEditorMovesTheSoundPressure) {
         b->validateBl->click();
         b->cmsMemo->setPlainText("-4 0.6\n0 1.1\n4 0.55");
         b->validateCms->click();
-        shoot(b, "trevum_blcms_window");
+        shootEditorWindow(b, "trevum_blcms_window");
         b->close();
       }
   });

@@ -88,12 +88,12 @@ TEST_F(TSDriverEditTest, OpensOnTheUnitWithItsBoxes) {
   for (auto [row, opt, fixed] : {std::tuple{S::RE, true, true}, {S::LE, true, false}, {S::FS, false, true},
                                  {S::XMAX, false, false}, {S::TMAX, true, true}}) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(w->grid->optCb[std::size_t(row)]->isVisibleTo(w), opt);
-    EXPECT_EQ(w->fixedCb[std::size_t(row)]->isVisibleTo(w), fixed);
+    EXPECT_EQ(w->grid->optCb[std::size_t(row)]->isHidden(), !opt);
+    EXPECT_EQ(w->fixedCb[std::size_t(row)]->isHidden(), !fixed);
     EXPECT_EQ(w->grid->optCb[std::size_t(row)]->ref, &unit().param(row).opt);
     EXPECT_EQ(w->fixedCb[std::size_t(row)]->ref, &unit().param(row).fixed);
   }
-  EXPECT_FALSE(w->modifiedLabel->isVisibleTo(w));
+  EXPECT_TRUE(w->modifiedLabel->isHidden());
   EXPECT_EQ(w->driverList->count(), 1);
   EXPECT_EQ(w->driverList->itemText(0), " 1 *.unt");
   EXPECT_EQ(w->manufacturer->text().toStdString(), unit().manufacturer);
@@ -130,8 +130,8 @@ TEST_F(TSDriverEditTest, CasesOfTheWindow) {
       {"a name over 38 characters is listed by its end",
        [&] {
          unit().fileName = "/home/someone/loudspeakers/units/bass/woofer_of_the_left_box.unt";
-         w->fileNew->trigger();
          const QString name = QString::fromStdString(unit().fileName);
+         w->fileNew->trigger();
          ASSERT_EQ(w->driverList->count(), 2);
          EXPECT_EQ(w->driverList->itemText(0), " 1 " + name.right(38));
          EXPECT_EQ(w->driverList->itemText(1), " 2 *.unt");
@@ -194,7 +194,7 @@ TEST_F(TSDriverEditTest, CasesOfTheWindow) {
          w->fileSave->trigger();
          EXPECT_EQ(dialogs.fileCalls().size(), 1u);
          EXPECT_FALSE(unit().modified);
-         EXPECT_FALSE(w->modifiedLabel->isVisibleTo(w));
+         EXPECT_TRUE(w->modifiedLabel->isHidden());
        }},
   };
   for (const Case& c : cases) {
@@ -236,7 +236,7 @@ TEST_F(TSDriverEditTest, EachCodeRaisesTheFlagOfWhereItsValueIsSaved) {
     unit().param(S::RE).val = 6 + 0.1 * ++k;
     rig.send(w, c.code);
     EXPECT_EQ(unit().modified, c.unitFlag);
-    EXPECT_EQ(w->modifiedLabel->isVisibleTo(w), c.unitFlag);
+    EXPECT_EQ(w->modifiedLabel->isHidden(), !c.unitFlag);
     EXPECT_EQ(project().modified, c.projectFlag);
     EXPECT_EQ(d->ze[5] != before, c.recomputed);
     EXPECT_EQ(rig.posts(), c.posts);
@@ -288,7 +288,7 @@ TEST_F(TSDriverEditTest, EveryUnitEditLeavesTheProjectAlone) {
     clean();
     c.edit();
     EXPECT_TRUE(d->unitsModified());
-    EXPECT_TRUE(w->modifiedLabel->isVisibleTo(w));
+    EXPECT_FALSE(w->modifiedLabel->isHidden());
     EXPECT_FALSE(project().modified);
   }
   // The texts are cut to what the unit holds, at a whole character.
@@ -369,7 +369,7 @@ TEST_F(TSDriverEditTest, UnitFilesThroughTheFileMenu) {
     EXPECT_EQ(boxes.calls()[0].caption, "Save TS parameters");
     EXPECT_EQ(boxes.calls()[0].text, "Could not write the unit file\n" + target);
     EXPECT_TRUE(rig.single->current->modified);
-    EXPECT_TRUE(other->modifiedLabel->isVisibleTo(other));
+    EXPECT_FALSE(other->modifiedLabel->isHidden());
   }
   EXPECT_EQ(ShellEnv::read(path("locked.unt")), "keep");
   other->close();
@@ -388,7 +388,7 @@ TEST_F(TSDriverEditTest, ImportsThroughTheImportMenu) {
   EXPECT_EQ(unit().fileName, path("woofer.unt"));
   EXPECT_EQ(w->driverList->itemText(0).toStdString(), " 1 " + rightChars(path("woofer.unt"), 38));
   EXPECT_TRUE(unit().modified);
-  EXPECT_TRUE(w->modifiedLabel->isVisibleTo(w));
+  EXPECT_FALSE(w->modifiedLabel->isHidden());
   EXPECT_EQ(rig.posts(), Posts{UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS});
 
   // A refused file: its box, and nothing changed.
@@ -479,7 +479,7 @@ TEST_F(TSDriverEditTest, BlCmsWindowShowsTheAcceptedTables) {
     EXPECT_TRUE(b->isVisible());
   });
   EXPECT_TRUE(ran);
-  EXPECT_TRUE(w->modifiedLabel->isVisibleTo(w));
+  EXPECT_FALSE(w->modifiedLabel->isHidden());
 }
 
 TEST(TSDriverEditInMainWindow, AnEditedUnitMakesClosingAsk) {
@@ -502,6 +502,8 @@ TEST(TSDriverEditInMainWindow, AnEditedUnitMakesClosingAsk) {
   w->model->setText("W8");
   emit w->model->textEdited("W8");
   EXPECT_FALSE(user->modified);
+  // The start's note on the switched-off audio is not this test's.
+  boxes.clear();
   boxes.queue(IDNO);
   EXPECT_FALSE(form.FormCloseQuery());
   ASSERT_EQ(boxes.calls().size(), 1u);
