@@ -32,13 +32,15 @@
 namespace trevum::testing {
 namespace {
 
-// On an X display: the window saved into the test's folder.
-void shootEditorWindow(QWidget* w, const QString& name) {
+// On an X display: the window saved into `folder`.
+void shootEditorWindow(QWidget* w, const QString& folder, const QString& name) {
   if (QGuiApplication::platformName() != "xcb") return;
-  EXPECT_TRUE(testing::photograph(w, QDir::currentPath() + "/" + name + ".png")) << name.toStdString();
+  EXPECT_TRUE(testing::photograph(w, folder + "/" + name + ".png")) << name.toStdString();
 }
 
 TEST(TSDriverEditOnScreen, QesTypedInTheEditorMovesTheSoundPressure) {
+  // The program's current folder is its own; the pictures stay in the test's.
+  const QString shots = QDir::currentPath();
   ShellEnv env;
   ScriptedMessageBoxes boxes;
   ASSERT_NO_FATAL_FAILURE(writeTwoWayScratchPad(env));
@@ -79,12 +81,12 @@ TEST(TSDriverEditOnScreen, QesTypedInTheEditorMovesTheSoundPressure) {
   for (int i = 0; i < getNumPoints(); ++i)
     moved = std::max(moved, std::fabs(p->hMag[std::size_t(i)] - before[std::size_t(i)]));
   EXPECT_GT(moved, 0.5) << "a higher Qes changes the woofer's response";
-  shootEditorWindow(w, "trevum_ts_driver_editor");
-  shootEditorWindow(form.graph, "trevum_ts_driver_qes_spl");
+  shootEditorWindow(w, shots, "trevum_ts_driver_editor");
+  shootEditorWindow(form.graph, shots, "trevum_ts_driver_qes_spl");
 
   // The Bl(x)/Cms(x) window over the editor, with a table typed and validated.
   bool shown = false;
-  QTimer::singleShot(0, w, [&] {
+  QTimer::singleShot(0, w, [&, shots] {
     for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (auto* b = dynamic_cast<TBlCmsEdit*>(c)) {
         shown = true;
@@ -92,7 +94,7 @@ TEST(TSDriverEditOnScreen, QesTypedInTheEditorMovesTheSoundPressure) {
         b->validateBl->click();
         b->cmsMemo->setPlainText("-4 0.6\n0 1.1\n4 0.55");
         b->validateCms->click();
-        shootEditorWindow(b, "trevum_blcms_window");
+        shootEditorWindow(b, shots, "trevum_blcms_window");
         b->close();
       }
   });
