@@ -137,6 +137,25 @@ TEST_F(TSDriverEditTest, CasesOfTheWindow) {
          EXPECT_EQ(w->driverList->itemText(1), " 2 *.unt");
          EXPECT_EQ(w->driverList->currentIndex(), 1);
        }},
+      {"switching units marks the project, not the unit",
+       [&] {
+         choose(w->driverList, 0);
+         EXPECT_EQ(d->dIndex, 0);
+         EXPECT_TRUE(project().modified);
+         EXPECT_FALSE(d->unitsModified());
+         EXPECT_EQ(rig.posts(), Posts{UPDATE_MASK_EDIT});
+       }},
+      {"heating switched on while the project's thermal modelling is off",
+       [&] {
+         boxes.clear();
+         rig.tp.settings().power->enable = false;
+         w->vcHeatEnable->click();
+         EXPECT_TRUE(d->vcHeatEnable);
+         ASSERT_EQ(boxes.calls().size(), 1u);
+         EXPECT_EQ(boxes.calls()[0].caption, "Thermal modeling");
+         EXPECT_TRUE(project().modified);
+         EXPECT_FALSE(d->unitsModified());
+       }},
       {"a heat coefficient of 0.001 K/W or more hides the increment",
        [&] {
          typeInto(w->vcHeatIncrement, "30");
@@ -389,6 +408,7 @@ TEST_F(TSDriverEditTest, ImportsThroughTheImportMenu) {
   EXPECT_EQ(w->driverList->itemText(0).toStdString(), " 1 " + rightChars(path("woofer.unt"), 38));
   EXPECT_TRUE(unit().modified);
   EXPECT_FALSE(w->modifiedLabel->isHidden());
+  EXPECT_TRUE(project().modified);
   EXPECT_EQ(rig.posts(), Posts{UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS});
 
   // A refused file: its box, and nothing changed.
