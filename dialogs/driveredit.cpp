@@ -599,14 +599,14 @@ void TDriverEdit::deletePresetClick() {
   *link = gone->next;
   gone->next = nullptr;
   makeCurrent(index == 0 ? 0 : index - 1);
-  // The graphs may still hold the deleted units' curves: they take the new
-  // setup's before those go.
+  // The controls and the graphs may still point into the deleted setup's
+  // units: they take the new setup's before those go.
+  fillControls(FILL_ALL);
   if (TGenFilter* p = c->project; p && mainForm() && mainForm()->curvesProject == p) p->assignCurves();
   delete gone;
   recompute();
   c->updateCurveNames();
   markModified();
-  fillControls(FILL_ALL);
   post(UPDATE_MASK_EDIT);
 }
 
@@ -631,23 +631,18 @@ void TDriverEdit::nDriverNumChange() {
   fillControls(FILL_UNITS);
 }
 
-void TDriverEdit::ecSeriesClick() {
+void TDriverEdit::setConnection(std::uint8_t elConn) {
   TDriver* d = setup();
   if (isBuilding() || !d) return;
-  d->elConn = 0;
+  d->elConn = elConn;
   recompute();
   markModified();
   post(UPDATE_UNIT);
 }
 
-void TDriverEdit::ecParallelClick() {
-  TDriver* d = setup();
-  if (isBuilding() || !d) return;
-  d->elConn = 1;
-  recompute();
-  markModified();
-  post(UPDATE_UNIT);
-}
+void TDriverEdit::ecSeriesClick() { setConnection(0); }
+
+void TDriverEdit::ecParallelClick() { setConnection(1); }
 
 void TDriverEdit::splSmoothChange() {
   TSpeaker* u = unit();

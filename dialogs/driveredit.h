@@ -114,6 +114,8 @@ class TDriverEdit : public TComponentDialog {
   // The current setup's place in the list; the list itself made current,
   // the driver sets told, the units relinked and the curves named.
   void makeCurrent(int index);
+  // The units in series (0) or in parallel (1).
+  void setConnection(std::uint8_t elConn);
   // "---" in a disabled increment while the heating follows the power.
   void showHeatingRule();
   // The name of a chosen data file, or none when the dialog was cancelled.

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "dialogs/core/pagefile.h"
 #include "dialogs/driveredit.h"
 #include "model/constants.h"
+#include "model/curve.h"
 #include "model/data.h"
 #include "model/driverset.h"
 #include "platform/dialogs.h"
@@ -337,9 +339,17 @@ TEST_F(DriverEditTest, SetupCommandsKeepTheListTheCurrentSetupAndTheDriverSet) {
   EXPECT_TRUE(posts().empty());
 
   // Delete of the third makes the second current at index 1; of the first,
-  // the next one at index 0; the last one stays.
+  // the next one at index 0; the last one stays. The SPL graph, which shows
+  // the units' own curves, never keeps a deleted unit's.
+  pr.settings().spl.showIndividual = 1;
+  pr.p->assignCurves();
+  const TCurves& spl = *pr.mf.plots[PLOT_SPL].left;
+  const TCurve* goneCurve = drv->currentDriver->speaker[0]->hCurveMag.get();
+  ASSERT_NE(std::find(spl.curves.begin(), spl.curves.end(), goneCurve), spl.curves.end());
   TDriver* second = drv->driverAt(1);
   w->deletePreset->click();
+  EXPECT_EQ(std::find(spl.curves.begin(), spl.curves.end(), goneCurve), spl.curves.end());
+  EXPECT_NE(std::find(spl.curves.begin(), spl.curves.end(), second->speaker[0]->hCurveMag.get()), spl.curves.end());
   EXPECT_EQ(drv->driverCount(), 2);
   EXPECT_EQ(drv->dIndex, 1);
   EXPECT_EQ(drv->currentDriver, second);
