@@ -533,13 +533,8 @@ void TDriverEdit::driverListEdited() {
   markModified();
 }
 
-void TDriverEdit::driverListDropDown() {
-  TDriverComponent* c = driver();
-  if (isBuilding() || !c) return;
-  c->updateCurveNames();
-  fillControls(FILL_SETUPS);
-  post(UPDATE_NAMES);
-}
+// The list shows every setup's name as typed, on dropping down as on leaving it.
+void TDriverEdit::driverListDropDown() { driverListExit(); }
 
 void TDriverEdit::driverListExit() {
   TDriverComponent* c = driver();

@@ -494,7 +494,11 @@ TEST_F(DriverEditTest, ListsTextsAndSwitches) {
     EXPECT_TRUE(pr.p->modified);
     EXPECT_EQ(posts(), c.posts);
   }
-  // The typed name reaches the curves when the list is left.
+  // The typed name reaches the list and the curves when the list drops down or is left.
+  w->driverList->showPopup();
+  EXPECT_EQ(w->driverList->itemText(0).toStdString(), std::string(49, 'x'));
+  w->driverList->hidePopup();
+  EXPECT_EQ(posts(), std::vector<std::uintptr_t>{UPDATE_SCHEMATIC | UPDATE_GRAPHS});
   w->driverListExit();
   EXPECT_EQ(drv->nickName, std::string(49, 'x'));
   EXPECT_EQ(drv->hCurveMag->name, std::string(49, 'x') + ", mag");
