@@ -47,7 +47,7 @@ TDriver::~TDriver() = default;
 TComponentBase* TDriver::component() const { return owner; }
 
 void TDriver::setDefaults() {
-  invert = 0;
+  invert = false;
   nDriverUnits = 1;
   elConn = 0;
   dText.clear();

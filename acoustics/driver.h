@@ -31,7 +31,7 @@ class TDriver {
   std::array<std::unique_ptr<TSpeaker>, MAX_UNITS> speaker;  // both always exist
   TBaffleComponent* baffle = nullptr;  // looked up again by every computation and report
   std::int32_t baffleRef = -1;
-  std::uint8_t invert = 0;
+  bool invert = false;
   std::int32_t nDriverUnits = 1;  // 1 or 2
   std::uint8_t elConn = 0;        // 0 series, 1 parallel, 2 "2-2"
   std::string dText;

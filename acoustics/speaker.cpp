@@ -28,6 +28,13 @@ bool readFlag(std::string& line, std::string_view key, std::uint8_t& v) {
   return true;
 }
 
+bool readFlag(std::string& line, std::string_view key, bool& v) {
+  int i = v;
+  if (!readInt(line, key, i)) return false;
+  v = i != 0;
+  return true;
+}
+
 // An integer kept in a byte.
 bool readByte(std::string& line, std::string_view key, std::uint8_t& v) {
   int i = v;

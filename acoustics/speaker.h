@@ -39,7 +39,7 @@ class TSpeaker {
   TSpeaker* impSource;
   TDriver* owner;
   std::unique_ptr<TData> tFuncData;  // kind 0
-  std::uint8_t tFuncEnable = 0;
+  bool tFuncEnable = false;
   double tFuncOffset = 1;
   double* unitMag = nullptr;    // dB
   double* unitPhase = nullptr;  // degrees
@@ -58,9 +58,9 @@ class TSpeaker {
   double scSPL = 1;
   double scImp = 1;
   double delay = 0;  // s
-  std::uint8_t splAs1 = 1;
-  std::uint8_t impAs1 = 1;
-  std::uint8_t enPhaseLag = 1;
+  bool splAs1 = true;
+  bool impAs1 = true;
+  bool enPhaseLag = true;
 
   // The unit's sub-block of a "Driver" block.
   void save(TextFile& f) const;

@@ -4,6 +4,7 @@
 #include "acoustics/baffle.h"
 #include "acoustics/box.h"
 #include "acoustics/boxload.h"
+#include "acoustics/drivercomponent.h"
 #include "acoustics/horn.h"
 #include "acoustics/port.h"
 #include "acoustics/radiation.h"
@@ -16,6 +17,7 @@
 #include "dialogs/complexzd.h"
 #include "dialogs/componentdialog.h"
 #include "dialogs/delayconfig.h"
+#include "dialogs/driveredit.h"
 #include "dialogs/gainconfig.h"
 #include "dialogs/genconfig.h"
 #include "dialogs/gnameedit.h"
@@ -45,6 +47,7 @@ void registerDialogWindows() {
   registerComponentDialog<TAbrConfig, TABRComponent>("TAbrConfig");
   registerComponentDialog<THornConfig, THornComponent>("THornConfig");
   registerComponentDialog<TBaffleConfig, TBaffleComponent>("TBaffleConfig");
+  registerComponentDialog<TDriverEdit, TDriverComponent>("TDriverEdit");
   // Also modal, over the advanced box editor.
   registerComponentDialog<TRadConfig, TRadiationComponent>("TRadConfig");
   registerComponentDialog<TTSDriverEdit, TTSDriverComponent>("TTSDriverEdit");

@@ -139,7 +139,7 @@ TEST(DriverFile, OneUnitSetupWritesOneSubBlock) {
   loadText(*again, text);
   EXPECT_EQ(again->nDriverUnits, 1);
   EXPECT_EQ(again->speaker[1]->dX, 0);
-  EXPECT_EQ(again->speaker[1]->splAs1, 1);
+  EXPECT_TRUE(again->speaker[1]->splAs1);
   EXPECT_EQ(savedText(*again), text);
 }
 

@@ -128,8 +128,8 @@ TEST(SpeakerRelink, SecondUnitBorrowsTheFirstUnitsDataAsItsSwitchesSay) {
 
   // The first unit always uses its own data, whatever its switches.
   for (auto [spl, imp] : {std::pair{1, 1}, {0, 1}, {1, 0}, {0, 0}}) {
-    b.splAs1 = std::uint8_t(spl);
-    b.impAs1 = std::uint8_t(imp);
+    b.splAs1 = spl != 0;
+    b.impAs1 = imp != 0;
     d->relinkUnits();
     EXPECT_EQ(a.splSource, &a);
     EXPECT_EQ(a.impSource, &a);
