@@ -23,6 +23,7 @@
 #include "dialogs/passiveconfig.h"
 #include "dialogs/passivehplpwizard.h"
 #include "dialogs/portconfig.h"
+#include "dialogs/qelwizard.h"
 #include "dialogs/radconfig.h"
 #include "dialogs/trafoconfig.h"
 #include "model/active.h"
@@ -81,6 +82,7 @@ void registerDialogWindows() {
     TPassiveHPLPWizard wizard(owner, site);
     wizard.exec();
   });
+  registerGroupWizardWindow();
 }
 
 }  // namespace trevum
