@@ -18,6 +18,8 @@
 #include "dialogs/gainconfig.h"
 #include "dialogs/genconfig.h"
 #include "dialogs/gnameedit.h"
+#include "dialogs/groupedit.h"
+#include "dialogs/groupeditl.h"
 #include "dialogs/hornconfig.h"
 #include "dialogs/opconfig.h"
 #include "dialogs/passiveconfig.h"
@@ -28,6 +30,7 @@
 #include "dialogs/trafoconfig.h"
 #include "model/active.h"
 #include "model/blocks.h"
+#include "model/group.h"
 #include "model/mainformbase.h"
 #include "model/passive.h"
 #include "model/trafo.h"
@@ -83,6 +86,8 @@ void registerDialogWindows() {
     wizard.exec();
   });
   registerGroupWizardWindow();
+  registerComponentDialog<TGroupEdit, TComponentGroup>("TGroupEdit");
+  registerComponentDialog<TGroupEditL, TComponentGroup>("TGroupEditL");
 }
 
 }  // namespace trevum
