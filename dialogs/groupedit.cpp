@@ -218,9 +218,6 @@ void TGroupEdit::fillComponents(bool warn) {
     popupRow = -1;
   }
   TStringGrid texts;
-  texts.setCell(0, 0, "Name");
-  texts.setCell(1, 0, "Value");
-  texts.setCell(2, 0, "Unit");
   int row = 1;
   for (TComponentBase* m : members) {
     const int first = row;
@@ -239,6 +236,7 @@ void TGroupEdit::fillComponents(bool warn) {
   const int current = grid->currentRow();
   grid->setRows(row);
   grid->fill(texts, nullptr);
+  grid->setTitleRow();
   grid->setCurrent(std::clamp(current, std::min(1, row - 1), row - 1), 1);
   // A long setting scrolls rather than growing the window past the screen.
   QTableWidget* list = grid->componentList;
@@ -413,6 +411,8 @@ void TGroupEdit::wizardBtnClick() {
   r.name = "TQelWizard";
   r.component = g;
   r.mainForm = mainForm();
+  // Owned here, so it stays above this window, which stays on top.
+  r.owner = this;
   const QPoint at = wizardBtn->mapToGlobal(QPoint(0, 0));
   r.at = {at.x(), at.y()};
   r.modal = true;

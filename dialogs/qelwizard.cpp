@@ -122,9 +122,6 @@ void TQelWizard::fillList() {
   const int type = group ? group->wizardType : 0;
   if (showsGrid(type)) {
     TStringGrid texts;
-    texts.setCell(0, 0, "Name");
-    texts.setCell(1, 0, "Value");
-    texts.setCell(2, 0, "Unit");
     for (int row = 1; row <= PARAM_ROWS; ++row) {
       const TComp* p = rowParameter(row);
       if (!p) continue;
@@ -134,6 +131,7 @@ void TQelWizard::fillList() {
     }
     const int row = grid->currentRow(), col = grid->currentColumn();
     grid->fill(texts, nullptr);
+    grid->setTitleRow();
     if (row >= 1) grid->setCurrent(row, col);
     grid->show();
   } else if (type >= 7 && type <= 12) {

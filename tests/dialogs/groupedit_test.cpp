@@ -415,6 +415,7 @@ TEST_F(GroupEditTest, AdvancedAndTheWizardButton) {
   EXPECT_EQ(asked[0].component, g);
   EXPECT_TRUE(asked[0].modal);
   EXPECT_EQ(asked[0].notify, e);
+  EXPECT_EQ(asked[0].owner, e);
   const QPoint corner = e->wizardBtn->mapToGlobal(QPoint(0, 0));
   EXPECT_EQ(asked[0].at.x, corner.x());
   EXPECT_EQ(asked[0].at.y, corner.y());
