@@ -31,4 +31,10 @@ void TGroupEditL::groupListChange(int item) {
 
 void TGroupEditL::FormDeactivate() { close(); }
 
+void TGroupEditL::showEvent(QShowEvent* e) {
+  TComponentDialog::showEvent(e);
+  activateWindow();
+  groupList->setFocus();
+}
+
 }  // namespace trevum

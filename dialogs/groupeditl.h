@@ -21,6 +21,10 @@ class TGroupEditL : public TComponentDialog {
   void onValueChanged(std::uint32_t) override {}
 
   QComboBox* groupList = nullptr;
+
+ protected:
+  // Takes the activation, so that losing it closes the picker.
+  void showEvent(QShowEvent* e) override;
 };
 
 }  // namespace trevum
