@@ -122,16 +122,17 @@ TGroupEdit::TGroupEdit(QWidget* owner, int top, int left, TComponentGroup* g)
   dText->setGeometry(8, 36, 200, 64);
   connect(dText, &QPlainTextEdit::textChanged, this, [this] { dTextChange(); });
 
-  cloneGroup = new QPushButton("Clone", this);
-  cloneGroup->setObjectName("cloneGroup");
-  cloneGroup->setToolTip("Clone current setting");
-  cloneGroup->setGeometry(216, 36, 54, 24);
-  connect(cloneGroup, &QPushButton::clicked, this, [this] { cloneGroupClick(); });
-  deleteGroup = new QPushButton("Delete", this);
-  deleteGroup->setObjectName("deleteGroup");
-  deleteGroup->setToolTip("Delete current setting");
-  deleteGroup->setGeometry(274, 36, 54, 24);
-  connect(deleteGroup, &QPushButton::clicked, this, [this] { deleteGroupClick(); });
+  auto button = [this](const char* text, const char* name, const char* hint, QRect at, void (TGroupEdit::*click)()) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setGeometry(at);
+    connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
+    return b;
+  };
+  cloneGroup = button("Clone", "cloneGroup", "Clone current setting", {216, 36, 54, 24}, &TGroupEdit::cloneGroupClick);
+  deleteGroup =
+      button("Delete", "deleteGroup", "Delete current setting", {274, 36, 54, 24}, &TGroupEdit::deleteGroupClick);
 
   showBox = new QGroupBox("Show...", this);
   showBox->setObjectName("showBox");
@@ -140,11 +141,7 @@ TGroupEdit::TGroupEdit(QWidget* owner, int top, int left, TComponentGroup* g)
   showNickName = checkBox(showBox, "showNickName", "nickname", {6, 16, 100, 18}, 1);
   showdList = checkBox(showBox, "showdList", "description", {6, 34, 100, 18}, 1);
 
-  wizardBtn = new QPushButton("Wizard...", this);
-  wizardBtn->setObjectName("wizardBtn");
-  wizardBtn->setToolTip("Open wizard");
-  wizardBtn->setGeometry(8, 104, 80, 24);
-  connect(wizardBtn, &QPushButton::clicked, this, [this] { wizardBtnClick(); });
+  wizardBtn = button("Wizard...", "wizardBtn", "Open wizard", {8, 104, 80, 24}, &TGroupEdit::wizardBtnClick);
 
   info = new QPlainTextEdit(this);
   info->setObjectName("info");
@@ -198,8 +195,7 @@ void TGroupEdit::fillSettings(unsigned flags) {
   filling_ = true;
   if (g->activeSetting) dText->setPlainText(QString::fromStdString(g->activeSetting->dText));
   groupList->clear();
-  for (TComponentLList* s = g->firstSetting; s; s = s->next)
-    groupList->addItem(QString::fromStdString(s->nickName));
+  for (TComponentLList* s = g->firstSetting; s; s = s->next) groupList->addItem(QString::fromStdString(s->nickName));
   groupList->setCurrentIndex(g->index);
   filling_ = false;
 }
@@ -291,8 +287,7 @@ void TGroupEdit::infoLines(bool warn) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -383,10 +378,7 @@ void TGroupEdit::cloneGroupClick() {
   TComponentGroup* g = group();
   if (!g) return;
   g->cloneSetting();
-  fillSettings(SETTINGS);
-  fillComponents();
-  markModified();
-  post(UPDATE_SCHEMATIC);
+  settingsEdited(UPDATE_SCHEMATIC);
 }
 
 void TGroupEdit::deleteGroupClick() {
@@ -396,10 +388,14 @@ void TGroupEdit::deleteGroupClick() {
   closePopups();
   g->deleteSetting();
   if (g->project) g->project->components->rebuild();
+  settingsEdited(UPDATE_MASK_EDIT);
+}
+
+void TGroupEdit::settingsEdited(std::uint32_t bits) {
   fillSettings(SETTINGS);
   fillComponents();
   markModified();
-  post(UPDATE_MASK_EDIT);
+  post(bits);
 }
 
 // ---- other controls ----
@@ -448,8 +444,7 @@ void TGroupEdit::componentListDblClick(int row, int col) {
     if (mf) mf->openComponentDialog = nullptr;
     const bool accepted = m->gridDblClick(row, at.x(), at.y(), this, true);
     if (mf) {
-      if (QObject* popup = mf->openComponentDialog; popup && popup != this)
-        valuePopup_ = qobject_cast<QWidget*>(popup);
+      if (QObject* popup = mf->openComponentDialog; popup && popup != this) valuePopup_ = qobject_cast<QWidget*>(popup);
       mf->openComponentDialog = open;
     }
     if (accepted) {

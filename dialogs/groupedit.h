@@ -86,6 +86,8 @@ class TGroupEdit : public TComponentDialog {
   // Steps, dependent values and the recompute of a member after an edit of its row.
   void bringUpToDate(TComponentBase* member, int row);
   void infoLines(bool warn);
+  // After Clone or Delete: the lists shown again, marked, posted.
+  void settingsEdited(std::uint32_t bits);
   // Closes the value popups the grid opened, each committing first.
   void closePopups();
 

@@ -114,8 +114,8 @@ TComp* TQelWizard::rowParameter(int row) const {
 
 void TQelWizard::fillList() {
   grid->hide();
-  for (QWidget* w : {static_cast<QWidget*>(aListLabel), static_cast<QWidget*>(aList),
-                     static_cast<QWidget*>(bListLabel), static_cast<QWidget*>(bList)})
+  for (QWidget* w : {static_cast<QWidget*>(aListLabel), static_cast<QWidget*>(aList), static_cast<QWidget*>(bListLabel),
+                     static_cast<QWidget*>(bList)})
     w->hide();
   aList->clear();
   bList->clear();

@@ -123,7 +123,7 @@ TEST_F(GroupEditTest, InfoLinesByType) {
     std::vector<double> design;  // applied by the wizard's engine first
     std::vector<std::string> lines;
   };
-  const std::vector<NamedPart> eq = {{COMP_RESISTOR, "R1"}, {COMP_RESISTOR, "R2"}, {COMP_RESISTOR, "R3"},
+  const std::vector<NamedPart> eq = {{COMP_RESISTOR, "R1"},  {COMP_RESISTOR, "R2"},  {COMP_RESISTOR, "R3"},
                                      {COMP_CAPACITOR, "C1"}, {COMP_CAPACITOR, "C2"}, {COMP_CAPACITOR, "C3"}};
   const Case cases[] = {
       {1, {1234, 0.9, 4700}, {"fo = 1234.00Hz", "Q = 0.900"}},
@@ -338,7 +338,8 @@ TEST_F(GroupEditTest, PopupOfARadiatorsMassRowActsAsTheArrowKey) {
   EXPECT_EQ(mf.paramPopups.back().param, &popped->data.Mmp);
   popped->data.Mmp.val = stepped->data.Mmp.val;  // as the popup commits it
   sendMessage(e, WM_VALUE_CHANGED, 2, 1);
-  for (auto [a, b] : {std::pair{&stepped->data.fp, &popped->data.fp}, {&stepped->data.fb, &popped->data.fb},
+  for (auto [a, b] : {std::pair{&stepped->data.fp, &popped->data.fp},
+                      {&stepped->data.fb, &popped->data.fb},
                       {&stepped->data.Qmp, &popped->data.Qmp}})
     EXPECT_DOUBLE_EQ(a->val, b->val) << a->name;
   EXPECT_EQ(cell(e, mmpRow, 1), paramValueText(popped->data.Mmp));

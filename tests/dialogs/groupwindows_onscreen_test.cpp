@@ -29,6 +29,7 @@
 #include "model/windowregistry.h"
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
+#include "tests/dialogs/threewayonscreen.h"
 
 namespace trevum::testing {
 namespace {
@@ -42,14 +43,11 @@ TPassiveComponent* partOf(TGenFilter& p, int code, double val) {
 
 TEST(GroupWindowsOnScreen, WizardFromGroupPropertiesRedesignsTheSection) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-  const QString shots = QDir::currentPath();
-  ShellEnv env;
-  bench::ThreeWaySystem system;
-  ASSERT_TRUE(system.valid());
-  TTrevumMainForm form;
-  form.show();
-  registerDialogWindows();
-  TGenFilter* p = bench::openInMainForm(form, *system.p);
+  ThreeWayOnScreen run;
+  ASSERT_TRUE(run.start());
+  const QString& shots = run.shots;
+  TTrevumMainForm& form = run.form;
+  TGenFilter* p = run.p;
   TSchematic& s = *form.schematic;
   s.show();
 

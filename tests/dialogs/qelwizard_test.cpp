@@ -7,11 +7,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
-#include <QTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -36,8 +36,10 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
-const std::initializer_list<NamedPart> SALLEN_KEY = {
-    {COMP_RESISTOR, "R1", 10e3}, {COMP_RESISTOR, "R2", 10e3}, {COMP_CAPACITOR, "C1", 20e-9}, {COMP_CAPACITOR, "C2", 10e-9}};
+const std::initializer_list<NamedPart> SALLEN_KEY = {{COMP_RESISTOR, "R1", 10e3},
+                                                     {COMP_RESISTOR, "R2", 10e3},
+                                                     {COMP_CAPACITOR, "C1", 20e-9},
+                                                     {COMP_CAPACITOR, "C2", 10e-9}};
 
 // The opener of the wizard: what it was sent, with the refreshes the main
 // window had done by then.
@@ -73,8 +75,8 @@ struct WizardTest : ::testing::Test {
 };
 
 TEST_F(WizardTest, TypeSwitchFollowsTheEnvironmentAndAChoiceIsStoredAtOnce) {
-  for (std::optional<std::string> value : {std::optional<std::string>(), std::optional<std::string>(""),
-                                          std::optional<std::string>("0")}) {
+  for (std::optional<std::string> value :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("0")}) {
     EnvGuard env("TREVUM6WIZARDCONFIG", value);
     TComponentGroup* g = addGroup(p, 1, SALLEN_KEY);
     auto w = open(g);
@@ -83,7 +85,8 @@ TEST_F(WizardTest, TypeSwitchFollowsTheEnvironmentAndAChoiceIsStoredAtOnce) {
     EXPECT_EQ(w->wizardType->currentText().toStdString(), "2nd order LP filter");
   }
   EnvGuard env("TREVUM6WIZARDCONFIG", "1");
-  TComponentGroup* g = addGroup(p, 1, {{COMP_RESISTOR, "R", 8}, {COMP_INDUCTOR, "L", 1e-3}, {COMP_CAPACITOR, "C", 1e-6}});
+  TComponentGroup* g =
+      addGroup(p, 1, {{COMP_RESISTOR, "R", 8}, {COMP_INDUCTOR, "L", 1e-3}, {COMP_CAPACITOR, "C", 1e-6}});
   auto w = open(g);
   w->enWizardTypeC->click();
   EXPECT_TRUE(w->wizardType->isEnabled());
@@ -230,8 +233,12 @@ TEST_F(WizardTest, ApplyDesignsThenRefreshesThenRefillsTheOpener) {
 
 TEST_F(WizardTest, BadValuesChangeNothing) {
   TComponentGroup* g = addGroup(p, 3,
-                                {{COMP_RESISTOR, "R1", 1}, {COMP_RESISTOR, "R2", 2}, {COMP_RESISTOR, "R3", 3},
-                                 {COMP_CAPACITOR, "C1", 4}, {COMP_CAPACITOR, "C2", 5}, {COMP_CAPACITOR, "C3", 6}});
+                                {{COMP_RESISTOR, "R1", 1},
+                                 {COMP_RESISTOR, "R2", 2},
+                                 {COMP_RESISTOR, "R3", 3},
+                                 {COMP_CAPACITOR, "C1", 4},
+                                 {COMP_CAPACITOR, "C2", 5},
+                                 {COMP_CAPACITOR, "C3", 6}});
   auto w = open(g);
   w->show();
   for (int row : {1, 3}) w->rowParameter(row)->val = 1000;
