@@ -96,13 +96,7 @@ void TBoxSideWindow::closeEvent(QCloseEvent* e) {
   if (present) closing();
   // The grid's popups go with the window: closed (committing into the
   // model) while the component is there, else freed without a word.
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child->isWindow()) {
-      if (present)
-        child->close();
-      else
-        delete child;
-    }
+  closeOwnedWindows(this, present);
   TComponentDialog::closeEvent(e);
 }
 

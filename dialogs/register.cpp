@@ -21,16 +21,20 @@
 #include "dialogs/gainconfig.h"
 #include "dialogs/genconfig.h"
 #include "dialogs/gnameedit.h"
+#include "dialogs/groupedit.h"
+#include "dialogs/groupeditl.h"
 #include "dialogs/hornconfig.h"
 #include "dialogs/opconfig.h"
 #include "dialogs/passiveconfig.h"
 #include "dialogs/passivehplpwizard.h"
 #include "dialogs/portconfig.h"
+#include "dialogs/qelwizard.h"
 #include "dialogs/radconfig.h"
 #include "dialogs/trafoconfig.h"
 #include "dialogs/tsdriveredit.h"
 #include "model/active.h"
 #include "model/blocks.h"
+#include "model/group.h"
 #include "model/mainformbase.h"
 #include "model/passive.h"
 #include "model/trafo.h"
@@ -87,6 +91,9 @@ void registerDialogWindows() {
     TPassiveHPLPWizard wizard(owner, site);
     wizard.exec();
   });
+  registerGroupWizardWindow();
+  registerComponentDialog<TGroupEdit, TComponentGroup>("TGroupEdit");
+  registerComponentDialog<TGroupEditL, TComponentGroup>("TGroupEditL");
 }
 
 }  // namespace trevum

@@ -20,6 +20,7 @@
 #include "model/windowregistry.h"
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
+#include "tests/dialogs/threewayonscreen.h"
 #include "widgets/editnum.h"
 
 namespace trevum::testing {
@@ -40,14 +41,11 @@ double lowCorner(const TGenFilter& p) {
 
 TEST(BoxSideWindowsOnScreen, PortTuningTypedInItsPopupMovesTheWoofersTuning) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-  const QString shots = QDir::currentPath();
-  ShellEnv env;
-  bench::ThreeWaySystem system;
-  ASSERT_TRUE(system.valid());
-  TTrevumMainForm form;
-  form.show();
-  registerDialogWindows();
-  TGenFilter* p = bench::openInMainForm(form, *system.p);
+  ThreeWayOnScreen run;
+  ASSERT_TRUE(run.start());
+  const QString& shots = run.shots;
+  TTrevumMainForm& form = run.form;
+  TGenFilter* p = run.p;
   form.graph->show();
   form.graph->setActivePage(PLOT_SPL);
   TPortComponent* port = nullptr;
