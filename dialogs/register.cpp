@@ -8,6 +8,7 @@
 #include "acoustics/port.h"
 #include "acoustics/radiation.h"
 #include "dialogs/abrconfig.h"
+#include "dialogs/advbox.h"
 #include "dialogs/baffleconfig.h"
 #include "dialogs/boxconfig.h"
 #include "dialogs/boxlconfig.h"
@@ -27,6 +28,7 @@
 #include "dialogs/trafoconfig.h"
 #include "model/active.h"
 #include "model/blocks.h"
+#include "model/group.h"
 #include "model/mainformbase.h"
 #include "model/passive.h"
 #include "model/trafo.h"
@@ -45,6 +47,8 @@ void registerDialogWindows() {
   registerComponentDialog<TBaffleConfig, TBaffleComponent>("TBaffleConfig");
   // Also modal, over the advanced box editor.
   registerComponentDialog<TRadConfig, TRadiationComponent>("TRadConfig");
+  // A box-system group drawn as its icon.
+  registerComponentDialog<TAdvBox, TComponentGroup>("TAdvBox");
   // The parameter popup: owned by the window of the grid, not the one open
   // component window.
   registerComponentWindow("TCompD", [](const TWindowRequest& r) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QTableWidget>
 #include <cmath>
 
 #include "dialogs/paramgrid.h"
