@@ -129,20 +129,10 @@ TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g) : TCompo
 
   box1 = makeBoxGroup("box1", "Box", box1_list, FROM_BOX, &Members::box);
   box2 = makeBoxGroup("box2", "Rear box", box2_list, FROM_BOX, &Members::rearBox);
-  const PortBox p1 = makePortGroup("port1", "Port", FROM_PORT, &Members::port);
-  port1 = p1.box;
-  port1_list = p1.grid;
-  port1_nUnits = p1.nUnits;
-  port1_loss = p1.loss;
-  port1_ecm = p1.ecm;
-  port1_enableNonLin = p1.enableNonLin;
-  const PortBox p2 = makePortGroup("port2", "Rear port", FROM_REAR_PORT, &Members::rearPort);
-  port2 = p2.box;
-  port2_list = p2.grid;
-  port2_nUnits = p2.nUnits;
-  port2_loss = p2.loss;
-  port2_ecm = p2.ecm;
-  port2_enableNonLin = p2.enableNonLin;
+  makePortGroup("port1", "Port", FROM_PORT, &Members::port,
+                {port1, port1_list, port1_nUnits, port1_loss, port1_ecm, port1_enableNonLin});
+  makePortGroup("port2", "Rear port", FROM_REAR_PORT, &Members::rearPort,
+                {port2, port2_list, port2_nUnits, port2_loss, port2_ecm, port2_enableNonLin});
   abr1 = makeAbrGroup();
 
   driverRadBtn = button(radiationPage, "driverRadBtn", "Driver radiation", "Open wizard", {});
@@ -239,10 +229,9 @@ QGroupBox* TAdvBox::makeBoxGroup(const char* name, const char* caption, TParamGr
   return g;
 }
 
-TAdvBox::PortBox TAdvBox::makePortGroup(const char* prefix, const char* caption, PopupSource source,
-                                        TPortComponent* Members::*member) {
+void TAdvBox::makePortGroup(const char* prefix, const char* caption, PopupSource source,
+                            TPortComponent* Members::*member, const PortControls& b) {
   const std::string p = prefix;
-  PortBox b{};
   b.box = boxside::group(boxPage, prefix, caption, {0, 0, GROUP_WIDTH, PORT_GROUP_HEIGHT});
   b.grid = new TParamGrid(b.box, 4, 4, this, OPT_BOX_CODE);
   b.grid->setObjectName(QString::fromStdString(p + "_list"));
@@ -265,7 +254,6 @@ TAdvBox::PortBox TAdvBox::makePortGroup(const char* prefix, const char* caption,
   b.ecm->init("%2.2f", 1, 10, 0.05, 0.5, 0);
   b.enableNonLin = checkBox(b.box, (p + "_enableNonLin").c_str(), "Nonlinear modeling", {8, y + 72, 170, 20}, EXTRA_CODE);
   b.enableNonLin->setToolTip("Enable nonlinear modeling");
-  return b;
 }
 
 QGroupBox* TAdvBox::makeAbrGroup() {

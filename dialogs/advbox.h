@@ -9,6 +9,7 @@
 // never keeps a member that a deleted setting took with it.
 #include <QPoint>
 #include <cstdint>
+#include <initializer_list>
 
 #include "dialogs/componentdialog.h"
 
@@ -108,16 +109,18 @@ class TAdvBox : public TComponentDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  struct PortBox {
-    QGroupBox* box;
-    TParamGrid* grid;
-    QComboBox* nUnits;
-    TEditNum *loss, *ecm;
-    TICheckBox* enableNonLin;
+  // The controls of a port's group, made by makePortGroup.
+  struct PortControls {
+    QGroupBox*& box;
+    TParamGrid*& grid;
+    QComboBox*& nUnits;
+    TEditNum *&loss, *&ecm;
+    TICheckBox*& enableNonLin;
   };
   QGroupBox* makeBoxGroup(const char* name, const char* caption, TParamGrid*& grid, PopupSource source,
                           TBoxComponent* Members::*member);
-  PortBox makePortGroup(const char* prefix, const char* caption, PopupSource source, TPortComponent* Members::*member);
+  void makePortGroup(const char* prefix, const char* caption, PopupSource source, TPortComponent* Members::*member,
+                     const PortControls& out);
   QGroupBox* makeAbrGroup();
   // Wires a grid to the member it lists; popups record the source first.
   void wireGrid(TParamGrid* grid, PopupSource source, TBoxComponentBase* (*member)(const Members&));
