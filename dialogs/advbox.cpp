@@ -166,6 +166,11 @@ TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g) : TCompo
   fillGrids();
 }
 
+TAdvBox::~TAdvBox() {
+  // No focus event of the closing children reaches a half-destroyed window.
+  if (groupList) groupList->lineEdit()->removeEventFilter(this);
+}
+
 TComponentGroup* TAdvBox::group() const { return static_cast<TComponentGroup*>(component()); }
 
 // ---- building ----
@@ -587,9 +592,12 @@ void TAdvBox::groupListExit() {
 bool TAdvBox::eventFilter(QObject* watched, QEvent* e) {
   if (groupList && watched == groupList->lineEdit()) {
     if (e->type() == QEvent::FocusIn) groupListEnter();
-    // The list's own drop-down takes the focus for a moment: no leaving.
-    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
-      groupListExit();
+    // Leaving is for another control of this window: not the list's own
+    // drop-down, nor another window taking the focus.
+    if (e->type() == QEvent::FocusOut) {
+      const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+      if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) groupListExit();
+    }
   }
   return TComponentDialog::eventFilter(watched, e);
 }

@@ -53,6 +53,7 @@ class TAdvBox : public TComponentDialog {
   };
 
   TAdvBox(QWidget* owner, int top, int left, TComponentGroup* group);
+  ~TAdvBox() override;
 
   // Finds the members again (the finders warn about a missing one).
   void findMembers();
