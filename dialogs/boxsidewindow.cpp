@@ -96,20 +96,11 @@ void warnNonLinOff(const TComponentBase* c, bool switchedOn) {
 
 void TBoxSideWindow::warnIfNonLinOff(bool switchedOn) { warnNonLinOff(component(), switchedOn); }
 
-void closeOwnedWindows(QWidget* window, bool commit) {
-  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child->isWindow()) {
-      if (commit)
-        child->close();
-      else
-        delete child;
-    }
-}
-
 void TBoxSideWindow::closeEvent(QCloseEvent* e) {
   const bool present = component() != nullptr;
   if (present) closing();
-  // The grid's popups go with the window, committed while the component is there.
+  // The grid's popups go with the window: closed (committing into the
+  // model) while the component is there, else freed without a word.
   closeOwnedWindows(this, present);
   TComponentDialog::closeEvent(e);
 }

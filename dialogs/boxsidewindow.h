@@ -61,9 +61,6 @@ class TBoxSideWindow : public TComponentDialog {
 // The grid's rows from the component's parameters, row i parameter i; box i
 // bound to that parameter's optimise flag and shown where `boxShown` says.
 void fillParamGrid(TParamGrid& grid, TBoxComponentBase& b, const std::function<bool(int)>& boxShown);
-// The windows a window owns (its grids' popups) go with it: closed, and so
-// committed into the model, while `commit`; else freed without a word.
-void closeOwnedWindows(QWidget* window, bool commit);
 // A nonlinear model switched on while the project's is off: says where to
 // switch that on.
 void warnNonLinOff(const TComponentBase* c, bool switchedOn);

@@ -44,6 +44,16 @@ void runModal(QWidget* window) {
   loop.exec();
 }
 
+void closeOwnedWindows(QWidget* owner, bool commit) {
+  for (QWidget* child : owner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isWindow()) {
+      if (commit)
+        child->close();
+      else
+        delete child;
+    }
+}
+
 QWidget* requestOwner(const TWindowRequest& r) {
   auto* owner = qobject_cast<QWidget*>(r.owner);
   if (!owner && r.mainForm) owner = qobject_cast<QWidget*>(r.mainForm->handle());

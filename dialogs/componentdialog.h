@@ -152,6 +152,11 @@ void registerComponentDialog(const char* name);
 // component window.
 void runModal(QWidget* window);
 
+// Closes the windows `owner` owns (its popups): with `commit` each commits
+// into what it edits first, else each is freed without a word (what it
+// edits is gone).
+void closeOwnedWindows(QWidget* owner, bool commit);
+
 // Where a request puts a window: screen pixels, and the main window as owner.
 QPoint requestPoint(const TWindowRequest& r);
 QWidget* requestOwner(const TWindowRequest& r);

@@ -81,6 +81,18 @@ void TParamGrid::fill(const TStringGrid& grid, const TGridBox* boxes) {
   if (n > 0) componentList->setCurrentCell(std::clamp(componentList->currentRow(), 0, n - 1), 1);
 }
 
+void TParamGrid::setTitleRow() {
+  if (rows() < 1) return;
+  const char* titles[TStringGrid::COLUMNS] = {"Name", "Value", "Unit"};
+  for (int c = 0; c < TStringGrid::COLUMNS; ++c) {
+    auto* item = new QTableWidgetItem(titles[c]);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setBackground(componentList->palette().button());
+    componentList->setItem(0, c, item);
+  }
+  if (currentRow() < 1 && rows() > 1) setCurrent(1, 1);
+}
+
 int TParamGrid::currentRow() const { return componentList->currentRow(); }
 int TParamGrid::currentColumn() const { return componentList->currentColumn(); }
 void TParamGrid::setCurrent(int row, int col) { componentList->setCurrentCell(row, col); }

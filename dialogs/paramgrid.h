@@ -49,6 +49,8 @@ class TParamGrid : public QWidget {
   // The first rows() rows of `grid`; box i bound to boxes[i] and shown as it
   // says (boxes may be null: all hidden). Column 1 is selected.
   void fill(const TStringGrid& grid, const TGridBox* boxes);
+  // Row 0 as a fixed title row: the column titles, never selected.
+  void setTitleRow();
   int currentRow() const;
   int currentColumn() const;
   void setCurrent(int row, int col);

@@ -19,11 +19,14 @@
 #include "dialogs/gainconfig.h"
 #include "dialogs/genconfig.h"
 #include "dialogs/gnameedit.h"
+#include "dialogs/groupedit.h"
+#include "dialogs/groupeditl.h"
 #include "dialogs/hornconfig.h"
 #include "dialogs/opconfig.h"
 #include "dialogs/passiveconfig.h"
 #include "dialogs/passivehplpwizard.h"
 #include "dialogs/portconfig.h"
+#include "dialogs/qelwizard.h"
 #include "dialogs/radconfig.h"
 #include "dialogs/trafoconfig.h"
 #include "model/active.h"
@@ -85,6 +88,9 @@ void registerDialogWindows() {
     TPassiveHPLPWizard wizard(owner, site);
     wizard.exec();
   });
+  registerGroupWizardWindow();
+  registerComponentDialog<TGroupEdit, TComponentGroup>("TGroupEdit");
+  registerComponentDialog<TGroupEditL, TComponentGroup>("TGroupEditL");
 }
 
 }  // namespace trevum

@@ -1,15 +1,17 @@
 // The advanced box editor in the started program on a real X display: a
 // project with a closed box and, pasted beside it, a bass-reflex system,
 // both drawn as box icons; a click on an icon opens the editor on its group,
-// and another alignment applied through the group wizard's engine changes
-// the box's volume and the solved response. The icons and both editors are
-// photographed.
+// and another alignment applied in the group wizard opened from it changes
+// the box's volume and the solved response. The icons, both editors and the
+// wizard are photographed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "dialogs/advbox.h"
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/paramgrid.h"
+#include "dialogs/qelwizard.h"
 #include "dialogs/register.h"
 #include "platform/msgbox.h"
 #include "tests/common/shellfixture.h"
@@ -52,18 +55,24 @@ std::vector<double> splCurve(const TGenFilter& p) {
   return std::vector<double>(p.hMag.begin(), p.hMag.begin() + getNumPoints());
 }
 
-// The alignment applied as the wizard's Apply does it, then the wizard's
-// refresh of the editor that opened it.
-void applyAlignment(TTrevumMainForm& form, TAdvBox& w, int a, int b) {
-  TGroupWizard wizard(w.group());
-  wizard.aIndex = a;
-  wizard.bIndex = b;
-  ScriptedMessageBoxes boxes;
-  EXPECT_TRUE(wizard.apply());
-  for (const auto& call : boxes.calls()) ADD_FAILURE() << call.caption << ": " << call.text;
-  form.updateGraphs();
-  form.updateSchematic();
-  w.fillGrids();
+// The editor's "Wizard..." button: in the wizard, the alignment lists set
+// and Apply clicked, the wizard photographed and closed.
+void applyAlignment(TAdvBox& w, int a, int b, const QString& shot) {
+  bool shown = false;
+  QTimer::singleShot(300, [&] {
+    auto* wizard = dynamic_cast<TQelWizard*>(QApplication::activeModalWidget());
+    ASSERT_NE(wizard, nullptr);
+    shown = true;
+    choose(wizard->aList, a);
+    if (wizard->bList->isVisible()) choose(wizard->bList, b);
+    ScriptedMessageBoxes boxes;
+    wizard->applyBtn->click();
+    for (const auto& call : boxes.calls()) ADD_FAILURE() << call.caption << ": " << call.text;
+    EXPECT_TRUE(photograph(wizard, shot));
+    wizard->close();
+  });
+  w.wizardBtn->click();
+  EXPECT_TRUE(shown);
   letEventsRun();
 }
 
@@ -116,7 +125,7 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   EXPECT_TRUE(photograph(w, shots + "/trevum_advbox_reflex.png"));
   const double v = box->data.V.val, length = port->data.length.val;
   const std::vector<double> spl = splCurve(*p);
-  applyAlignment(form, *w, REFLEX_QB3, 1);
+  applyAlignment(*w, REFLEX_QB3, 1, shots + "/trevum_advbox_wizard_reflex.png");
   EXPECT_NE(box->data.V.val, v);
   EXPECT_NE(port->data.length.val, length);
   EXPECT_NE(splCurve(*p), spl);
@@ -132,7 +141,7 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   EXPECT_EQ(c->windowTitle(), "Closed box");
   const double closedV = c->members().box->data.V.val;
   const std::vector<double> before = splCurve(*p);
-  applyAlignment(form, *c, 5, 0);
+  applyAlignment(*c, 5, 0, shots + "/trevum_advbox_wizard_closed.png");
   EXPECT_NE(c->members().box->data.V.val, closedV);
   EXPECT_NE(splCurve(*p), before);
   EXPECT_TRUE(photograph(c, shots + "/trevum_advbox_closed.png"));

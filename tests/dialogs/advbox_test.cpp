@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -23,6 +24,7 @@
 #include "dialogs/compd.h"
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/paramgrid.h"
+#include "dialogs/qelwizard.h"
 #include "dialogs/radconfig.h"
 #include "dialogs/register.h"
 #include "model/componentarray.h"
@@ -509,6 +511,34 @@ TEST_F(AdvBoxTest, WizardOpensByNameAndRefreshesTheGrids) {
   // Not registered: the request is recorded on the main window.
   w->wizardBtn->click();
   EXPECT_EQ(s->tp.mf.missingWindows.back(), "TQelWizard");
+}
+
+// The wizard itself: a bass-reflex Apply with another alignment refills the
+// editor's grids while the wizard is still open.
+TEST_F(AdvBoxTest, BassReflexApplyFromItsWizardRefillsTheGrids) {
+  open(8);
+  s->driver(0.38, 0.06, 35);
+  TBoxComponent& box = *s->box("Box");
+  TPortComponent& port = *s->port("Port");
+  const double v = box.data.V.val, length = port.data.length.val;
+  bool applied = false;
+  QTimer::singleShot(0, [&] {
+    auto* wizard = dynamic_cast<TQelWizard*>(QApplication::activeModalWidget());
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->parentWidget(), w.data());
+    choose(wizard->aList, REFLEX_SC4);
+    choose(wizard->bList, 2);
+    ScriptedMessageBoxes boxes;
+    wizard->applyBtn->click();
+    EXPECT_TRUE(boxes.calls().empty());
+    applied = box.data.V.val != v && cell(w->box1_list, 0, 1) == shown(&box, 0) &&
+              cell(w->port1_list, 0, 1) == shown(&port, 0);
+    wizard->close();
+  });
+  w->wizardBtn->click();
+  EXPECT_TRUE(applied);
+  EXPECT_NE(port.data.length.val, length);
+  EXPECT_EQ(s->tp.mf.openComponentDialog.data(), w.data());
 }
 
 // ---- closing ----

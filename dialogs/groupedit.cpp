@@ -1,0 +1,507 @@
+#include "dialogs/groupedit.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "acoustics/abr.h"
+#include "acoustics/boxcomponentbase.h"
+#include "acoustics/port.h"
+#include "dialogs/paramgrid.h"
+#include "model/componentarray.h"
+#include "model/genfilter.h"
+#include "model/gensettings.h"
+#include "model/group.h"
+#include "model/kindtraits.h"
+#include "model/passive.h"
+#include "model/stringgrid.h"
+#include "model/windowregistry.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "widgets/icheckbox.h"
+
+namespace trevum {
+
+namespace {
+
+constexpr double ONE_OVER_TWO_PI = 0.15915494309188485;
+constexpr double TWO_PI = 6.28318530718;
+// Grid rows shown before the grid scrolls.
+constexpr int VISIBLE_ROWS = 16;
+
+// The editable settings list, telling the window when its list drops down.
+class TSettingsCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> dropDown;
+  void showPopup() override {
+    if (dropDown) dropDown();
+    QComboBox::showPopup();
+  }
+};
+
+bool listed(const TComponentBase* c) {
+  const TKindTraits& t = c->traits();
+  return (t.lists & LIST_RLC) || t.boxRole == TBoxRole::box || t.boxRole == TBoxRole::port ||
+         t.boxRole == TBoxRole::abr;
+}
+
+void collect(const TComponentGroup* g, std::vector<TComponentBase*>& out, int depth) {
+  // A group cannot hold itself; the depth bound only guards a malformed chain.
+  if (!g || !g->activeSetting || depth > TGroupEdit::MAX_MEMBERS) return;
+  for (TComponentBase* c = g->activeSetting->members; c; c = c->next) {
+    if (out.size() >= std::size_t(TGroupEdit::MAX_MEMBERS)) return;
+    if (c->traits().group)
+      collect(asGroup(c), out, depth + 1);
+    else if (listed(c))
+      out.push_back(c);
+  }
+}
+
+// The value of a resistor, inductor or capacitor by name; 1.0, after the
+// finder's warning when `warn`, when the setting has none.
+double passiveValue(const TComponentGroup& g, const char* name, bool warn) {
+  if (auto* c = dynamic_cast<TPassiveComponent*>(g.findPassive(name))) return c->current().val;
+  if (warn) messageBox(cformat("Cannot find component %s", name), "Error", MB_OK | MB_ICONWARNING);
+  return 1.0;
+}
+
+// A port of the setting linked to a box, tuned from its present values.
+TPortComponent* tunedPort(const TComponentGroup& g, const char* name, bool warn) {
+  auto* port = dynamic_cast<TPortComponent*>(g.findPort(name, warn));
+  return port && port->linkedComponent() ? port : nullptr;
+}
+
+}  // namespace
+
+bool chooseSetting(TComponentGroup& g, int item) {
+  TGenFilter* p = g.project;
+  if (p) p->modified = true;
+  const int before = g.index;
+  g.index = item;
+  if (item == before) return false;
+  g.applySetting();
+  if (!p) return true;
+  p->components->rebuild();
+  if (g.activeSetting && g.activeSetting->members) g.activeSetting->members->resolveLinks(true);
+  p->solveNetwork(0);
+  p->computeTotals();
+  if (TMainFormBase* mf = g.mainForm()) {
+    mf->updateGraphs();
+    mf->updateSchematic();
+  }
+  return true;
+}
+
+TGroupEdit::TGroupEdit(QWidget* owner, int top, int left, TComponentGroup* g)
+    : TComponentDialog(owner, top, left, g, "Group properties") {
+  setObjectName("GroupEdit");
+  auto* combo = new TSettingsCombo(this);
+  combo->dropDown = [this] { groupListDropDown(); };
+  groupList = combo;
+  groupList->setObjectName("groupList");
+  groupList->setEditable(true);
+  groupList->setInsertPolicy(QComboBox::NoInsert);
+  groupList->setToolTip("Short nickname, click on the arrow to select another setting");
+  groupList->setGeometry(8, 8, 320, 22);
+  groupList->installEventFilter(this);
+  connect(groupList, &QComboBox::activated, this, [this](int i) { groupListChange(i); });
+
+  dText = new QPlainTextEdit(this);
+  dText->setObjectName("dText");
+  dText->setToolTip("Description");
+  dText->setGeometry(8, 36, 200, 64);
+  connect(dText, &QPlainTextEdit::textChanged, this, [this] { dTextChange(); });
+
+  cloneGroup = new QPushButton("Clone", this);
+  cloneGroup->setObjectName("cloneGroup");
+  cloneGroup->setToolTip("Clone current setting");
+  cloneGroup->setGeometry(216, 36, 54, 24);
+  connect(cloneGroup, &QPushButton::clicked, this, [this] { cloneGroupClick(); });
+  deleteGroup = new QPushButton("Delete", this);
+  deleteGroup->setObjectName("deleteGroup");
+  deleteGroup->setToolTip("Delete current setting");
+  deleteGroup->setGeometry(274, 36, 54, 24);
+  connect(deleteGroup, &QPushButton::clicked, this, [this] { deleteGroupClick(); });
+
+  showBox = new QGroupBox("Show...", this);
+  showBox->setObjectName("showBox");
+  showBox->setToolTip("To be shown in the schematic");
+  showBox->setGeometry(216, 62, 112, 58);
+  showNickName = checkBox(showBox, "showNickName", "nickname", {6, 16, 100, 18}, 1);
+  showdList = checkBox(showBox, "showdList", "description", {6, 34, 100, 18}, 1);
+
+  wizardBtn = new QPushButton("Wizard...", this);
+  wizardBtn->setObjectName("wizardBtn");
+  wizardBtn->setToolTip("Open wizard");
+  wizardBtn->setGeometry(8, 104, 80, 24);
+  connect(wizardBtn, &QPushButton::clicked, this, [this] { wizardBtnClick(); });
+
+  info = new QPlainTextEdit(this);
+  info->setObjectName("info");
+  info->setReadOnly(true);
+  info->setGeometry(8, 134, 130, 80);
+  optM = checkBox(this, "optM", "Optimize", {8, 218, 130, 18}, 2);
+  optM->setToolTip("Include component in optimization run");
+  useAdvWizard = new TICheckBox(this, "useAdvWizard");
+  useAdvWizard->setText("Advanced");
+  useAdvWizard->setGeometry(8, 238, 130, 18);
+  connect(useAdvWizard, &QAbstractButton::clicked, this, [this] { useAdvWizardClick(); });
+
+  grid = new TParamGrid(this, 1, 0, this, 0);
+  grid->move(144 - TParamGrid::BOX_WIDTH - 2, 134);
+  grid->componentList->setToolTip("Double left click to modify value, right click for more advanced settings");
+  grid->actions.step = [this](int row, int key) {
+    bool any = false;
+    for (TComponentBase* m : members)
+      if (m->gridKeyDown(row, key, true)) {
+        bringUpToDate(m, row);
+        any = true;
+      }
+    return any;
+  };
+  grid->actions.stepped = [this](int) { markModified(); };
+  grid->actions.refresh = [this] { fillComponents(); };
+  grid->actions.solve = [this] { solveNow(); };
+  grid->actions.valuePopup = [this](int row, QPoint) {
+    componentListDblClick(row, 1);
+    return popupMember != nullptr;
+  };
+
+  if (g) {
+    showNickName->setRef(&g->showNickName);
+    showdList->setRef(&g->showdList);
+    optM->setRef(&g->optM);
+    useAdvWizard->setRef(&g->useAdvWizard);
+    useAdvWizard->setVisible(g->wizardType >= 7 && g->wizardType <= 12);
+  }
+  fillSettings(~0u);
+  fillComponents();
+  resize(336, std::max(grid->geometry().bottom(), useAdvWizard->geometry().bottom()) + 8);
+  finishBuild(false);
+}
+
+TComponentGroup* TGroupEdit::group() const { return asGroup(component()); }
+
+void TGroupEdit::fillSettings(unsigned flags) {
+  TComponentGroup* g = group();
+  if (!(flags & SETTINGS) || !g) return;
+  filling_ = true;
+  if (g->activeSetting) dText->setPlainText(QString::fromStdString(g->activeSetting->dText));
+  groupList->clear();
+  for (TComponentLList* s = g->firstSetting; s; s = s->next)
+    groupList->addItem(QString::fromStdString(s->nickName));
+  groupList->setCurrentIndex(g->index);
+  filling_ = false;
+}
+
+void TGroupEdit::collectMembers() {
+  members.clear();
+  collect(group(), members, 0);
+}
+
+void TGroupEdit::fillComponents(bool warn) {
+  collectMembers();
+  // A member no longer collected may be gone (its setting deleted): its
+  // popup's report must not reach it.
+  if (popupMember && std::find(members.begin(), members.end(), popupMember) == members.end()) {
+    popupMember = nullptr;
+    popupRow = -1;
+  }
+  TStringGrid texts;
+  int row = 1;
+  for (TComponentBase* m : members) {
+    const int first = row;
+    m->fillGrid(texts, row, true, nullptr);
+    std::string name, value, unit;
+    for (int r = first; r < row; ++r) {
+      if (auto* rlc = dynamic_cast<TPassiveComponent*>(m))
+        rlc->gridTexts(name, value, unit);
+      else if (auto* side = dynamic_cast<TBoxComponentBase*>(m); !side || !side->groupRowTexts(r, name, value, unit))
+        continue;
+      texts.setCell(0, r, name);
+      texts.setCell(1, r, value);
+      texts.setCell(2, r, unit);
+    }
+  }
+  const int current = grid->currentRow();
+  grid->setRows(row);
+  grid->fill(texts, nullptr);
+  grid->setTitleRow();
+  grid->setCurrent(std::clamp(current, std::min(1, row - 1), row - 1), 1);
+  // A long setting scrolls rather than growing the window past the screen.
+  QTableWidget* list = grid->componentList;
+  list->setVerticalScrollBarPolicy(row > VISIBLE_ROWS ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  list->resize(list->width() + (row > VISIBLE_ROWS ? 16 : 0), std::min(row, VISIBLE_ROWS) * TParamGrid::ROW_HEIGHT + 2);
+  grid->resize(list->geometry().right() + 1, list->height());
+  infoLines(warn);
+}
+
+void TGroupEdit::infoLines(bool warn) {
+  info->clear();
+  const TComponentGroup* g = group();
+  if (!g) return;
+  auto v = [&](const char* name) { return passiveValue(*g, name, warn); };
+  auto line = [this](const std::string& text) { info->appendPlainText(QString::fromStdString(text)); };
+  switch (g->wizardType) {
+    case 1:
+    case 2: {
+      const double r1 = v("R1"), r2 = v("R2"), c1 = v("C1"), c2 = v("C2");
+      const double root = std::sqrt(r1 * r2 * c1 * c2);
+      line(cformat("fo = %2.2fHz", ONE_OVER_TWO_PI / root));
+      line(cformat("Q = %2.3f", g->wizardType == 1 ? root / (c2 * (r1 + r2)) : root / (r1 * (c1 + c2))));
+      break;
+    }
+    case 3: {
+      const double r1 = v("R1"), r2 = v("R2"), r3 = v("R3"), c1 = v("C1"), c2 = v("C2"), c3 = v("C3");
+      line(cformat("fo = %2.2fHz", 1 / (TWO_PI * r1 * std::sqrt(c1 * c2))));
+      line(cformat("Qo = %2.3f", std::sqrt(c1 / c2) * r1 / (2 * r1 + r2)));
+      line(cformat("fp = %2.2fHz", 1 / (TWO_PI * r3 * std::sqrt(c2 * c3))));
+      line(cformat("Qp = %2.3f", std::sqrt(c3 / c2) * r3 / (2 * r3 + r2)));
+      break;
+    }
+    case 8:
+    case 10:
+      if (TPortComponent* port = tunedPort(*g, "Port", warn)) {
+        port->updateTuning();
+        line(cformat("fb = %2.2fHz", port->data.Fb.val));
+      }
+      break;
+    case 9:
+      if (auto* abr = dynamic_cast<TABRComponent*>(g->findABR("ABR", warn)); abr && abr->linkedComponent())
+        line(cformat("fb = %2.2fHz", abr->data.fb.val));
+      break;
+    case 11: {
+      TPortComponent* rear = tunedPort(*g, "Rear port", warn);
+      TPortComponent* front = tunedPort(*g, "Front port", warn);
+      if (rear && front) {
+        front->updateTuning();
+        rear->updateTuning();
+        line(cformat("Front port fb = %2.2fHz", front->data.Fb.val));
+        line(cformat("Rear port fb  = %2.2fHz", rear->data.Fb.val));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TGroupEdit::bringUpToDate(TComponentBase* m, int row) {
+  TGenSettings* st = m->settings();
+  if (auto* port = dynamic_cast<TPortComponent*>(m)) {
+    // The group grid edits a port's radius: area and tuning follow it.
+    const int was = port->editedRow;
+    port->editedRow = 1;
+    port->updateTuning();
+    if (st) port->compute(st->jOmega);
+    port->editedRow = was;
+    return;
+  }
+  if (auto* abr = dynamic_cast<TABRComponent*>(m)) {
+    // Rows 1 to 3 under its title are Rmp, Mmp and Cmp.
+    const int k = row - abr->gridRow;
+    if (k >= 1 && k <= 3) abr->updateParams(k - 1);
+  }
+  if (st) m->compute(st->jOmega);
+}
+
+void TGroupEdit::onValueChanged(std::uint32_t code) {
+  if (!group()) return;
+  if (code == CHANGE_REFRESH) {
+    // The wizard applied or the optimizer stepped: only show the values again.
+    fillComponents();
+    return;
+  }
+  markModified();
+  if (popupMember) bringUpToDate(popupMember, popupRow);
+  fillComponents();
+  post(UPDATE_MASK_EDIT);
+}
+
+// ---- the settings combo ----
+
+void TGroupEdit::groupListChange(int item) {
+  TComponentGroup* g = group();
+  if (!g || item < 0) return;
+  if (!chooseSetting(*g, item)) return;
+  fillComponents();
+  fillSettings(SETTINGS);
+}
+
+void TGroupEdit::groupListDropDown() {
+  fillSettings(SETTINGS);
+  post(UPDATE_SCHEMATIC);
+}
+
+void TGroupEdit::groupListEnter() {
+  if (QLineEdit* e = groupList->lineEdit()) e->end(false);
+}
+
+void TGroupEdit::groupListKeyUp(int key) {
+  TComponentGroup* g = group();
+  if (!g || !g->activeSetting) return;
+  if (key == Qt::Key_Left || key == Qt::Key_Right) return;
+  if (key == Qt::Key_Up || key == Qt::Key_Down) {
+    fillSettings(SETTINGS);
+    return;
+  }
+  g->activeSetting->nickName = cutToChars(groupList->currentText(), int(TComponentLList::NICKNAME_CHARS));
+  markModified();
+}
+
+void TGroupEdit::groupListExit() {
+  TComponentGroup* g = group();
+  if (!g || !g->activeSetting) return;
+  g->activeSetting->nickName = cutToChars(groupList->currentText(), int(TComponentLList::NICKNAME_CHARS));
+  fillSettings(SETTINGS);
+  post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
+}
+
+void TGroupEdit::dTextChange() {
+  TComponentGroup* g = group();
+  if (filling_ || !g || !g->activeSetting) return;
+  QString text = dText->toPlainText();
+  text.replace('\n', "\r\n");
+  g->activeSetting->dText = cutToChars(text, int(TComponentLList::DTEXT_CHARS));
+  markModified();
+  post(UPDATE_SCHEMATIC);
+}
+
+// ---- clone and delete ----
+
+void TGroupEdit::cloneGroupClick() {
+  TComponentGroup* g = group();
+  if (!g) return;
+  g->cloneSetting();
+  fillSettings(SETTINGS);
+  fillComponents();
+  markModified();
+  post(UPDATE_SCHEMATIC);
+}
+
+void TGroupEdit::deleteGroupClick() {
+  TComponentGroup* g = group();
+  if (!g) return;
+  // A popup commits into its member while the member is still there.
+  closePopups();
+  g->deleteSetting();
+  if (g->project) g->project->components->rebuild();
+  fillSettings(SETTINGS);
+  fillComponents();
+  markModified();
+  post(UPDATE_MASK_EDIT);
+}
+
+// ---- other controls ----
+
+void TGroupEdit::wizardBtnClick() {
+  TComponentGroup* g = group();
+  if (!g) return;
+  TWindowRequest r;
+  r.name = "TQelWizard";
+  r.component = g;
+  r.mainForm = mainForm();
+  // Owned here, so it stays above this window, which stays on top.
+  r.owner = this;
+  const QPoint at = wizardBtn->mapToGlobal(QPoint(0, 0));
+  r.at = {at.x(), at.y()};
+  r.modal = true;
+  r.notify = this;
+  openComponentWindow(r);
+}
+
+void TGroupEdit::useAdvWizardClick() {
+  // Saved with the group: the project has changed.
+  markModified();
+  post(UPDATE_SCHEMATIC);
+}
+
+void TGroupEdit::FormActivate() {
+  // No warnings here: a warning box takes the activation and would bring
+  // the window back to this point over and over.
+  fillComponents(false);
+}
+
+// ---- the member grid ----
+
+void TGroupEdit::componentListClick() { grid->componentListClick(); }
+
+void TGroupEdit::componentListDblClick(int row, int col) {
+  if (col != 1 || row < 1) return;
+  const QPoint at = grid->cellOnScreen(row, col);
+  TMainFormBase* mf = mainForm();
+  for (TComponentBase* m : members) {
+    if (auto* side = dynamic_cast<TBoxComponentBase*>(m)) side->notifyWnd = this;
+    // The main window closes its open window before a resistor's popup:
+    // this window stays open under the popup and remains the open one.
+    const HWND open = mf ? mf->openComponentDialog : HWND();
+    if (mf) mf->openComponentDialog = nullptr;
+    const bool accepted = m->gridDblClick(row, at.x(), at.y(), this, true);
+    if (mf) {
+      if (QObject* popup = mf->openComponentDialog; popup && popup != this)
+        valuePopup_ = qobject_cast<QWidget*>(popup);
+      mf->openComponentDialog = open;
+    }
+    if (accepted) {
+      popupMember = m;
+      popupRow = row;
+      return;
+    }
+  }
+}
+
+bool TGroupEdit::componentListKeyDown(int key) { return grid->componentListKeyDown(key); }
+
+void TGroupEdit::closePopups() {
+  closeOwnedWindows(this, true);
+  if (QWidget* popup = valuePopup_) {
+    valuePopup_ = nullptr;
+    popup->close();
+  }
+}
+
+bool TGroupEdit::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && group() && !isBuilding()) FormActivate();
+  return TComponentDialog::event(e);
+}
+
+bool TGroupEdit::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == groupList && group()) {
+    switch (e->type()) {
+      case QEvent::FocusIn: groupListEnter(); break;
+      case QEvent::FocusOut:
+        // The list dropping down keeps the edit going.
+        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) groupListExit();
+        break;
+      case QEvent::KeyRelease: groupListKeyUp(static_cast<QKeyEvent*>(e)->key()); break;
+      default: break;
+    }
+  }
+  return TComponentDialog::eventFilter(watched, e);
+}
+
+void TGroupEdit::closeEvent(QCloseEvent* e) {
+  if (TComponentGroup* g = group()) {
+    closePopups();
+    // The members lent this window as their popups' report target get it back.
+    std::vector<TComponentBase*> all;
+    collect(g, all, 0);
+    for (TComponentBase* m : all)
+      if (m->notifyWnd == this) m->notifyWnd = nullptr;
+  } else {
+    closeOwnedWindows(this, false);
+  }
+  TComponentDialog::closeEvent(e);
+}
+
+}  // namespace trevum
