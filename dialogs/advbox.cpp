@@ -4,8 +4,10 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include "dialogs/boxsidecontrols.h"
 #include "dialogs/boxsidewindow.h"
 #include "dialogs/paramgrid.h"
+#include "model/boxiconpicture.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -116,6 +119,13 @@ TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g) : TCompo
   opt = checkBox(this, "opt", "Optimize", {290, 26, 120, 20}, OPT_CODE);
   opt->setToolTip("Include component in optimization run");
   makeOptList(this, {290, 50, 10, 10}, false);
+  // The system's picture, as its icon in the schematic shows it.
+  boxPicture = new QLabel(this);
+  boxPicture->setObjectName("boxPicture");
+  const QImage& picture = boxIconPicture(g ? g->wizardType : 0);
+  if (!picture.isNull())
+    boxPicture->setPixmap(QPixmap::fromImage(picture.scaledToHeight(74, Qt::SmoothTransformation)));
+  boxPicture->setGeometry(386, 2, 28, 76);
 
   pages = new QTabWidget(this);
   pages->setObjectName("pages");

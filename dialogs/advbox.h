@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -92,6 +93,7 @@ class TAdvBox : public TComponentDialog {
   QPlainTextEdit* dText = nullptr;
   QPushButton *cloneGroup = nullptr, *deleteGroup = nullptr, *wizardBtn = nullptr;
   TICheckBox *useAdvWizard = nullptr, *opt = nullptr;
+  QLabel* boxPicture = nullptr;
   QTabWidget* pages = nullptr;
   QWidget *boxPage = nullptr, *radiationPage = nullptr;
   QGroupBox *box1 = nullptr, *box2 = nullptr, *port1 = nullptr, *port2 = nullptr, *abr1 = nullptr;

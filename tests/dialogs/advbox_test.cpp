@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "dialogs/qelwizard.h"
 #include "dialogs/radconfig.h"
 #include "dialogs/register.h"
+#include "model/boxiconpicture.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -141,6 +143,10 @@ TEST_F(AdvBoxTest, CaptionsAndPartsByType) {
     EXPECT_EQ(a->port2->isVisibleTo(a), c.rearPort);
     EXPECT_EQ(a->abr1->isVisibleTo(a), c.abr);
     EXPECT_EQ(a->box1->title().toStdString(), c.boxTitle);
+    // The system's own picture, as on its icon.
+    const QImage shownPicture = a->boxPicture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shownPicture,
+              boxIconPicture(c.type).scaledToHeight(74, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(a->port1->title().toStdString(), c.portTitle);
     std::vector<std::string> buttons;
     for (QPushButton* b : {a->driverRadBtn, a->portRadBtn, a->abrRadBtn, a->port2RadBtn})
