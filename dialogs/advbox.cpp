@@ -115,8 +115,8 @@ TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g) : TCompo
   deleteGroup = button(this, "deleteGroup", "Delete", "Delete current setting", {210, 28, 70, 22});
   wizardBtn = button(this, "wizardBtn", "Wizard...", "Open wizard", {210, 52, 70, 22});
   // Sends nothing: its click handler posts.
-  useAdvWizard = boxside::checkBox(this, "useAdvWizard", "Advanced", nullptr, {290, MARGIN, 120, 20});
-  opt = checkBox(this, "opt", "Optimize", {290, 26, 120, 20}, OPT_CODE);
+  useAdvWizard = boxside::checkBox(this, "useAdvWizard", "Advanced", nullptr, {290, MARGIN, 80, 20});
+  opt = checkBox(this, "opt", "Optimize", {290, 26, 80, 20}, OPT_CODE);
   opt->setToolTip("Include component in optimization run");
   makeOptList(this, {290, 50, 10, 10}, false);
   // The system's picture, as its icon in the schematic shows it.
@@ -125,7 +125,8 @@ TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g) : TCompo
   const QImage& picture = boxIconPicture(g ? g->wizardType : 0);
   if (!picture.isNull())
     boxPicture->setPixmap(QPixmap::fromImage(picture.scaledToHeight(74, Qt::SmoothTransformation)));
-  boxPicture->setGeometry(386, 2, 28, 76);
+  boxPicture->setAlignment(Qt::AlignCenter);
+  boxPicture->setGeometry(376, 2, 40, 76);
 
   pages = new QTabWidget(this);
   pages->setObjectName("pages");
