@@ -49,13 +49,13 @@ constexpr int ABR_GROUP_HEIGHT = 216;
 constexpr int MARGIN = 4;
 
 struct TypeLayout {
-  const char* caption;
-  bool port, rearBox, rearPort, abr;
-  bool driverRad, portRad, abrRad, rearPortRad;
+  const char* caption = nullptr;
+  bool port = false, rearBox = false, rearPort = false, abr = false;
+  bool driverRad = false, portRad = false, abrRad = false, rearPortRad = false;
   // Captions in place of "Box", "Port" and "Port radiation" (null: kept).
-  const char* boxCaption;
-  const char* portCaption;
-  const char* portRadCaption;
+  const char* boxCaption = nullptr;
+  const char* portCaption = nullptr;
+  const char* portRadCaption = nullptr;
 };
 
 // Captions and visible parts of the box-system types 7 to 12.
@@ -69,8 +69,7 @@ const TypeLayout LAYOUTS[6] = {
     {"Bandpassbox type II", true, true, true, false, false, true, false, false, "Front box", "Front port", nullptr},
 };
 // Any other type shows the box group and "Driver radiation" alone.
-const TypeLayout OTHER_LAYOUT = {"AdvBox", false, false, false, false, true, false, false, false,
-                                 nullptr,  nullptr, nullptr};
+const TypeLayout OTHER_LAYOUT = {.caption = "AdvBox", .driverRad = true};
 
 const TypeLayout& layoutOf(int wizardType) {
   return wizardType >= 7 && wizardType <= 12 ? LAYOUTS[wizardType - 7] : OTHER_LAYOUT;
@@ -89,13 +88,12 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, const c
   return b;
 }
 
-QString shownText(const std::string& text) {
-  return QString::fromStdString(text).replace("\r\n", "\n");
-}
+QString shownText(const std::string& text) { return QString::fromStdString(text).replace("\r\n", "\n"); }
 
 }  // namespace
 
-TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g) : TComponentDialog(owner, top, left, g, "AdvBox") {
+TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g)
+    : TComponentDialog(owner, top, left, g, "AdvBox") {
   advBoxPopupSource = FROM_BOX;
   resize(420, 448);
 
@@ -258,8 +256,8 @@ void TAdvBox::makePortGroup(const char* prefix, const char* caption, PopupSource
     wireGrid(b.grid, source, [](const Members& m) -> TBoxComponentBase* { return m.rearPort; });
   const int y = GRID_TOP + 4 * TParamGrid::ROW_HEIGHT + 6;
   boxside::label(b.box, "# ports", 8, y + 4);
-  b.nUnits = boxside::list(b.box, (p + "_nUnits").c_str(), "Number of identical ports", {"1", "2", "3", "4"},
-                           {80, y, 50, 21});
+  b.nUnits =
+      boxside::list(b.box, (p + "_nUnits").c_str(), "Number of identical ports", {"1", "2", "3", "4"}, {80, y, 50, 21});
   boxside::label(b.box, "Loss factor", 8, y + 28);
   b.loss = editNum(b.box, (p + "_loss").c_str(), "Loss factor multiplier (1.0 = published port loss factor)",
                    {80, y + 24, 50, 21}, EXTRA_CODE);
@@ -268,7 +266,8 @@ void TAdvBox::makePortGroup(const char* prefix, const char* caption, PopupSource
   b.ecm = editNum(b.box, (p + "_ecm").c_str(), "End correction multiplier (1.0 = published end correction)",
                   {80, y + 48, 50, 21}, EXTRA_CODE);
   b.ecm->init("%2.2f", 1, 10, 0.05, 0.5, 0);
-  b.enableNonLin = checkBox(b.box, (p + "_enableNonLin").c_str(), "Nonlinear modeling", {8, y + 72, 170, 20}, EXTRA_CODE);
+  b.enableNonLin =
+      checkBox(b.box, (p + "_enableNonLin").c_str(), "Nonlinear modeling", {8, y + 72, 170, 20}, EXTRA_CODE);
   b.enableNonLin->setToolTip("Enable nonlinear modeling");
 }
 
@@ -419,7 +418,8 @@ void TAdvBox::unbindMembers() {
     grid->setRows(0);
     grid->fill({}, nullptr);
   }
-  for (TEditNum* e : {port1_loss, port1_ecm, port2_loss, port2_ecm, abr1_xmax}) e->setRef(static_cast<double*>(nullptr));
+  for (TEditNum* e : {port1_loss, port1_ecm, port2_loss, port2_ecm, abr1_xmax})
+    e->setRef(static_cast<double*>(nullptr));
   for (TICheckBox* b : {port1_enableNonLin, port2_enableNonLin, abr1_enableNonLin}) b->setRef(nullptr);
 }
 
@@ -481,8 +481,7 @@ void TAdvBox::onValueChanged(std::uint32_t code) {
           computeMember(m_.abr);
         }
         break;
-      default:
-        break;
+      default: break;
     }
     fillGrids();
   }

@@ -122,11 +122,29 @@ TEST_F(AdvBoxTest, CaptionsAndPartsByType) {
   const std::vector<Case> cases = {
       {7, "Closed box", false, false, false, false, "Box", "Port", {"Driver radiation"}, 0, 0},
       {8, "Bass reflex box", true, false, false, false, "Box", "Port", {"Driver radiation", "Port radiation"}, 4, 0},
-      {9, "Passive radiator (ABR) box", false, false, false, true, "Box", "Port", {"Driver radiation", "ABR radiation"},
-       0, 0},
+      {9,
+       "Passive radiator (ABR) box",
+       false,
+       false,
+       false,
+       true,
+       "Box",
+       "Port",
+       {"Driver radiation", "ABR radiation"},
+       0,
+       0},
       {10, "Bandpassbox type I", true, true, false, false, "Front box", "Port", {"Port radiation"}, 4, 0},
-      {11, "Bandpassbox type III", true, true, true, false, "Front box", "Front port",
-       {"Front port radiation", "Rear port radiation"}, 4, 4},
+      {11,
+       "Bandpassbox type III",
+       true,
+       true,
+       true,
+       false,
+       "Front box",
+       "Front port",
+       {"Front port radiation", "Rear port radiation"},
+       4,
+       4},
       // Both ports of a type II system are unlinked: no tuning row.
       {12, "Bandpassbox type II", true, true, true, false, "Front box", "Front port", {"Port radiation"}, 3, 3},
   };
@@ -145,8 +163,9 @@ TEST_F(AdvBoxTest, CaptionsAndPartsByType) {
     EXPECT_EQ(a->box1->title().toStdString(), c.boxTitle);
     // The system's own picture, as on its icon.
     const QImage shownPicture = a->boxPicture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(shownPicture,
-              boxIconPicture(c.type).scaledToHeight(74, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(
+        shownPicture,
+        boxIconPicture(c.type).scaledToHeight(74, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(a->port1->title().toStdString(), c.portTitle);
     std::vector<std::string> buttons;
     for (QPushButton* b : {a->driverRadBtn, a->portRadBtn, a->abrRadBtn, a->port2RadBtn})

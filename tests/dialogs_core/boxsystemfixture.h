@@ -18,7 +18,8 @@ namespace trevum::testing {
 enum { RAD = COMP_RADIATION, LOAD = COMP_BOX_LOAD, BOX = COMP_BOX, PORT = COMP_PORT, ABR = COMP_ABR };
 
 struct BoxSystem : BoxSystemCircuit {
-  explicit BoxSystem(int type, bool withVent = true, bool loadOnDriver = true) : BoxSystemCircuit(type == 11 || type == 12) {
+  explicit BoxSystem(int type, bool withVent = true, bool loadOnDriver = true)
+      : BoxSystemCircuit(type == 11 || type == 12) {
     std::vector<TComponentBase*> m;
     auto add = [&](std::vector<TComponentBase*> parts) { m.insert(m.end(), parts.begin(), parts.end()); };
     switch (type) {
@@ -57,8 +58,7 @@ struct BoxSystem : BoxSystemCircuit {
         row += 8;
         break;
       }
-      default:
-        break;
+      default: break;
     }
     addGroup(type);
     for (TComponentBase* c : m) intoGroup(c);
