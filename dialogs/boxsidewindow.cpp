@@ -61,35 +61,40 @@ void TBoxSideWindow::makeOptList() {
   fillOptList();
 }
 
+void fillParamGrid(TParamGrid& grid, TBoxComponentBase& b, const std::function<bool(int)>& boxShown) {
+  TStringGrid g;
+  std::array<TGridBox, GRID_BOXES> boxes{};
+  for (int i = 0; i < b.paramCount && i < TBoxComponentBase::MAX_PARAMS; ++i) {
+    std::string name, value, unit;
+    if (!b.paramTexts(i, name, value, unit)) continue;
+    g.setCell(0, i, name);
+    g.setCell(1, i, value);
+    g.setCell(2, i, unit);
+    if (i < GRID_BOXES && i < int(grid.optCb.size())) {
+      boxes[std::size_t(i)].bind(b.params[std::size_t(i)]->opt);
+      if (!boxShown(i)) boxes[std::size_t(i)].hide();
+    }
+  }
+  grid.fill(g, boxes.data());
+}
+
 void TBoxSideWindow::refreshGrid() {
   TBoxComponentBase* b = boxSide();
   if (!b) return;
   if (optList) optList->setEnabled(b->optM);
-  if (!grid) return;
-  TStringGrid g;
-  std::array<TGridBox, GRID_BOXES> boxes{};
-  for (int i = 0; i < b->paramCount && i < TBoxComponentBase::MAX_PARAMS; ++i) {
-    std::string name, value, unit;
-    if (!b->paramTexts(i, name, value, unit)) continue;
-    g.setCell(0, i, name);
-    g.setCell(1, i, value);
-    g.setCell(2, i, unit);
-    if (i < GRID_BOXES && i < int(grid->optCb.size())) {
-      boxes[std::size_t(i)].bind(b->params[std::size_t(i)]->opt);
-      if (!optBoxShown(i)) boxes[std::size_t(i)].hide();
-    }
-  }
-  grid->fill(g, boxes.data());
+  if (grid) fillParamGrid(*grid, *b, [this](int row) { return optBoxShown(row); });
 }
 
 bool TBoxSideWindow::gridStep(int row, int key) { return boxSide()->configKeyDown(row, key); }
 
-void TBoxSideWindow::warnIfNonLinOff(bool switchedOn) {
-  const TGenSettings* s = component() ? component()->settings() : nullptr;
+void warnNonLinOff(const TComponentBase* c, bool switchedOn) {
+  const TGenSettings* s = c ? c->settings() : nullptr;
   if (!switchedOn || (s && s->nonLinMod != 0)) return;
   messageBox("Nonlinear modeling must be enabled also in Settings dialog\nOpen Settings dialog and see Nonlinear/thermal modeling tab",
              "Nonlinear modeling", MB_OK | MB_ICONWARNING);
 }
+
+void TBoxSideWindow::warnIfNonLinOff(bool switchedOn) { warnNonLinOff(component(), switchedOn); }
 
 void TBoxSideWindow::closeEvent(QCloseEvent* e) {
   const bool present = component() != nullptr;

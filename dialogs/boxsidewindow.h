@@ -6,6 +6,7 @@
 // nonlinear model the project does not run, and at close the grid's popups
 // going with the window.
 #include <cstdint>
+#include <functional>
 
 #include "dialogs/componentdialog.h"
 
@@ -56,5 +57,12 @@ class TBoxSideWindow : public TComponentDialog {
 
   void closeEvent(QCloseEvent* e) override;
 };
+
+// The grid's rows from the component's parameters, row i parameter i; box i
+// bound to that parameter's optimise flag and shown where `boxShown` says.
+void fillParamGrid(TParamGrid& grid, TBoxComponentBase& b, const std::function<bool(int)>& boxShown);
+// A nonlinear model switched on while the project's is off: says where to
+// switch that on.
+void warnNonLinOff(const TComponentBase* c, bool switchedOn);
 
 }  // namespace trevum

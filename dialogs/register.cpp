@@ -10,6 +10,7 @@
 #include "acoustics/radiation.h"
 #include "acoustics/tsdriver.h"
 #include "dialogs/abrconfig.h"
+#include "dialogs/advbox.h"
 #include "dialogs/baffleconfig.h"
 #include "dialogs/boxconfig.h"
 #include "dialogs/boxlconfig.h"
@@ -55,6 +56,8 @@ void registerDialogWindows() {
   // Also modal, over the advanced box editor.
   registerComponentDialog<TRadConfig, TRadiationComponent>("TRadConfig");
   registerComponentDialog<TTSDriverEdit, TTSDriverComponent>("TTSDriverEdit");
+  // A box-system group drawn as its icon.
+  registerComponentDialog<TAdvBox, TComponentGroup>("TAdvBox");
   // The parameter popup: owned by the window of the grid, not the one open
   // component window.
   registerComponentWindow("TCompD", [](const TWindowRequest& r) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/boxiconpicture.h"
 #include "model/chain.h"
 #include "model/comp.h"
 #include "model/componentarray.h"
@@ -55,19 +56,6 @@ void link(TComponentBase* c, TComponentBase* target) {
   if (c && target) c->setLink(target);
 }
 
-
-// The icon picture of each box-system type, in the program folder.
-const char* iconPicture(int wizardType) {
-  switch (wizardType) {
-    case 7: return "bmp/box_closed_s.bmp";
-    case 8: return "bmp/box_brefl_s.bmp";
-    case 9: return "bmp/box_abr_s.bmp";
-    case 10: return "bmp/box_bp1_s.bmp";
-    case 11: return "bmp/box_bp3_s.bmp";
-    case 12: return "bmp/box_bp2_s.bmp";
-    default: return nullptr;
-  }
-}
 
 // A frame with corners rounded like a 5-pixel RoundRect, its last pixel
 // excluded as rectangles are.
@@ -649,14 +637,10 @@ void TComponentGroup::drawBoxIcon(TCanvas& cv) {
   roundFrame(cv, outer);
   roundFrame(cv, inner);
 
-  // The picture of the type, loaded once per type (also when it is missing).
+  // The picture of the type, drawn by the program (shared, not copied).
   if (bitmapType_ != wizardType) {
     bitmapType_ = wizardType;
-    auto img = std::make_unique<QImage>();
-    TGenSettings* st = settings();
-    if (const char* file = iconPicture(wizardType); file && st)
-      img->load(QString::fromStdString(st->programReadPath(file)));
-    bitmaps[0] = std::move(img);
+    bitmaps[0] = std::make_unique<QImage>(boxIconPicture(wizardType));
   }
   if (bitmaps[0] && !bitmaps[0]->isNull()) cv.drawImage(outer.left + 7, outer.top + 20, *bitmaps[0]);
 

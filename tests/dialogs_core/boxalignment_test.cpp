@@ -21,6 +21,7 @@
 #include "dialogs/core/groupwizard.h"
 #include "model/genfilter.h"
 #include "platform/msgbox.h"
+#include "tests/dialogs_core/boxsystemfixture.h"
 #include "tests/dialogs_core/wizardfixture.h"
 
 namespace trevum::testing {
@@ -189,58 +190,6 @@ TEST(BoxAlignmentPort, SizingForAMass) {
 
 // ---- box-system groups ----
 
-enum { RAD = COMP_RADIATION, LOAD = COMP_BOX_LOAD, BOX = COMP_BOX, PORT = COMP_PORT, ABR = COMP_ABR };
-
-// The drawing of each box-system type, grouped and assembled: the members
-// take the role names the wizard looks for.
-struct BoxSystem : BoxSystemCircuit {
-  explicit BoxSystem(int type, bool withVent = true, bool loadOnDriver = true) : BoxSystemCircuit(type == 11) {
-    std::vector<TComponentBase*> m;
-    auto add = [&](std::vector<TComponentBase*> parts) { m.insert(m.end(), parts.begin(), parts.end()); };
-    switch (type) {
-      case 7:
-      case 8:
-      case 9:
-        add(chain({"f", "0"}, {RAD}));
-        // A box load between two boxes meets no pin of the driver.
-        add(loadOnDriver ? chain({"r", "b", "0"}, {LOAD, BOX}) : chain({"r", "b", "c", "0"}, {BOX, LOAD, BOX}));
-        if (type != 7 && withVent) add(chain({"b", "p", "0"}, {type == 8 ? PORT : ABR, RAD}));
-        break;
-      case 10:
-        add(chain({"f", "fb", "0"}, {LOAD, BOX}));
-        if (withVent) add(chain({"fb", "p", "0"}, {PORT, RAD}));
-        add(chain({"r", "rb", "0"}, {LOAD, BOX}));
-        break;
-      case 11:
-        add(chain({"f", "x", "0"}, {LOAD, BOX}));
-        add(chain({"q", "0"}, {LOAD}));
-        add(chain({"r", "0"}, {BOX}));
-        add(chain({"r", "pf", "0"}, {PORT, RAD}));
-        add(chain({"x", "pr", "0"}, {PORT, RAD}));
-        break;
-      default:
-        break;
-    }
-    addGroup(type);
-    for (TComponentBase* c : m) intoGroup(c);
-    build();
-    // The project as the program holds it: computed and solved once.
-    EXPECT_TRUE(solveGrid());
-  }
-  TBoxComponent* box(const char* name) { return dynamic_cast<TBoxComponent*>(group->findBox(name, false)); }
-  TPortComponent* port(const char* name) { return dynamic_cast<TPortComponent*>(group->findPort(name, false)); }
-  TABRComponent* abr() { return dynamic_cast<TABRComponent*>(group->findABR("ABR", false)); }
-  // Apply as the wizard window runs it, with no box expected.
-  void apply(int a = 0, int b = 0) {
-    TGroupWizard w(group);
-    w.aIndex = a;
-    w.bIndex = b;
-    ScriptedMessageBoxes boxes;
-    ASSERT_TRUE(w.apply());
-    for (const auto& call : boxes.calls()) ADD_FAILURE() << call.caption << ": " << call.text;
-  }
-};
-
 TEST(BoxAlignmentDesign, AssemblyNamesTheRoles) {
   const std::vector<std::vector<std::string>> roles = {
       {"Driver radiation", "Box load", "Box"},
@@ -249,8 +198,9 @@ TEST(BoxAlignmentDesign, AssemblyNamesTheRoles) {
       {"Box load", "Front box", "Port", "Port radiation", "Box load", "Rear box"},
       {"Box load", "Rear box", "Box load", "Front box", "Front port", "Front port radiation", "Rear port",
        "Rear port radiation"},
+      {"Box load", "Rear box", "Box load", "Front box", "Front port", "Port radiation", "Rear port"},
   };
-  for (int type = 7; type <= 11; ++type) {
+  for (int type = 7; type <= 12; ++type) {
     SCOPED_TRACE(type);
     BoxSystem s(type);
     std::vector<std::string> names;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/boxiconpicture.h"
 #include "model/comp.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
@@ -954,6 +955,11 @@ TEST_F(GroupTest, BoxIcon) {
   ASSERT_NE(at("S"), nullptr);
   EXPECT_EQ(at("S")->pts[0], (TPoint{277, 167}));
   EXPECT_EQ(at("Fb"), nullptr);
+  // The type's picture, drawn by the program, under the nickname.
+  const auto pictures = cv.callsOf(TRecordingCanvas::DrawImage);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].pts[0], (TPoint{127, 128}));
+  EXPECT_EQ(*g->bitmaps[0], boxIconPicture(8));
   int units = 0;
   for (const auto& c : t)
     if (c.text == "cm") {
@@ -971,6 +977,20 @@ TEST_F(GroupTest, BoxIcon) {
   for (const auto& c : texts(missing)) names += c.text == "Port";
   EXPECT_EQ(names, 1);
   for (const auto& c : texts(missing)) EXPECT_NE(c.text, "S");
+}
+
+// Each box system has a picture of its own; other types have none.
+TEST(BoxIconPicture, OnePerBoxSystem) {
+  std::vector<QImage> seen;
+  for (int type = 7; type <= 12; ++type) {
+    SCOPED_TRACE(type);
+    const QImage& img = boxIconPicture(type);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), QSize(BOX_ICON_PICTURE_WIDTH, BOX_ICON_PICTURE_HEIGHT));
+    for (const QImage& other : seen) EXPECT_NE(img, other);
+    seen.push_back(img);
+  }
+  for (int type : {0, 6, 13, 255}) EXPECT_TRUE(boxIconPicture(type).isNull()) << type;
 }
 
 TEST_F(GroupTest, Clicks) {
