@@ -155,6 +155,9 @@ class TGenFilter {
   void addRadiators(double a, double b, int index, int s, std::complex<double>* S);
   // A transfer-function node outside 0 .. the highest node.
   bool transferNodesInvalid() const;
+  // The transfer function, floored, from one point's solution x (size
+  // entries) at valid transfer nodes: 1 where its denominator vanishes.
+  std::complex<double> transferAt(const std::complex<double>* x, int size) const;
   // The network as drawn cannot be solved: it goes beyond the solver's
   // tables (sub-networks, nodes per sub-network, node numbers), or two
   // generators of different values drive one node.
