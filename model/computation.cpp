@@ -89,6 +89,7 @@ void TGenFilter::computeComponents() {
 
 void TGenFilter::solveNetwork(int n) {
   if (editMode) return;
+  ++computations;
   singular = false;
   TComponentArray& store = *components;
   TGenSettings& s = *settings;
@@ -251,6 +252,7 @@ std::string TGenFilter::singularReport() const {
 
 void TGenFilter::computeTotals() {
   if (editMode) return;
+  ++computations;
   TGenSettings& s = *settings;
   const int N = getNumPoints(), step = getPointStep();
   const double* f = s.freq;

@@ -208,6 +208,9 @@ class TGenFilter {
   int scrollY = 0;
   bool radiator[MAX_RADIATORS]{};
   bool singular = false;
+  // Calls of solveNetwork and computeTotals so far: a watcher sees whether
+  // anybody computed the project again.
+  long computations = 0;
   int page = 0;
   int release[4]{};
   bool modified = false;

@@ -368,13 +368,19 @@ TEST(Passive, ToleranceRunUsesTheChosenSide) {
 // edit, the end of the run or a new stride must not bring back old ones.
 TEST(Passive, FlippedToleranceSidesFormWhatAFreshPartForms) {
   Project pr;
-  TGenSettings& st = pr.settings();
-  TPassiveComponent* c = pr.add(COMP_CAPACITOR);
-  c->current().val = 22e-6;
-  c->current().esr = 0.1;
-  c->current().loss = 0.5;
-  c->current().tolEnable = true;
-  c->compute(st.jOmega);
+  auto capacitor = [&pr](double val, bool up) {
+    TPassiveComponent* c = pr.add(COMP_CAPACITOR);
+    TPassiveComponent::TCData& d = c->current();
+    d.val = val;
+    d.esr = 0.1;
+    d.loss = 0.5;
+    d.tolEnable = true;
+    d.tolSideUp = up;
+    return c;
+  };
+  const std::complex<double>* jOmega = pr.settings().jOmega;
+  TPassiveComponent* c = capacitor(22e-6, false);
+  c->compute(jOmega);
   struct Step {
     bool run, up;
     double val;
@@ -390,14 +396,9 @@ TEST(Passive, FlippedToleranceSidesFormWhatAFreshPartForms) {
     pr.p->toleranceRun = s.run;
     c->current().val = s.val;
     c->current().tolSideUp = s.up;
-    c->compute(st.jOmega);
-    TPassiveComponent* fresh = pr.add(COMP_CAPACITOR);
-    fresh->current().val = s.val;
-    fresh->current().esr = 0.1;
-    fresh->current().loss = 0.5;
-    fresh->current().tolEnable = true;
-    fresh->current().tolSideUp = s.up;
-    fresh->compute(st.jOmega);
+    c->compute(jOmega);
+    TPassiveComponent* fresh = capacitor(s.val, s.up);
+    fresh->compute(jOmega);
     for (int i = 0; i < getNumPoints(); i += s.stride) {
       ASSERT_EQ(c->zValues[i], fresh->zValues[i]) << "step " << k << " point " << i;
       ASSERT_EQ(c->admittance[i], fresh->admittance[i]) << "step " << k << " point " << i;
