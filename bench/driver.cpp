@@ -8,6 +8,12 @@
 //   trevum_bench_driver probe 2|3|s N the same as the optimizer's probe: every fifth point, quick mode
 //   trevum_bench_driver time 2|3|s N  the same as run, prints the mean wall time of one run
 //   trevum_bench_driver time-all 2|3|s N, time-probe 2|3|s N  the same for all and probe
+//   trevum_bench_driver trial|trial-base 3 N   N trials of the optimizer's step on
+//                                     the 3-way crossover with 32 parts marked (optimizerfixtures.h),
+//                                     or N of their plain baseline, in trevum_bench_optimizer
+//   trevum_bench_driver tol|tol-base 3 N   N analyses of 512 tolerance runs, or N of
+//                                     their plain baseline, in trevum_bench_optimizer
+//   trevum_bench_driver time-trial ... time-tol-base 3 N   the same, prints the mean wall time of one
 //   trevum_bench_driver zin 2|3       the generator's load impedance per grid point
 //   trevum_bench_driver allocs        heap allocations of each step; fails when
 //                                     the per-frequency loop allocates
@@ -17,6 +23,7 @@
 // It replaces the global operator new to count; the benchmark executable
 // keeps the library's own.
 #include <chrono>
+#include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +32,7 @@
 #include <string>
 
 #include "bench/circuits.h"
+#include "bench/optimizerfixtures.h"
 #include "bench/systemcurves.h"
 #include "bench/systems.h"
 
@@ -53,6 +61,11 @@ extern "C" __attribute__((noinline)) void trevum_bench_compute(TGenFilter* p) {
 }
 
 extern "C" __attribute__((noinline)) void trevum_bench_compute_all(TGenFilter* p) { p->computeAll(); }
+
+// One call of an optimizer case (a trial, or a whole tolerance analysis).
+extern "C" __attribute__((noinline)) double trevum_bench_optimizer(double (*f)(void*, long), void* x, long k) {
+  return f(x, k);
+}
 
 namespace {
 
@@ -120,6 +133,45 @@ bool reportAllocations(const char* ways) {
   return ok;
 }
 
+// N calls of one optimizer case on the 3-way, after one call outside the count.
+int optimizerCase(const std::string& mode, long n, bool timed) {
+  if (n < 1) return 2;
+  double sink = 0;
+  auto run = [&](auto& x, double (*f)(void*, long)) {
+    sink += f(&x, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (long i = 1; i <= n; ++i) sink += trevum_bench_optimizer(f, &x, i);
+    const std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
+    if (timed) std::printf("%.9g\n", t.count() / double(n));
+    return std::isfinite(sink) ? 0 : 1;
+  };
+  if (mode == "trial" || mode == "trial-base") {
+    MarkedThreeWay x;
+    if (!x.ready()) return 2;
+    if (mode == "trial") {
+      setQuickMode(true);
+      return run(x, [](void* m, long k) { return trialMove(*static_cast<MarkedThreeWay*>(m), std::size_t(k)); });
+    }
+    return run(x, [](void* m, long k) { return baselineMove(*static_cast<MarkedThreeWay*>(m), std::size_t(k)); });
+  }
+  struct Engine {
+    Tolerances x;
+    TTolAnalysis e{&x.mf};
+  } t;
+  if (t.x.parts.size() != 10) return 2;
+  if (mode == "tol")
+    return run(t, [](void* m, long) {
+      auto& u = *static_cast<Engine*>(m);
+      tolEngineRuns(u.x, u.e);
+      return u.e.splMax[0];
+    });
+  return run(t, [](void* m, long) {
+    auto& u = *static_cast<Engine*>(m);
+    tolBaselineRuns(u.x);
+    return u.x.p->zTotal[0].real();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +182,8 @@ int main(int argc, char** argv) {
     return ok ? 0 : 1;
   }
   const bool timed = mode.starts_with("time");
-  if (mode == "time-all" || mode == "time-probe") mode.erase(0, 5);
+  if (mode == "time-all" || mode == "time-probe" || (timed && mode.size() > 5 && mode.starts_with("time-t")))
+    mode.erase(0, 5);
   if ((mode == "run" || mode == "time" || mode == "all" || mode == "probe") && argc == 4) {
     auto x = crossover(argv[2]);
     const long n = std::strtol(argv[3], nullptr, 10);
@@ -153,6 +206,9 @@ int main(int argc, char** argv) {
     if (timed) std::printf("%.9g\n", t.count() / double(n));
     return p->singular ? 1 : 0;
   }
+  if ((mode == "trial" || mode == "trial-base" || mode == "tol" || mode == "tol-base") && argc == 4 &&
+      std::strcmp(argv[2], "3") == 0)
+    return optimizerCase(mode, std::strtol(argv[3], nullptr, 10), timed);
   if (mode == "zin" && argc == 3) {
     auto x = crossover(argv[2]);
     if (!x) return 2;

@@ -89,6 +89,7 @@ void TGenFilter::computeComponents() {
 
 void TGenFilter::solveNetwork(int n) {
   if (editMode) return;
+  ++computations;
   singular = false;
   TComponentArray& store = *components;
   TGenSettings& s = *settings;
@@ -195,10 +196,7 @@ void TGenFilter::solveNetwork(int n) {
           tfMag[g] = 0;
           tfPhase[g] = 0;
         } else {
-          const cplx den = V(tfDen[1]) - V(tfDen[0]);
-          cplx H = 1.0;
-          if (magnitudePositive(den)) H = complexDivide(V(tfNum[1]) - V(tfNum[0]), den);
-          H = floored(H);
+          const cplx H = transferAt(x, resultSize);
           tfMag[g] = levelDb(magnitude(H));
           tfPhase[g] = phaseDeg(H.real(), H.imag());
         }
@@ -207,6 +205,14 @@ void TGenFilter::solveNetwork(int n) {
     if (matrices) matrices->endSweep();
   }
   laterPass = false;
+}
+
+cplx TGenFilter::transferAt(const cplx* x, int size) const {
+  auto V = [x, size](int k) { return k >= 0 && k < size ? x[k] : cplx(); };
+  const cplx den = V(tfDen[1]) - V(tfDen[0]);
+  cplx H = 1.0;
+  if (magnitudePositive(den)) H = complexDivide(V(tfNum[1]) - V(tfNum[0]), den);
+  return floored(H);
 }
 
 void TGenFilter::addRadiators(double a, double b, int index, int s, cplx* S) {
@@ -246,6 +252,7 @@ std::string TGenFilter::singularReport() const {
 
 void TGenFilter::computeTotals() {
   if (editMode) return;
+  ++computations;
   TGenSettings& s = *settings;
   const int N = getNumPoints(), step = getPointStep();
   const double* f = s.freq;

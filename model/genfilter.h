@@ -155,6 +155,9 @@ class TGenFilter {
   void addRadiators(double a, double b, int index, int s, std::complex<double>* S);
   // A transfer-function node outside 0 .. the highest node.
   bool transferNodesInvalid() const;
+  // The transfer function, floored, from one point's solution x (size
+  // entries) at valid transfer nodes: 1 where its denominator vanishes.
+  std::complex<double> transferAt(const std::complex<double>* x, int size) const;
   // The network as drawn cannot be solved: it goes beyond the solver's
   // tables (sub-networks, nodes per sub-network, node numbers), or two
   // generators of different values drive one node.
@@ -205,6 +208,9 @@ class TGenFilter {
   int scrollY = 0;
   bool radiator[MAX_RADIATORS]{};
   bool singular = false;
+  // Calls of solveNetwork and computeTotals so far: a watcher sees whether
+  // anybody computed the project again.
+  long computations = 0;
   int page = 0;
   int release[4]{};
   bool modified = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "model/componentarray.h"
@@ -279,15 +280,36 @@ void TPassiveComponent::compute(const std::complex<double>* jOmega) {
   now.z = zValues;
   now.y = admittance;
   // The visited points of the grid, compared by their bits.
-  auto differs = [&] {
-    const C* g = formed_.grid.data();
+  auto formedFrom = [&](const Formed& f) {
+    if (!(now == f) || f.grid.size() != std::size_t(MAX_POINTS)) return false;
+    const C* g = f.grid.data();
+    // Every point visited: the points lie packed alike, so their bytes compare at once.
+    if (h == 1) return std::memcmp(jOmega, g, std::size_t(n) * sizeof(C)) == 0;
     std::uint64_t d = 0;
     for (int i = 0, k = 0; i < n; i += h, ++k)
       d |= (std::bit_cast<std::uint64_t>(jOmega[i].real()) ^ std::bit_cast<std::uint64_t>(g[k].real())) |
            (std::bit_cast<std::uint64_t>(jOmega[i].imag()) ^ std::bit_cast<std::uint64_t>(g[k].imag()));
-    return d != 0;
+    return d == 0;
   };
-  if (now == formed_ && formed_.grid.size() == std::size_t(MAX_POINTS) && !differs()) return;
+  if (formedFrom(formed_)) return;
+  // A tolerance analysis flips the part between two values run after run:
+  // the arrays of the other one wait beside and are swapped back in.
+  if (project && project->toleranceRun && d.tolEnable && isRLC()) {
+    if (formedFrom(spare_)) {
+      std::swap_ranges(zValues, zValues + n, spareZ_.begin());
+      std::swap_ranges(admittance, admittance + n, spareY_.begin());
+      std::swap(formed_, spare_);
+      return;
+    }
+    spareZ_.assign(zValues, zValues + n);
+    spareY_.assign(admittance, admittance + n);
+    spare_ = std::move(formed_);
+    formed_ = Formed();
+  } else if (!spareZ_.empty()) {
+    spare_ = Formed();
+    spareZ_ = {};
+    spareY_ = {};
+  }
   formed_.grid.resize(std::size_t(MAX_POINTS));
   std::swap(now.grid, formed_.grid);
   formed_ = std::move(now);

@@ -147,6 +147,10 @@ class TPassiveComponent : public TComponentBase {
              loss == o.loss && swmode == o.swmode && z == o.z && y == o.y;
     }
   } formed_;
+  // The arrays formed before the last ones, kept only for a toleranced part
+  // during a tolerance analysis, with what they were formed from.
+  Formed spare_;
+  std::vector<std::complex<double>> spareZ_, spareY_;
 };
 
 // Factory entry for the codes 5 and 20 to 24.

@@ -9,6 +9,7 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/mainformbase.h"
+#include "model/solver.h"
 #include "optimizer/netoptsettings.h"
 
 namespace trevum {
@@ -209,6 +210,34 @@ void TNetOptEngine::simulate(int node) {
     for (int i = 0; i < n; i += step) maxLevel[i] = maxOf(maxLevel[i], L[i]);
   }
   findCrossovers(checked);
+}
+
+bool TNetOptEngine::simulateTransferLevel() {
+  TGenFilter* p = mainForm_ ? mainForm_->currentProject : nullptr;
+  if (!preset || !p || preset->netOptTo != TNetOptSettings::TO_TRANSFER_FUNCTION) return false;
+  const TGenSettings& s = *p->settings;
+  if (p->editMode || !p->matrices || (s.power && s.power->enable) || s.nonLinMod != 0 ||
+      p->transferNodesInvalid() || p->networkRefused())
+    return false;
+  TAdmittanceMatrices& m = *p->matrices;
+  // Some parts form what they stamp just before a sweep.
+  for (TComponentBase* c : p->components->all) c->beforeSolutions();
+  const int n = getNumPoints(), step = getPointStep(), size = int(m.result.size());
+  int points[SPARSE_LANES];
+  bool singular[SPARSE_LANES] = {};
+  bool solved = true;
+  m.beginSweep();
+  for (int g0 = 0; g0 < n && solved;) {
+    int count = 0;
+    for (; count < SPARSE_LANES && g0 < n; g0 += step) points[count++] = g0;
+    m.solveLanes(points, count, 0, singular);
+    for (int l = 0; l < count && solved; ++l) {
+      solved = !singular[l];
+      if (solved) simLevel[points[l]] = maxLevel[points[l]] = levelDb(magnitude(p->transferAt(m.laneResult(l), size)));
+    }
+  }
+  m.endSweep();
+  return solved;
 }
 
 void TNetOptEngine::findCrossovers(const std::vector<int>& checked) {

@@ -48,6 +48,14 @@ class TNetOptEngine {
   // simLevel, simPhase, maxLevel and, in the driver-output mode, the
   // crossovers; node selects the sub-network solved in that mode (0: all).
   void simulate(int node);
+  // What a trial in the transfer-function mode needs of simulate, and all
+  // the error reads there: the network solved and the transfer level formed
+  // at the visited points into simLevel and maxLevel, as simulate forms
+  // them, without the hand-over to the parts and the totals (the step's
+  // closing simulate brings those up to date). False where simulate must
+  // run instead: another mode, the power sums or a nonlinear model, a
+  // network the solver refuses or one singular at some point.
+  bool simulateTransferLevel();
   // The error of the last simulation against the target; writes the preset's
   // fitted level, shiftedTarget, the gap boxes and xoPointInUse.
   double errorValue();

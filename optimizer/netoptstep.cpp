@@ -42,7 +42,7 @@ double draw() { return double(random15()) / RAND_MAX_15; }
 TNetOptStep::TNetOptStep(TMainFormBase* mainForm) : engine(mainForm), mainForm_(mainForm) {}
 
 double TNetOptStep::trial(TComponentBase* changed) {
-  engine.simulate(changed ? changed->nodes[1] : 0);
+  if (!engine.simulateTransferLevel()) engine.simulate(changed ? changed->nodes[1] : 0);
   return engine.errorValue();
 }
 

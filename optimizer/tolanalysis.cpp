@@ -102,6 +102,8 @@ void TTolAnalysis::start() {
   // 256 * log2(2^n / 256) is 256 * (n - 8): 256 for nine, the cap from ten.
   runCount = exhaustive ? 1 << n : std::min(MAX_RANDOM_RUNS, 256 * (n - MAX_EXHAUSTIVE));
   runCounter = 0;
+  patterns_.clear();
+  computedSeen_ = -1;
   project_ = p;
   projectPoints_ = nPoints;
 }
@@ -142,6 +144,7 @@ bool TTolAnalysis::iterate() {
 
   for (int i = 0; i < paramCount; ++i)
     *params[std::size_t(i)] = exhaustive ? (runCounter >> i & 1) != 0 : random15() > RAND_MAX_15 / 2;
+  if (!exhaustive && !solveAgain(*p)) return finishRun();
   // The parameters of one component lie together: each owner once.
   const TComponentBase* last = nullptr;
   for (int i = 0; i < paramCount; ++i) {
@@ -161,6 +164,20 @@ bool TTolAnalysis::iterate() {
     zMax[i] = std::max(zMax[i], p->zMag[i]);
     zMin[i] = std::min(zMin[i], p->zMag[i]);
   }
+  computedSeen_ = p->computations;
+  return finishRun();
+}
+
+bool TTolAnalysis::solveAgain(const TGenFilter& p) {
+  // An edit recomputes the project: what was computed before it no longer holds.
+  if (p.computations != computedSeen_) patterns_.clear();
+  std::string key(std::size_t(paramCount + 7) / 8, '\0');
+  for (int i = 0; i < paramCount; ++i)
+    if (*params[std::size_t(i)]) key[std::size_t(i / 8)] = char(key[std::size_t(i / 8)] | 1 << (i % 8));
+  return patterns_.insert(std::move(key)).second;
+}
+
+bool TTolAnalysis::finishRun() {
   if (++runCounter < runCount) return false;
   convertToDb();
   return true;
@@ -178,6 +195,7 @@ void TTolAnalysis::stop(bool recompute) {
   if (!p) return;
   project_ = nullptr;
   paramCount = 0;
+  patterns_.clear();
   p->toleranceRun = false;
   convertToDb();
   if (!recompute) return;

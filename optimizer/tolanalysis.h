@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "model/curve.h"
 #include "model/globals.h"
@@ -86,7 +87,18 @@ class TTolAnalysis {
   // A collection now would take the same records from the same components.
   bool collectsTheSame(TGenFilter& p);
   void convertToDb();
+  // False when the sides just drawn repeat a pattern of this analysis that
+  // needs no new solve; the pattern is noted.
+  bool solveAgain(const TGenFilter& p);
+  // Counts the run; true after the last, with the SPL arrays in dB.
+  bool finishRun();
   void projectEvent(TGenFilter* p, TMainFormBase::TProjectEvent event);
+
+  // The side patterns solved in this random analysis, packed a bit per
+  // parameter, while nobody else has computed the project: a pattern drawn
+  // again gives the same totals, which cannot move an envelope.
+  std::unordered_set<std::string> patterns_;
+  long computedSeen_ = -1;  // the project's computations after the engine's last run
 
   TGenFilter* project_ = nullptr;
   int projectPoints_ = 0;  // the analysed project's grid size

@@ -363,6 +363,52 @@ TEST(Passive, ToleranceRunUsesTheChosenSide) {
   }
 }
 
+// A tolerance analysis flips a part between its sides run after run; the
+// arrays it keeps for the other side must be what a fresh part forms, and an
+// edit, the end of the run or a new stride must not bring back old ones.
+TEST(Passive, FlippedToleranceSidesFormWhatAFreshPartForms) {
+  Project pr;
+  auto capacitor = [&pr](double val, bool up) {
+    TPassiveComponent* c = pr.add(COMP_CAPACITOR);
+    TPassiveComponent::TCData& d = c->current();
+    d.val = val;
+    d.esr = 0.1;
+    d.loss = 0.5;
+    d.tolEnable = true;
+    d.tolSideUp = up;
+    return c;
+  };
+  const std::complex<double>* jOmega = pr.settings().jOmega;
+  TPassiveComponent* c = capacitor(22e-6, false);
+  c->compute(jOmega);
+  struct Step {
+    bool run, up;
+    double val;
+    int stride;
+  } steps[] = {
+      {true, true, 22e-6, 1},  {true, false, 22e-6, 1}, {true, true, 22e-6, 1},  {true, false, 22e-6, 1},
+      {true, true, 33e-6, 1},  {true, false, 33e-6, 1}, {true, true, 33e-6, 5},  {true, false, 33e-6, 1},
+      {true, true, 33e-6, 1},  {false, true, 33e-6, 1}, {true, false, 33e-6, 1}, {true, true, 33e-6, 1},
+  };
+  int k = 0;
+  for (const Step& s : steps) {
+    setPointStep(s.stride);
+    pr.p->toleranceRun = s.run;
+    c->current().val = s.val;
+    c->current().tolSideUp = s.up;
+    c->compute(jOmega);
+    TPassiveComponent* fresh = capacitor(s.val, s.up);
+    fresh->compute(jOmega);
+    for (int i = 0; i < getNumPoints(); i += s.stride) {
+      ASSERT_EQ(c->zValues[i], fresh->zValues[i]) << "step " << k << " point " << i;
+      ASSERT_EQ(c->admittance[i], fresh->admittance[i]) << "step " << k << " point " << i;
+    }
+    ++k;
+  }
+  setPointStep(1);
+  pr.p->toleranceRun = false;
+}
+
 TEST(Passive, PowerCurrentAndVoltageAfterTheSolve) {
   Project pr;
   TGenSettings& st = pr.settings();

@@ -6,10 +6,13 @@
 
 #include <QCoreApplication>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "acoustics/box.h"
+#include "bench/circuits.h"
+#include "bench/systems.h"
 #include "acoustics/port.h"
 #include "acoustics/tsdriver.h"
 #include "devices/dcx2496.h"
@@ -569,6 +572,108 @@ TEST(OptimizerStep, AnRcLowPassConvergesOnItsCorner) {
     EXPECT_LT(std::stod(opt.error), 0.1);
     run(0.001, 50);
     EXPECT_NEAR(cap->current().val / C0, 1, 0.002);
+  }
+}
+
+// ---- trials in the transfer-function mode ---------------------------------------
+
+// The trial made reachable.
+class OpenStep : public TNetOptStep {
+ public:
+  using TNetOptStep::TNetOptStep;
+  double trialOf(TComponentBase* c) { return trial(c); }
+};
+
+// The benchmarks' 3-way crossover or system, every passive part marked, the
+// transfer function from the generator to the woofer's output, a 4th-order
+// low-pass target, quick mode at the stride.
+struct TransferCase {
+  TransferCase(bool system, int stride)
+      : x(system ? std::make_unique<bench::ThreeWaySystem>() : std::make_unique<bench::ThreeWay>()) {
+    TGenFilter& p = *x->p;
+    p.editMode = false;
+    const TComponentList& rlc = p.components->rlc;
+    for (int k = 0; k < rlc.count; ++k) rlc[k]->optM = true;
+    p.tfNum[1] = rlc[2]->nodes[2];
+    p.tfDen[1] = x->gen->nodes[1];
+    x->mf.optimizer = true;
+    preset.netOptTo = TNetOptSettings::TO_TRANSFER_FUNCTION;
+    preset.lp = {400, 4, 0, 0.707, true, TNetOptSettings::LINKWITZ};
+    opt.engine.preset = &preset;
+    opt.running = true;
+    setPointStep(stride);
+    setQuickMode(true);
+    p.computeAll();
+    opt.engine.computeTargets();
+  }
+  GlobalsGuard globals;
+  std::unique_ptr<bench::Schematic> x;
+  TNetOptSettings preset{&x->mf};
+  OpenStep opt{&x->mf};
+};
+
+// A trial here solves and forms the transfer level only; its levels and
+// error must be those of the full simulation, with every part moved by 30 %
+// (the notches and the drivers' resonances come and go under the points).
+TEST(OptimizerStep, TransferTrialsGiveTheFullSimulationsError) {
+  for (bool system : {false, true})
+    for (int stride : {1, 5}) {
+      SCOPED_TRACE(::testing::Message() << (system ? "system" : "crossover") << ", stride " << stride);
+      TransferCase t(system, stride);
+      TNetOptEngine& e = t.opt.engine;
+      ASSERT_TRUE(e.simulateTransferLevel());
+      const TComponentList& rlc = t.x->p->components->rlc;
+      for (int k = 0; k < rlc.count; ++k) {
+        auto* c = static_cast<TPassiveComponent*>(rlc[k]);
+        c->setValueInLimits(c->current().val * (k % 2 ? 0.7 : 1.3));
+        const double fast = t.opt.trialOf(c);
+        const auto level = e.simLevel;
+        e.simulate(0);
+        const double full = e.errorValue();
+        ASSERT_EQ(fast, full) << "part " << k;
+        for (int i = 0; i < getNumPoints(); i += stride)
+          ASSERT_EQ(level[std::size_t(i)], e.simLevel[std::size_t(i)]) << "part " << k << ", point " << i;
+      }
+    }
+}
+
+// Where the error reads more than the transfer level, or the solve is not a
+// plain one, the trial runs the full simulation.
+TEST(OptimizerStep, OtherModesAndNonlinearSolvesTakeTheFullSimulation) {
+  struct Case {
+    const char* name;
+    std::function<void(TransferCase&)> set;
+  } cases[] = {
+      {"impedance mode", [](TransferCase& t) { t.preset.netOptTo = TNetOptSettings::TO_IMPEDANCE; }},
+      {"driver-output mode", [](TransferCase& t) { t.preset.netOptTo = TNetOptSettings::TO_DRIVER_OUTPUT; }},
+      {"power sums", [](TransferCase& t) { t.x->p->settings->power->enable = true; }},
+      {"nonlinear model", [](TransferCase& t) { t.x->p->settings->nonLinMod = 1; }},
+      {"transfer node beyond the network", [](TransferCase& t) { t.x->p->tfNum[1] = 999; }},
+      {"edit mode", [](TransferCase& t) { t.x->p->editMode = true; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TransferCase t(false, 5);
+    k.set(t);
+    EXPECT_FALSE(t.opt.engine.simulateTransferLevel());
+  }
+}
+
+// The trials leave the totals alone; the step's closing simulation must
+// leave the project as a fresh computation of the accepted values would.
+TEST(OptimizerStep, AfterAStepTheProjectIsAFreshComputationsOfItsValues) {
+  TransferCase t(true, 5);
+  seedRandom(7);
+  TNetOptStep::stepCounter = 3;
+  t.opt.step();
+  TGenFilter& p = *t.x->p;
+  const auto tfMag = p.tfMag, zMag = p.zMag;
+  setQuickMode(true);
+  p.computeAll();
+  for (int i = 0; i < getNumPoints(); i += 5) {
+    const std::size_t k = std::size_t(i);
+    EXPECT_NEAR(tfMag[k], p.tfMag[k], 1e-10) << i;
+    EXPECT_NEAR(zMag[k], p.zMag[k], 1e-12 * p.zMag[k]) << i;
   }
 }
 

@@ -3,6 +3,7 @@
 // and what becomes of an analysis whose project loses parts or goes away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -182,6 +183,92 @@ TEST(TolAnalysis, CollectsUpToTheComponentReachingTheLimit) {
     const int u = unitFirst ? 0 : 999;
     for (int k = 0; k < 4; ++k) EXPECT_EQ(a.e.paramOwners[std::size_t(u + k)], unit);
     EXPECT_EQ(a.e.params[std::size_t(u + 3)], &unit->current->param(TTSSpeaker::BL).tolSideUp);
+  }
+}
+
+// A random analysis draws some side patterns more than once; the engine
+// solves a pattern again only when the project was solved by another in
+// between (an edit goes through the change loop, which solves). Its
+// envelopes must be those of every run solved, with or without an edit
+// half-way through.
+TEST(TolAnalysis, ARepeatedPatternIsSolvedAgainOnlyAfterTheProjectWas) {
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "an edit half-way" : "no edit");
+    Analysis a;
+    PlacedCircuit& c = a.c;
+    c.generator("in", {0, 0});
+    // A ladder of ten toleranced parts of three kinds.
+    const std::vector<TPassiveComponent*> parts = {
+        c.R(2.2, "in", {0, 0}, "a", {8, 0}),     c.C(10e-6, "a", {8, 0}, "0", {8, 8}),
+        c.L(1e-3, "a", {8, 0}, "b", {16, 0}),    c.R(8.2, "b", {16, 0}, "0", {16, 8}),
+        c.C(33e-6, "b", {16, 0}, "c", {24, 0}),  c.L(0.5e-3, "c", {24, 0}, "0", {24, 8}),
+        c.R(4.7, "c", {24, 0}, "d", {32, 0}),    c.C(4.7e-6, "d", {32, 0}, "0", {32, 8}),
+        c.L(0.2e-3, "d", {32, 0}, "e", {40, 0}), c.R(6.8, "e", {40, 0}, "0", {40, 8})};
+    for (int x = 8; x <= 40; x += 8) c.ground({x, 8});
+    for (TPassiveComponent* part : parts) tolerate(part);
+    c.build();
+    c.tp.add(new NodeRadiator(&a.p(), c.node("c")));
+    c.gen->combineZ = true;
+    TGenFilter& p = a.p();
+    p.editMode = false;
+    const double edited = parts[2]->current().val;
+    long editComputations = 0;
+    auto editHalfWay = [&](int run) {
+      if (!edit || run != 255) return;
+      parts[2]->current().val = 1.3 * edited;
+      const long before = p.computations;
+      p.computeAll();
+      editComputations = p.computations - before;
+    };
+
+    // Every run solved, drawn as the engine draws.
+    p.computeAll();
+    const int n = getNumPoints();
+    std::vector<double> splMax(n), splMin(n), zMax(n), zMin(n);
+    for (int i = 0; i < n; ++i) {
+      splMax[i] = splMin[i] = std::pow(10.0, 0.05 * p.hMag[i]);
+      zMax[i] = zMin[i] = p.zMag[i];
+    }
+    seedRandom(99);
+    p.toleranceRun = true;
+    for (int run = 0; run < 512; ++run) {
+      for (TPassiveComponent* part : parts) part->current().tolSideUp = random15() > RAND_MAX_15 / 2;
+      for (TPassiveComponent* part : parts) part->compute(p.settings->jOmega);
+      p.solveNetwork(0);
+      p.computeTotals();
+      for (int i = 0; i < n; ++i) {
+        splMax[i] = std::max(splMax[i], p.hMag[i]);
+        splMin[i] = std::min(splMin[i], p.hMag[i]);
+        zMax[i] = std::max(zMax[i], p.zMag[i]);
+        zMin[i] = std::min(zMin[i], p.zMag[i]);
+      }
+      editHalfWay(run);
+    }
+    p.toleranceRun = false;
+    parts[2]->current().val = edited;
+
+    // The engine.
+    p.computeAll();
+    seedRandom(99);
+    a.e.takeFrequencyAxis();
+    a.e.start();
+    ASSERT_EQ(a.e.runCount, 512);
+    p.toleranceRun = true;
+    const long solvesBefore = p.computations;
+    for (int run = 0; run < 512; ++run) {
+      a.e.iterate();
+      editHalfWay(run);
+    }
+    // Each run solves and forms the totals once.
+    const long solved = (p.computations - solvesBefore - editComputations) / 2;
+    EXPECT_LT(solved, 480) << "no pattern came twice";
+    for (int i = 0; i < n; ++i) {
+      EXPECT_NEAR(a.e.splMax[i], 20 * std::log10(splMax[i] + 1e-32), 1e-9) << i;
+      EXPECT_NEAR(a.e.splMin[i], 20 * std::log10(splMin[i] + 1e-32), 1e-9) << i;
+      EXPECT_NEAR(a.e.zMax[i], zMax[i], 1e-12 * zMax[i]) << i;
+      EXPECT_NEAR(a.e.zMin[i], zMin[i], 1e-12 * zMin[i]) << i;
+    }
+    a.e.stop(true);
   }
 }
 
