@@ -6,38 +6,19 @@
 #include <malloc.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "app/registerprogram.h"
 #include "app/shell/mainform.h"
-#include "audio/ui/register.h"
+#include "bench/benchhome.h"
+#include "bench/procstatus.h"
 #include "bench/shellproject.h"
 #include "bench/systems.h"
-#include "devices/register.h"
-#include "devices/ui/register.h"
-#include "dialogs/register.h"
-#include "filters/register.h"
-#include "filters/ui/gsconfig.h"
-#include "model/register.h"
-#include "optimizer/ui/register.h"
 
 namespace {
-
-// A field of /proc/self/status in KiB, -1 when absent.
-long statusKiB(const char* field) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char row[256];
-  long v = -1;
-  const std::size_t n = std::strlen(field);
-  while (std::fgets(row, sizeof row, f))
-    if (std::strncmp(row, field, n) == 0 && row[n] == ':') v = std::atol(row + n + 1);
-  std::fclose(f);
-  return v;
-}
 
 void settle() {
   for (int i = 0; i < 20; ++i) QApplication::processEvents();
@@ -47,23 +28,11 @@ void settle() {
 
 int main(int argc, char** argv) {
   const bool system = argc > 1 && std::strcmp(argv[1], "system") == 0;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("TREVUM6_NO_AUDIO", "1");
   QTemporaryDir home;
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-  qputenv("TREVUM6TEMP", (home.path() + "/temp").toLocal8Bit());
-  QDir::setCurrent(home.path());
+  trevum::bench::useBenchHome(home);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Trevum");
-  trevum::registerModelKinds();
-  trevum::registerAcousticKinds();
-  trevum::registerFilterKinds();
-  trevum::registerDeviceKinds();
-  trevum::registerFilterWindows();
-  trevum::registerDeviceWindows();
-  trevum::registerDialogWindows();
-  trevum::registerAudioWindows();
-  trevum::registerOptimizerWindows();
+  trevum::registerProgram();
 
   // The system's project text is made first and its own copy freed; the
   // peak is counted from there.
@@ -90,7 +59,7 @@ int main(int argc, char** argv) {
       settle();
     }
     std::printf("%s: peak %.1f MiB, resident %.1f MiB\n", system ? "three-way system open" : "no project",
-                statusKiB("VmHWM") / 1024.0, statusKiB("VmRSS") / 1024.0);
+                trevum::bench::statusKiB("VmHWM") / 1024.0, trevum::bench::statusKiB("VmRSS") / 1024.0);
   }
   return 0;
 }
