@@ -44,8 +44,14 @@ double usableDistance(double d) { return sane(d, 0.01, 1000.0, 10.0); }
 
 // ---- the cache ----
 
-TDiffraction::TState::TStateW::TStateW() : response(std::make_unique<cplx[]>(MAX_POINTS)) {
-  std::fill_n(response.get(), MAX_POINTS, cplx(1.0, 0.0));
+TDiffraction::TState::TStateW::TStateW() = default;
+
+TDiffraction::cplx* TDiffraction::TState::TStateW::values() {
+  if (!response) {
+    response = std::make_unique<cplx[]>(MAX_POINTS);
+    std::fill_n(response.get(), MAX_POINTS, cplx(1.0, 0.0));
+  }
+  return response.get();
 }
 
 bool TDiffraction::TState::TStateW::anglesMatch(double aH, double aV) const {
@@ -259,11 +265,11 @@ void TDiffraction::compute(TState& state, const TGenSettings& s, cplx* out, doub
 
   TState::TStateW& entry = *state.find(angleH, angleV);
   if (entry.checkKey(s, r, x, y, z, distance, angleH, angleV, baffle)) {
-    std::copy_n(entry.response.get(), N, out);
+    std::copy_n(entry.values(), N, out);
     return;
   }
   TFFT* fft = s.mainForm ? s.mainForm->fft : nullptr;
-  cplx* R = entry.response.get();
+  cplx* R = entry.values();
   if (!fft) {
     // Without the plans no term: 1 + H of one half, as with both models off.
     std::fill_n(R, N, cplx(-0.5, 0.0));

@@ -37,6 +37,10 @@ class TDiffraction {
       bool checkKey(const TGenSettings& s, double radius, double x, double y, double z, double distance,
                     double angleH, double angleV, const TBaffleComponent* baffle);
 
+      // The stored response (MAX_POINTS values), made on first use: most
+      // entries of most caches never hold one.
+      cplx* values();
+
       double W = -1, H = -1, D = -1, xo = -1, yo = -1;
       double radius = -1, x = -1, y = -1, z = -1, fFirst = -1, fLast = -1, distance = -1, angleH = -1, angleV = -1;
       int nPoints = -1;

@@ -2,16 +2,8 @@
 #include <exception>
 #include <memory>
 
-#include "acoustics/register.h"
+#include "app/registerprogram.h"
 #include "app/shell/mainform.h"
-#include "audio/ui/register.h"
-#include "devices/register.h"
-#include "devices/ui/register.h"
-#include "dialogs/register.h"
-#include "filters/register.h"
-#include "filters/ui/gsconfig.h"
-#include "model/register.h"
-#include "optimizer/ui/register.h"
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
 #include "platform/msgbox_ui.h"
@@ -39,15 +31,7 @@ class TApplication : public QApplication {
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName("Trevum");
-  trevum::registerModelKinds();
-  trevum::registerAcousticKinds();
-  trevum::registerFilterKinds();
-  trevum::registerDeviceKinds();
-  trevum::registerFilterWindows();
-  trevum::registerDeviceWindows();
-  trevum::registerDialogWindows();
-  trevum::registerAudioWindows();
-  trevum::registerOptimizerWindows();
+  trevum::registerProgram();
 
   // Boxes of the start (the audio warning) have no owner yet.
   trevum::installWidgetMessageBoxes(nullptr);

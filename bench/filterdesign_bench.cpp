@@ -111,6 +111,7 @@ void BM_ProcessBlock(benchmark::State& state) {
     f->N_CIRC = static_cast<int>(state.range(0));
   }
   f->mapL = f->mapR = 1;
+  f->useFirRunner();
   f->design(44100);
   std::vector<double> inL(512), inR(512), outL(512), outR(512);
   for (int i = 0; i < 512; ++i) {

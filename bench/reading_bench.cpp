@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/circuits.h"
+#include "bench/procstatus.h"
 #include "model/driverset.h"
 #include "model/grammar.h"
 #include "model/group.h"
@@ -87,18 +88,7 @@ BENCHMARK(BM_ReadGroupSettings)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
-// A field of /proc/self/status in KiB, -1 when absent.
-long statusKiB(const char* field) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char row[256];
-  long v = -1;
-  const std::size_t n = std::strlen(field);
-  while (std::fgets(row, sizeof row, f))
-    if (std::strncmp(row, field, n) == 0 && row[n] == ':') v = std::atol(row + n + 1);
-  std::fclose(f);
-  return v;
-}
+using bench::statusKiB;
 
 // Runs f in a child process and returns how far it raised the resident size
 // at its peak, in KiB (-1 when it cannot be measured). In the child every

@@ -7,15 +7,11 @@
 #include <QTemporaryDir>
 
 #include "app/shell/mainform.h"
+#include "bench/benchhome.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("TREVUM6_NO_AUDIO", "1");
   QTemporaryDir home;
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-  qputenv("TREVUM6TEMP", (home.path() + "/temp").toLocal8Bit());
-  // The start-up log goes into the current folder.
-  QDir::setCurrent(home.path());
+  trevum::bench::useBenchHome(home);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Trevum");
   trevum::TTrevumMainForm::splashMilliseconds = 1;

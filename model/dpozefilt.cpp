@@ -170,8 +170,12 @@ TDPoZeFilt::TDPoZeFilt(TComponentBase* owner, cplx* response, cplx* protFactor)
   delayFactors = std::make_unique<cplx[]>(MAX_POINTS);
   setDefaults();
 
+  fetchWorkBuffers(form());
+}
+
+void TDPoZeFilt::useFirRunner() {
+  if (partitions) return;
   TMainFormBase* mf = form();
-  fetchWorkBuffers(mf);
   if (mf && mf->dFiltList) {
     pool_ = mf->dFiltList;
     partitions = pool_->getBuffer(partitionsBufSlot);
@@ -182,6 +186,11 @@ TDPoZeFilt::TDPoZeFilt(TComponentBase* owner, cplx* response, cplx* protFactor)
     partitions = ownPartitions_.get();
     fdl = ownFdl_.get();
   }
+  // A lent buffer holds what its last borrower left: the line starts silent,
+  // and the next design makes the partitions.
+  std::fill(fdl, fdl + BUFFER_SIZE, cplx(0, 0));
+  fdlSlot = 0;
+  clearDesignCache();
 }
 
 TDPoZeFilt::~TDPoZeFilt() {

@@ -133,6 +133,11 @@ class TDPoZeFilt {
   // tables whatever the buffers: it runs alone.
   void design(int fs, const TFirWork& work);
   void clearDesignCache() { designCache.fs = 0; }
+  // Makes process() able to run a FIR: borrows the partitions and the
+  // frequency-domain delay line (2 MB each) and has the next design fill the
+  // partitions. The emulator convolves the design's taps itself, so a filter
+  // takes these only when something runs it. User-interface thread.
+  void useFirRunner();
 
   // N_CIRC as the FIR can take it: a power of two from MIN_CIRC to MAX_CIRC.
   static int snapCirc(int n);
@@ -183,6 +188,7 @@ class TDPoZeFilt {
   std::complex<double>* impulse = nullptr;
   std::complex<double>* kernelSpectrum = nullptr;
   std::complex<double>* staging = nullptr;
+  // The FIR runner's buffers (BUFFER_SIZE complex values each), null until useFirRunner.
   std::complex<double>* partitions = nullptr;
   int partitionsBufSlot = -1;
   std::complex<double>* fdl = nullptr;
@@ -218,7 +224,7 @@ class TDPoZeFilt {
   // scale · Π zero sections / Π pole sections at grid point i (full-rate table).
   std::complex<double> chainResponse(const TEmulatorServices& em, int i) const;
 
-  TDPoZeFiltList* pool_ = nullptr;  // where the two 2-MB buffers came from
+  TDPoZeFiltList* pool_ = nullptr;  // where the runner's two 2-MB buffers came from
   std::unique_ptr<std::complex<double>[]> ownPartitions_;
   std::unique_ptr<std::complex<double>[]> ownFdl_;
   double firGain_ = 0;        // the input gain the hop runs with

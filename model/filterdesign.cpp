@@ -392,7 +392,7 @@ void TDPoZeFilt::design(int fs, const TFirWork& work) {
                             exDelComp,
                             checksum(T.data(), sizeof(cplx) * nPoints),
                             checksum(st->freq, sizeof(double) * nPoints)};
-  // Unchanged inputs design nothing (a FIR only while its partitions stand).
+  // Unchanged inputs design nothing (a FIR only while its design stands).
   if (inputs == designCache && (filterType == 0 || firPartition >= 2)) return;
 
   for (int i = 0; i < nPoints; ++i) {
@@ -418,7 +418,7 @@ void TDPoZeFilt::design(int fs, const TFirWork& work) {
 void TDPoZeFilt::designFir(int fs, const cplx* T, int nPoints, const TFirWork& w) {
   TMainFormBase* mf = form();
   TFFT* fft = mf->fft;
-  if (!fft || !w.target || !w.spectrum || !w.impulse || !w.achieved || !w.staging || !partitions) return;
+  if (!fft || !w.target || !w.spectrum || !w.impulse || !w.achieved || !w.staging) return;
   const double* freq = owner->settings()->freq;
   const TEmulatorInOut& io = *mf->emulator->io;
   const int Nc = N_CIRC, L = 2 * Nc;
@@ -475,7 +475,8 @@ void TDPoZeFilt::designFir(int fs, const cplx* T, int nPoints, const TFirWork& w
 
   // A new partition length changes the delay line's layout: start it afresh.
   if (P != firPartition) clearFirState();
-  const int B = P / 2, K = L / P;
+  // The partitions only for a filter that runs itself (useFirRunner).
+  const int B = P / 2, K = partitions ? L / P : 0;
   cplx* part = w.staging;
   for (int p = 0; p < K; ++p) {
     for (int i = 0; i < B; ++i) part[i] = {h[p * B + i].real() / P, 0.0};

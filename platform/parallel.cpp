@@ -32,10 +32,25 @@ void TParallelJobs::run(std::size_t worker) {
   try {
     for (std::size_t i; !failed_.load() && (i = next_.fetch_add(1)) < count_;) job_(i, worker);
   } catch (...) {
-    std::lock_guard<std::mutex> hold(failLock_);
-    if (!failure_) failure_ = std::current_exception();
-    failed_ = true;
+    fail();
   }
+}
+
+bool TParallelJobs::runOne() {
+  std::size_t i;
+  if (failed_.load() || (i = next_.fetch_add(1)) >= count_) return false;
+  try {
+    job_(i, 0);
+  } catch (...) {
+    fail();
+  }
+  return true;
+}
+
+void TParallelJobs::fail() {
+  std::lock_guard<std::mutex> hold(failLock_);
+  if (!failure_) failure_ = std::current_exception();
+  failed_ = true;
 }
 
 void TParallelJobs::join() {

@@ -32,10 +32,17 @@ class TParallelJobs {
   // Waits as wait does, without throwing.
   ~TParallelJobs();
   void wait();
+  // Runs the next job no thread has taken yet on the calling thread (worker
+  // 0), for a caller that needs one job's result before the rest: false when
+  // none is left (every job has been taken, or one has thrown). Only the
+  // thread that calls wait may call it.
+  bool runOne();
 
  private:
   void run(std::size_t worker);
   void join();
+  // Keeps the exception being handled for wait; no new job starts.
+  void fail();
 
   const std::size_t count_;
   const Job job_;

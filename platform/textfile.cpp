@@ -16,6 +16,11 @@
 
 namespace trevum {
 
+namespace {
+constexpr std::size_t WRITE_BUFFER = 256 * 1024;
+constexpr std::size_t WRITEBACK_STEP = 2 * 1024 * 1024;
+}  // namespace
+
 TextFile::~TextFile() {
   if (fp_) {
     std::fclose(fp_);
@@ -138,6 +143,8 @@ std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
       ::unlink(f->tmpPath_.c_str());
       break;
     }
+    // Large blocks in few system calls.
+    std::setvbuf(f->fp_, nullptr, _IOFBF, WRITE_BUFFER);
   }
   if (!f->fp_) {
     const int err = errno;
@@ -269,7 +276,23 @@ void TextFile::writeBytes(std::string_view bytes) {
     mem_ += bytes;
     return;
   }
-  if (fp_ && std::fwrite(bytes.data(), 1, bytes.size(), fp_) != bytes.size()) failed_ = true;
+  if (!fp_ || failed_) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), fp_) != bytes.size()) {
+    failed_ = true;
+    return;
+  }
+  written_ += bytes.size();
+  // A large file goes to the disk while the rest is still being made, so the
+  // sync at close waits only for the last part. Only a head start: close()
+  // still flushes and syncs everything and checks both.
+  if (written_ - flushed_ >= WRITEBACK_STEP) {
+    if (std::fflush(fp_) != 0) {
+      failed_ = true;
+      return;
+    }
+    ::sync_file_range(fileno(fp_), off_t(flushed_), off_t(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
+  }
 }
 
 bool TextFile::close() {

@@ -84,6 +84,8 @@ class TextFile {
   std::size_t bufPos_ = 0;
   bool eof_ = false;
   std::size_t lines_ = 0;
+  std::size_t written_ = 0;  // bytes handed to a disk writer
+  std::size_t flushed_ = 0;  // of those, how many the disk has been asked to take
 };
 
 }  // namespace trevum

@@ -140,7 +140,6 @@ TSchematic::TSchematic(TTrevumMainForm* owner) : QWidget(owner, Qt::Window), mai
   moving = false;
   for (QToolButton* b : paletteButtons)
     if (b) b->setVisible(b->property("shown").toBool());
-  dragBackground = std::make_unique<TImageCanvas>(IMAGE_WIDTH, IMAGE_HEIGHT);
   Timer->start();
 }
 
@@ -400,7 +399,7 @@ void TSchematic::paintBackground(const TRect& r) {
 
 void TSchematic::restoreFromBackground(const TRect& r) {
   const QRect q = QRect(r.left, r.top, r.width(), r.height()) & QRect(0, 0, IMAGE_WIDTH, IMAGE_HEIGHT);
-  if (q.isEmpty()) return;
+  if (q.isEmpty() || !dragBackground) return;
   QPainter painter(&image_->image());
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(q.topLeft(), dragBackground->image(), q);
@@ -467,6 +466,8 @@ bool TSchematic::draw(bool withGrid) {
     }
     if (!dragBackgroundValid) {
       dragBackgroundValid = true;
+      // A second page of 9 MB, made by the first drag only.
+      if (!dragBackground) dragBackground = std::make_unique<TImageCanvas>(IMAGE_WIDTH, IMAGE_HEIGHT);
       TImageCanvas& bg = *dragBackground;
       bg.image().fill(Qt::white);
       bg.bkMode = TRANSPARENT;

@@ -164,7 +164,7 @@ class TSchematic : public QWidget, public MessageReceiver {
   std::string currentSet;
   bool currentSetSilver = false;
 
-  // What a drag redraws from.
+  // What a drag redraws from (made by the first drag).
   std::unique_ptr<TImageCanvas> dragBackground;
   bool dragBackgroundValid = false;
   bool pinDragging = false;

@@ -1,6 +1,7 @@
 #include "app/snapshots/snapshot.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -24,21 +25,67 @@ void writeItemText(TextFile& f, const char* key, const std::string& text) {
   f.line("   %s ", END_OF_STRING);
 }
 
-// One "%1.9e" line per value, formatted as one block: a full store writes
-// 1.6 million of them at every exit.
-// The values one per line, ending as TextFile::write would end them: the
-// store holds 800 000 of them, so no second pass over the text.
-std::string valueLines(const std::array<double, TSnapshotItem::POINTS>& values) {
-  std::string block;
-  block.reserve(values.size() * 18);
-  char buf[40];
+// The values one per line as "%1.9e" writes them, ending as TextFile::write
+// would end them, into out; answers the end of what was written. out holds
+// at least BLOCK_CHARS characters.
+constexpr std::size_t LINE_CHARS = 19;  // "-d.ddddddddde-ddd" and CR LF
+constexpr std::size_t BLOCK_CHARS = TSnapshotItem::POINTS * LINE_CHARS + 32;
+char* valueLines(const std::array<double, TSnapshotItem::POINTS>& values, char* out) {
+  char* const end = out + BLOCK_CHARS;
   for (double v : values) {
-    char* end = scientificChars(buf, buf + sizeof buf - 2, v, 9);
-    *end++ = '\r';
-    *end++ = '\n';
-    block.append(buf, end);
+    out = scientificChars(out, end - 2, v, 9);
+    *out++ = '\r';
+    *out++ = '\n';
   }
-  return block;
+  return out;
+}
+
+// The data blocks of a store (the axis and every item's values: 793 000
+// lines when full) formatted on the cores into one buffer, while the thread
+// that writes the file takes each block in file order as soon as it is done.
+class TValueBlocks {
+ public:
+  explicit TValueBlocks(std::vector<const std::array<double, TSnapshotItem::POINTS>*> values)
+      : values_(std::move(values)),
+        text_(new char[values_.size() * BLOCK_CHARS]),
+        ends_(values_.size()),
+        ready_(new std::atomic<bool>[values_.size()]),
+        jobs_(values_.size(), workersFor(values_.size()), [this](std::size_t i, std::size_t) {
+          ends_[i] = valueLines(*values_[i], slot(i));
+          ready_[i].store(true, std::memory_order_release);
+          ready_[i].notify_one();
+        }) {}
+
+  // Block i once it is formatted: done here when no helper has taken it yet.
+  std::string_view take(std::size_t i) {
+    while (!ready_[i].load(std::memory_order_acquire))
+      if (!jobs_.runOne()) ready_[i].wait(false, std::memory_order_acquire);
+    return {slot(i), std::size_t(ends_[i] - slot(i))};
+  }
+
+ private:
+  char* slot(std::size_t i) { return text_.get() + i * BLOCK_CHARS; }
+
+  const std::vector<const std::array<double, TSnapshotItem::POINTS>*> values_;
+  const std::unique_ptr<char[]> text_;
+  std::vector<char*> ends_;
+  const std::unique_ptr<std::atomic<bool>[]> ready_;
+  TParallelJobs jobs_;  // last: its threads use everything above
+};
+
+// A group block with its items' data blocks from blocks, the first at index `first`.
+void writeGroup(TextFile& f, const TSnapshotGroup& g, TValueBlocks& blocks, std::size_t first) {
+  f.line(" SnapShotGroup");
+  f.line(" {");
+  f.line("  release=%d %d %d %d", FILE_RELEASE.v[0], FILE_RELEASE.v[1], FILE_RELEASE.v[2], FILE_RELEASE.v[3]);
+  f.line("  N=%d", g.count);
+  for (int i = 0; i < g.count; ++i) g.items[std::size_t(i)]->save(f, blocks.take(first + std::size_t(i)));
+  f.line(" }");
+}
+
+// The values of the group's items, in file order.
+void addValues(std::vector<const std::array<double, TSnapshotItem::POINTS>*>& values, const TSnapshotGroup& g) {
+  for (int i = 0; i < g.count; ++i) values.push_back(&g.items[std::size_t(i)]->data);
 }
 
 // A field's text as the fixed-size field holds it.
@@ -123,11 +170,15 @@ void TSnapshotItem::updateDisplay() {
   curve->name = nickName;
 }
 
-std::string TSnapshotItem::dataBlock() const { return valueLines(data); }
+std::string TSnapshotItem::dataBlock() const {
+  std::string block(BLOCK_CHARS, '\0');
+  block.resize(std::size_t(valueLines(data, block.data()) - block.data()));
+  return block;
+}
 
 void TSnapshotItem::save(TextFile& f) const { save(f, dataBlock()); }
 
-void TSnapshotItem::save(TextFile& f, const std::string& block) const {
+void TSnapshotItem::save(TextFile& f, std::string_view block) const {
   f.line("  SnapShotItem");
   f.line("  {");
   f.line("   release=%d %d %d %d", FILE_RELEASE.v[0], FILE_RELEASE.v[1], FILE_RELEASE.v[2], FILE_RELEASE.v[3]);
@@ -229,17 +280,10 @@ void TSnapshotGroup::assignCurves() {
 }
 
 void TSnapshotGroup::save(TextFile& f) const {
-  f.line(" SnapShotGroup");
-  f.line(" {");
-  f.line("  release=%d %d %d %d", FILE_RELEASE.v[0], FILE_RELEASE.v[1], FILE_RELEASE.v[2], FILE_RELEASE.v[3]);
-  f.line("  N=%d", count);
-  // The items' data blocks (1000 numbers each) are formatted on the cores
-  // first, a group at a time, then written in order.
-  std::vector<std::string> blocks(std::size_t(std::max(count, 0)));
-  parallelFor(blocks.size(), workersFor(blocks.size()),
-              [&](std::size_t i, std::size_t) { blocks[i] = items[i]->dataBlock(); });
-  for (std::size_t i = 0; i < blocks.size(); ++i) items[i]->save(f, blocks[i]);
-  f.line(" }");
+  std::vector<const std::array<double, TSnapshotItem::POINTS>*> values;
+  addValues(values, *this);
+  TValueBlocks blocks(std::move(values));
+  writeGroup(f, *this, blocks, 0);
 }
 
 bool TSnapshotGroup::load(const std::string& keyLine, TextFile& f, bool& complete) {
@@ -289,10 +333,18 @@ void TSnapshot::save(TextFile& f) const {
   f.line(" minGd=%1.9e", minGd);
   f.line(" maxGd=%1.9e", maxGd);
   f.line(" splRange=%1.9e", splRange);
+  // Every data block is formatted on the cores while this thread writes.
+  std::vector<const std::array<double, TSnapshotItem::POINTS>*> values{&freq};
+  for (const auto& g : groups) addValues(values, *g);
+  TValueBlocks blocks(std::move(values));
   f.line(" F=");
-  f.writeBytes(valueLines(freq));
+  f.writeBytes(blocks.take(0));
   f.line(" %s ", END_OF_DATA);
-  for (const auto& g : groups) g->save(f);
+  std::size_t next = 1;
+  for (const auto& g : groups) {
+    writeGroup(f, *g, blocks, next);
+    next += std::size_t(std::max(g->count, 0));
+  }
   f.line("}");
 }
 

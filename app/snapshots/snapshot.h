@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/curve.h"
 #include "model/globals.h"
@@ -37,7 +38,7 @@ class TSnapshotItem {
   void updateDisplay();
   void save(TextFile& f) const;
   // The same with the data block already formatted (see dataBlock).
-  void save(TextFile& f, const std::string& block) const;
+  void save(TextFile& f, std::string_view block) const;
   // The data values as the file holds them, one per line.
   std::string dataBlock() const;
   // Reads the item block after its "SnapShotItem" line, to its "  }" line;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <vector>
 
+#include <QTemporaryDir>
+
 #include "app/snapshots/snapshot.h"
 #include "model/genfilter.h"
 #include "model/grammar.h"
@@ -318,6 +320,53 @@ TEST_F(SnapshotStore, DamagedBlocksReadWhatTheyHoldAndSayTheyWereCut) {
   EXPECT_EQ(full.groups[0]->items[98]->nickName, "item 98");
   EXPECT_EQ(full.groups[1]->count, 0);
   EXPECT_EQ(full.groups[2]->count, 1);
+}
+
+// A full store is written with every item's data block in its own place
+// (the blocks are made on several threads), the same as each group alone
+// writes it; onto a full disk the old file stays.
+TEST_F(SnapshotStore, AFullStoreKeepsEveryBlockInItsPlace) {
+  for (int k = 0; k < TSnapshot::GROUPS; ++k)
+    for (int n = 0; n < TSnapshotGroup::MAX_ITEMS; ++n)
+      take(logSource(20, 20000, 40, [&](int i) { return k * 1000.0 + n + i * 1e-3; }), k);
+  auto slurp = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("Trevum_snapshot.qel").toStdString();
+  ASSERT_TRUE(writeSnapshotFile(*store, path, false));
+  const std::string text = slurp(path);
+
+  const std::string dataKey = "   data=\r\n", end = "   <##++--ENDOFDATA";
+  std::size_t at = 0;
+  for (const auto& g : store->groups) {
+    const std::size_t groupAt = text.find(" SnapShotGroup\r\n", at);
+    auto alone = TextFile::memoryWriter();
+    g->save(*alone);
+    ASSERT_EQ(text.compare(groupAt, alone->contents().size(), alone->contents()), 0) << int(g->type);
+    for (int n = 0; n < g->count; ++n) {
+      at = text.find(dataKey, at);
+      ASSERT_NE(at, std::string::npos);
+      at += dataKey.size();
+      const std::string block = g->items[std::size_t(n)]->dataBlock();
+      ASSERT_EQ(text.compare(at, block.size(), block), 0) << int(g->type) << " " << n;
+      ASSERT_EQ(text.compare(at + block.size(), end.size(), end), 0);
+    }
+  }
+  EXPECT_EQ(text.substr(text.size() - 3), "}\r\n");
+  EXPECT_EQ(text, saved(*store));
+
+  // A disk of 64 kB runs full after the first blocks went out.
+  test::FullDisk disk;
+  if (!disk.mounted()) return;  // a file-size limit fails at the first write already
+  const std::string file = disk.at("Trevum_snapshot.qel");
+  ASSERT_TRUE(TextFile::saveBytes(file, "old\r\n"));
+  ScriptedMessageBoxes boxes;
+  EXPECT_FALSE(writeSnapshotFile(*store, file, false));
+  EXPECT_EQ(boxes.calls().size(), 1u);
+  disk.release();
+  EXPECT_EQ(slurp(file), "old\r\n");
 }
 
 // The exit write after a damaged read keeps a copy of the damaged file and

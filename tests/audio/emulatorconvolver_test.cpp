@@ -108,6 +108,7 @@ TEST_F(EmulatorPaths, TheFirEqualsTheFiltersOwnRunAndADirectConvolution) {
     freshProject();
     TStandInDriver& d = addLowPass(1, 2, 3000, 1);
     d.dFilt->N_CIRC = c.taps;
+    d.dFilt->useFirRunner();  // compared with its own run
     engine->io->padsio.bufSize = c.bufSize;
     engine->io->gain = 0.75;
     engine->designFilters();
@@ -196,6 +197,7 @@ TEST_F(EmulatorPaths, EveryPathEqualsItsOwnRunWithOthersBeside) {
   std::vector<TStandInDriver*> d;
   for (int k = 0; k < 4; ++k) {
     d.push_back(&addLowPass(1 + 2 * k, 2 + 2 * k, 500.0 * (k + 1), k % 2));  // IIR, FIR, IIR, FIR
+    d.back()->dFilt->useFirRunner();  // compared with its own run
   }
   engine->designFilters();
   const int total = 20000, n = 512;

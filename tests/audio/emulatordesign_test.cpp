@@ -95,6 +95,7 @@ TEST_F(EmulatorParallelDesign, EveryPathEqualsItsDesignAloneToTheBit) {
     TStandInDriver& d = addLowPass(k % 10 + 1, 0, p.fc, 1);
     d.dFilt->N_CIRC = p.taps;
     d.dFilt->exDelComp = p.exDelComp;
+    d.dFilt->useFirRunner();  // its partitions are compared too
     // A second-order response, so that the paths differ in phase too.
     for (int i = 0; i < getNumPoints(); ++i) d.response[i] *= 1.0 / std::complex<double>(1.0, freq()[i] / (3 * p.fc));
     firs.push_back(&d);

@@ -66,9 +66,11 @@ class FilterFixture : public ::testing::Test {
 
   const double* freq() const { return project->settings->freq; }
 
-  // A filter of the test's component on the fixture's response arrays.
+  // A filter of the test's component on the fixture's response arrays, able
+  // to run itself.
   TDPoZeFilt& makeFilter() {
     filters.push_back(std::make_unique<TDPoZeFilt>(owner.get(), response.data(), prot.data()));
+    filters.back()->useFirRunner();
     return *filters.back();
   }
 

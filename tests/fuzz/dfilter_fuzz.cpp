@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto owner = std::make_unique<PathOwner>(p.get());
   auto filt = std::make_unique<TDPoZeFilt>(owner.get(), response.data(), prot.data());
+  filt->useFirRunner();
   auto f = TextFile::memoryReader(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   std::string line;
   f->readLine(line);

@@ -499,6 +499,46 @@ TEST_F(FilterRun, CurvesAreNamedAndCollectedWhileActive) {
   EXPECT_EQ(f.targetMagCurve->name.size(), 199u);
 }
 
+// The emulator convolves a design's taps itself: a filter nothing runs
+// designs the same curves and taps without the runner's 4 MB, stays silent
+// if run, and runs as any other once it has asked for the runner, without
+// a change of its inputs.
+TEST_F(FilterRun, TheRunnersBuffersAreTakenOnlyForAFilterThatRuns) {
+  std::vector<double> taps;
+  TDPoZeFilt& runner = designedFir(taps);
+  TDPoZeFilt lazy(owner.get(), response.data(), prot.data());
+  lazy.filterType = 1;
+  lazy.N_CIRC = 8192;
+  lazy.mapL = lazy.mapR = 1;
+  lazy.design(FS);
+  EXPECT_EQ(lazy.partitions, nullptr);
+  EXPECT_EQ(lazy.fdl, nullptr);
+  EXPECT_EQ(lazy.firPartition, runner.firPartition);
+  EXPECT_EQ(lazy.firLength, runner.firLength);
+  for (int n = 0; n < 8192; ++n) ASSERT_EQ(form.fftx[3][n].real(), taps[std::size_t(n)]) << n;
+  for (int i = 0; i < getNumPoints(); ++i) {
+    ASSERT_EQ(lazy.achievedMag[i], runner.achievedMag[i]) << i;
+    ASSERT_EQ(lazy.achievedPhase[i], runner.achievedPhase[i]) << i;
+  }
+
+  const std::vector<double> x = noise(4096, 7);
+  std::vector<double> yl, yr, wantL, wantR;
+  run(lazy, x, x, yl, yr, {512}, 1.0);
+  EXPECT_EQ(yl, std::vector<double>(x.size(), 0.0));
+
+  const int serial = lazy.designSerial;
+  lazy.useFirRunner();
+  lazy.design(FS);
+  EXPECT_NE(lazy.designSerial, serial);
+  ASSERT_NE(lazy.partitions, nullptr);
+  runner.resetState();
+  lazy.resetState();
+  run(runner, x, x, wantL, wantR, {512}, 1.0);
+  run(lazy, x, x, yl, yr, {512}, 1.0);
+  EXPECT_EQ(yl, wantL);
+  EXPECT_EQ(yr, wantR);
+}
+
 TEST_F(FilterRun, ThePoolLendsFreeFiltersAgainWithTheirDesignForgotten) {
   TDPoZeFilt* a = pool->getFilter(owner.get());
   TDPoZeFilt* b = pool->getFilter(owner.get());
@@ -510,8 +550,15 @@ TEST_F(FilterRun, ThePoolLendsFreeFiltersAgainWithTheirDesignForgotten) {
   EXPECT_FALSE(a->isFree);
   EXPECT_EQ(a->response, nullptr);
   EXPECT_EQ(a->protFactor, nullptr);
+  // The runner's buffers only for a filter that runs: then each of its own.
+  EXPECT_EQ(a->partitions, nullptr);
+  EXPECT_EQ(a->fdl, nullptr);
+  a->useFirRunner();
+  b->useFirRunner();
+  EXPECT_NE(a->partitions, nullptr);
   EXPECT_NE(a->partitions, b->partitions);
   EXPECT_NE(a->fdl, a->partitions);
+  EXPECT_NE(a->fdl, b->fdl);
 
   // A designed filter given back and lent to another component.
   a->response = response.data();

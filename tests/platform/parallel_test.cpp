@@ -52,5 +52,38 @@ TEST(ParallelJobs, AThrownJobStopsTheRestAndIsThrownByWait) {
   EXPECT_LT(started, 1000);
 }
 
+TEST(ParallelJobs, TheCallerTakesTheNextJobsItselfUntilNoneIsLeft) {
+  // Without helpers the caller runs the jobs in order, one per call.
+  std::vector<std::size_t> order;
+  TParallelJobs alone(3, 1, [&](std::size_t i, std::size_t w) {
+    EXPECT_EQ(w, 0u);
+    order.push_back(i);
+  });
+  EXPECT_TRUE(alone.runOne());
+  EXPECT_EQ(order, std::vector<std::size_t>{0});
+  EXPECT_TRUE(alone.runOne());
+  EXPECT_TRUE(alone.runOne());
+  EXPECT_FALSE(alone.runOne());
+  alone.wait();
+  EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2}));
+
+  // With helpers every job still runs once, whoever takes it.
+  std::vector<std::atomic<int>> runs(200);
+  TParallelJobs shared(runs.size(), 4, [&](std::size_t i, std::size_t) { ++runs[i]; });
+  while (shared.runOne()) {
+  }
+  shared.wait();
+  for (auto& r : runs) EXPECT_EQ(r, 1);
+
+  // After a job threw the caller gets no more, and wait throws.
+  TParallelJobs failing(5, 1, [](std::size_t i, std::size_t) {
+    if (i == 1) throw std::runtime_error("job 1");
+  });
+  EXPECT_TRUE(failing.runOne());
+  EXPECT_TRUE(failing.runOne());
+  EXPECT_FALSE(failing.runOne());
+  EXPECT_THROW(failing.wait(), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace trevum

@@ -177,6 +177,25 @@ TEST_F(TextFileTest, SaveReplacesTheFileOnlyOnSuccessfulClose) {
   EXPECT_EQ(entries(), before);
 }
 
+// Megabytes in pieces of every size: the file goes to the disk in steps
+// while it is written, and comes back byte for byte.
+TEST_F(TextFileTest, ALargeFileComesBackWhole) {
+  const std::string target = at("large.txt");
+  put(target, "old\r\n");
+  std::string expected;
+  auto w = TextFile::openWrite(target);
+  ASSERT_TRUE(w);
+  for (int i = 0; expected.size() < 7u * 1024 * 1024; ++i) {
+    const std::string piece(std::size_t(i * 7919 % 300000), char('a' + i % 26));
+    w->writeBytes(piece);
+    w->line("%d", i);
+    expected += piece + std::to_string(i) + "\r\n";
+  }
+  EXPECT_EQ(slurp(target), "old\r\n");
+  ASSERT_TRUE(w->close());
+  EXPECT_EQ(slurp(target), expected);
+}
+
 TEST_F(TextFileTest, SaveKeepsTheModeOfTheFileItReplaces) {
   const std::string target = at("private.txt");
   put(target, "old\r\n");

@@ -1,0 +1,65 @@
+// The program's peak resident memory, as `/usr/bin/time -v` would give it
+// but without what the measuring adds: the main window made as the program
+// makes it and shown, then, with "system", the three-way system of systems.h
+// opened in it as a user's project and computed, its graphs drawn. Prints
+// the peak (VmHWM) and the resident size (VmRSS) in MiB.
+#include <malloc.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/registerprogram.h"
+#include "app/shell/mainform.h"
+#include "bench/benchhome.h"
+#include "bench/procstatus.h"
+#include "bench/shellproject.h"
+#include "bench/systems.h"
+
+namespace {
+
+void settle() {
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool system = argc > 1 && std::strcmp(argv[1], "system") == 0;
+  QTemporaryDir home;
+  trevum::bench::useBenchHome(home);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Trevum");
+  trevum::registerProgram();
+
+  // The system's project text is made first and its own copy freed; the
+  // peak is counted from there.
+  std::string text;
+  if (system) {
+    trevum::bench::ThreeWaySystem s;
+    auto out = trevum::TextFile::memoryWriter();
+    s.p->save(*out);
+    text = out->contents();
+  }
+  malloc_trim(0);
+  if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", clear);
+    std::fclose(clear);
+  }
+
+  trevum::TTrevumMainForm::splashMilliseconds = 1;
+  {
+    trevum::TTrevumMainForm form;
+    form.show();
+    settle();
+    if (system) {
+      trevum::bench::openTextInMainForm(form, text);
+      settle();
+    }
+    std::printf("%s: peak %.1f MiB, resident %.1f MiB\n", system ? "three-way system open" : "no project",
+                trevum::bench::statusKiB("VmHWM") / 1024.0, trevum::bench::statusKiB("VmRSS") / 1024.0);
+  }
+  return 0;
+}
