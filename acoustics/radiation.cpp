@@ -358,6 +358,7 @@ void TRadiationComponent::computeOffAxis(double angleH, double angleV, int index
   if (transfer || tFuncOffset != 1)
     for (int i = i0; i < i1; i += step) out[i] *= transfer ? tFuncOffset * tFuncData->values[i] : cplx(tFuncOffset);
   if (index < 0) src->correctRadiated(out);
+  if (project && project->radiatedSumsOnly) return;
 
   // Quick mode (the optimizer's trials) and a tolerance run do no phase or
   // group-delay work: they wait for the next full computation.

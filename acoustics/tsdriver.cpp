@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "model/active.h"
 #include "model/basiccomponents.h"
@@ -224,7 +226,6 @@ bool TTSDriverComponent::nonLinActive() const {
          (vcHeatEnable && (current->vcHeatKperW > 0.001 || current->vcHeatIncrement > 0));
 }
 
-double TTSDriverComponent::unitCount() const { return double(std::clamp(nUnits, 1, MAX_UNITS)); }
 
 // ---- computation ----
 
@@ -263,16 +264,7 @@ void TTSDriverComponent::compute(const cplx* jOmega) {
     dT = heatPower * u.vcHeatKperW;
   }
 
-  if (u.nonLin && u.nonLin->enable && later) {
-    updateNonLinear();
-  } else {
-    const double c = awayFromZero(u.value(S::CMS));
-    for (int i = 0; i < N; i += step) {
-      blFreq[std::size_t(i)] = u.value(S::BL) + 1e-12;
-      cmsFreq[std::size_t(i)] = c;
-    }
-  }
-
+  const bool nonlinear = u.nonLin && u.nonLin->enable && later;
   const double n = unitCount();
   const double a = std::sqrt(u.value(S::SD) * ONE_OVER_PI) + 1e-12;
   const double Ma = B_ * 1.18 / (a * 3.14159265359) / n;
@@ -289,6 +281,37 @@ void TTSDriverComponent::compute(const cplx* jOmega) {
   const double lambda = u.value(S::LAMBDAS), kappa = u.value(S::KAPPA);
   const double t1 = u.value(S::TMIN), t2 = u.value(S::TMAX);
   const double ws = TWO_PI * u.value(S::FS);
+  const double c0 = getSpeedOfSound();
+  const double cms = awayFromZero(u.value(S::CMS)), bl = u.value(S::BL);
+
+  // Everything the arrays below are made of; with the same values on the
+  // same grid points they would come out the same, and are kept. The Bl(x)
+  // and Cms(x) update reads the last solution, so it always runs.
+  Formed now;
+  now.unit = current;
+  now.counts = {N, step, u.creepModel, indSim, config, u.dualVc};
+  now.values = {bl, cms, n, a, Ma, re, ke, le, rms, mmd, reb, leb, heat, cmsTol, lambda, kappa, t1, t2, ws, c0,
+                blFactor()};
+  auto sameGrid = [&] {
+    std::uint64_t d = 0;
+    for (int i = 0, k = 0; i < N; i += step, ++k)
+      d |= (std::bit_cast<std::uint64_t>(jOmega[i].real()) ^ std::bit_cast<std::uint64_t>(formedGrid_[std::size_t(k)].real())) |
+           (std::bit_cast<std::uint64_t>(jOmega[i].imag()) ^ std::bit_cast<std::uint64_t>(formedGrid_[std::size_t(k)].imag()));
+    return d == 0;
+  };
+  if (!nonlinear && now == formed_ && sameGrid()) return;
+  formed_ = now;
+  if (nonlinear) formed_.unit = nullptr;
+  for (int i = 0, k = 0; i < N; i += step, ++k) formedGrid_[std::size_t(k)] = jOmega[i];
+
+  if (nonlinear) {
+    updateNonLinear();
+  } else {
+    for (int i = 0; i < N; i += step) {
+      blFreq[std::size_t(i)] = bl + 1e-12;
+      cmsFreq[std::size_t(i)] = cms;
+    }
+  }
   auto creep = [&](double w) {
     switch (u.creepModel) {
       case 1: return w < ws ? 1 - lambda * std::log10(w / ws + 1e-32) : 1.0;
@@ -302,7 +325,6 @@ void TTSDriverComponent::compute(const cplx* jOmega) {
     }
   };
 
-  const double c0 = getSpeedOfSound();
   for (int i = 0; i < N; i += step) {
     const std::size_t k = std::size_t(i);
     const cplx jw = jOmega[i];
@@ -325,6 +347,19 @@ void TTSDriverComponent::compute(const cplx* jOmega) {
     const double f = jw.imag() * ONE_OVER_TWO_PI;
     const double kr = TWO_PI * a * f / c0;
     radiationSource[k] = cplx(0.04304 * f * f / (kr * kr + 4), 1.45 * f / a) / n;
+  }
+
+  // The grouped stamp's values, as stamp would enter them.
+  stampKey_ = stampKey();
+  if (config <= 2) {
+    const double bl = blFactor();
+    for (int i = 0; i < N; i += step) {
+      const std::size_t k = std::size_t(i);
+      const CoilStamp c = coilStamp(k, blFreq[k] * bl);
+      stampCoil_[k] = c.coil;
+      stampCoupling_[k] = c.coupling;
+      stampMotion_[k] = c.motion;
+    }
   }
 }
 
@@ -364,16 +399,29 @@ void TTSDriverComponent::updateNonLinear() {
   }
 }
 
+double TTSDriverComponent::blFactor() const {
+  return current ? toleranceFactor(current->param(S::BL), project && project->toleranceRun) : 1.0;
+}
+
+TTSDriverComponent::CoilStamp TTSDriverComponent::coilStamp(std::size_t i, double bl) const {
+  const double n = unitCount();
+  const double b2 = current->dualVc ? bl * 1.4142135 : bl;
+  const cplx z = ze[i];
+  const cplx ye = cplx(z.real(), -z.imag()) / std::norm(z);
+  const cplx e = config == 0 ? ye / n : config == 1 ? n * ye : ye;
+  const cplx f = config == 0 ? bl * ye / n : config == 1 ? bl * ye : bl * ye / 2.0;
+  const double d = config == 2 ? 4 : n;
+  return {e, f, -(zm[i] + b2 * b2 * ye) / d};
+}
+
+TTSDriverComponent::StampKey TTSDriverComponent::stampKey() const {
+  return {current, getNumPoints(), getPointStep(), unitCount(), blFactor(), config, current && current->dualVc};
+}
+
 void TTSDriverComponent::stamp(TAdmittanceMatrix& m, int index, int row) {
   if (row <= 0 || !current || index < 0 || index >= MAX_POINTS) return;
   coneIndex = m.resultIndex(row);
   const TTSSpeaker& u = *current;
-  const std::size_t i = std::size_t(index);
-  const double n = unitCount();
-  const double bl = getBl(index) * toleranceFactor(u.param(S::BL), project && project->toleranceRun);
-  const double b2 = u.dualVc ? bl * 1.4142135 : bl;
-  const cplx z = ze[i];
-  const cplx ye = cplx(z.real(), -z.imag()) / std::norm(z);
   const double sd = u.value(S::SD);
 
   // rowOf's answer without its call: a pin this driver does not have has row 0.
@@ -388,9 +436,8 @@ void TTSDriverComponent::stamp(TAdmittanceMatrix& m, int index, int row) {
   }
   if (config > 2) return;
 
-  const cplx e = config == 0 ? ye / n : config == 1 ? n * ye : ye;
-  const cplx f = config == 0 ? bl * ye / n : config == 1 ? bl * ye : bl * ye / 2.0;
-  const double d = config == 2 ? 4 : n;
+  const CoilStamp s = coilStamp(std::size_t(index), getBl(index) * blFactor());
+  const cplx e = s.coil, f = s.coupling;
   auto coil = [&](int a, int b) {
     m.add(a, a, e);
     m.add(a, b, -e);
@@ -403,7 +450,40 @@ void TTSDriverComponent::stamp(TAdmittanceMatrix& m, int index, int row) {
   };
   coil(r1, r2);
   if (u.dualVc) coil(r7, r8);
-  m.add(row, row, -(zm[i] + b2 * b2 * ye) / d);
+  m.add(row, row, s.motion);
+}
+
+int TTSDriverComponent::stampTerms(TStampTerm* t, int room) const {
+  if (!current || !(stampKey_ == stampKey())) return -1;
+  constexpr int X = TStampTerm::STAMP_EXTRA;
+  const double sd = current->value(S::SD);
+  int count = 0;
+  auto put = [&](int r, int c, const cplx* v, double f) {
+    if (count < room) t[count] = {r, c, v, f};
+    ++count;
+  };
+  // In stamp's order, entry by entry.
+  for (auto [pin, sign] : {std::pair{3, 1.0}, {4, -1.0}, {5, -1.0}, {6, 1.0}}) {
+    put(pin, X, nullptr, sign * sd);
+    put(X, pin, nullptr, sign * sd);
+  }
+  if (config <= 2) {
+    const cplx *e = stampCoil_.data(), *f = stampCoupling_.data();
+    auto coil = [&](int a, int b) {
+      put(a, a, e, 1);
+      put(a, b, e, -1);
+      put(b, a, e, -1);
+      put(b, b, e, 1);
+      put(a, X, f, -1);
+      put(b, X, f, 1);
+      put(X, a, f, 1);
+      put(X, b, f, -1);
+    };
+    coil(1, 2);
+    if (current->dualVc) coil(7, 8);
+    put(X, X, stampMotion_.data(), 1);
+  }
+  return count <= room ? count : -1;
 }
 
 void TTSDriverComponent::takeSolution(const cplx* s, int i) {
@@ -415,7 +495,7 @@ void TTSDriverComponent::takeSolution(const cplx* s, int i) {
   filterIn[k] = v + 1e-32;
   const TGenSettings* st = settings();
   const double vIn = st && st->currentRange ? st->currentRange->vIn : 1.0;
-  gMag()[k] = 20 * std::log10(magnitude(filterIn[k]) / vIn + 1e-32);
+  gMag()[k] = 20 * quickLog10(magnitude(filterIn[k]) / vIn + 1e-32);
   gPhase()[k] = phaseDeg(filterIn[k].real(), filterIn[k].imag());
   coneVelocity[k] = s[coneIndex];
   const double g = config == 1 ? 1.0 / unitCount() : config == 2 ? 0.5 : 1.0;
@@ -426,7 +506,7 @@ void TTSDriverComponent::takeSolution(const cplx* s, int i) {
   const cplx zin = complexDivide(filterIn[k], coilCurrent[0][k] + 1e-32);
   zValues[i] = zin;
   zMag()[k] = magnitude(zin);
-  zPhase()[k] = std::atan2(zin.imag(), zin.real()) * 57.29577951307855;
+  zPhase()[k] = quickAtan2(zin.imag(), zin.real()) * 57.29577951307855;
   if (current->dualVc) {
     const cplx v2 = V(7) - V(8);
     coilVoltage[1][k] = v2;

@@ -6,8 +6,10 @@
 // and the radiation terms the box load and radiation component read; the
 // solver stamps it as a gyrator from its coil pins to its acoustic pins with
 // the cone velocity as its extra unknown.
+#include <algorithm>
 #include <array>
 #include <complex>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -60,6 +62,7 @@ class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
   int extraUnknowns() const override { return EXTRA_VARIABLES; }
   void setUnknownIndex(int index) override { coneIndex = index; }
   void stamp(TAdmittanceMatrix& m, int index, int row) override;
+  int stampTerms(TStampTerm* terms, int room) const override;
 
   // The force factor at grid index i.
   double getBl(int i) const { return i >= 0 && i < MAX_POINTS ? blFreq[std::size_t(i)] : 0.0; }
@@ -107,7 +110,40 @@ class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
 
  private:
   // The units' number after keeping `nUnits` and `config` in their ranges.
-  double unitCount() const;
+  double unitCount() const { return double(std::clamp(nUnits, 1, MAX_UNITS)); }
+  // What the stamp enters at grid index i with force factor bl: the coil
+  // admittance, the coupling and the cone row's own term.
+  struct CoilStamp {
+    cplx coil, coupling, motion;
+  };
+  CoilStamp coilStamp(std::size_t i, double bl) const;
+  // The force factor the solve takes: Bl with its tolerance.
+  double blFactor() const;
+  // What the grouped stamp's arrays were computed with (the points of the
+  // grid included); they serve while it holds.
+  struct StampKey {
+    const TTSSpeaker* unit = nullptr;
+    int points = 0, step = 0;
+    double units = 0, bl = 0;
+    unsigned char config = 0;
+    bool dual = false;
+    bool operator==(const StampKey&) const = default;
+  };
+  StampKey stampKey() const;
+  StampKey stampKey_;
+  // What compute made its arrays of (see there), compared by their bits.
+  struct Formed {
+    const TTSSpeaker* unit = nullptr;
+    std::array<int, 6> counts{};
+    std::array<double, 21> values{};
+    bool operator==(const Formed& o) const {
+      return unit == o.unit && counts == o.counts &&
+             std::memcmp(values.data(), o.values.data(), sizeof(double) * values.size()) == 0;
+    }
+  };
+  Formed formed_;
+  Points formedGrid_{};
+  Points stampCoil_{}, stampCoupling_{}, stampMotion_{};
   int unitCountInList() const;
   void clearUnits();
   // Tells a tool stepping the project that the current unit's parameters go.

@@ -57,13 +57,34 @@ void BM_TSDriverCompute(benchmark::State& state) {
   }
   // The nonlinear branch runs in the passes after the first.
   x.p->laterPass = nonlinear;
+  // Re moves by a part in 1e9 every time: the driver keeps its arrays only
+  // while nothing they are made of changed (BM_TSDriverComputeKept).
+  TComp& re = x.d->current->param(TTSSpeaker::RE);
+  const double values[2] = {re.val, re.val * (1 + 1e-9)};
+  int k = 0;
   for (auto _ : state) {
+    re.val = values[k ^= 1];
     x.d->compute(x.p->settings->jOmega);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * MAX_POINTS);
 }
 BENCHMARK(BM_TSDriverCompute)->Arg(0)->Arg(1)->ArgNames({"nonlinear"});
+
+// compute again with nothing changed: the check that keeps the arrays.
+void BM_TSDriverComputeKept(benchmark::State& state) {
+  DriverOnGenerator x(false);
+  if (!x.valid()) {
+    state.SkipWithError("the driver circuit did not build as drawn");
+    return;
+  }
+  for (auto _ : state) {
+    x.d->compute(x.p->settings->jOmega);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * MAX_POINTS);
+}
+BENCHMARK(BM_TSDriverComputeKept);
 
 void BM_TSDriverComputeAllNonlinear(benchmark::State& state) {
   DriverOnGenerator x(true);

@@ -6,6 +6,9 @@
 //                                     --toggle-collect), after one run outside it
 //   trevum_bench_driver all 2|3|s N   computeAll, N times in trevum_bench_compute_all
 //   trevum_bench_driver probe 2|3|s N the same as the optimizer's probe: every fifth point, quick mode
+//   trevum_bench_driver moved 2|3|s N as all, with every part's first value moved by a
+//                                     part in 1e9 before each call (outside the measured
+//                                     function), so no part keeps its arrays
 //   trevum_bench_driver time 2|3|s N  the same as run, prints the mean wall time of one run
 //   trevum_bench_driver time-all 2|3|s N, time-probe 2|3|s N  the same for all and probe
 //   trevum_bench_driver trial|trial-base 3 N   N trials of the optimizer's step on
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
   const bool timed = mode.starts_with("time");
   if (mode == "time-all" || mode == "time-probe" || (timed && mode.size() > 5 && mode.starts_with("time-t")))
     mode.erase(0, 5);
-  if ((mode == "run" || mode == "time" || mode == "all" || mode == "probe") && argc == 4) {
+  if ((mode == "run" || mode == "time" || mode == "all" || mode == "probe" || mode == "moved") && argc == 4) {
     auto x = crossover(argv[2]);
     const long n = std::strtol(argv[3], nullptr, 10);
     if (!x || n < 1) return 2;
@@ -197,7 +200,10 @@ int main(int argc, char** argv) {
     p->solveNetwork(0);
     const auto t0 = std::chrono::steady_clock::now();
     for (long i = 0; i < n; ++i) {
-      if (mode == "all" || mode == "probe")
+      if (mode == "moved")
+        for (TComponentBase* c : p->components->all)
+          if (TComp* v = c->paramAt(0)) v->val *= i % 2 ? 1 / (1 + 1e-9) : 1 + 1e-9;
+      if (mode == "all" || mode == "probe" || mode == "moved")
         trevum_bench_compute_all(p);
       else
         trevum_bench_compute(p);
@@ -233,6 +239,6 @@ int main(int argc, char** argv) {
     }
     return x->p->singular ? 1 : 0;
   }
-  std::fprintf(stderr, "usage: %s run|all|probe|time 2|3|s N | zin 2|3 | allocs | curves 2|3|s K\n", argv[0]);
+  std::fprintf(stderr, "usage: %s run|all|probe|moved|time 2|3|s N | zin 2|3 | allocs | curves 2|3|s K\n", argv[0]);
   return 2;
 }

@@ -187,7 +187,7 @@ void TActiveComponent::takeSolution(const std::complex<double>* s, int i) {
   iMag[i] = iAbs;
   zMag[i] = magnitude(z);
   // A tolerance run reads magnitudes only; the phase comes with the nominal recompute at its end.
-  if (!(project && project->toleranceRun)) zPhase[i] = std::atan2(z.imag(), z.real()) * 57.29577951307855;
+  if (!(project && project->toleranceRun)) zPhase[i] = quickAtan2(z.imag(), z.real()) * 57.29577951307855;
 }
 
 void TActiveComponent::saveActivePart(TextFile& f) {

@@ -41,6 +41,17 @@ enum class TStampPass : int {
   coupling,    // transformers and op-amps
   block,       // signal blocks that write their output equation
 };
+// One entry of a kind's stamp in its grouped form: at grid index i,
+// y[row][column] += values[i]·factor, or += factor where values is null.
+// Rows and columns name a pin (1 .. MAX_PINS) or STAMP_EXTRA, the row of
+// the kind's first extra unknown.
+struct TStampTerm {
+  static constexpr int STAMP_EXTRA = -1;
+  int row, column;
+  const std::complex<double>* values;
+  double factor;
+};
+constexpr int MAX_STAMP_TERMS = 40;
 // Graphs that take curves from the box-side kinds' own slots and from the
 // units of a measured-data driver.
 enum class TGraphCurve : int {
@@ -337,6 +348,12 @@ class TComponentBase {
   // while the solver is built); the solver then enters it straight into the
   // matrix without calling stamp. Null: the solver calls stamp.
   virtual const std::complex<double>* plainAdmittance() const { return nullptr; }
+  // The grouped path of a kind with an extra unknown: its stamp at every
+  // grid point as fixed entries (TStampTerm), in the order stamp enters
+  // them, with arrays that hold what stamp would enter (stable while the
+  // solver sweeps the grid). The count written (at most `room`), or -1 while
+  // the kind has no such form: the solver then calls stamp.
+  virtual int stampTerms(TStampTerm* terms, int room) const { return -1; }
   // Whether a parameter, or a value the solve takes from the component at the
   // visited grid points, is not a finite number. Asked only after a solve
   // found the system singular, to name the parts that made it so.

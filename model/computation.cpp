@@ -275,6 +275,7 @@ void TGenFilter::computeTotals() {
   }
 
   // Off-axis overlays and their weighted sum.
+  radiatedSumsOnly = true;
   if (!toleranceRun) {
     for (int g = 0; g < N; g += step) s.powerResponseSum[g] = FLOOR;
     for (auto& o : s.overlays) {
@@ -338,7 +339,8 @@ void TGenFilter::computeTotals() {
           for (int l = 0; l < columns; ++l) P.values[q][l] -= top[q];
   }
 
-  // The total at the listening angles.
+  // The total at the listening angles, which leaves the radiators' curves.
+  radiatedSumsOnly = false;
   for (int g = 0; g < N; g += step) hTotal[g] = FLOOR;
   addRadiators(s.spl.phiX, s.spl.phiY, -1, 1, hTotal.data());
 

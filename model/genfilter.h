@@ -216,6 +216,10 @@ class TGenFilter {
   bool modified = false;
   bool toleranceRun = false;
   bool laterPass = false;
+  // Set by computeTotals while it only sums the radiators' responses (the
+  // overlays, the polar data): their level, phase and group-delay curves
+  // are all written again by its last sum, at the listening angles.
+  bool radiatedSumsOnly = false;
   double delComp = 0;  // seconds
   std::string folder;  // at most 299 characters
   bool includeSets = false;

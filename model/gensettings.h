@@ -182,6 +182,10 @@ class TGenSettings {
     TZeroedBuffer<std::complex<double>> fftOut;
     TZeroedBuffer<double> energy;
     std::uint8_t type = 0;  // 0 impulse, 1 step, 2 energy-time, 3 square wave
+    // The band-limiting kernel's spectrum (bins below N) for kernelSamples
+    // samples: it depends on the transform length alone.
+    std::vector<std::complex<double>> kernel;
+    int kernelSamples = 0;
 
     // N_ values the buffers and the FFT plans can take.
     static bool validSampleCount(int n);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/quickmath.h"
 #include "platform/canvas.h"
 
 namespace trevum {
@@ -67,8 +68,8 @@ double lineSourceDirectivity(double f, double width, double angle, double rearFa
 double pistonPolynomial(double x);
 
 // Levels and phases as every curve shows them.
-inline double levelDb(double magnitude) { return 20.0 * std::log10(std::abs(magnitude) + 1e-32); }
-inline double phaseDeg(double re, double im) { return std::atan2(im, re + 1e-12) * 57.29577951307855; }
+inline double levelDb(double magnitude) { return 20.0 * quickLog10(std::abs(magnitude) + 1e-32); }
+inline double phaseDeg(double re, double im) { return quickAtan2(im, re + 1e-12) * 57.29577951307855; }
 // |z| without the runtime's hypot where neither square can under- or
 // overflow (within an ulp of it); anything else, NaN included, goes to it.
 inline double magnitude(std::complex<double> z) {

@@ -420,6 +420,7 @@ void TAdmittanceMatrix::plan() {
     }
 
   plan_.clear();
+  terms_.clear();
   int row = nNodes;
   for (int pass : PASSES) {
     for (int k = 0; k < count; ++k) {
@@ -443,6 +444,7 @@ void TAdmittanceMatrix::plan() {
           e.admittance = y;
         }
       }
+      if (first) planTerms(e);
       plan_.push_back(e);
     }
     if (pass == PASSES[0]) admittanceEnd_ = int(plan_.size());
@@ -470,6 +472,31 @@ void TAdmittanceMatrix::plan() {
   diagonalStart_[m1] = int(diagonalTerms_.size());
   for (int k = 1; k <= m; ++k)
     if (entered_[std::size_t(k)]) diagonalTerms_.push_back(k);  // row 0, column k
+}
+
+void TAdmittanceMatrix::planTerms(Planned& e) {
+  TStampTerm t[MAX_STAMP_TERMS];
+  const int count = e.comp->stampTerms(t, MAX_STAMP_TERMS);
+  if (count < 0 || count > MAX_STAMP_TERMS) return;
+  auto row = [&](int pin) { return pin == TStampTerm::STAMP_EXTRA ? e.first : rowOf(*e.comp, pin); };
+  e.termBegin = int(terms_.size());
+  // Ground's row and column are never solved: what would go there is left out.
+  for (int k = 0; k < count; ++k)
+    if (const int r = row(t[k].row), c = row(t[k].column); r > 0 && c > 0)
+      terms_.push_back({r, c, t[k].values, t[k].factor});
+  e.termEnd = int(terms_.size());
+}
+
+void TAdmittanceMatrix::stampTerms(const Planned& e, int index, cplx* values) {
+  // What add does, entry by entry.
+  for (int k = e.termBegin; k < e.termEnd; ++k) {
+    const Term& t = terms_[std::size_t(k)];
+    const cplx v = t.values ? t.values[index] * t.factor : cplx(t.factor);
+    if (const int s = termSlots_[std::size_t(k)]; s >= 0)
+      values[s] += v;
+    else if (v != 0.0)
+      stray_ = true;
+  }
 }
 
 void TAdmittanceMatrix::stampAll(int index) {
@@ -693,9 +720,11 @@ bool TAdmittanceMatrix::planUnchanged() const {
   if (planKey_.size() != plan_.size()) return false;
   for (std::size_t k = 0; k < plan_.size(); ++k) {
     const Planned &p = plan_[k], &q = planKey_[k];
-    if (p.comp != q.comp || p.admittance != q.admittance || p.first != q.first || p.a != q.a || p.b != q.b) return false;
+    if (p.comp != q.comp || p.admittance != q.admittance || p.first != q.first || p.a != q.a || p.b != q.b ||
+        p.termBegin != q.termBegin || p.termEnd != q.termEnd)
+      return false;
   }
-  return true;
+  return terms_ == termsKey_;
 }
 
 void TAdmittanceMatrix::dropPattern() {
@@ -728,6 +757,8 @@ void TAdmittanceMatrix::buildPattern() {
       planSlots_[2 * k] = slot(plan_[k].a, plan_[k].b);
       planSlots_[2 * k + 1] = slot(plan_[k].b, plan_[k].a);
     }
+  termSlots_.resize(terms_.size());
+  for (std::size_t k = 0; k < terms_.size(); ++k) termSlots_[k] = slot(terms_[k].r, terms_[k].c);
   plainStamps_.clear();
   for (std::size_t k = 0; k < plan_.size() && int(k) < admittanceEnd_ && plan_[k].admittance; ++k) {
     if (planSlots_[2 * k] < 0 || planSlots_[2 * k + 1] < 0) break;
@@ -764,6 +795,7 @@ void TAdmittanceMatrix::buildPattern() {
   sparseCurrent_ = -1;
   sparseBuilt_ = sparseTried_ = sparseMissed_ = 0;
   planKey_ = plan_;
+  termsKey_ = terms_;
   patternReady_ = true;
 }
 
@@ -958,7 +990,10 @@ void TAdmittanceMatrix::stampPattern(int index) {
       continue;
     }
     if (e.first) e.comp->setUnknownIndex(resultIndex(e.first));
-    e.comp->stamp(*this, index, e.first);
+    if (e.termBegin < 0)
+      e.comp->stamp(*this, index, e.first);
+    else if (inGrid)
+      stampTerms(e, index, v);
   }
   if (total == admittanceEnd_) formDiagonalsHere();
   compact_ = false;
@@ -1680,7 +1715,10 @@ bool TAdmittanceMatrix::stampLanes(const int* index, int count, bool* stray) {
     for (int k = admittanceEnd_; k < total; ++k) {
       const Planned& e = plan_[std::size_t(k)];
       if (e.first) e.comp->setUnknownIndex(resultIndex(e.first));
-      e.comp->stamp(*this, index[l], e.first);
+      if (e.termBegin < 0)
+        e.comp->stamp(*this, index[l], e.first);
+      else
+        stampTerms(e, index[l], values_.data());
     }
     compact_ = false;
     stray[l] = stray_;

@@ -187,8 +187,22 @@ class TAdmittanceMatrix {
     TComponentBase* comp;
     const std::complex<double>* admittance;  // plain two-pin admittance, else null
     int first, a, b;
+    int termBegin = -1, termEnd = -1;  // its grouped stamp in terms_, if it has one
   };
+  // A grouped stamp's entry at its row and column: += values[i]·factor, or factor.
+  struct Term {
+    int r, c;
+    const std::complex<double>* values;
+    double factor;
+    bool operator==(const Term&) const = default;
+  };
+  std::vector<Term> terms_, termsKey_;
+  std::vector<int> termSlots_;  // per term its pattern slot, -1 outside it
+  // The grouped stamp of e at grid index `index` into the pattern's values.
+  void stampTerms(const Planned& e, int index, std::complex<double>* values);
   void plan();
+  // The grouped stamp e's component offers, with its rows, into terms_.
+  void planTerms(Planned& e);
   std::vector<Planned> plan_;
   int admittanceEnd_ = 0;  // plan_ entries of the admittance pass
   // When the admittance pass is all plain admittances its entries are

@@ -34,16 +34,21 @@ void TGenSettings::TimedomainSettings::compute(const TGenSettings& owner, const 
   const double* freq = owner.freq;
 
   // Band-limiting kernel: a sinc at 0.9 of the Nyquist frequency centred
-  // half a sample after KERNEL_LEAD, under a raised-cosine window.
-  for (int i = 0; i < N2; ++i) {
-    const double x = (i - KERNEL_LEAD - 0.5) * 0.9 * PI;
-    double k = std::sin(x) / x;
-    if (i <= KERNEL_LEAD) k *= (1 - std::cos(i * PI / KERNEL_LEAD)) / 2;
-    else k *= (1 + std::cos((i - KERNEL_LEAD) * PI / (N2 - KERNEL_LEAD))) / 2;
-    fftIn[i] = {k, 0.0};
+  // half a sample after KERNEL_LEAD, under a raised-cosine window. Made once
+  // per length.
+  if (kernelSamples != N2) {
+    for (int i = 0; i < N2; ++i) {
+      const double x = (i - KERNEL_LEAD - 0.5) * 0.9 * PI;
+      double k = std::sin(x) / x;
+      if (i <= KERNEL_LEAD) k *= (1 - std::cos(i * PI / KERNEL_LEAD)) / 2;
+      else k *= (1 + std::cos((i - KERNEL_LEAD) * PI / (N2 - KERNEL_LEAD))) / 2;
+      fftIn[i] = {k, 0.0};
+    }
+    fft->transformDirect(fftIn.data(), fftOut.data(), N2, false);
+    kernel.assign(fftOut.data(), fftOut.data() + N);
+    kernelSamples = N2;
   }
-  fft->transformDirect(fftIn.data(), fftOut.data(), N2, false);
-  const std::complex<double>* K = fftOut.data();
+  const std::complex<double>* K = kernel.data();
 
   for (int i = 0; i < nPoints; ++i) {
     if (exDelCompTD > 0) {

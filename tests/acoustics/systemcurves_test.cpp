@@ -133,3 +133,39 @@ TEST(SystemCurves, QuickModeLeavesRadiatorPhasesToTheNextFullComputation) {
     for (int r : {2, 3, 4}) EXPECT_TRUE(same(arrayOf(radiators[j], r), arrayOf(want, r))) << "array " << r;
   }
 }
+
+// The overlays and the polar data only sum the radiators' responses in
+// other directions: the radiators' own level, phase and group-delay curves
+// are those of the listening angles, as without them.
+TEST(SystemCurves, OverlaysAndPolarDataLeaveTheRadiatorsCurves) {
+  bench::ThreeWaySystem plain, busy;
+  ASSERT_TRUE(plain.valid());
+  ASSERT_TRUE(busy.valid());
+  TGenSettings& s = *plain.p->settings;
+  TGenSettings& b = *busy.p->settings;
+  for (auto& o : s.overlays) o->show = false;
+  std::fill(std::begin(s.polar.enableF), std::end(s.polar.enableF), false);
+  for (std::size_t k = 0; k < b.overlays.size(); ++k) {
+    b.overlays[k]->show = true;
+    b.overlays[k]->phiX = 15.0 * double(k + 1);
+    b.overlays[k]->phiY = 5.0 * double(k);
+  }
+  b.polar.enableAll = true;
+  std::fill(std::begin(b.polar.enableF), std::end(b.polar.enableF), true);
+  plain.p->computeAll();
+  busy.p->computeAll();
+  ASSERT_FALSE(busy.p->singular);
+  const int n = getNumPoints();
+  const TComponentList& radiators = busy.p->components->radiators;
+  ASSERT_GT(radiators.count, 0);
+  for (int j = 0; j < radiators.count; ++j)
+    for (int r : {2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << "radiator " << j << ", array " << r);
+      const double* got = radiators[j]->realArrays[r];
+      const double* want = plain.p->components->radiators[j]->realArrays[r];
+      for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], want[i]) << i;
+    }
+  // The overlays themselves look elsewhere.
+  EXPECT_NE(b.overlays[1]->magnitude[n - 1], busy.p->hMag[std::size_t(n - 1)]);
+  EXPECT_EQ(busy.p->hMag, plain.p->hMag);
+}

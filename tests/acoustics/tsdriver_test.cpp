@@ -269,6 +269,119 @@ TEST(TSDriver, ToleranceRunScalesReMmdAndCms) {
   EXPECT_NEAR(d->ze[1].real(), 8, 1e-9);
 }
 
+// compute keeps its arrays while nothing they are made of changed: after
+// each change below, made one on top of the other and computed each time,
+// they are those of a driver made with all of them and computed once.
+TEST(TSDriver, KeptArraysFollowEveryChangeOfTheirInputs) {
+  TestProject<> tp;
+  testing::setLogGrid(tp.settings(), 10, 1000, 60);
+  using Edit = void (*)(TTSDriverComponent&, TestProject<>&);
+  const std::pair<const char*, Edit> edits[] = {
+      {"nothing", [](TTSDriverComponent&, TestProject<>&) {}},
+      {"Re", [](TTSDriverComponent& x, TestProject<>&) { x.current->param(S::RE).val *= 1.5; }},
+      {"Bl", [](TTSDriverComponent& x, TestProject<>&) { x.current->param(S::BL).val *= 0.9; }},
+      {"Cms", [](TTSDriverComponent& x, TestProject<>&) { x.current->param(S::CMS).val *= 2; }},
+      {"Le", [](TTSDriverComponent& x, TestProject<>&) { x.current->param(S::LE).val = 0.5e-3; }},
+      {"Ke", [](TTSDriverComponent& x, TestProject<>&) { x.current->param(S::KE).val = 0.02; }},
+      {"Sd", [](TTSDriverComponent& x, TestProject<>&) { x.current->param(S::SD).val *= 1.2; }},
+      {"creep", [](TTSDriverComponent& x, TestProject<>&) {
+         x.current->creepModel = 1;
+         x.current->param(S::LAMBDAS).val = 0.1;
+       }},
+      {"two units in parallel", [](TTSDriverComponent& x, TestProject<>&) {
+         x.nUnits = 2;
+         x.config = 1;
+       }},
+      {"box-load coefficient", [](TTSDriverComponent& x, TestProject<>&) { x.B_ = 0.5; }},
+      {"inductance off", [](TTSDriverComponent& x, TestProject<>&) { x.indSim = 0; }},
+      {"tolerance run on Re and Bl", [](TTSDriverComponent& x, TestProject<>& t) {
+         for (int i : {S::RE, S::BL}) {
+           x.current->param(i).tolEnable = true;
+           x.current->param(i).tolUp = 0.1;
+           x.current->param(i).tolSideUp = true;
+         }
+         t.p->toleranceRun = true;
+       }},
+      {"speed of sound", [](TTSDriverComponent&, TestProject<>&) { setSpeedOfSound(340.0); }},
+      {"grid", [](TTSDriverComponent&, TestProject<>& t) { testing::setLogGrid(t.settings(), 20, 2000, 60); }},
+      {"stride", [](TTSDriverComponent&, TestProject<>&) { setPointStep(3); }},
+  };
+  auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
+  testing::enterExample(*d->current);
+  const int count = int(std::size(edits));
+  for (int j = 0; j < count; ++j) {
+    SCOPED_TRACE(edits[j].first);
+    edits[j].second(*d, tp);
+    d->compute(tp.settings().jOmega);
+    auto fresh = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
+    testing::enterExample(*fresh->current);
+    for (int k = 0; k <= j; ++k) edits[k].second(*fresh, tp);
+    fresh->compute(tp.settings().jOmega);
+    for (int i = 0; i < getNumPoints(); i += getPointStep()) {
+      const std::size_t k = std::size_t(i);
+      ASSERT_EQ(d->ze[k], fresh->ze[k]) << i;
+      ASSERT_EQ(d->zm[k], fresh->zm[k]) << i;
+      ASSERT_EQ(d->blFreq[k], fresh->blFreq[k]) << i;
+      ASSERT_EQ(d->cmsComplex[k], fresh->cmsComplex[k]) << i;
+      // Without the inductance the load ratio is left as it was.
+      if (d->indSim != 0) {
+        ASSERT_EQ(d->loadRatio[k], fresh->loadRatio[k]) << i;
+      }
+      ASSERT_EQ(d->airLoad[k], fresh->airLoad[k]) << i;
+      ASSERT_EQ(d->radiationSource[k], fresh->radiationSource[k]) << i;
+    }
+  }
+  tp.p->toleranceRun = false;
+  setSpeedOfSound(344.0);
+  setPointStep(1);
+}
+
+// The solver takes the driver's grouped stamp only while its arrays are
+// those compute made for the unit, wiring, tolerance and grid in force.
+TEST(TSDriver, GroupedStampOnlyWhileComputeMadeItsArrays) {
+  TestProject<> tp;
+  testing::setLogGrid(tp.settings(), 10, 1000, 30);
+  auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
+  testing::enterExample(*d->current);
+  TStampTerm t[MAX_STAMP_TERMS];
+  auto terms = [&] { return d->stampTerms(t, MAX_STAMP_TERMS); };
+  EXPECT_EQ(terms(), -1);  // never computed
+  d->compute(tp.settings().jOmega);
+  // Four acoustic pins both ways, the coil's eight entries, the cone's own.
+  EXPECT_EQ(terms(), 17);
+  EXPECT_EQ(d->stampTerms(t, 16), -1);
+  struct Change {
+    const char* name;
+    void (*apply)(TTSDriverComponent&, TestProject<>&);
+    int terms;
+  };
+  const Change changes[] = {
+      {"wiring", [](TTSDriverComponent& x, TestProject<>&) { x.config = 2; }, 17},
+      {"units", [](TTSDriverComponent& x, TestProject<>&) { x.nUnits = 4; }, 17},
+      {"second coil", [](TTSDriverComponent& x, TestProject<>&) { x.current->dualVc = true; }, 25},
+      {"wiring out of range: the acoustic side alone", [](TTSDriverComponent& x, TestProject<>&) { x.config = 7; },
+       8},
+      {"Bl tolerance", [](TTSDriverComponent& x, TestProject<>& p) {
+         x.config = 0;
+         x.current->param(S::BL).tolEnable = true;
+         x.current->param(S::BL).tolUp = 0.1;
+         x.current->param(S::BL).tolSideUp = true;
+         p.p->toleranceRun = true;
+       }, 25},
+      {"stride", [](TTSDriverComponent&, TestProject<>&) { setPointStep(5); }, 25},
+      {"another unit", [](TTSDriverComponent& x, TestProject<>&) { x.addSpeaker(nullptr); }, 17},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.apply(*d, tp);
+    EXPECT_EQ(terms(), -1);
+    d->compute(tp.settings().jOmega);
+    EXPECT_EQ(terms(), c.terms);
+  }
+  tp.p->toleranceRun = false;
+  setPointStep(1);
+}
+
 TEST(TSDriver, NonlinearIndexOfAHugeExcursionIsCapped) {
   TestProject<> tp;
   auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);

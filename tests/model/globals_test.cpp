@@ -85,6 +85,50 @@ TEST_F(GlobalsTest, MinMaxReturnTheSecondArgumentOnTiesAndTestTheFirst) {
   EXPECT_TRUE(std::isnan(maxOf(1, NaN)));
 }
 
+// Units in the last place between a and the reference b (0 when both are NaN or equal).
+double ulpsApart(double a, double b) {
+  if (a == b || (std::isnan(a) && std::isnan(b))) return 0;
+  if (std::isnan(a) || std::isnan(b) || std::isinf(a) || std::isinf(b)) return 1e300;
+  const double ulp = std::nextafter(std::fabs(b), INFINITY) - std::fabs(b);
+  return std::fabs(a - b) / ulp;
+}
+
+TEST_F(GlobalsTest, QuickAtan2AndLog10StayWithinTwoUlpOfTheRuntime) {
+  const double inf = std::numeric_limits<double>::infinity();
+  // Every octant and its edges, the axes, signed zeros, the table's eighths,
+  // tiny and huge operands, infinities and NaN.
+  const double pairs[][2] = {{1, 1},      {1, -1},    {-1, -1},   {-1, 1},       {0.125, 1},    {0.0625, 1},
+                             {0.0624, 1}, {0.9375, 1}, {1, 0.9375}, {3, 4},        {-4, 3},       {1e-300, 1},
+                             {1e-10, -1}, {-1e-10, -1}, {1e300, 1e-300}, {0, 1},   {-0.0, 1},     {0, -1},
+                             {-0.0, -1},  {1, 0},     {-1, -0.0}, {0, 0},        {-0.0, -0.0},  {inf, 1},
+                             {1, -inf},   {inf, inf}, {NaN, 1},   {1, NaN},      {5e-324, 3},   {2.5, 1e-310}};
+  for (const auto& p : pairs) EXPECT_LE(ulpsApart(quickAtan2(p[0], p[1]), std::atan2(p[0], p[1])), 2) << p[0] << " " << p[1];
+  EXPECT_TRUE(std::signbit(quickAtan2(-0.0, 1)));
+  TRandom15 r(7);
+  auto unit = [&] { return (r.next() - 16383.5) / 16384.0; };
+  auto draw = [&] { return unit() * std::pow(10.0, (r.next() % 41) - 20); };
+  double worst = 0;
+  for (int k = 0; k < 200000; ++k) {
+    const double y = draw(), x = draw();
+    worst = std::max(worst, ulpsApart(quickAtan2(y, x), std::atan2(y, x)));
+    // Phases near 0 keep their relative accuracy.
+    worst = std::max(worst, ulpsApart(quickAtan2(y * 1e-9, std::fabs(x)), std::atan2(y * 1e-9, std::fabs(x))));
+  }
+  EXPECT_LE(worst, 2);
+
+  const double values[] = {1, 10, 1000, 0.1, 1 + 1e-15, 1 - 1e-16, 2, 1e-32, 1e-300, 5e-324, 1e300, 0, -0.0, -1, inf,
+                           NaN};
+  for (double v : values) EXPECT_LE(ulpsApart(quickLog10(v), std::log10(v)), 2) << v;
+  worst = 0;
+  for (int k = 0; k < 200000; ++k) {
+    const double v = std::fabs(draw()) + 1e-30;
+    worst = std::max(worst, ulpsApart(quickLog10(v), std::log10(v)));
+    const double near1 = 1 + unit() * 1e-12;
+    worst = std::max(worst, ulpsApart(quickLog10(near1), std::log10(near1)));
+  }
+  EXPECT_LE(worst, 2);
+}
+
 TEST_F(GlobalsTest, SquareAndComplexProduct) {
   EXPECT_EQ(sqr(-3.5), 12.25);
   // (1 + 2j)(3 + 4j) = -5 + 10j; (0 + 1j)(0 + 1j) = -1

@@ -141,6 +141,22 @@ TEST_F(TimedomainTest, FlatResponseGivesTheBandLimitedKernel) {
   }
 }
 
+// The kernel is made once per length: a view that changes its length in
+// turn gives each time what a fresh one of that length gives.
+TEST_F(TimedomainTest, AChangedLengthTakesItsOwnKernel) {
+  TGenSettings s(&form);
+  for (int k = 0; k < static_cast<int>(H.size()); ++k) H[std::size_t(k)] = cd(1.0 / (1 + k % 7), 0.01 * k);
+  for (int N : {128, 1024, 128, 4096}) {
+    SCOPED_TRACE(N);
+    s.timeDomain.N_ = N;
+    s.timeDomain.compute(s, H.data());
+    TGenSettings fresh(&form);
+    fresh.timeDomain.N_ = N;
+    fresh.timeDomain.compute(fresh, H.data());
+    for (int n = 0; n < N; ++n) ASSERT_EQ(s.timeDomain.values[n], fresh.timeDomain.values[n]) << n;
+  }
+}
+
 // On a grid that lies on the bins, a delay of D samples shifts the flat
 // response by exactly D samples, and the delay compensation takes it back out.
 TEST_F(TimedomainTest, WholeSampleDelayOnBinGridShiftsTheKernel) {
