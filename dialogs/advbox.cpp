@@ -602,18 +602,8 @@ void TAdvBox::deleteGroupClick() {
 // ---- the windows it opens ----
 
 void TAdvBox::wizardBtnClick() {
-  if (isBuilding() || !component()) return;
-  TWindowRequest r;
-  r.name = "TQelWizard";
-  r.component = component();
-  r.mainForm = mainForm();
-  r.owner = this;
-  const QPoint at = wizardBtn->mapToGlobal(QPoint(0, 0));
-  r.at = {at.x(), at.y()};
-  r.modal = true;
   // Refreshed after each Apply.
-  r.notify = this;
-  openComponentWindow(r);
+  if (!isBuilding() && component()) openModalOver(*this, "TQelWizard", component(), wizardBtn, this);
 }
 
 TRadiationComponent* TAdvBox::findRadiation(std::initializer_list<const char*> names) const {
@@ -634,15 +624,7 @@ void TAdvBox::openRadiation(QPushButton* b, std::initializer_list<const char*> n
   // with a deleted setting.
   TRadiationComponent* r = findRadiation(names);
   if (!r) return;
-  TWindowRequest req;
-  req.name = "TRadConfig";
-  req.component = r;
-  req.mainForm = mainForm();
-  req.owner = this;
-  const QPoint at = b->mapToGlobal(QPoint(0, 0));
-  req.at = {at.x(), at.y()};
-  req.modal = true;
-  openComponentWindow(req);
+  openModalOver(*this, "TRadConfig", r, b, nullptr);
 }
 
 void TAdvBox::driverRadBtnClick() { openRadiation(driverRadBtn, {"Driver radiation"}); }

@@ -373,19 +373,8 @@ void TGroupEdit::settingsEdited(std::uint32_t bits) {
 // ---- other controls ----
 
 void TGroupEdit::wizardBtnClick() {
-  TComponentGroup* g = group();
-  if (!g) return;
-  TWindowRequest r;
-  r.name = "TQelWizard";
-  r.component = g;
-  r.mainForm = mainForm();
   // Owned here, so it stays above this window, which stays on top.
-  r.owner = this;
-  const QPoint at = wizardBtn->mapToGlobal(QPoint(0, 0));
-  r.at = {at.x(), at.y()};
-  r.modal = true;
-  r.notify = this;
-  openComponentWindow(r);
+  if (TComponentGroup* g = group()) openModalOver(*this, "TQelWizard", g, wizardBtn, this);
 }
 
 void TGroupEdit::useAdvWizardClick() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QWidget>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "model/genfilter.h"
 #include "model/group.h"
 #include "model/mainformbase.h"
+#include "model/windowregistry.h"
 
 namespace trevum {
 
@@ -100,6 +102,20 @@ bool describeSetting(TComponentGroup& g, const QString& shown) {
 void cloneSetting(TComponentGroup& g) {
   g.cloneSetting();
   markModified(g);
+}
+
+bool openModalOver(TComponentDialog& over, const char* name, TComponentBase* component, const QWidget* button,
+                   QObject* notify) {
+  TWindowRequest r;
+  r.name = name;
+  r.component = component;
+  r.mainForm = over.mainForm();
+  r.owner = &over;
+  const QPoint at = button->mapToGlobal(QPoint(0, 0));
+  r.at = {at.x(), at.y()};
+  r.modal = true;
+  r.notify = notify;
+  return openComponentWindow(r);
 }
 
 }  // namespace trevum

@@ -1,16 +1,20 @@
 #pragma once
 // The settings of a component group as the group windows show and edit them:
 // the editable list of nicknames, the description, the switch between
-// settings, and the windows' common Clone.
+// settings, the windows' common Clone, and the modal windows they open over
+// themselves (the group wizard, a member's radiation).
 #include <QRect>
 
 class QComboBox;
+class QObject;
 class QPlainTextEdit;
 class QString;
 class QWidget;
 
 namespace trevum {
 
+class TComponentBase;
+class TComponentDialog;
 class TComponentGroup;
 
 // Makes the setting at `item` the group's active one, marking the project
@@ -35,5 +39,10 @@ bool describeSetting(TComponentGroup& group, const QString& shown);
 
 // A copy of the active setting becomes the active one; the project is marked modified.
 void cloneSetting(TComponentGroup& group);
+
+// Opens the registered window `name` on `component`, modal, owned by `over`
+// so it stays above it, its corner at `button`'s; `notify` hears of its changes.
+bool openModalOver(TComponentDialog& over, const char* name, TComponentBase* component, const QWidget* button,
+                   QObject* notify);
 
 }  // namespace trevum
