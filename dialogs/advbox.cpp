@@ -23,6 +23,7 @@
 #include "acoustics/radiation.h"
 #include "dialogs/boxsidecontrols.h"
 #include "dialogs/boxsidewindow.h"
+#include "dialogs/groupsettings.h"
 #include "dialogs/paramgrid.h"
 #include "model/boxiconpicture.h"
 #include "model/componentarray.h"
@@ -88,8 +89,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, const c
   return b;
 }
 
-QString shownText(const std::string& text) { return QString::fromStdString(text).replace("\r\n", "\n"); }
-
 }  // namespace
 
 TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g)
@@ -97,18 +96,9 @@ TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g)
   advBoxPopupSource = FROM_BOX;
   resize(420, 448);
 
-  groupList = new QComboBox(this);
-  groupList->setObjectName("groupList");
-  groupList->setEditable(true);
-  groupList->setInsertPolicy(QComboBox::NoInsert);
-  groupList->setToolTip("Short nickname, click on the arrow to select another setting");
-  groupList->setGeometry(MARGIN, MARGIN, 200, 22);
-  groupList->lineEdit()->setMaxLength(int(TComponentLList::NICKNAME_CHARS));
+  groupList = setUpSettingsList(new QComboBox(this), {MARGIN, MARGIN, 200, 22});
   groupList->lineEdit()->installEventFilter(this);
-  dText = new QPlainTextEdit(this);
-  dText->setObjectName("dText");
-  dText->setToolTip("Description");
-  dText->setGeometry(MARGIN, 30, 200, 46);
+  dText = makeDescription(this, {MARGIN, 30, 200, 46});
   cloneGroup = button(this, "cloneGroup", "Clone", "Clone current setting", {210, MARGIN, 70, 22});
   deleteGroup = button(this, "deleteGroup", "Delete", "Delete current setting", {210, 28, 70, 22});
   wizardBtn = button(this, "wizardBtn", "Wizard...", "Open wizard", {210, 52, 70, 22});
@@ -349,21 +339,8 @@ void TAdvBox::findMembers() {
   if (type == 9) m_.abr = dynamic_cast<TABRComponent*>(g->findABR("ABR"));
 }
 
-void TAdvBox::showDescription() {
-  TComponentGroup* g = group();
-  if (!g || !g->activeSetting) return;
-  const QSignalBlocker quiet(dText);
-  dText->setPlainText(shownText(g->activeSetting->dText));
-}
-
 void TAdvBox::fillSettings() {
-  TComponentGroup* g = group();
-  if (!g) return;
-  showDescription();
-  const QSignalBlocker quiet(groupList);
-  groupList->clear();
-  for (TComponentLList* s = g->firstSetting; s; s = s->next) groupList->addItem(QString::fromStdString(s->nickName));
-  groupList->setCurrentIndex(g->index);
+  if (TComponentGroup* g = group()) showSettings(*g, groupList, dText);
 }
 
 void TAdvBox::fillPort(TPortComponent* p, TParamGrid* grid, QComboBox* nUnits, TEditNum* loss, TEditNum* ecm,
@@ -559,42 +536,22 @@ void TAdvBox::useAdvWizardClick() {
 
 void TAdvBox::groupListChange(int item) {
   TComponentGroup* g = group();
-  if (isBuilding() || !g || item < 0) return;
-  markModified();
-  const int before = g->index;
-  g->index = item;
-  if (item == before) return;
-  g->applySetting();
-  if (TGenFilter* p = g->project) {
-    if (p->components) p->components->rebuild();
-  }
+  if (isBuilding() || !g || item < 0 || !chooseSetting(*g, item)) return;
   fillGrids();
   // The description follows the setting, so an edit never lands in another one.
-  showDescription();
-  if (g->activeSetting && g->activeSetting->members) g->activeSetting->members->resolveLinks(true);
-  if (TGenFilter* p = g->project) {
-    p->solveNetwork(0);
-    p->computeTotals();
-  }
-  if (TMainFormBase* mf = mainForm()) {
-    mf->updateGraphs();
-    mf->updateSchematic();
-  }
+  showDescription(*g, dText);
 }
 
 void TAdvBox::groupListEnter() { groupList->lineEdit()->end(false); }
 
 void TAdvBox::groupListEdited() {
   TComponentGroup* g = group();
-  if (isBuilding() || !g || !g->activeSetting) return;
-  g->activeSetting->nickName = cutToChars(groupList->currentText(), int(TComponentLList::NICKNAME_CHARS));
-  markModified();
+  if (!isBuilding() && g) renameSetting(*g, groupList->currentText());
 }
 
 void TAdvBox::groupListExit() {
   TComponentGroup* g = group();
-  if (isBuilding() || !g || !g->activeSetting) return;
-  g->activeSetting->nickName = cutToChars(groupList->currentText(), int(TComponentLList::NICKNAME_CHARS));
+  if (isBuilding() || !g || !renameSetting(*g, groupList->currentText())) return;
   fillSettings();
   post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
 }
@@ -614,21 +571,15 @@ bool TAdvBox::eventFilter(QObject* watched, QEvent* e) {
 
 void TAdvBox::dTextChange() {
   TComponentGroup* g = group();
-  if (isBuilding() || !g || !g->activeSetting) return;
-  QString text = dText->toPlainText();
-  text.replace("\n", "\r\n");
-  g->activeSetting->dText = cutToChars(text, int(TComponentLList::DTEXT_CHARS));
-  markModified();
-  post(UPDATE_SCHEMATIC);
+  if (!isBuilding() && g && describeSetting(*g, dText->toPlainText())) post(UPDATE_SCHEMATIC);
 }
 
 void TAdvBox::cloneGroupClick() {
   TComponentGroup* g = group();
   if (isBuilding() || !g) return;
-  g->cloneSetting();
+  cloneSetting(*g);
   fillSettings();
   fillGrids();
-  markModified();
   post(UPDATE_SCHEMATIC);
 }
 
@@ -651,18 +602,8 @@ void TAdvBox::deleteGroupClick() {
 // ---- the windows it opens ----
 
 void TAdvBox::wizardBtnClick() {
-  if (isBuilding() || !component()) return;
-  TWindowRequest r;
-  r.name = "TQelWizard";
-  r.component = component();
-  r.mainForm = mainForm();
-  r.owner = this;
-  const QPoint at = wizardBtn->mapToGlobal(QPoint(0, 0));
-  r.at = {at.x(), at.y()};
-  r.modal = true;
   // Refreshed after each Apply.
-  r.notify = this;
-  openComponentWindow(r);
+  if (!isBuilding() && component()) openModalOver(*this, "TQelWizard", component(), wizardBtn, this);
 }
 
 TRadiationComponent* TAdvBox::findRadiation(std::initializer_list<const char*> names) const {
@@ -683,15 +624,7 @@ void TAdvBox::openRadiation(QPushButton* b, std::initializer_list<const char*> n
   // with a deleted setting.
   TRadiationComponent* r = findRadiation(names);
   if (!r) return;
-  TWindowRequest req;
-  req.name = "TRadConfig";
-  req.component = r;
-  req.mainForm = mainForm();
-  req.owner = this;
-  const QPoint at = b->mapToGlobal(QPoint(0, 0));
-  req.at = {at.x(), at.y()};
-  req.modal = true;
-  openComponentWindow(req);
+  openModalOver(*this, "TRadConfig", r, b, nullptr);
 }
 
 void TAdvBox::driverRadBtnClick() { openRadiation(driverRadBtn, {"Driver radiation"}); }

@@ -136,7 +136,6 @@ class TAdvBox : public TComponentDialog {
   // The radiation member whose role name holds one of the texts.
   TRadiationComponent* findRadiation(std::initializer_list<const char*> names) const;
   void openRadiation(QPushButton* button, std::initializer_list<const char*> names);
-  void showDescription();
 
   Members m_;
   // The row of the radiator that its last popup or step edits.

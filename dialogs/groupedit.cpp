@@ -5,7 +5,9 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -17,6 +19,7 @@
 #include "acoustics/boxcomponentbase.h"
 #include "acoustics/port.h"
 #include "dialogs/paramgrid.h"
+#include "model/boxiconpicture.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
@@ -83,43 +86,16 @@ TPortComponent* tunedPort(const TComponentGroup& g, const char* name, bool warn)
 
 }  // namespace
 
-bool chooseSetting(TComponentGroup& g, int item) {
-  TGenFilter* p = g.project;
-  if (p) p->modified = true;
-  const int before = g.index;
-  g.index = item;
-  if (item == before) return false;
-  g.applySetting();
-  if (!p) return true;
-  p->components->rebuild();
-  if (g.activeSetting && g.activeSetting->members) g.activeSetting->members->resolveLinks(true);
-  p->solveNetwork(0);
-  p->computeTotals();
-  if (TMainFormBase* mf = g.mainForm()) {
-    mf->updateGraphs();
-    mf->updateSchematic();
-  }
-  return true;
-}
-
 TGroupEdit::TGroupEdit(QWidget* owner, int top, int left, TComponentGroup* g)
     : TComponentDialog(owner, top, left, g, "Group properties") {
   setObjectName("GroupEdit");
   auto* combo = new TSettingsCombo(this);
   combo->dropDown = [this] { groupListDropDown(); };
-  groupList = combo;
-  groupList->setObjectName("groupList");
-  groupList->setEditable(true);
-  groupList->setInsertPolicy(QComboBox::NoInsert);
-  groupList->setToolTip("Short nickname, click on the arrow to select another setting");
-  groupList->setGeometry(8, 8, 320, 22);
+  groupList = setUpSettingsList(combo, {8, 8, 320, 22});
   groupList->installEventFilter(this);
   connect(groupList, &QComboBox::activated, this, [this](int i) { groupListChange(i); });
 
-  dText = new QPlainTextEdit(this);
-  dText->setObjectName("dText");
-  dText->setToolTip("Description");
-  dText->setGeometry(8, 36, 200, 64);
+  dText = makeDescription(this, {8, 36, 200, 64});
   connect(dText, &QPlainTextEdit::textChanged, this, [this] { dTextChange(); });
 
   auto button = [this](const char* text, const char* name, const char* hint, QRect at, void (TGroupEdit::*click)()) {
@@ -180,10 +156,20 @@ TGroupEdit::TGroupEdit(QWidget* owner, int top, int left, TComponentGroup* g)
     optM->setRef(&g->optM);
     useAdvWizard->setRef(&g->useAdvWizard);
     useAdvWizard->setVisible(g->wizardType >= 7 && g->wizardType <= 12);
+    // Under "Advanced", in the column the info and check boxes leave free.
+    if (const QImage& picture = boxIconPicture(g->wizardType); !picture.isNull()) {
+      boxPicture = new QLabel(this);
+      boxPicture->setObjectName("boxPicture");
+      boxPicture->setPixmap(QPixmap::fromImage(picture.scaledToHeight(74, Qt::SmoothTransformation)));
+      boxPicture->setAlignment(Qt::AlignCenter);
+      boxPicture->setGeometry(8, useAdvWizard->geometry().bottom() + 5, 130, 76);
+    }
   }
   fillSettings(~0u);
   fillComponents();
-  resize(336, std::max(grid->geometry().bottom(), useAdvWizard->geometry().bottom()) + 8);
+  int bottom = std::max(grid->geometry().bottom(), useAdvWizard->geometry().bottom());
+  if (boxPicture) bottom = std::max(bottom, boxPicture->geometry().bottom());
+  resize(336, bottom + 8);
   finishBuild(false);
 }
 
@@ -191,13 +177,7 @@ TComponentGroup* TGroupEdit::group() const { return asGroup(component()); }
 
 void TGroupEdit::fillSettings(unsigned flags) {
   TComponentGroup* g = group();
-  if (!(flags & SETTINGS) || !g) return;
-  filling_ = true;
-  if (g->activeSetting) dText->setPlainText(QString::fromStdString(g->activeSetting->dText));
-  groupList->clear();
-  for (TComponentLList* s = g->firstSetting; s; s = s->next) groupList->addItem(QString::fromStdString(s->nickName));
-  groupList->setCurrentIndex(g->index);
-  filling_ = false;
+  if ((flags & SETTINGS) && g) showSettings(*g, groupList, dText);
 }
 
 void TGroupEdit::collectMembers() {
@@ -350,26 +330,18 @@ void TGroupEdit::groupListKeyUp(int key) {
     fillSettings(SETTINGS);
     return;
   }
-  g->activeSetting->nickName = cutToChars(groupList->currentText(), int(TComponentLList::NICKNAME_CHARS));
-  markModified();
+  renameSetting(*g, groupList->currentText());
 }
 
 void TGroupEdit::groupListExit() {
   TComponentGroup* g = group();
-  if (!g || !g->activeSetting) return;
-  g->activeSetting->nickName = cutToChars(groupList->currentText(), int(TComponentLList::NICKNAME_CHARS));
+  if (!g || !renameSetting(*g, groupList->currentText())) return;
   fillSettings(SETTINGS);
   post(UPDATE_SCHEMATIC | UPDATE_GRAPHS);
 }
 
 void TGroupEdit::dTextChange() {
-  TComponentGroup* g = group();
-  if (filling_ || !g || !g->activeSetting) return;
-  QString text = dText->toPlainText();
-  text.replace('\n', "\r\n");
-  g->activeSetting->dText = cutToChars(text, int(TComponentLList::DTEXT_CHARS));
-  markModified();
-  post(UPDATE_SCHEMATIC);
+  if (TComponentGroup* g = group(); g && describeSetting(*g, dText->toPlainText())) post(UPDATE_SCHEMATIC);
 }
 
 // ---- clone and delete ----
@@ -377,7 +349,7 @@ void TGroupEdit::dTextChange() {
 void TGroupEdit::cloneGroupClick() {
   TComponentGroup* g = group();
   if (!g) return;
-  g->cloneSetting();
+  cloneSetting(*g);
   settingsEdited(UPDATE_SCHEMATIC);
 }
 
@@ -401,19 +373,8 @@ void TGroupEdit::settingsEdited(std::uint32_t bits) {
 // ---- other controls ----
 
 void TGroupEdit::wizardBtnClick() {
-  TComponentGroup* g = group();
-  if (!g) return;
-  TWindowRequest r;
-  r.name = "TQelWizard";
-  r.component = g;
-  r.mainForm = mainForm();
   // Owned here, so it stays above this window, which stays on top.
-  r.owner = this;
-  const QPoint at = wizardBtn->mapToGlobal(QPoint(0, 0));
-  r.at = {at.x(), at.y()};
-  r.modal = true;
-  r.notify = this;
-  openComponentWindow(r);
+  if (TComponentGroup* g = group()) openModalOver(*this, "TQelWizard", g, wizardBtn, this);
 }
 
 void TGroupEdit::useAdvWizardClick() {

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "dialogs/componentdialog.h"
+#include "dialogs/groupsettings.h"
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -20,11 +22,6 @@ namespace trevum {
 
 class TComponentGroup;
 class TParamGrid;
-
-// Makes the setting at `item` the group's active one, marking the project
-// modified; when it was not active already, the project is rebuilt, solved
-// and redrawn at once. True when the active setting changed.
-bool chooseSetting(TComponentGroup& group, int item);
 
 class TGroupEdit : public TComponentDialog {
  public:
@@ -70,6 +67,8 @@ class TGroupEdit : public TComponentDialog {
   QPlainTextEdit* info = nullptr;
   TICheckBox* optM = nullptr;
   TICheckBox* useAdvWizard = nullptr;
+  // A box system's picture, as its compact icon shows it; null for other groups.
+  QLabel* boxPicture = nullptr;
   TParamGrid* grid = nullptr;
 
   std::vector<TComponentBase*> members;
@@ -93,7 +92,6 @@ class TGroupEdit : public TComponentDialog {
 
   // A resistor's, inductor's or capacitor's popup comes from the main window.
   QPointer<QWidget> valuePopup_;
-  bool filling_ = false;
 };
 
 }  // namespace trevum

@@ -687,7 +687,12 @@ bool TTrevumMainForm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyRelease) filterComboBoxKeyUp(static_cast<QKeyEvent*>(e)->key());
     if (e->type() == QEvent::FocusIn) filterComboBoxEnter();
   } else if (watched == filterComboBox) {
-    if (e->type() == QEvent::FocusOut) filterComboBoxDropDown();
+    // Leaving the list is for another control of this window: another window
+    // taking the activation (a component window opening) leaves the list
+    // where it was, and its refresh would close that window at once.
+    if (e->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
+      filterComboBoxDropDown();
     if (e->type() == QEvent::MouseButtonPress) filterComboBoxDropDown();
   } else if (watched == re && e->type() == QEvent::FocusOut) {
     reExit();

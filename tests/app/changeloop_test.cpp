@@ -3,12 +3,16 @@
 // description boxes.
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
 
 #include "model/genfilter.h"
 #include "tests/common/shellfixture.h"
@@ -157,6 +161,58 @@ TEST_F(ChangeLoop, RenamingByTheListsEditText) {
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier, "d");
   QCoreApplication::sendEvent(form.filterComboBox->lineEdit(), &release);
   EXPECT_EQ(form.currentProject->nickName, "Typed");
+}
+
+TEST_F(ChangeLoop, AWindowTakingTheActivationFromTheListStaysOpen) {
+  form.filterComboBoxChange(3);
+  auto openWindow = [this] {
+    auto* w = new QWidget(nullptr, Qt::Tool);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->resize(100, 60);
+    form.openComponentDialog = w;
+    w->show();
+    return QPointer<QWidget>(w);
+  };
+  auto leaveList = [this](Qt::FocusReason why) {
+    QFocusEvent out(QEvent::FocusOut, why);
+    QCoreApplication::sendEvent(form.filterComboBox, &out);
+  };
+
+  // Another window activated while the list has the focus: the list is left
+  // as it is, and the window stays the open one.
+  form.filterComboBox->lineEdit()->setText(" 4 Half typed");
+  QPointer<QWidget> w = openWindow();
+  leaveList(Qt::ActiveWindowFocusReason);
+  ASSERT_TRUE(w && w->isVisible());
+  EXPECT_EQ(form.openComponentDialog, w.data());
+  EXPECT_EQ(form.filterComboBox->currentText().toStdString(), " 4 Half typed");
+
+  // The same through a real activation of the window.
+  form.show();
+  form.activateWindow();
+  form.filterComboBox->setFocus();
+  QApplication::processEvents();
+  w->activateWindow();
+  QApplication::processEvents();
+  ASSERT_TRUE(w && w->isVisible());
+  EXPECT_EQ(form.openComponentDialog, w.data());
+
+  // Leaving for another control of the main window refreshes the project
+  // as before, which closes the open window.
+  leaveList(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(form.openComponentDialog, nullptr);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(form.filterComboBox->currentText().toStdString(), " 4 " + form.currentProject->nickName);
+
+  // A real switch still closes the open window and shows the other project.
+  w = openWindow();
+  form.filterComboBoxChange(2);
+  QApplication::processEvents();
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(form.openComponentDialog, nullptr);
+  EXPECT_EQ(form.currentProject, form.projectAt(2));
+  EXPECT_EQ(form.filterComboBox->currentText().toStdString(), " 3 Scratch pad");
 }
 
 TEST_F(ChangeLoop, TheModifiedMarkShowsForUserProjectsOnly) {

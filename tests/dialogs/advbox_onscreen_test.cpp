@@ -2,13 +2,14 @@
 // project with a closed box and, pasted beside it, a bass-reflex system,
 // both drawn as box icons; a click on an icon opens the editor on its group,
 // and another alignment applied in the group wizard opened from it changes
-// the box's volume and the solved response. The icons, both editors and the
-// wizard are photographed.
+// the box's volume and the solved response. The icons, both editors, the
+// wizard and the bass-reflex group's properties window are photographed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -19,9 +20,11 @@
 #include "bench/shellproject.h"
 #include "dialogs/advbox.h"
 #include "dialogs/core/boxalignment.h"
+#include "dialogs/groupedit.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/qelwizard.h"
 #include "dialogs/register.h"
+#include "model/windowregistry.h"
 #include "platform/msgbox.h"
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
@@ -149,6 +152,18 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   form.closeComponentDialog();
   letEventsRun();
   EXPECT_TRUE(c.isNull());
+
+  // The bass-reflex group's properties window shows the system's picture too.
+  const TRect f = reflexGroup->iconFrame();
+  ASSERT_TRUE(openWindowFor(*reflexGroup, "TGroupEdit", form.schematic, {f.right, f.top}));
+  QPointer<TGroupEdit> props = dynamic_cast<TGroupEdit*>(form.openComponentDialog.data());
+  ASSERT_FALSE(props.isNull());
+  ASSERT_NE(props->boxPicture, nullptr);
+  EXPECT_FALSE(props->boxPicture->pixmap().isNull());
+  EXPECT_TRUE(photograph(props, shots + "/trevum_group_properties_reflex.png"));
+  form.closeComponentDialog();
+  letEventsRun();
+  EXPECT_TRUE(props.isNull());
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -393,6 +395,20 @@ TEST_F(GroupEditTest, EveryCodeMarksAndPosts) {
   EXPECT_EQ(cell(e, 1, 1), "4.700");
   EXPECT_FALSE(p->modified);
   EXPECT_TRUE(posts().empty());
+}
+
+TEST_F(GroupEditTest, ABoxSystemShowsItsPictureClearOfTheOtherControls) {
+  EXPECT_EQ(open(addGroup(p, 1, SALLEN_KEY))->boxPicture, nullptr);
+  for (int type = 7; type <= 12; ++type) {
+    SCOPED_TRACE(type);
+    TGroupEdit* e = open(addGroup(p, type, {}));
+    ASSERT_NE(e->boxPicture, nullptr);
+    EXPECT_FALSE(e->boxPicture->pixmap().isNull());
+    const QRect at = e->boxPicture->geometry();
+    EXPECT_TRUE(e->rect().contains(at));
+    for (QWidget* w : std::initializer_list<QWidget*>{e->grid, e->info, e->optM, e->useAdvWizard})
+      EXPECT_FALSE(at.intersects(w->geometry())) << w->objectName().toStdString();
+  }
 }
 
 TEST_F(GroupEditTest, AdvancedAndTheWizardButton) {
