@@ -1,10 +1,15 @@
 #include "dialogs/paramgrid.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <algorithm>
+#include <vector>
 
 #include "model/componentbase.h"
 #include "platform/messages.h"
@@ -13,13 +18,47 @@
 namespace trevum {
 
 namespace {
-constexpr int COLUMN_WIDTHS[3] = {57, 62, 40};
+// The widths of the original windows, kept as the least.
+constexpr int COLUMN_WIDTHS[TStringGrid::COLUMNS] = {57, 62, 40};
+// The widest texts the windows put in each column: names as the box-side
+// windows indent them, a volume of four decimals or a compliance in
+// exponent form, units.
+const std::vector<QString> WIDEST_TEXTS[TStringGrid::COLUMNS] = {
+    {" LambdaS", " flare rate", " M area", " radius", " length"},
+    {"100.0000", "1000.00", "-100.000", "4.226e-03"},
+    {"cm^2", "msec", "Ns/m", "um/N", "smH", "Ohm", "m/s"}};
+
+// The row height fits the small font the grid was made for: the same size in
+// the Arial-compatible family, not the larger desktop font.
+QFont gridFont() {
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPixelSize(11);
+  return f;
+}
+
+// A column wide enough for its texts as the style lays out a cell, and the
+// grid line.
+int columnWidth(const QTableWidget& t, int col) {
+  QStyleOptionViewItem o;
+  o.initFrom(&t);
+  o.font = t.font();
+  o.fontMetrics = QFontMetrics(t.font());
+  o.features = QStyleOptionViewItem::HasDisplay;
+  o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  int w = COLUMN_WIDTHS[col];
+  for (const QString& text : WIDEST_TEXTS[col]) {
+    o.text = text;
+    w = std::max(w, t.style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), &t).width() + 1);
+  }
+  return w;
+}
 }  // namespace
 
 TParamGrid::TParamGrid(QWidget* parent, int rows, int boxes, QObject* window, std::uint32_t boxCode)
     : QWidget(parent) {
   componentList = new QTableWidget(std::max(rows, 0), TStringGrid::COLUMNS, this);
   componentList->setObjectName("componentList");
+  componentList->setFont(gridFont());
   componentList->setToolTip("Double left click to modify value, right click for more advanced settings");
   componentList->horizontalHeader()->hide();
   componentList->verticalHeader()->hide();
@@ -31,7 +70,7 @@ TParamGrid::TParamGrid(QWidget* parent, int rows, int boxes, QObject* window, st
   componentList->setShowGrid(true);
   componentList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   componentList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  for (int c = 0; c < TStringGrid::COLUMNS; ++c) componentList->setColumnWidth(c, COLUMN_WIDTHS[c]);
+  for (int c = 0; c < TStringGrid::COLUMNS; ++c) componentList->setColumnWidth(c, columnWidth(*componentList, c));
   componentList->installEventFilter(this);
   componentList->viewport()->installEventFilter(this);
   connect(componentList, &QTableWidget::cellDoubleClicked, this, &TParamGrid::componentListDblClick);
@@ -49,7 +88,8 @@ TParamGrid::TParamGrid(QWidget* parent, int rows, int boxes, QObject* window, st
 void TParamGrid::place() {
   const int n = componentList->rowCount();
   for (int r = 0; r < n; ++r) componentList->setRowHeight(r, ROW_HEIGHT);
-  const int w = COLUMN_WIDTHS[0] + COLUMN_WIDTHS[1] + COLUMN_WIDTHS[2] + 2;
+  int w = 2;
+  for (int c = 0; c < TStringGrid::COLUMNS; ++c) w += componentList->columnWidth(c);
   componentList->setGeometry(BOX_WIDTH + 2, 0, w, std::max(n, 1) * ROW_HEIGHT + 2);
   for (std::size_t i = 0; i < optCb.size(); ++i)
     optCb[i]->setGeometry(0, 1 + int(i) * ROW_HEIGHT, BOX_WIDTH, ROW_HEIGHT);

@@ -1,6 +1,7 @@
 #pragma once
 // Texts a window cuts off in the fonts this program uses: captions, check
 // boxes, buttons and group titles narrower than their text, edit fields
+// lower than a line, table columns narrower than a cell's text and rows
 // lower than a line, widgets reaching past their parent's edge.
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QWidget>
 #include <set>
 #include <string>
@@ -58,6 +60,31 @@ inline std::vector<std::string> clippedTexts(const QWidget& root) {
     } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
       const int need = fm.horizontalAdvance(g->title()) + 12;
       if (!g->title().isEmpty() && need > g->width()) report(g->title(), "too narrow", need, g->width());
+    } else if (const auto* t = qobject_cast<const QTableView*>(w)) {
+      const QAbstractItemModel* m = t->model();
+      if (!m) continue;
+      const int gridLine = t->showGrid() ? 1 : 0;
+      for (int c = 0; c < m->columnCount(); ++c) {
+        if (t->isColumnHidden(c)) continue;
+        // The delegate's own measure of the texts, as the view's sizing uses it.
+        const int need = static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(c);
+        QString widest;
+        for (int r = 0; r < m->rowCount(); ++r) {
+          const QString text = m->index(r, c).data().toString();
+          if (fm.horizontalAdvance(text) > fm.horizontalAdvance(widest)) widest = text;
+        }
+        if (need > t->columnWidth(c)) report(widest, "column too narrow", need, t->columnWidth(c));
+      }
+      for (int r = 0; r < m->rowCount(); ++r)
+        if (!t->isRowHidden(r) && fm.height() > t->rowHeight(r) - gridLine)
+          report(m->index(r, 0).data().toString(), "row too low", fm.height(), t->rowHeight(r) - gridLine);
+      // A table sits in a plain holder of its own: every widget up to the
+      // window must hold it whole.
+      for (const QWidget* a = t->parentWidget(); a && !t->isWindow(); a = a->parentWidget()) {
+        if (!a->rect().contains(QRect(t->mapTo(a, QPoint(0, 0)), t->size())))
+          cut.push_back(widgetName(t, QString()) + ": past " + widgetName(a, QString()) + "'s edge");
+        if (a == &root || a->isWindow()) break;
+      }
     } else if (qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QComboBox*>(w->parentWidget())) {
       const int need = w->minimumSizeHint().height();
       if (need > w->height()) report(static_cast<const QLineEdit*>(w)->text(), "too low", need, w->height());
@@ -88,6 +115,14 @@ inline std::vector<std::string> clippedTextsOnEveryPage(QWidget& root) {
     tabs->setCurrentIndex(kept);
   }
   return {cut.begin(), cut.end()};
+}
+
+// Of `cut`, the lines about widgets named `name`.
+inline std::vector<std::string> clippedOf(const std::vector<std::string>& cut, const std::string& name) {
+  std::vector<std::string> of;
+  for (const std::string& c : cut)
+    if (c.rfind(name + " ", 0) == 0) of.push_back(c);
+  return of;
 }
 
 }  // namespace trevum::testing

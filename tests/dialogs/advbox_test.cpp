@@ -34,6 +34,7 @@
 #include "model/gensettings.h"
 #include "model/windowregistry.h"
 #include "platform/msgbox.h"
+#include "tests/common/clippedtexts.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/windowdriver.h"
 #include "tests/dialogs_core/boxsystemfixture.h"
@@ -109,6 +110,22 @@ struct AdvBoxTest : ::testing::Test {
 };
 
 // ---- layout ----
+
+// The member grids show their texts whole ("cm^2" and a litre volume among
+// them) inside their group boxes, side by side or under each other.
+TEST_F(AdvBoxTest, GridsShowTheirTextsWhole) {
+  for (int type : {8, 9, 11}) {
+    SCOPED_TRACE(type);
+    open(type);
+    const char* box = type == 11 ? "Front box" : "Box";
+    ASSERT_NE(s->box(box), nullptr);
+    s->box(box)->data.V.val = 0.1;
+    w->fillGrids();
+    ASSERT_EQ(cell(w->box1_list, 0, 1), "100.0000");
+    EXPECT_EQ(clippedOf(clippedTextsOnEveryPage(*w), "componentList"), std::vector<std::string>{});
+    delete w.data();
+  }
+}
 
 TEST_F(AdvBoxTest, CaptionsAndPartsByType) {
   struct Case {

@@ -17,6 +17,7 @@
 #include "dialogs/hornconfig.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/portconfig.h"
+#include "tests/common/clippedtexts.h"
 #include "tests/dialogs/boxsidefixture.h"
 #include "widgets/icheckbox.h"
 
@@ -56,6 +57,26 @@ struct GridCase {
   double factor;
   std::function<double(BoxSideRig&)> dependent;
 };
+
+// Each window's grid shows its longest names, values and units whole and
+// sits inside the window.
+TEST(ParamGrid, TextsWholeInTheFourWindows) {
+  const std::function<TBoxSideWindow*(BoxSideRig&)> opens[] = {
+      [](BoxSideRig& r) -> TBoxSideWindow* {
+        r.box->data.V.val = 0.1;  // 100 litres
+        return r.open<TBoxConfig>(r.box, "TBoxConfig");
+      },
+      [](BoxSideRig& r) -> TBoxSideWindow* { return r.open<TPortConfig>(r.port, "TPortConfig"); },
+      [](BoxSideRig& r) -> TBoxSideWindow* { return r.open<TAbrConfig>(r.abr, "TAbrConfig"); },
+      [](BoxSideRig& r) -> TBoxSideWindow* { return r.open<THornConfig>(r.horn, "THornConfig"); }};
+  for (const auto& open : opens) {
+    BoxSideRig rig;
+    TBoxSideWindow* w = open(rig);
+    ASSERT_NE(w, nullptr);
+    SCOPED_TRACE(w->windowTitle().toStdString());
+    EXPECT_EQ(clippedOf(clippedTextsOnEveryPage(*w), "componentList"), std::vector<std::string>{});
+  }
+}
 
 TEST(ParamGrid, RulesOfTheFourWindows) {
   const GridCase cases[] = {

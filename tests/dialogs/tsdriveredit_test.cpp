@@ -30,6 +30,7 @@
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
+#include "tests/common/clippedtexts.h"
 #include "tests/common/shellfixture.h"
 #include "tests/dialogs/boxsidefixture.h"
 #include "widgets/editnum.h"
@@ -98,6 +99,16 @@ TEST_F(TSDriverEditTest, OpensOnTheUnitWithItsBoxes) {
   EXPECT_EQ(w->driverList->itemText(0), " 1 *.unt");
   EXPECT_EQ(w->manufacturer->text().toStdString(), unit().manufacturer);
   EXPECT_EQ(d->notifyWnd.data(), static_cast<QObject*>(w));
+}
+
+// The longest texts of the grid, a volume of 100 litres among them, read in
+// full in the program's fonts, and the grid stays inside its page.
+TEST_F(TSDriverEditTest, GridShowsItsTextsWhole) {
+  unit().param(S::VAS).val = 0.1;
+  w->refreshGrid();
+  ASSERT_EQ(cell(S::VAS), "100.0000");
+  w->outerPages->setCurrentIndex(1);
+  EXPECT_EQ(clippedOf(clippedTextsOnEveryPage(*w), "componentList"), std::vector<std::string>{});
 }
 
 TEST_F(TSDriverEditTest, CasesOfTheWindow) {
