@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "tests/app/twowayspeaker.h"
 #include "tests/common/shellfixture.h"
+#include "tests/dialogs/twowayonscreen.h"
 #include "tests/common/windowdriver.h"
 
 namespace trevum::testing {
@@ -59,11 +60,8 @@ TEST(DriverEditOnScreen, ALouderSplFileRaisesTheTweetersBand) {
   ASSERT_NO_FATAL_FAILURE(writeTwoWayScratchPad(env, 400, &tweeter));
 
   TTrevumMainForm form;
-  registerDialogWindows();
-  form.show();
-  form.filterComboBoxChange(2);
-  TGenFilter* p = form.currentProject;
-  ASSERT_EQ(p->nickName, "Scratch pad");
+  TGenFilter* p = showScratchPad(form);
+  ASSERT_NE(p, nullptr);
   TDriverComponent* drv = nullptr;
   for (TComponentBase* c : p->components->all)
     if (auto* d = dynamic_cast<TDriverComponent*>(c)) drv = d;

@@ -28,6 +28,7 @@
 #include "platform/msgbox.h"
 #include "tests/app/twowayspeaker.h"
 #include "tests/common/shellfixture.h"
+#include "tests/dialogs/twowayonscreen.h"
 #include "tests/dialogs/dialogfixture.h"
 
 namespace trevum::testing {
@@ -67,11 +68,8 @@ TEST(ComponentWindowsOnScreen, ACoilTypedInTheSchematicSolvesAsInCode) {
   ShellEnv env;
   ASSERT_NO_FATAL_FAILURE(writeTwoWayScratchPad(env));
   TTrevumMainForm form;
-  registerDialogWindows();
-  form.show();
-  form.filterComboBoxChange(2);
-  TGenFilter* p = form.currentProject;
-  ASSERT_EQ(p->nickName, "Scratch pad");
+  TGenFilter* p = showScratchPad(form);
+  ASSERT_NE(p, nullptr);
   auto* coil = static_cast<TPassiveComponent*>(firstOf(p, COMP_INDUCTOR));
   ASSERT_NE(coil, nullptr);
   const std::vector<double> before(p->hMag.begin(), p->hMag.begin() + getNumPoints());

@@ -26,6 +26,7 @@
 #include "platform/msgbox.h"
 #include "tests/app/twowayspeaker.h"
 #include "tests/common/shellfixture.h"
+#include "tests/dialogs/twowayonscreen.h"
 #include "tests/common/windowdriver.h"
 #include "widgets/editnum.h"
 
@@ -45,11 +46,8 @@ TEST(TSDriverEditOnScreen, QesTypedInTheEditorMovesTheSoundPressure) {
   ScriptedMessageBoxes boxes;
   ASSERT_NO_FATAL_FAILURE(writeTwoWayScratchPad(env));
   TTrevumMainForm form;
-  registerDialogWindows();
-  form.show();
-  form.filterComboBoxChange(2);
-  TGenFilter* p = form.currentProject;
-  ASSERT_EQ(p->nickName, "Scratch pad");
+  TGenFilter* p = showScratchPad(form);
+  ASSERT_NE(p, nullptr);
   form.graph->show();
   form.graph->setActivePage(PLOT_SPL);
   TTSDriverComponent* woofer = nullptr;
