@@ -143,8 +143,10 @@ std::unique_ptr<TextFile> TextFile::openWrite(const std::string& path) {
       ::unlink(f->tmpPath_.c_str());
       break;
     }
-    // Large blocks in few system calls.
-    std::setvbuf(f->fp_, nullptr, _IOFBF, WRITE_BUFFER);
+    // Large blocks in few system calls. The C library takes the size only
+    // with a buffer of ours: given none, it keeps its 4 kB one.
+    f->writeBuffer_ = std::make_unique_for_overwrite<char[]>(WRITE_BUFFER);
+    std::setvbuf(f->fp_, f->writeBuffer_.get(), _IOFBF, WRITE_BUFFER);
   }
   if (!f->fp_) {
     const int err = errno;

@@ -71,6 +71,7 @@ class TextFile {
   bool nextLine(std::string& line);
 
   std::FILE* fp_ = nullptr;
+  std::unique_ptr<char[]> writeBuffer_;  // fp_'s, outlives it
   bool writing_ = false;
   bool memory_ = false;
   bool failed_ = false;
