@@ -3,9 +3,8 @@
 // makes it and shown, then, with "system", the three-way system of systems.h
 // opened in it as a user's project and computed, its graphs drawn. Prints
 // the peak (VmHWM) and the resident size (VmRSS) in MiB.
-#include <malloc.h>
-
 #include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
@@ -34,19 +33,24 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Trevum");
   trevum::registerProgram();
 
-  // The system's project text is made first and its own copy freed; the
-  // peak is counted from there.
-  std::string text;
-  if (system) {
+  // The system's project text is made by a second run of this program, so
+  // no copy of the system ever counts towards this one's peak.
+  if (argc > 1 && std::strcmp(argv[1], "project-text") == 0) {
     trevum::bench::ThreeWaySystem s;
     auto out = trevum::TextFile::memoryWriter();
     s.p->save(*out);
-    text = out->contents();
+    const std::string& text = out->contents();
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
   }
-  malloc_trim(0);
-  if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", clear);
-    std::fclose(clear);
+  std::string text;
+  if (system) {
+    QProcess maker;
+    maker.start(QCoreApplication::applicationFilePath(), {"project-text"});
+    if (!maker.waitForFinished(-1) || maker.exitStatus() != QProcess::NormalExit || maker.exitCode() != 0) {
+      std::fprintf(stderr, "the system's project could not be made\n");
+      return 1;
+    }
+    text = maker.readAllStandardOutput().toStdString();
   }
 
   trevum::TTrevumMainForm::splashMilliseconds = 1;
