@@ -34,9 +34,12 @@
 #include "model/windowregistry.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 #include "widgets/responsechecklist.h"
 
 namespace trevum {
+
+using controls::button;
 
 namespace {
 
@@ -79,14 +82,6 @@ const TypeLayout& layoutOf(int wizardType) {
 void computeMember(TComponentBase* c) {
   if (!c) return;
   if (TGenSettings* s = c->settings()) c->compute(s->jOmega);
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint, QRect at) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  if (hint) b->setToolTip(hint);
-  b->setGeometry(at);
-  return b;
 }
 
 }  // namespace

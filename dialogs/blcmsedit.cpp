@@ -12,8 +12,11 @@
 #include "dialogs/tsdriveredit.h"
 #include "model/mainformbase.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
+
+using controls::button;
 
 namespace {
 
@@ -24,13 +27,6 @@ QString memoText(const std::string& table) {
   QString t = QString::fromStdString(table);
   t.remove(QChar('\r'));
   return t;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* text, QRect at) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setGeometry(at);
-  return b;
 }
 
 }  // namespace
@@ -46,15 +42,15 @@ TBlCmsEdit::TBlCmsEdit(QWidget* owner, int top, int left, TTSDriverEdit* editor)
   blMemo->setObjectName("blMemo");
   blMemo->setGeometry(8, 20, 184, 200);
   relBl = boxside::checkBox(blGroup, "relBl", "Rel Bl at 0mm", nullptr, {8, 226, 150, 20});
-  validateBl = button(blGroup, "validateBl", "Validate", {8, 250, 80, 26});
+  validateBl = button(blGroup, "validateBl", "Validate", nullptr, {8, 250, 80, 26});
   cmsGroup = boxside::group(this, "cmsGroup", "Cms(x) [mm/N]", {212, 4, 200, 286});
   cmsMemo = new QPlainTextEdit(cmsGroup);
   cmsMemo->setObjectName("cmsMemo");
   cmsMemo->setGeometry(8, 20, 184, 200);
   relCms = boxside::checkBox(cmsGroup, "relCms", "Rel Cms at 0mm", nullptr, {8, 226, 120, 20});
   invCms = boxside::checkBox(cmsGroup, "invCms", "1/Cms", nullptr, {130, 226, 60, 20});
-  validateCms = button(cmsGroup, "validateCms", "Validate", {8, 250, 80, 26});
-  computeBtn = button(this, "computeBtn", "Compute", {4, 298, 80, 26});
+  validateCms = button(cmsGroup, "validateCms", "Validate", nullptr, {8, 250, 80, 26});
+  computeBtn = button(this, "computeBtn", "Compute", nullptr, {4, 298, 80, 26});
   connect(validateBl, &QPushButton::clicked, this, [this] { validateBlBtnClick(); });
   connect(validateCms, &QPushButton::clicked, this, [this] { validateCmsBtnClick(); });
   connect(computeBtn, &QPushButton::clicked, this, [this] { computeBtnClick(); });

@@ -32,8 +32,11 @@
 #include "platform/textfile.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
+
+using controls::button;
 
 namespace {
 
@@ -93,14 +96,6 @@ QString shownName(const std::string& name, bool valid) {
   return valid ? QString::fromStdString(rightChars(name, NAME_SHOWN)) : QString(NOT_IN_USE);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* text, QRect at, const char* hint = nullptr) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  if (hint) b->setToolTip(hint);
-  b->setGeometry(at);
-  return b;
-}
-
 QLineEdit* fileName(QWidget* parent, const char* name, QRect at) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
@@ -149,9 +144,9 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
   // A typed name renames the current setup; it never becomes an item of its own.
   driverList->setInsertPolicy(QComboBox::NoInsert);
   driverList->setGeometry(4, 4, 240, 24);
-  newPreset = button(this, "newPreset", "New", {250, 4, 64, 24});
-  clonePreset = button(this, "clonePreset", "Clone", {318, 4, 64, 24});
-  deletePreset = button(this, "deletePreset", "Delete", {386, 4, 64, 24});
+  newPreset = button(this, "newPreset", "New", nullptr, {250, 4, 64, 24});
+  clonePreset = button(this, "clonePreset", "Clone", nullptr, {318, 4, 64, 24});
+  deletePreset = button(this, "deletePreset", "Delete", nullptr, {386, 4, 64, 24});
 
   pages = new QTabWidget(this);
   pages->setObjectName("pages");
@@ -223,7 +218,7 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
   dataPages->addTab(tFuncPage, "Extra transfer function");
 
   splFileName = fileName(imported, "splFileName", {4, 4, 330, 22});
-  splBrowse = button(imported, "splBrowse", "Browse", {340, 3, 76, 24}, "Browse for SPL data");
+  splBrowse = button(imported, "splBrowse", "Browse", "Browse for SPL data", {340, 3, 76, 24});
   label(imported, "Scaling", {4, 34, 50, 16});
   scSPL = editNum(imported, SC_SPL, {58, 31, 56, 22});
   scSPL->init20Log10("%2.1f", -200, 200, 0.1, 2);
@@ -250,13 +245,13 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
   height = editNum(offAxisGroup, HEIGHT, {276, 43, 56, 22});
   heightUnit = label(offAxisGroup, "mm", {336, 46, 30, 16}, "heightUnit");
   offAxisFileName = fileName(offAxisGroup, "offAxisFileName", {112, 18, 220, 22});
-  offAxisBrowse = button(offAxisGroup, "offAxisBrowse", "Browse", {336, 17, 76, 24}, "Browse for off axis data");
+  offAxisBrowse = button(offAxisGroup, "offAxisBrowse", "Browse", "Browse for off axis data", {336, 17, 76, 24});
   enPhaseLag = checkBox(offAxisGroup, "enPhaseLag", "Phase lag simulation", {6, 66, 180, 20}, CODE_UNIT);
 
   // The file's own name and Browse stay usable while unit 2 borrows unit 1's
   // data: an own file is how it stops borrowing.
   tFuncFileName = fileName(tFuncPage, "tFuncFileName", {4, 4, 330, 22});
-  tFuncBrowse = button(tFuncPage, "tFuncBrowse", "Browse", {340, 3, 76, 24}, "Browse for extra transfer function");
+  tFuncBrowse = button(tFuncPage, "tFuncBrowse", "Browse", "Browse for extra transfer function", {340, 3, 76, 24});
   tFuncPanel = new QWidget(tFuncPage);
   tFuncPanel->setObjectName("tFuncPanel");
   tFuncPanel->setGeometry(0, 28, 424, 40);
@@ -268,7 +263,7 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
 
   impGroup = boxside::group(params, "impGroup", "Impedance data", {6, 396, 444, 80});
   impFileName = fileName(impGroup, "impFileName", {8, 20, 330, 22});
-  impBrowse = button(impGroup, "impBrowse", "Browse", {344, 19, 76, 24}, "Browse for impedance data");
+  impBrowse = button(impGroup, "impBrowse", "Browse", "Browse for impedance data", {344, 19, 76, 24});
   label(impGroup, "Scaling", {8, 52, 50, 16});
   scImp = editNum(impGroup, SC_IMP, {62, 49, 56, 22});
   impAs1 = checkBox(impGroup, "impAs1", "As drv 1", {130, 50, 100, 20}, CODE_DATA);

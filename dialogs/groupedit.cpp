@@ -31,6 +31,7 @@
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -99,10 +100,7 @@ TGroupEdit::TGroupEdit(QWidget* owner, int top, int left, TComponentGroup* g)
   connect(dText, &QPlainTextEdit::textChanged, this, [this] { dTextChange(); });
 
   auto button = [this](const char* text, const char* name, const char* hint, QRect at, void (TGroupEdit::*click)()) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setGeometry(at);
+    QPushButton* b = controls::button(this, name, text, hint, at);
     connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
     return b;
   };

@@ -1,6 +1,7 @@
 #include "widgets/placecontrols.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
@@ -27,6 +28,14 @@ TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at)
   if (hint) e->setToolTip(hint);
   e->setGeometry(at);
   return e;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint, QRect at) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  if (hint) b->setToolTip(hint);
+  b->setGeometry(at);
+  return b;
 }
 
 }  // namespace trevum::controls

@@ -4,6 +4,7 @@
 #include <QRect>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace trevum {
@@ -16,6 +17,7 @@ namespace controls {
 QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name = nullptr);
 TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at);
+QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
 
 }  // namespace controls
 }  // namespace trevum
