@@ -45,9 +45,6 @@ struct TFieldRow {
 
 class TComponentDialog : public QWidget, public MessageReceiver, public TComponentWindow {
  public:
-  // The code of the window's own first fill; a handler tests codes as bits.
-  static constexpr std::uint32_t CHANGE_ALL = 0xffff;
-
   ~TComponentDialog() override;
 
   // The WM_VALUE_CHANGED handler: a bound control's code, CHANGE_ALL from the

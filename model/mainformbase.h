@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/changecodes.h"
 #include "model/curve.h"
 #include "model/rectd.h"
 #include "platform/canvas.h"
@@ -60,11 +61,6 @@ enum : unsigned {
   UPDATE_MASK_EDIT = 27,
   UPDATE_MASK_ALL = 31,
 };
-
-// The code every component and block window takes with WM_VALUE_CHANGED
-// besides its own controls' codes: the optimizer sends it after each step, and
-// the window shows its bound values again.
-constexpr unsigned CHANGE_REFRESH = 0x200;
 
 // The plots of the graph window, by index into TMainFormBase::plots.
 enum TGraphPlot : int {

@@ -39,3 +39,34 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, const c
 }
 
 }  // namespace trevum::controls
+
+namespace trevum::controls {
+
+TEditNum* field(QWidget* parent, const TFieldRecord& r, QObject* window, unsigned message) {
+  const TFieldPlace& p = r.place;
+  if (r.caption) label(parent, r.caption, p.captionX, p.y + 4);
+  TEditNum* e = editNum(parent, r.name, r.hint, {p.x, p.y, p.width, p.height});
+  if (r.format) {
+    e->init(r.format, r.min, r.max, r.smallStep, r.largeStep, r.mode);
+    e->setScale(r.scale);
+  }
+  if (r.unit && *r.unit) label(parent, r.unit, p.x + p.width + 4, p.y + 4);
+  if (window) e->setNotifyParent(window, message, r.code, 0);
+  if (r.value) e->setRef(r.value);
+  return e;
+}
+
+std::vector<TEditNum*> fields(std::initializer_list<QWidget*> parents, std::span<const TFieldRecord> records,
+                              QObject* window, unsigned message) {
+  std::vector<TEditNum*> made;
+  made.reserve(records.size());
+  for (const TFieldRecord& r : records) {
+    const int i = r.place.parent;
+    // A place outside the list goes to the first parent, never to a window of its own.
+    QWidget* parent = parents.begin()[i >= 0 && std::size_t(i) < parents.size() ? i : 0];
+    made.push_back(field(parent, r, window, message));
+  }
+  return made;
+}
+
+}  // namespace trevum::controls

@@ -2,8 +2,16 @@
 // Controls made at a fixed place of a window, named as the forms name them,
 // for the windows laid out by coordinates.
 #include <QRect>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "model/fieldrecord.h"
+#include "platform/messages.h"
 
 class QLabel;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -18,6 +26,16 @@ QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name 
 TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at);
 QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
+
+// The number field of one record under `parent`, with its caption and unit
+// labels (the unit is only shown: a refusal names what the window sets);
+// format, limits, steps and scale set when the record gives a format; bound to the record's value when it has one; notifying `window`
+// with `message` and the record's code (nothing when `window` is null).
+TEditNum* field(QWidget* parent, const TFieldRecord& record, QObject* window, unsigned message = WM_VALUE_CHANGED);
+// Every record's field, each under parents[record.place.parent], in table order
+// (`parents` is not empty).
+std::vector<TEditNum*> fields(std::initializer_list<QWidget*> parents, std::span<const TFieldRecord> records,
+                              QObject* window, unsigned message = WM_VALUE_CHANGED);
 
 }  // namespace controls
 }  // namespace trevum

@@ -89,7 +89,7 @@ struct ComponentDialogTest : ::testing::Test {
 
 TEST_F(ComponentDialogTest, BuildingIgnoresCodesAndTheFirstFillMarksNothing) {
   open(true);
-  EXPECT_EQ(w->codes, (std::vector<std::uint32_t>{TComponentDialog::CHANGE_ALL}));
+  EXPECT_EQ(w->codes, (std::vector<std::uint32_t>{CHANGE_ALL}));
   EXPECT_FALSE(pr.p->modified);
   EXPECT_TRUE(posts().empty());
   EXPECT_EQ(w->windowTitle(), "Probe");
