@@ -23,6 +23,7 @@ endfunction()
 
 function(trevum_add_layer_check)
   trevum_layer_manifest_lines(${CMAKE_SOURCE_DIR} lines)
+  string(APPEND lines "build|${CMAKE_BINARY_DIR}\n")
   foreach(m Core Gui Widgets PrintSupport)
     string(APPEND lines "qt|$<JOIN:$<TARGET_PROPERTY:Qt6::${m},INTERFACE_INCLUDE_DIRECTORIES>,\nqt|>\n")
   endforeach()

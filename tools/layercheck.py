@@ -6,7 +6,8 @@ model and the platform.
 
 The manifest is written by CMake (cmake/layercheck.cmake): one line per
 library, "lib|<target>|<source dir>|<sources>|<direct links>", lists
-separated by ';', and one line "qt|<include dir>" per Qt include folder.
+separated by ';', one line "qt|<include dir>" per Qt include folder and one
+"build|<build dir>" (generated sources there are not checked).
 
   layercheck.py MANIFEST ROOT [--plant FILE:HEADER ...]
 
@@ -39,7 +40,7 @@ SOURCE_ENDINGS = (".cpp", ".h")
 
 
 def read_manifest(path):
-    libs, qt_dirs = {}, []
+    libs, qt_dirs, builds = {}, [], []
     with open(path, encoding="utf-8") as f:
         for line in f:
             parts = line.rstrip("\n").split("|")
@@ -50,7 +51,9 @@ def read_manifest(path):
                 libs[name] = {"dir": srcdir, "sources": files, "links": [d for d in deps if d]}
             elif parts[0] == "qt" and len(parts) == 2 and parts[1]:
                 qt_dirs.append(parts[1])
-    return libs, qt_dirs
+            elif parts[0] == "build" and len(parts) == 2 and parts[1]:
+                builds.append(os.path.realpath(parts[1]) + os.sep)
+    return libs, qt_dirs, builds
 
 
 def closure(name, libs, memo):
@@ -115,7 +118,7 @@ def main(argv):
         planted.setdefault(os.path.join(root, f), []).append(h)
         rest = rest[2:]
 
-    libs, qt_dirs = read_manifest(manifest)
+    libs, qt_dirs, builds = read_manifest(manifest)
     if not libs:
         print("layercheck: no libraries in " + manifest)
         return 2
@@ -123,8 +126,9 @@ def main(argv):
     for name, lib in libs.items():
         for s in lib["sources"]:
             s = os.path.realpath(s)
-            if not s.startswith(root + os.sep) or not s.endswith(SOURCE_ENDINGS):
-                continue  # generated files (moc, batches)
+            generated = any(s.startswith(b) for b in builds)
+            if generated or not s.startswith(root + os.sep) or not s.endswith(SOURCE_ENDINGS):
+                continue
             by_source[s] = name
             by_dir.setdefault(os.path.dirname(s), set()).add(name)
 
