@@ -93,6 +93,36 @@ void TComponentArray::rebuild() {
   createdSinceRebuild = 0;
   std::fill(std::begin(createdOfKind), std::end(createdOfKind), 0);
   if (head) head->registerIn(*this);
+  keepRadiatorFlags();
+}
+
+void TComponentArray::keepRadiatorFlags() {
+  const std::vector<const TComponentBase*> old = std::move(radiatorOrder_);
+  radiatorOrder_.assign(radiators.begin(), radiators.end());
+  // Where each place's flags come from: the old place of the same radiator;
+  // a place past the old list keeps its own (flags read from a file before
+  // their components were made); a new radiator within it starts unticked.
+  int from[MAX_RADIATORS];
+  bool moved = false;
+  const int oldCount = int(old.size());
+  for (int j = 0; j < MAX_RADIATORS; ++j) {
+    from[j] = j < oldCount ? -1 : j;
+    if (j < radiators.count)
+      for (int k = 0; k < std::min(oldCount, MAX_RADIATORS); ++k)
+        if (old[std::size_t(k)] == radiators[j]) {
+          from[j] = k;
+          break;
+        }
+    moved = moved || from[j] != j;
+  }
+  if (!moved) return;
+  auto move = [&](bool* flags) {
+    bool before[MAX_RADIATORS];
+    std::copy(flags, flags + MAX_RADIATORS, before);
+    for (int j = 0; j < MAX_RADIATORS; ++j) flags[j] = from[j] >= 0 && before[from[j]];
+  };
+  if (radiatorTicks) move(radiatorTicks);
+  for (TComponentBase* c : all) move(c->optToRadiator);
 }
 
 void TComponentArray::registerComponent(TComponentBase* c) {
@@ -111,10 +141,14 @@ void TComponentArray::clearSelection() {
 void TComponentArray::removeRadiator(int i) {
   // A radiator beyond the columns has no flag to remove.
   if (i < 0 || i >= MAX_RADIATORS) return;
-  for (TComponentBase* c : all) {
-    for (int k = i + 1; k < MAX_RADIATORS; ++k) c->optToRadiator[k - 1] = c->optToRadiator[k];
-    c->optToRadiator[MAX_RADIATORS - 1] = false;
-  }
+  auto shift = [i](bool* flags) {
+    std::copy(flags + i + 1, flags + MAX_RADIATORS, flags + i);
+    flags[MAX_RADIATORS - 1] = false;
+  };
+  for (TComponentBase* c : all) shift(c->optToRadiator);
+  if (radiatorTicks) shift(radiatorTicks);
+  // The next rebuild finds the radiators above i one place lower already.
+  if (std::size_t(i) < radiatorOrder_.size()) radiatorOrder_.erase(radiatorOrder_.begin() + i);
 }
 
 void TComponentArray::append(TComponentBase* c) {

@@ -4,6 +4,7 @@
 // of the circuit's make-up. The lists are fixed arrays, so a rebuild only
 // rewrites counts and entries. Also the type codes and the factory.
 #include <span>
+#include <vector>
 
 #include "model/componentbase.h"
 #include "model/kindtraits.h"
@@ -109,8 +110,13 @@ class TComponentArray {
   // Empties the lists, then registers the chain from `head`.
   void rebuild();
   void clearSelection();
-  // Every registered component's radiator flags above i move down one place.
+  // Radiator i is being deleted: every radiator flag above i (each
+  // component's and the project's ticks) moves down one place.
   void removeRadiator(int i);
+  // The project's radiator ticks (MAX_RADIATORS flags, by place in
+  // `radiators`); null when none. A rebuild that orders the radiators anew
+  // moves them, and every component's flags, along with their radiators.
+  bool* radiatorTicks = nullptr;
   // Links c at the end of the top-level chain; neither registers nor rebuilds.
   void append(TComponentBase* c);
 
@@ -122,6 +128,12 @@ class TComponentArray {
   int createdSinceRebuild = 0;
   // The same by type code, for the kinds' own limits.
   int createdOfKind[256] = {};
+
+ private:
+  // Moves the radiator flags from the order of the last rebuild to the new one.
+  void keepRadiatorFlags();
+  // The radiators in the order of the last rebuild (compared, never followed).
+  std::vector<const TComponentBase*> radiatorOrder_;
 };
 
 // Makes a new component of the low byte of `code` for the project, or shows

@@ -83,6 +83,7 @@ TGenFilter::TGenFilter(TMainFormBase* m, bool isSet, TGenSettings* shared) : isS
   for (int i = 0; i < SET_SLOTS; ++i) setNames[i] = cformat("Unused %d", i);
 
   components = std::make_unique<TComponentArray>();
+  components->radiatorTicks = radiator;
   nodeChain = new TCompNode;
   driverSets = std::make_unique<TDriverSet>(components.get());
   driverSets->addSet();

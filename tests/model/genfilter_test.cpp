@@ -17,6 +17,7 @@
 #include "model/mainformbase.h"
 #include "platform/canvas.h"
 #include "platform/msgbox.h"
+#include "platform/textfile.h"
 #include "tests/common/standinkinds.h"
 
 namespace trevum {
@@ -421,6 +422,56 @@ TEST_F(GenFilterTest, DeletingARadiatorDropsItsColumn) {
   EXPECT_FALSE(d3->optToRadiator[2]);
   EXPECT_TRUE(d3->optToRadiator[MAX_RADIATORS - 2]);
   EXPECT_FALSE(d3->optToRadiator[MAX_RADIATORS - 1]);
+}
+
+// The ticks of the radiators the optimizer sums stay with their components
+// when the list is ordered anew (grouping moves parts in the chain) and when
+// one is deleted; the file still writes them in list order.
+TEST_F(GenFilterTest, RadiatorTicksStayWithTheirComponents) {
+  TComponentBase* d1 = placePlain(COMP_DRIVER);
+  TComponentBase* d2 = placePlain(COMP_DRIVER);
+  TComponentBase* d3 = placePlain(COMP_DRIVER);
+  TComponentArray& store = *project->components;
+  ASSERT_EQ(store.radiators.count, 3);
+  project->radiator[0] = project->radiator[2] = true;
+  d2->optToRadiator[0] = true;
+
+  auto ticked = [&] {
+    std::vector<TComponentBase*> v;
+    for (int j = 0; j < store.radiators.count; ++j)
+      if (project->radiator[j]) v.push_back(store.radiators[j]);
+    return v;
+  };
+  auto radiatorLine = [&] {
+    auto f = TextFile::memoryWriter();
+    project->save(*f);
+    const std::string& text = f->contents();
+    const std::size_t at = text.find(" radiator=");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
+  };
+
+  // d1 moved behind d3.
+  store.head = d2;
+  d2->next = d3;
+  d3->next = d1;
+  d1->next = nullptr;
+  store.rebuild();
+  ASSERT_EQ(store.radiators[2], d1);
+  EXPECT_EQ(ticked(), (std::vector<TComponentBase*>{d3, d1}));
+  EXPECT_TRUE(d2->optToRadiator[2]);
+  EXPECT_FALSE(d2->optToRadiator[0]);
+  std::string expected = " radiator= 0 1 1";
+  for (int j = 3; j < MAX_RADIATORS; ++j) expected += " 0";
+  EXPECT_EQ(radiatorLine(), expected);
+
+  // A rebuild in the same order moves nothing; deleting d3 moves d1 down.
+  store.rebuild();
+  EXPECT_EQ(ticked(), (std::vector<TComponentBase*>{d3, d1}));
+  bool confirmed = true;
+  project->removeComponent(d3, true, confirmed);
+  EXPECT_EQ(ticked(), (std::vector<TComponentBase*>{d1}));
+  EXPECT_TRUE(d2->optToRadiator[1]);
+  for (int j = 2; j < MAX_RADIATORS; ++j) EXPECT_FALSE(project->radiator[j]) << j;
 }
 
 TEST_F(GenFilterTest, DeletingUnlinksOnlyDirectDependants) {
