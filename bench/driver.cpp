@@ -151,8 +151,9 @@ int optimizerCase(const std::string& mode, long n, bool timed) {
   if (mode == "trial" || mode == "trial-base") {
     MarkedThreeWay x;
     if (!x.ready()) return 2;
+    // The step always runs in quick mode; its baseline is measured so too.
+    setQuickMode(true);
     if (mode == "trial") {
-      setQuickMode(true);
       return run(x, [](void* m, long k) { return trialMove(*static_cast<MarkedThreeWay*>(m), std::size_t(k)); });
     }
     return run(x, [](void* m, long k) { return baselineMove(*static_cast<MarkedThreeWay*>(m), std::size_t(k)); });

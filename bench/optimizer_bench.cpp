@@ -93,25 +93,23 @@ void BM_TolBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_TolBaseline)->Unit(benchmark::kMillisecond);
 
-// Each iteration moves the next marked part and evaluates it as the step does.
-template <class M>
-void trials(benchmark::State& state) {
+// Each iteration moves the next marked part and evaluates it, as the step
+// does or in the plain way; both in quick mode, as the step always runs.
+template <class M, double (*move)(M&, std::size_t)>
+void trialsOf(benchmark::State& state) {
   M x;
   if (!x.ready()) return state.SkipWithError("the 3-way is not drawn as expected");
   setQuickMode(true);
   std::size_t k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(trialMove(x, k++));
+  for (auto _ : state) benchmark::DoNotOptimize(move(x, k++));
+  setQuickMode(false);
   state.counters["trials/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 template <class M>
-void baseline(benchmark::State& state) {
-  M x;
-  if (!x.ready()) return state.SkipWithError("the 3-way is not drawn as expected");
-  std::size_t k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(baselineMove(x, k++));
-  state.counters["trials/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
+void trials(benchmark::State& state) { trialsOf<M, trialMove<M>>(state); }
+template <class M>
+void baseline(benchmark::State& state) { trialsOf<M, baselineMove<M>>(state); }
 
 void BM_OptimizerTrial(benchmark::State& state) { trials<MarkedThreeWay>(state); }
 BENCHMARK(BM_OptimizerTrial)->Unit(benchmark::kMicrosecond);
