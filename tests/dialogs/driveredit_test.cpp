@@ -282,9 +282,9 @@ TEST_F(DriverEditTest, CodesMarkRecomputeAndPost) {
     bool modified, recomputed;
   };
   const Case cases[] = {
-      {TDriverEdit::CODE_UNIT, true, false},
-      {TDriverEdit::CODE_DATA, true, true},
-      {TDriverEdit::CODE_HEATING, true, false},
+      {CHANGE_DRIVER_UNIT, true, false},
+      {CHANGE_DRIVER_DATA, true, true},
+      {CHANGE_DRIVER_HEATING, true, false},
       {CHANGE_REFRESH, false, false},
   };
   for (const Case& c : cases) {
