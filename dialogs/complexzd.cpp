@@ -40,10 +40,7 @@ TComplexZd::TComplexZd(QWidget* owner, int top, int left, TPassiveComponent* imp
   fileName->setReadOnly(true);
   fileName->setToolTip("Filename of impedance data");
   fileName->setGeometry(60, 34, 340, 22);
-  impBrowse = new QPushButton("Browse", group);
-  impBrowse->setObjectName("impBrowse");
-  impBrowse->setToolTip("Browse for impedance data");
-  impBrowse->setGeometry(406, 33, 76, 24);
+  impBrowse = controls::button(group, "impBrowse", "Browse", "Browse for impedance data", {406, 33, 76, 24});
   connect(impBrowse, &QPushButton::clicked, this, &TComplexZd::impBrowseClick);
 
   Image = new TImageWidget(this);

@@ -202,10 +202,8 @@ void TTSDriverEdit::buildInnerPages() {
                               CHANGE_TSDRIVER_DUAL_VC);
   autoCompute = controls::checkBox(tsPage, "autoCompute", "Autocompute", nullptr, {140, 4, 110, 20}, this,
                                    CHANGE_TSDRIVER_AUTO_COMPUTE);
-  computeMissing = new QPushButton("Compute", tsPage);
-  computeMissing->setObjectName("computeMissing");
-  computeMissing->setToolTip("Compute missing parameters");
-  computeMissing->setGeometry(252, 2, 70, 24);
+  computeMissing =
+      controls::button(tsPage, "computeMissing", "Compute", "Compute missing parameters", {252, 2, 70, 24});
   connect(computeMissing, &QPushButton::clicked, this, [this] { computeMissingClick(); });
   constexpr int gridTop = 30, fixedX = 4;
   for (int i = 0; i < ROWS; ++i) {
@@ -257,9 +255,7 @@ void TTSDriverEdit::buildInnerPages() {
   enableBlCmsNonLin = controls::checkBox(nonLin, "enableBlCmsNonLin", "Enable", nullptr, {8, 20, 100, 20}, this,
                                          CHANGE_TSDRIVER_OPT_NONLIN);
   connect(enableBlCmsNonLin, &QAbstractButton::clicked, this, [this] { enableBlCmsNonLinClick(); });
-  editBlCmsBtn = new QPushButton("Edit Bl(x) && Cms(x)", nonLin);
-  editBlCmsBtn->setObjectName("editBlCmsBtn");
-  editBlCmsBtn->setGeometry(8, 46, 150, 24);
+  editBlCmsBtn = controls::button(nonLin, "editBlCmsBtn", "Edit Bl(x) && Cms(x)", nullptr, {8, 46, 150, 24});
   connect(editBlCmsBtn, &QPushButton::clicked, this, [this] { editBlCmsBtnClick(); });
 
   // "Other"
@@ -275,9 +271,7 @@ void TTSDriverEdit::buildInnerPages() {
   const std::vector<TEditNum*> hfFields = controls::fields({hf}, hfModel, this);
   hfFreq = hfFields[0];
   hfDelay = hfFields[1];
-  hfBrowse = new QPushButton("Browse", hf);
-  hfBrowse->setObjectName("hfBrowse");
-  hfBrowse->setGeometry(200, 42, 80, 24);
+  hfBrowse = controls::button(hf, "hfBrowse", "Browse", nullptr, {200, 42, 80, 24});
   connect(hfBrowse, &QPushButton::clicked, this, [this] { hfBrowseClick(); });
   hfFileName = new QLineEdit(hf);
   hfFileName->setObjectName("hfFileName");
