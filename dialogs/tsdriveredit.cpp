@@ -63,9 +63,8 @@ constexpr const char* LEGACY_FILTER = "Trevum 5.25 and older .unt file (*.unt)|*
 constexpr const char* NOTE = "Note!. Parameters in this pane are stored separately";
 
 QLabel* redNote(QWidget* page) {
-  auto* l = new QLabel(NOTE, page);
+  QLabel* l = controls::label(page, NOTE, {4, 2, 320, 16});
   l->setStyleSheet("color: red");
-  l->setGeometry(4, 2, 320, 16);
   return l;
 }
 
@@ -134,10 +133,8 @@ void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
   indSim = new QButtonGroup(this);
   const char* items[] = {"Off", "Load impedance only", "SPL and load impedance"};
   for (int i = 0; i < 3; ++i) {
-    auto* b = new QRadioButton(items[i], ind);
-    b->setObjectName(QString("indSim%1").arg(i));
-    b->setGeometry(8, 20 + 20 * i, 200, 20);
-    indSim->addButton(b, i);
+    const std::string name = "indSim" + std::to_string(i);
+    indSim->addButton(controls::radio(ind, name.c_str(), items[i], {8, 20 + 20 * i, 200, 20}), i);
   }
   connect(indSim, &QButtonGroup::idClicked, this, [this](int i) { indSimClick(i); });
 
@@ -228,10 +225,9 @@ void TTSDriverEdit::buildInnerPages() {
       recompute();
     }
   };
-  modifiedLabel = new QLabel("Modified", tsPage);
-  modifiedLabel->setObjectName("modifiedLabel");
+  modifiedLabel =
+      controls::label(tsPage, "Modified", {4, gridTop + ROWS * TParamGrid::ROW_HEIGHT + 8, 80, 18}, "modifiedLabel");
   modifiedLabel->setStyleSheet("color: red; font-weight: bold");
-  modifiedLabel->setGeometry(4, gridTop + ROWS * TParamGrid::ROW_HEIGHT + 8, 80, 18);
 
   // "Nonlinear model"
   QGroupBox* heat = boxside::group(nonLinPage, "vcHeatGroup", "Voice coil heating", {4, 4, 316, 118});
