@@ -41,14 +41,14 @@ TBlCmsEdit::TBlCmsEdit(QWidget* owner, int top, int left, TTSDriverEdit* editor)
   blMemo = new QPlainTextEdit(blGroup);
   blMemo->setObjectName("blMemo");
   blMemo->setGeometry(8, 20, 184, 200);
-  relBl = boxside::checkBox(blGroup, "relBl", "Rel Bl at 0mm", nullptr, {8, 226, 150, 20});
+  relBl = controls::checkBox(blGroup, "relBl", "Rel Bl at 0mm", nullptr, {8, 226, 150, 20});
   validateBl = button(blGroup, "validateBl", "Validate", nullptr, {8, 250, 80, 26});
   cmsGroup = boxside::group(this, "cmsGroup", "Cms(x) [mm/N]", {212, 4, 200, 286});
   cmsMemo = new QPlainTextEdit(cmsGroup);
   cmsMemo->setObjectName("cmsMemo");
   cmsMemo->setGeometry(8, 20, 184, 200);
-  relCms = boxside::checkBox(cmsGroup, "relCms", "Rel Cms at 0mm", nullptr, {8, 226, 120, 20});
-  invCms = boxside::checkBox(cmsGroup, "invCms", "1/Cms", nullptr, {130, 226, 60, 20});
+  relCms = controls::checkBox(cmsGroup, "relCms", "Rel Cms at 0mm", nullptr, {8, 226, 120, 20});
+  invCms = controls::checkBox(cmsGroup, "invCms", "1/Cms", nullptr, {130, 226, 60, 20});
   validateCms = button(cmsGroup, "validateCms", "Validate", nullptr, {8, 250, 80, 26});
   computeBtn = button(this, "computeBtn", "Compute", nullptr, {4, 298, 80, 26});
   connect(validateBl, &QPushButton::clicked, this, [this] { validateBlBtnClick(); });
@@ -57,8 +57,9 @@ TBlCmsEdit::TBlCmsEdit(QWidget* owner, int top, int left, TTSDriverEdit* editor)
 
   if (TTSSpeaker* u = unit(); u && u->nonLin) {
     TTSSpeaker::NonLinModel& m = *u->nonLin;
-    for (auto [box, flag, code] : {std::tuple{invCms, &m.invCms, INV_CMS}, std::tuple{relBl, &m.relBl_0, REL_BL},
-                                   std::tuple{relCms, &m.relCms_0, REL_CMS}}) {
+    for (auto [box, flag, code] : {std::tuple{invCms, &m.invCms, CHANGE_BLCMS_INV_CMS},
+                                   std::tuple{relBl, &m.relBl_0, CHANGE_BLCMS_REL_BL},
+                                   std::tuple{relCms, &m.relCms_0, CHANGE_BLCMS_REL_CMS}}) {
       box->setRef(flag);
       box->setNotifyParent(this, WM_VALUE_CHANGED, code, 0);
     }
@@ -70,8 +71,8 @@ TBlCmsEdit::TBlCmsEdit(QWidget* owner, int top, int left, TTSDriverEdit* editor)
 TTSSpeaker* TBlCmsEdit::unit() const { return editor_ ? editor_->unit() : nullptr; }
 
 void TBlCmsEdit::onValueChanged(std::uint32_t code) {
-  if (code == REL_BL) showBlTable();
-  if (code == INV_CMS || code == REL_CMS) showCmsTable();
+  if (code & CHANGE_BLCMS_REL_BL) showBlTable();
+  if (code & (CHANGE_BLCMS_INV_CMS | CHANGE_BLCMS_REL_CMS)) showCmsTable();
 }
 
 void TBlCmsEdit::showBlTable() {

@@ -22,10 +22,6 @@ class TTSSpeaker;
 
 class TBlCmsEdit : public QWidget, public MessageReceiver {
  public:
-  static constexpr std::uint32_t REL_BL = 1;
-  static constexpr std::uint32_t INV_CMS = 2;
-  static constexpr std::uint32_t REL_CMS = 3;
-
   // Opens 100 pixels right of and below (left, top), the editor's corner.
   TBlCmsEdit(QWidget* owner, int top, int left, TTSDriverEdit* editor);
 

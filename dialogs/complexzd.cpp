@@ -16,11 +16,9 @@
 #include "platform/imagewidget.h"
 #include "plot/shownrange.h"
 #include "widgets/editnum.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
-
-const TFieldRow TComplexZd::SCALE_FIELD = {"scale", 2, "%2.1f", 0.0001, 10, 0.1, 1, 0, 1,
-                                            "Scaling of impedance data"};
 
 TComplexZd::TComplexZd(QWidget* owner, int top, int left, TPassiveComponent* impedance)
     : TComponentDialog(owner, top, left, impedance, "Complex impedance") {
@@ -28,19 +26,21 @@ TComplexZd::TComplexZd(QWidget* owner, int top, int left, TPassiveComponent* imp
   group->setObjectName("GroupBox1");
   group->setGeometry(4, 0, 489, 62);
   makeNickName(group, {6, 8, 150, 22}, UPDATE_SCHEMATIC | UPDATE_GRAPHS);
-  label(group, "Scaling", {166, 11, 44, 18});
-  scale = editNum(group, SCALE_FIELD, {212, 8, 60, 22});
-  if (TPassiveComponent::TZFile* f = impedance->current().file.get()) scale->setRef(&f->scale);
-  label(group, "Filename", {6, 37, 50, 18});
+  TPassiveComponent::TZFile* f = impedance->current().file.get();
+  scale = controls::field(group,
+                          {.name = "scale", .caption = "Scaling", .hint = "Scaling of impedance data",
+                           .format = "%2.1f", .min = 0.0001, .max = 10, .smallStep = 0.1, .largeStep = 1,
+                           .value = f ? &f->scale : nullptr, .code = CHANGE_COMPLEXZ_SCALE,
+                           .place = {.x = 212, .y = 8, .width = 60, .height = 22, .captionX = 166, .labelTop = 3,
+                                     .labelHeight = 18, .captionWidth = 44}},
+                          this);
+  controls::label(group, "Filename", {6, 37, 50, 18});
   fileName = new QLineEdit(group);
   fileName->setObjectName("fileName");
   fileName->setReadOnly(true);
   fileName->setToolTip("Filename of impedance data");
   fileName->setGeometry(60, 34, 340, 22);
-  impBrowse = new QPushButton("Browse", group);
-  impBrowse->setObjectName("impBrowse");
-  impBrowse->setToolTip("Browse for impedance data");
-  impBrowse->setGeometry(406, 33, 76, 24);
+  impBrowse = controls::button(group, "impBrowse", "Browse", "Browse for impedance data", {406, 33, 76, 24});
   connect(impBrowse, &QPushButton::clicked, this, &TComplexZd::impBrowseClick);
 
   Image = new TImageWidget(this);

@@ -18,7 +18,6 @@ class TPassiveComponent;
 
 class TComplexZd : public TComponentDialog {
  public:
-  static const TFieldRow SCALE_FIELD;
   // Characters of the file name the field shows, its end.
   static constexpr int SHOWN_NAME_CHARS = 70;
 

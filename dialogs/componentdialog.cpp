@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPointer>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <string>
@@ -12,7 +11,7 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "widgets/editnum.h"
-#include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 #include "widgets/responsechecklist.h"
 #include "widgets/unbindcontrols.h"
 
@@ -165,36 +164,14 @@ void TComponentDialog::commitTyped(std::initializer_list<TEditNum*> fields) {
 
 TEditNum* TComponentDialog::editNum(QWidget* parent, const char* name, const char* hint, QRect at,
                                     std::uint32_t code) {
-  auto* e = new TEditNum(parent, name);
-  if (hint) e->setToolTip(hint);
-  e->setGeometry(at);
-  e->setNotifyParent(this, WM_VALUE_CHANGED, code, 0);
-  return e;
-}
-
-TEditNum* TComponentDialog::editNum(QWidget* parent, const TFieldRow& field, QRect at) {
-  TEditNum* e = editNum(parent, field.name, field.hint, at, field.code);
-  if (field.format) {
-    e->init(field.format, field.min, field.max, field.smallStep, field.largeStep, field.mode);
-    e->setScale(field.scale);
-  }
-  return e;
+  return controls::field(parent, {.name = name, .hint = hint, .code = code, .place = {.x = at.x(), .y = at.y(),
+                                   .width = at.width(), .height = at.height()}},
+                         this);
 }
 
 TICheckBox* TComponentDialog::checkBox(QWidget* parent, const char* name, const char* text, QRect at,
                                        std::uint32_t code) {
-  auto* b = new TICheckBox(parent, name);
-  b->setText(text);
-  b->setGeometry(at);
-  b->setNotifyParent(this, WM_VALUE_CHANGED, code, 0);
-  return b;
-}
-
-QLabel* TComponentDialog::label(QWidget* parent, const char* text, QRect at, const char* name) {
-  auto* l = new QLabel(text, parent);
-  if (name) l->setObjectName(name);
-  l->setGeometry(at);
-  return l;
+  return controls::checkBox(parent, name, text, nullptr, at, this, code);
 }
 
 QLineEdit* TComponentDialog::makeNickName(QWidget* parent, QRect at, std::uint32_t bits) {

@@ -28,21 +28,6 @@ namespace trevum {
 class TEditNum;
 class TICheckBox;
 
-// One row of a window's control table: the field's object name, the code it
-// notifies with, its print format, limits, arrow-key steps and step mode
-// (0 additive, 1 multiplicative), display scale and hint. A null format
-// leaves format, limits and steps to the window's handler.
-struct TFieldRow {
-  const char* name;
-  std::uint32_t code;
-  const char* format;
-  double min, max;
-  double smallStep, largeStep;
-  int mode;
-  double scale;
-  const char* hint;
-};
-
 class TComponentDialog : public QWidget, public MessageReceiver, public TComponentWindow {
  public:
   ~TComponentDialog() override;
@@ -100,12 +85,10 @@ class TComponentDialog : public QWidget, public MessageReceiver, public TCompone
   void commitTyped(std::initializer_list<TEditNum*> fields);
 
   // ---- controls ----
-  // A number field bound later, named `name`, that notifies this window with `code`.
+  // A number field and a check box notifying this window with `code`, for the
+  // windows not yet made from controls:: makers (the group and advanced box windows).
   TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at, std::uint32_t code);
-  // A number field set up from its table row (format, limits, steps and scale when the row gives them).
-  TEditNum* editNum(QWidget* parent, const TFieldRow& field, QRect at);
   TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, QRect at, std::uint32_t code);
-  QLabel* label(QWidget* parent, const char* text, QRect at, const char* name = nullptr);
   // The nickname field showing the component's nickname (no edit); a user's
   // edit posts `bits`.
   QLineEdit* makeNickName(QWidget* parent, QRect at, std::uint32_t bits = UPDATE_MASK_EDIT);

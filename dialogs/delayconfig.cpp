@@ -1,40 +1,52 @@
 #include "dialogs/delayconfig.h"
 
 #include <QListWidget>
+#include <vector>
 
 #include "model/blocks.h"
 #include "model/gensettings.h"
 #include "platform/numtext.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
-
-const TFieldRow TDelayConfig::NUM_FIELD = {"num", CODE_NUM, "%1.0f", 1, 999, 1, 1, 0, 1, "Component number"};
-const TFieldRow TDelayConfig::FS_FIELD = {"fs", CODE_FS, "%2.1f", -100000, 100000, 10, 1000, 0, 1, "Sample rate"};
-const TFieldRow TDelayConfig::DELAY_FIELD = {"delay", CODE_DELAY, "%2.3e", -1e32, 1e32, 1e-6, 1e-4, 0, 1, "Delay"};
 
 TDelayConfig::TDelayConfig(QWidget* owner, int top, int left, TDelayComponent* block)
     : TComponentDialog(owner, top, left, block, "Delay") {
   TDelayData& d = block->current();
-  label(this, "D", {8, 11, 14, 18});
-  num = editNum(this, NUM_FIELD, {48, 8, 50, 22});
+  // Labels in boxes 18 px high, 3 px below their field's top; units 4 px right of it.
+  auto at = [](TFieldPlace p) {
+    p.labelTop = 3;
+    p.labelHeight = 18;
+    p.unitWidth = 20;
+    return p;
+  };
   numCopy = block->num;
+  const TFieldRecord records[] = {
+      {.name = "num", .caption = "D", .hint = "Component number", .format = "%1.0f", .min = 1, .max = 999,
+       .code = CHANGE_DELAY_NUM,
+       .place = at({.x = 48, .y = 8, .width = 50, .height = 22, .captionX = 8, .captionWidth = 14})},
+      {.name = "fs", .caption = "fs", .unit = "Hz", .hint = "Sample rate", .format = "%2.1f", .min = -100000,
+       .max = 100000, .smallStep = 10, .largeStep = 1000, .value = &d.fs, .code = CHANGE_DELAY_FS,
+       .place = at({.x = 48, .y = 34, .width = 100, .height = 22, .captionX = 8, .captionWidth = 30})},
+      {.name = "delay", .caption = "delay", .unit = "s", .hint = "Delay", .format = "%2.3e", .min = -1e32,
+       .max = 1e32, .smallStep = 1e-6, .largeStep = 1e-4, .value = &d.delay, .code = CHANGE_DELAY_DELAY,
+       .place = at({.x = 48, .y = 60, .width = 100, .height = 22, .captionX = 8, .captionWidth = 38})},
+  };
+  const std::vector<TEditNum*> made = controls::fields({this}, records, this);
+  num = made[0];
+  fs = made[1];
+  delay = made[2];
   num->setRef(&numCopy);
-  label(this, "fs", {8, 37, 30, 18});
-  fs = editNum(this, FS_FIELD, {48, 34, 100, 22});
-  label(this, "Hz", {152, 37, 20, 18});
-  fs->setRef(&d.fs);
-  label(this, "delay", {8, 63, 38, 18});
-  delay = editNum(this, DELAY_FIELD, {48, 60, 100, 22});
-  label(this, "s", {152, 63, 20, 18});
-  delay->setRef(&d.delay);
-  useGlobalFs = checkBox(this, "useGlobalFs", "Use global sample rate", {8, 86, 170, 22}, CODE_GLOBAL);
-  useGlobalFs->setToolTip("Use sample rate in given by general settings");
+  useGlobalFs = controls::checkBox(this, "useGlobalFs", "Use global sample rate",
+                                   "Use sample rate in given by general settings", {8, 86, 170, 22}, this,
+                                   CHANGE_DELAY_GLOBAL);
   useGlobalFs->setRef(&d.useGlobalFs);
-  showDelay = checkBox(this, "showDelay", "Show component text", {8, 110, 170, 22}, CODE_SHOW);
+  showDelay = controls::checkBox(this, "showDelay", "Show component text", nullptr, {8, 110, 170, 22}, this,
+                                 CHANGE_DELAY_SHOW);
   showDelay->setRef(&block->showDelay);
-  opt = checkBox(this, "opt", "Optimize", {8, 134, 170, 22}, CODE_OPT);
+  opt = controls::checkBox(this, "opt", "Optimize", nullptr, {8, 134, 170, 22}, this, CHANGE_DELAY_OPT);
   opt->setRef(&block->optM);
   makeOptList(this, {8, 160, 160, 60});
   fillOptList();
@@ -52,17 +64,17 @@ void TDelayConfig::onValueChanged(std::uint32_t code) {
   TDelayComponent* b = block();
   TDelayData& d = b->current();
   if (code != CHANGE_ALL) markModified();
-  if (code & CODE_FS) {
+  if (code & CHANGE_DELAY_FS) {
     d.delay = d.fs != 0 ? 1 / d.fs : 0;
     delay->setValue();
     computeResponse();
   }
-  if (code & CODE_DELAY) {
+  if (code & CHANGE_DELAY_DELAY) {
     d.fs = d.delay != 0 ? 1 / d.delay : 0;
     fs->setValue();
     computeResponse();
   }
-  if (code & CODE_GLOBAL) {
+  if (code & CHANGE_DELAY_GLOBAL) {
     if (d.useGlobalFs) {
       // The project's rate stands in the fields; the block keeps its own.
       const TGenSettings* s = b->settings();
@@ -77,12 +89,12 @@ void TDelayConfig::onValueChanged(std::uint32_t code) {
     delay->setEnabled(!d.useGlobalFs);
     computeResponse();
   }
-  if (code & CODE_NUM) {
+  if (code & CHANGE_DELAY_NUM) {
     b->setNum(numCopy);
     numCopy = b->num;
     num->setValue();
   }
-  if (code & CODE_OPT) {
+  if (code & CHANGE_DELAY_OPT) {
     if (optList) optList->setEnabled(b->optM);
     post(UPDATE_SCHEMATIC);
   }

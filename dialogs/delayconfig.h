@@ -10,9 +10,6 @@ class TDelayComponent;
 
 class TDelayConfig : public TComponentDialog {
  public:
-  enum : std::uint32_t { CODE_FS = 1, CODE_DELAY = 2, CODE_GLOBAL = 4, CODE_SHOW = 6, CODE_NUM = 8, CODE_OPT = 16 };
-  static const TFieldRow NUM_FIELD, FS_FIELD, DELAY_FIELD;
-
   TDelayConfig(QWidget* owner, int top, int left, TDelayComponent* delay);
 
   void onValueChanged(std::uint32_t code) override;

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "acoustics/driver.h"
 #include "acoustics/drivercomponent.h"
@@ -57,29 +58,85 @@ const char* const PRAXIS_FILTER = "Praxis polar format (*.pxd)|*.pxd|All files (
 // Longest file name shown: its end, where the names differ.
 constexpr int NAME_SHOWN = 70;
 
-// The unit's and setup's bound fields: format, limits, steps, scale.
-const TFieldRow LOCATION[] = {
-    {"dX", TDriverEdit::CODE_UNIT, "%2.1f", -10, 10, 0.002, 0.01, 0, 1000, "Relative X location"},
-    {"dY", TDriverEdit::CODE_UNIT, "%2.1f", -10, 10, 0.002, 0.01, 0, 1000, "Relative Y location"},
-    {"dZ", TDriverEdit::CODE_UNIT, "%2.1f", -10, 10, 0.002, 0.01, 0, 1000, "Relative Z location, positive away from the listener"},
+// The labels of the editor's fields stand in boxes 16 px high, 3 px below the field's top.
+constexpr TFieldPlace labelled(TFieldPlace p) {
+  p.labelTop = 3;
+  p.labelHeight = 16;
+  return p;
+}
+
+// The unit's and setup's fields, bound by fillControls: format, limits, steps, scale and place.
+constexpr TFieldRecord LOCATION[] = {
+    {.name = "dX", .caption = "dX", .unit = "mm", .hint = "Relative X location", .format = "%2.1f", .min = -10,
+     .max = 10, .smallStep = 0.002, .largeStep = 0.01, .scale = 1000, .code = CHANGE_DRIVER_UNIT,
+     .place = labelled({.x = 34, .y = 18, .width = 64, .height = 22, .captionX = 8, .captionWidth = 24,
+                        .unitWidth = 30, .unitGap = 6})},
+    {.name = "dY", .caption = "dY", .unit = "mm", .hint = "Relative Y location", .format = "%2.1f", .min = -10,
+     .max = 10, .smallStep = 0.002, .largeStep = 0.01, .scale = 1000, .code = CHANGE_DRIVER_UNIT,
+     .place = labelled({.x = 34, .y = 44, .width = 64, .height = 22, .captionX = 8, .captionWidth = 24,
+                        .unitWidth = 30, .unitGap = 6})},
+    {.name = "dZ", .caption = "dZ", .unit = "mm", .hint = "Relative Z location, positive away from the listener",
+     .format = "%2.1f", .min = -10, .max = 10, .smallStep = 0.002, .largeStep = 0.01, .scale = 1000,
+     .code = CHANGE_DRIVER_UNIT,
+     .place = labelled({.x = 34, .y = 70, .width = 64, .height = 22, .captionX = 8, .captionWidth = 24,
+                        .unitWidth = 30, .unitGap = 6})},
 };
-const TFieldRow ORIENTATION[] = {
-    {"phiX", TDriverEdit::CODE_UNIT, "%2.1f", -90, 90, 1, 10, 0, 1, "Loudspeaker X orientation"},
-    {"phiY", TDriverEdit::CODE_UNIT, "%2.1f", -90, 90, 1, 10, 0, 1, "Loudspeaker Y orientation"},
+constexpr TFieldRecord ORIENTATION[] = {
+    {.name = "phiX", .caption = "X", .unit = "deg", .hint = "Loudspeaker X orientation", .format = "%2.1f",
+     .min = -90, .max = 90, .smallStep = 1, .largeStep = 10, .code = CHANGE_DRIVER_UNIT,
+     .place = labelled({.x = 30, .y = 18, .width = 64, .height = 22, .captionX = 8, .captionWidth = 20,
+                        .unitWidth = 30, .unitGap = 6})},
+    {.name = "phiY", .caption = "Y", .unit = "deg", .hint = "Loudspeaker Y orientation", .format = "%2.1f",
+     .min = -90, .max = 90, .smallStep = 1, .largeStep = 10, .code = CHANGE_DRIVER_UNIT,
+     .place = labelled({.x = 30, .y = 44, .width = 64, .height = 22, .captionX = 8, .captionWidth = 20,
+                        .unitWidth = 30, .unitGap = 6})},
 };
+constexpr TFieldRecord HEATING[] = {
+    {.name = "vcHeatIncrement", .caption = "Temp. increment", .unit = "K", .hint = "Fixed temperature increment",
+     .format = "%1.0f", .min = 0, .max = 200, .smallStep = 1, .largeStep = 10, .code = CHANGE_DRIVER_HEATING,
+     .place = labelled({.x = 120, .y = 44, .width = 60, .height = 22, .captionX = 8, .captionWidth = 110,
+                        .unitWidth = 40, .unitGap = 6})},
+    {.name = "vcHeatCoeff", .caption = "Temp. coeff", .unit = "%/K", .hint = "Temperature coefficient",
+     .format = "%1.3f", .min = 0, .max = 0.02, .smallStep = 0.0001, .largeStep = 0.001, .scale = 100,
+     .code = CHANGE_DRIVER_HEATING,
+     .place = labelled({.x = 120, .y = 68, .width = 60, .height = 22, .captionX = 8, .captionWidth = 110,
+                        .unitWidth = 40, .unitGap = 6})},
+    {.name = "vcHeatKperW", .caption = "Heat coeff", .unit = "K/W", .hint = "Heating per watt", .format = "%1.3f",
+     .min = 0, .max = 100, .smallStep = 0.1, .largeStep = 1, .code = CHANGE_DRIVER_HEATING,
+     .place = labelled({.x = 120, .y = 92, .width = 60, .height = 22, .captionX = 8, .captionWidth = 110,
+                        .unitWidth = 40, .unitGap = 6})},
+};
+// A decibel field: no format here, the window sets it.
+constexpr TFieldRecord SC_SPL = {
+    .name = "scSPL", .caption = "Scaling", .unit = "dB", .hint = "SPL scaling", .code = CHANGE_DRIVER_DATA,
+    .place = labelled({.x = 58, .y = 31, .width = 56, .height = 22, .captionX = 4, .captionWidth = 50,
+                       .unitWidth = 20})};
 // The Ctrl step of the delay is the system's own: far below what the field shows.
-const TFieldRow DELAY = {"delay", TDriverEdit::CODE_UNIT, "%2.1f", -0.001, 0.001, 1e-6, 1e-14, 0, 1e6, "Additional delay"};
-const TFieldRow RADIUS = {"radius", TDriverEdit::CODE_UNIT, "%2.1f", 0, 1, 0.002, 0.01, 0, 1000, "Piston radius or width"};
-const TFieldRow HEIGHT = {"height", TDriverEdit::CODE_UNIT, "%2.1f", 0, 1, 0.002, 0.01, 0, 1000, "Piston height"};
-const TFieldRow SC_IMP = {"scImp", TDriverEdit::CODE_DATA, "%2.1f", 0.0001, 10, 0.1, 1, 0, 1, "Impedance scaling"};
-const TFieldRow HEATING[] = {
-    {"vcHeatIncrement", TDriverEdit::CODE_HEATING, "%1.0f", 0, 200, 1, 10, 0, 1, "Fixed temperature increment"},
-    {"vcHeatCoeff", TDriverEdit::CODE_HEATING, "%1.3f", 0, 0.02, 0.0001, 0.001, 0, 100, "Temperature coefficient"},
-    {"vcHeatKperW", TDriverEdit::CODE_HEATING, "%1.3f", 0, 100, 0.1, 1, 0, 1, "Heating per watt"},
-};
-// A decibel field: the row gives no format, the window sets it.
-const TFieldRow SC_SPL = {"scSPL", TDriverEdit::CODE_DATA, nullptr, 0, 0, 0, 0, 0, 1, "SPL scaling"};
-const TFieldRow T_FUNC_OFFSET = {"tFuncOffset", TDriverEdit::CODE_UNIT, nullptr, 0, 0, 0, 0, 0, 1, "Transfer function offset"};
+constexpr TFieldRecord DELAY = {
+    .name = "delay", .caption = "Delay", .unit = "us", .hint = "Additional delay", .format = "%2.1f", .min = -0.001,
+    .max = 0.001, .smallStep = 1e-6, .largeStep = 1e-14, .scale = 1e6, .code = CHANGE_DRIVER_UNIT,
+    .place = labelled({.x = 58, .y = 57, .width = 56, .height = 22, .captionX = 4, .captionWidth = 50,
+                       .unitWidth = 20})};
+// Its caption turns "Width" for a rectangle: the window makes it.
+constexpr TFieldRecord RADIUS = {
+    .name = "radius", .unit = "mm", .hint = "Piston radius or width", .format = "%2.1f", .min = 0, .max = 1,
+    .smallStep = 0.002, .largeStep = 0.01, .scale = 1000, .code = CHANGE_DRIVER_UNIT,
+    .place = {.x = 276, .y = 18, .width = 56, .height = 22, .labelHeight = 16, .unitWidth = 30}};
+// Its caption and unit hide with it: the window makes them.
+constexpr TFieldRecord HEIGHT = {
+    .name = "height", .hint = "Piston height", .format = "%2.1f", .min = 0, .max = 1, .smallStep = 0.002,
+    .largeStep = 0.01, .scale = 1000, .code = CHANGE_DRIVER_UNIT,
+    .place = {.x = 276, .y = 43, .width = 56, .height = 22}};
+// A decibel field as the SPL scaling.
+constexpr TFieldRecord T_FUNC_OFFSET = {
+    .name = "tFuncOffset", .caption = "Offset", .unit = "dB", .hint = "Transfer function offset",
+    .code = CHANGE_DRIVER_UNIT,
+    .place = labelled({.x = 58, .y = 3, .width = 56, .height = 22, .captionX = 4, .captionWidth = 50,
+                       .unitWidth = 20})};
+constexpr TFieldRecord SC_IMP = {
+    .name = "scImp", .caption = "Scaling", .hint = "Impedance scaling", .format = "%2.1f", .min = 0.0001, .max = 10,
+    .smallStep = 0.1, .largeStep = 1, .code = CHANGE_DRIVER_DATA,
+    .place = labelled({.x = 62, .y = 49, .width = 56, .height = 22, .captionX = 8, .captionWidth = 50})};
 
 // The setup list, which tells when it drops down and when it is left.
 class TSetupList : public QComboBox {
@@ -102,13 +159,6 @@ QLineEdit* fileName(QWidget* parent, const char* name, QRect at) {
   e->setReadOnly(true);
   e->setGeometry(at);
   return e;
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const char* text, QRect at) {
-  auto* r = new QRadioButton(text, parent);
-  r->setObjectName(name);
-  r->setGeometry(at);
-  return r;
 }
 
 // The description as the setup keeps it: lines joined by CR LF, as its file reader joins them.
@@ -135,138 +185,12 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
     : TComponentDialog(owner, top, left, c, "Driver edit") {
   takeDriverEditSlot();
   resize(470, 550);
-
-  auto* list = new TSetupList(this);
-  driverList = list;
-  driverList->setObjectName("driverList");
-  driverList->setToolTip("A short nickname");
-  driverList->setEditable(true);
-  // A typed name renames the current setup; it never becomes an item of its own.
-  driverList->setInsertPolicy(QComboBox::NoInsert);
-  driverList->setGeometry(4, 4, 240, 24);
-  newPreset = button(this, "newPreset", "New", nullptr, {250, 4, 64, 24});
-  clonePreset = button(this, "clonePreset", "Clone", nullptr, {318, 4, 64, 24});
-  deletePreset = button(this, "deletePreset", "Delete", nullptr, {386, 4, 64, 24});
-
-  pages = new QTabWidget(this);
-  pages->setObjectName("pages");
-  pages->setGeometry(4, 34, 462, 512);
-  auto* general = new QWidget;
-  general->setObjectName("general");
-  auto* params = new QWidget;
-  params->setObjectName("driverParameters");
-  pages->addTab(general, "General");
-  pages->addTab(params, "Driver parameters");
-
-  // ---- "General" ----
-  label(general, "User text", {6, 6, 100, 16});
-  dText = new QPlainTextEdit(general);
-  dText->setObjectName("dText");
-  dText->setGeometry(6, 24, 444, 90);
-  QGroupBox* diffraction = boxside::group(general, "diffractionGroup", "Diffraction", {6, 122, 210, 84});
-  baffleListAdd = boxside::list(diffraction, "baffleListAdd", "Add or subtract diffraction response",
-                                {"N/A", "Add", "Sub"}, {8, 20, 80, 24});
-  label(diffraction, "Baffle", {8, 54, 44, 16});
-  baffle = boxside::list(diffraction, "baffle", "Baffle of the diffraction", {}, {56, 50, 146, 24});
-  nDriverUnits = boxside::list(general, "nDriverUnits", "Number of driver units", {"1 driver unit", "2 driver units"},
-                               {228, 128, 140, 24});
-  ecSeries = radio(general, "ecSeries", "Series", {228, 156, 100, 20});
-  ecParallel = radio(general, "ecParallel", "Parallel", {228, 178, 100, 20});
-  invert = checkBox(general, "invert", "invert", {228, 204, 100, 20}, CODE_UNIT);
-  QGroupBox* heating = boxside::group(general, "heatingGroup", "Voice coil heating", {6, 232, 444, 120});
-  vcHeatEnable = checkBox(heating, "vcHeatEnable", "Enable", {8, 20, 100, 20}, CODE_HEATING);
-  const char* heatLabels[] = {"Temp. increment", "Temp. coeff", "Heat coeff"};
-  const char* heatUnits[] = {"K", "%/K", "K/W"};
-  TEditNum** heatFields[] = {&vcHeatIncrement, &vcHeatCoeff, &vcHeatKperW};
-  for (int i = 0; i < 3; ++i) {
-    const int y = 44 + 24 * i;
-    label(heating, heatLabels[i], {8, y + 3, 110, 16});
-    *heatFields[i] = editNum(heating, HEATING[i], {120, y, 60, 22});
-    label(heating, heatUnits[i], {186, y + 3, 40, 16});
-  }
-
-  // ---- "Driver parameters" ----
-  nDriverNum = boxside::list(params, "nDriverNum", "Settings for unit number...", {}, {6, 6, 90, 24});
-  QGroupBox* location = boxside::group(params, "locationGroup", "Rel. location", {6, 34, 150, 100});
-  TEditNum** locationFields[] = {&dX, &dY, &dZ};
-  for (int i = 0; i < 3; ++i) {
-    const int y = 18 + 26 * i;
-    label(location, LOCATION[i].name, {8, y + 3, 24, 16});
-    *locationFields[i] = editNum(location, LOCATION[i], {34, y, 64, 22});
-    label(location, "mm", {104, y + 3, 30, 16});
-  }
-  QGroupBox* orientation = boxside::group(params, "orientationGroup", "Orientation", {162, 34, 150, 74});
-  TEditNum** turnFields[] = {&phiX, &phiY};
-  const char* turnLabels[] = {"X", "Y"};
-  for (int i = 0; i < 2; ++i) {
-    const int y = 18 + 26 * i;
-    label(orientation, turnLabels[i], {8, y + 3, 20, 16});
-    *turnFields[i] = editNum(orientation, ORIENTATION[i], {30, y, 64, 22});
-    label(orientation, "deg", {100, y + 3, 30, 16});
-  }
-
-  splGroup = boxside::group(params, "splGroup", "SPL data", {6, 138, 444, 254});
-  splAs1 = checkBox(splGroup, "splAs1", "As drv 1", {8, 18, 100, 20}, CODE_DATA);
-  dataPages = new QTabWidget(splGroup);
-  dataPages->setObjectName("dataPages");
-  dataPages->setGeometry(6, 40, 432, 208);
-  auto* imported = new QWidget;
-  imported->setObjectName("importedData");
-  auto* tFuncPage = new QWidget;
-  tFuncPage->setObjectName("tFuncPage");
-  dataPages->addTab(imported, "Imported data");
-  dataPages->addTab(tFuncPage, "Extra transfer function");
-
-  splFileName = fileName(imported, "splFileName", {4, 4, 330, 22});
-  splBrowse = button(imported, "splBrowse", "Browse", "Browse for SPL data", {340, 3, 76, 24});
-  label(imported, "Scaling", {4, 34, 50, 16});
-  scSPL = editNum(imported, SC_SPL, {58, 31, 56, 22});
-  scSPL->init20Log10("%2.1f", -200, 200, 0.1, 2);
-  label(imported, "dB", {118, 34, 20, 16});
-  smoothLabel = label(imported, "Smooth", {150, 34, 50, 16}, "smoothLabel");
-  splSmooth = boxside::list(imported, "splSmooth", "Smoothing of the SPL data",
-                            {"None", "1/24th octave", "1/12th octave", "1/6th octave", "1/3rd octave"},
-                            {204, 30, 120, 24});
-  label(imported, "Delay", {4, 60, 50, 16});
-  delay = editNum(imported, DELAY, {58, 57, 56, 22});
-  label(imported, "us", {118, 60, 20, 16});
-  extOffAxis = label(imported, "Ext. off axis", {150, 60, 120, 16}, "extOffAxis");
-  QPalette green = extOffAxis->palette();
-  green.setColor(QPalette::WindowText, Qt::darkGreen);
-  extOffAxis->setPalette(green);
-  offAxisGroup = boxside::group(imported, "offAxisGroup", "Off axis simulation", {4, 84, 418, 92});
-  offAxisModel = boxside::list(offAxisGroup, "offAxisModel", "Off axis model", {"Piston", "Imp. txt", "Imp. Praxis"},
-                               {6, 18, 100, 24});
-  dShape = boxside::list(offAxisGroup, "dShape", "Piston shape", {"Circular", "Rectangular"}, {112, 18, 104, 24});
-  radiusLabel = label(offAxisGroup, "Radius", {224, 22, 50, 16}, "radiusLabel");
-  radius = editNum(offAxisGroup, RADIUS, {276, 18, 56, 22});
-  label(offAxisGroup, "mm", {336, 22, 30, 16});
-  heightLabel = label(offAxisGroup, "Height", {224, 46, 50, 16}, "heightLabel");
-  height = editNum(offAxisGroup, HEIGHT, {276, 43, 56, 22});
-  heightUnit = label(offAxisGroup, "mm", {336, 46, 30, 16}, "heightUnit");
-  offAxisFileName = fileName(offAxisGroup, "offAxisFileName", {112, 18, 220, 22});
-  offAxisBrowse = button(offAxisGroup, "offAxisBrowse", "Browse", "Browse for off axis data", {336, 17, 76, 24});
-  enPhaseLag = checkBox(offAxisGroup, "enPhaseLag", "Phase lag simulation", {6, 66, 180, 20}, CODE_UNIT);
-
-  // The file's own name and Browse stay usable while unit 2 borrows unit 1's
-  // data: an own file is how it stops borrowing.
-  tFuncFileName = fileName(tFuncPage, "tFuncFileName", {4, 4, 330, 22});
-  tFuncBrowse = button(tFuncPage, "tFuncBrowse", "Browse", "Browse for extra transfer function", {340, 3, 76, 24});
-  tFuncPanel = new QWidget(tFuncPage);
-  tFuncPanel->setObjectName("tFuncPanel");
-  tFuncPanel->setGeometry(0, 28, 424, 40);
-  label(tFuncPanel, "Offset", {4, 6, 50, 16});
-  tFuncOffset = editNum(tFuncPanel, T_FUNC_OFFSET, {58, 3, 56, 22});
-  tFuncOffset->init20Log10("%2.1f", -200, 200, 0.1, 2);
-  label(tFuncPanel, "dB", {118, 6, 20, 16});
-  tFuncEnable = checkBox(tFuncPanel, "tFuncEnable", "Enable", {150, 4, 100, 20}, CODE_UNIT);
-
-  impGroup = boxside::group(params, "impGroup", "Impedance data", {6, 396, 444, 80});
-  impFileName = fileName(impGroup, "impFileName", {8, 20, 330, 22});
-  impBrowse = button(impGroup, "impBrowse", "Browse", "Browse for impedance data", {344, 19, 76, 24});
-  label(impGroup, "Scaling", {8, 52, 50, 16});
-  scImp = editNum(impGroup, SC_IMP, {62, 49, 56, 22});
-  impAs1 = checkBox(impGroup, "impAs1", "As drv 1", {130, 50, 100, 20}, CODE_DATA);
+  // Made in the order of the tab chain.
+  buildSetupBar();
+  pages = controls::tabs(this, "pages", {4, 34, 462, 512},
+                         {{"general", "General"}, {"driverParameters", "Driver parameters"}});
+  buildGeneralPage(pages->widget(0));
+  buildParametersPage(pages->widget(1));
 
   // The pages of the last window, when a page file holds them.
   if (const TGenSettings* s = c ? c->settings() : nullptr) {
@@ -283,10 +207,130 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
                                           [](const TComponentBase*) { return true; });
   }
 
+  connectControls();
+  fillControls(FILL_ALL);
+  finishBuild(false);
+}
+
+void TDriverEdit::buildSetupBar() {
+  auto* list = new TSetupList(this);
+  driverList = list;
+  driverList->setObjectName("driverList");
+  driverList->setToolTip("A short nickname");
+  driverList->setEditable(true);
+  // A typed name renames the current setup; it never becomes an item of its own.
+  driverList->setInsertPolicy(QComboBox::NoInsert);
+  driverList->setGeometry(4, 4, 240, 24);
+  list->droppingDown = [this] { driverListDropDown(); };
+  newPreset = button(this, "newPreset", "New", nullptr, {250, 4, 64, 24});
+  clonePreset = button(this, "clonePreset", "Clone", nullptr, {318, 4, 64, 24});
+  deletePreset = button(this, "deletePreset", "Delete", nullptr, {386, 4, 64, 24});
+}
+
+void TDriverEdit::buildGeneralPage(QWidget* page) {
+  controls::label(page, "User text", {6, 6, 100, 16});
+  dText = new QPlainTextEdit(page);
+  dText->setObjectName("dText");
+  dText->setGeometry(6, 24, 444, 90);
+  QGroupBox* diffraction = boxside::group(page, "diffractionGroup", "Diffraction", {6, 122, 210, 84});
+  baffleListAdd = boxside::list(diffraction, "baffleListAdd", "Add or subtract diffraction response",
+                                {"N/A", "Add", "Sub"}, {8, 20, 80, 24});
+  controls::label(diffraction, "Baffle", {8, 54, 44, 16});
+  baffle = boxside::list(diffraction, "baffle", "Baffle of the diffraction", {}, {56, 50, 146, 24});
+  nDriverUnits = boxside::list(page, "nDriverUnits", "Number of driver units", {"1 driver unit", "2 driver units"},
+                               {228, 128, 140, 24});
+  ecSeries = controls::radio(page, "ecSeries", "Series", {228, 156, 100, 20});
+  ecParallel = controls::radio(page, "ecParallel", "Parallel", {228, 178, 100, 20});
+  invert = controls::checkBox(page, "invert", "invert", nullptr, {228, 204, 100, 20}, this, CHANGE_DRIVER_UNIT);
+  QGroupBox* heating = boxside::group(page, "heatingGroup", "Voice coil heating", {6, 232, 444, 120});
+  vcHeatEnable = controls::checkBox(heating, "vcHeatEnable", "Enable", nullptr, {8, 20, 100, 20}, this,
+                                    CHANGE_DRIVER_HEATING);
+  const std::vector<TEditNum*> heat = controls::fields({heating}, HEATING, this);
+  vcHeatIncrement = heat[0];
+  vcHeatCoeff = heat[1];
+  vcHeatKperW = heat[2];
+}
+
+void TDriverEdit::buildParametersPage(QWidget* page) {
+  nDriverNum = boxside::list(page, "nDriverNum", "Settings for unit number...", {}, {6, 6, 90, 24});
+  QGroupBox* location = boxside::group(page, "locationGroup", "Rel. location", {6, 34, 150, 100});
+  const std::vector<TEditNum*> at = controls::fields({location}, LOCATION, this);
+  dX = at[0];
+  dY = at[1];
+  dZ = at[2];
+  QGroupBox* orientation = boxside::group(page, "orientationGroup", "Orientation", {162, 34, 150, 74});
+  const std::vector<TEditNum*> turn = controls::fields({orientation}, ORIENTATION, this);
+  phiX = turn[0];
+  phiY = turn[1];
+  buildSplGroup(page);
+  buildImpedanceGroup(page);
+}
+
+void TDriverEdit::buildSplGroup(QWidget* page) {
+  splGroup = boxside::group(page, "splGroup", "SPL data", {6, 138, 444, 254});
+  splAs1 = controls::checkBox(splGroup, "splAs1", "As drv 1", nullptr, {8, 18, 100, 20}, this, CHANGE_DRIVER_DATA);
+  dataPages = controls::tabs(splGroup, "dataPages", {6, 40, 432, 208},
+                             {{"importedData", "Imported data"}, {"tFuncPage", "Extra transfer function"}});
+  buildImportedPage(dataPages->widget(0));
+  buildTransferPage(dataPages->widget(1));
+}
+
+void TDriverEdit::buildImportedPage(QWidget* page) {
+  splFileName = fileName(page, "splFileName", {4, 4, 330, 22});
+  splBrowse = button(page, "splBrowse", "Browse", "Browse for SPL data", {340, 3, 76, 24});
+  scSPL = controls::field(page, SC_SPL, this);
+  scSPL->init20Log10("%2.1f", -200, 200, 0.1, 2);
+  smoothLabel = controls::label(page, "Smooth", {150, 34, 50, 16}, "smoothLabel");
+  splSmooth = boxside::list(page, "splSmooth", "Smoothing of the SPL data",
+                            {"None", "1/24th octave", "1/12th octave", "1/6th octave", "1/3rd octave"},
+                            {204, 30, 120, 24});
+  delay = controls::field(page, DELAY, this);
+  extOffAxis = controls::label(page, "Ext. off axis", {150, 60, 120, 16}, "extOffAxis");
+  QPalette green = extOffAxis->palette();
+  green.setColor(QPalette::WindowText, Qt::darkGreen);
+  extOffAxis->setPalette(green);
+
+  offAxisGroup = boxside::group(page, "offAxisGroup", "Off axis simulation", {4, 84, 418, 92});
+  offAxisModel = boxside::list(offAxisGroup, "offAxisModel", "Off axis model", {"Piston", "Imp. txt", "Imp. Praxis"},
+                               {6, 18, 100, 24});
+  dShape = boxside::list(offAxisGroup, "dShape", "Piston shape", {"Circular", "Rectangular"}, {112, 18, 104, 24});
+  radiusLabel = controls::label(offAxisGroup, "Radius", {224, 22, 50, 16}, "radiusLabel");
+  radius = controls::field(offAxisGroup, RADIUS, this);
+  heightLabel = controls::label(offAxisGroup, "Height", {224, 46, 50, 16}, "heightLabel");
+  height = controls::field(offAxisGroup, HEIGHT, this);
+  heightUnit = controls::label(offAxisGroup, "mm", {336, 46, 30, 16}, "heightUnit");
+  offAxisFileName = fileName(offAxisGroup, "offAxisFileName", {112, 18, 220, 22});
+  offAxisBrowse = button(offAxisGroup, "offAxisBrowse", "Browse", "Browse for off axis data", {336, 17, 76, 24});
+  enPhaseLag = controls::checkBox(offAxisGroup, "enPhaseLag", "Phase lag simulation", nullptr, {6, 66, 180, 20}, this,
+                                  CHANGE_DRIVER_UNIT);
+}
+
+void TDriverEdit::buildTransferPage(QWidget* page) {
+  // The file's own name and Browse stay usable while unit 2 borrows unit 1's
+  // data: an own file is how it stops borrowing.
+  tFuncFileName = fileName(page, "tFuncFileName", {4, 4, 330, 22});
+  tFuncBrowse = button(page, "tFuncBrowse", "Browse", "Browse for extra transfer function", {340, 3, 76, 24});
+  tFuncPanel = new QWidget(page);
+  tFuncPanel->setObjectName("tFuncPanel");
+  tFuncPanel->setGeometry(0, 28, 424, 40);
+  tFuncOffset = controls::field(tFuncPanel, T_FUNC_OFFSET, this);
+  tFuncOffset->init20Log10("%2.1f", -200, 200, 0.1, 2);
+  tFuncEnable = controls::checkBox(tFuncPanel, "tFuncEnable", "Enable", nullptr, {150, 4, 100, 20}, this,
+                                   CHANGE_DRIVER_UNIT);
+}
+
+void TDriverEdit::buildImpedanceGroup(QWidget* page) {
+  impGroup = boxside::group(page, "impGroup", "Impedance data", {6, 396, 444, 80});
+  impFileName = fileName(impGroup, "impFileName", {8, 20, 330, 22});
+  impBrowse = button(impGroup, "impBrowse", "Browse", "Browse for impedance data", {344, 19, 76, 24});
+  scImp = controls::field(impGroup, SC_IMP, this);
+  impAs1 = controls::checkBox(impGroup, "impAs1", "As drv 1", nullptr, {130, 50, 100, 20}, this, CHANGE_DRIVER_DATA);
+}
+
+void TDriverEdit::connectControls() {
   connect(driverList, &QComboBox::activated, this, [this](int) { driverListChange(); });
   connect(driverList->lineEdit(), &QLineEdit::textEdited, this, [this] { driverListEdited(); });
   connect(driverList->lineEdit(), &QLineEdit::editingFinished, this, [this] { driverListExit(); });
-  list->droppingDown = [this] { driverListDropDown(); };
   connect(newPreset, &QPushButton::clicked, this, [this] { newPresetClick(); });
   connect(clonePreset, &QPushButton::clicked, this, [this] { clonePresetClick(); });
   connect(deletePreset, &QPushButton::clicked, this, [this] { deletePresetClick(); });
@@ -305,9 +349,6 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
   connect(baffle, &QComboBox::activated, this, [this](int) { baffleChange(); });
   connect(dText, &QPlainTextEdit::textChanged, this, [this] { dTextChange(); });
   connect(vcHeatEnable, &QCheckBox::clicked, this, [this] { vcHeatEnableClick(); });
-
-  fillControls(FILL_ALL);
-  finishBuild(false);
 }
 
 TDriverComponent* TDriverEdit::driver() const { return static_cast<TDriverComponent*>(component()); }
@@ -456,18 +497,17 @@ void TDriverEdit::onValueChanged(std::uint32_t code) {
   TDriverComponent* c = driver();
   if (!c) return;
   // The optimizer's refresh only has the project solved again.
-  if (code == CHANGE_REFRESH) {
+  if (code & CHANGE_REFRESH) {
     post(UPDATE_UNIT);
     return;
   }
   markModified();
-  if (code == CODE_DATA) {
+  if (code & CHANGE_DRIVER_DATA) {
     c->selectDriver();
     fillControls(FILL_UNIT);
     recompute();
-  } else if (code == CODE_HEATING) {
-    showHeatingRule();
   }
+  if (code & CHANGE_DRIVER_HEATING) showHeatingRule();
   post(UPDATE_UNIT);
 }
 

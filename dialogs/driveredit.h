@@ -32,10 +32,6 @@ class TSpeaker;
 
 class TDriverEdit : public TComponentDialog {
  public:
-  // Codes of the bound controls, compared as values.
-  static constexpr std::uint32_t CODE_UNIT = 1;
-  static constexpr std::uint32_t CODE_DATA = 2;
-  static constexpr std::uint32_t CODE_HEATING = 18;
   // Parts of fillControls.
   static constexpr unsigned FILL_UNITS = 1;
   static constexpr unsigned FILL_UNIT = 2;
@@ -109,6 +105,17 @@ class TDriverEdit : public TComponentDialog {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // The builders, in the order of the tab chain.
+  void buildSetupBar();
+  void buildGeneralPage(QWidget* page);
+  // The unit's location and orientation, then its SPL and impedance data.
+  void buildParametersPage(QWidget* page);
+  void buildSplGroup(QWidget* page);
+  void buildImportedPage(QWidget* page);
+  void buildTransferPage(QWidget* page);
+  void buildImpedanceGroup(QWidget* page);
+  void connectControls();
+
   TDriver* setup() const;
   TSpeaker* unit() const;
   // The current setup's place in the list; the list itself made current,

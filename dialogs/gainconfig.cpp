@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <cmath>
+#include <vector>
 
 #include "model/blocks.h"
 #include "model/componentarray.h"
@@ -10,34 +11,44 @@
 #include "model/globals.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 #include "widgets/responsechecklist.h"
 
 namespace trevum {
 
-const TFieldRow TGainConfig::NUM_FIELD = {"num", CODE_NUM, "%1.0f", 1, 999, 1, 1, 0, 1, "Component number"};
-
 TGainConfig::TGainConfig(QWidget* owner, int top, int left, TGainComponent* gain)
     : TComponentDialog(owner, top, left, gain, "Gain") {
   TGainData& d = gain->current();
-  label(this, "G", {8, 11, 14, 18});
-  num = editNum(this, NUM_FIELD, {24, 8, 50, 22});
   numCopy = gain->num;
+  num = controls::field(this,
+                        {.name = "num", .caption = "G", .hint = "Component number", .format = "%1.0f", .min = 1,
+                         .max = 999, .code = CHANGE_GAIN_NUM,
+                         .place = {.x = 24, .y = 8, .width = 50, .height = 22, .captionX = 8, .labelTop = 3,
+                                   .labelHeight = 18, .captionWidth = 14}},
+                        this);
   num->setRef(&numCopy);
 
   auto* group = new QGroupBox(this);
   group->setObjectName("valueGroup");
   group->setGeometry(4, 34, 166, 84);
-  label(group, "val", {6, 9, 30, 18});
-  label(group, "min", {6, 35, 30, 18});
-  label(group, "max", {6, 61, 30, 18});
-  valr = editNum(group, "valr", "Value", {40, 6, 118, 22}, CODE_VALUE);
-  minValr = editNum(group, "minValr", "Min value for optimization", {40, 32, 118, 22}, CODE_MIN);
-  maxValr = editNum(group, "maxValr", "Max value for optimization", {40, 58, 118, 22}, CODE_MAX);
-  valr->setRef(&d.re.val);
-  minValr->setRef(&d.re.minVal);
-  maxValr->setRef(&d.re.maxVal);
+  // The real part and its bounds, each row 26 px below the last; the labels come first.
+  const char* captions[] = {"val", "min", "max"};
+  for (int i = 0; i < 3; ++i) controls::label(group, captions[i], {6, 9 + 26 * i, 30, 18});
+  auto row = [](const char* name, const char* hint, std::uint32_t code, double* value, int i) {
+    return TFieldRecord{.name = name, .hint = hint, .value = value, .code = code,
+                        .place = {.x = 40, .y = 6 + 26 * i, .width = 118, .height = 22}};
+  };
+  const TFieldRecord parts[] = {
+      row("valr", "Value", CHANGE_GAIN_VALUE, &d.re.val, 0),
+      row("minValr", "Min value for optimization", CHANGE_GAIN_MIN, &d.re.minVal, 1),
+      row("maxValr", "Max value for optimization", CHANGE_GAIN_MAX, &d.re.maxVal, 2),
+  };
+  const std::vector<TEditNum*> made = controls::fields({group}, parts, this);
+  valr = made[0];
+  minValr = made[1];
+  maxValr = made[2];
 
-  opt = checkBox(this, "opt", "Optimize", {8, 122, 120, 22}, CODE_OPT);
+  opt = controls::checkBox(this, "opt", "Optimize", nullptr, {8, 122, 120, 22}, this, CHANGE_GAIN_OPT);
   opt->setRef(&gain->optM);
   makeOptList(this, {8, 148, 160, 60});
   fillOptList();
@@ -64,7 +75,7 @@ void TGainConfig::onValueChanged(std::uint32_t code) {
   TGainComponent* g = gain();
   TGainData& d = g->current();
   if (code != CHANGE_ALL) markModified();
-  if (code & CODE_VALUE) {
+  if (code & CHANGE_GAIN_VALUE) {
     showGainField(valr, d.re.val);
     if (d.re.minVal > d.re.val) {
       d.re.minVal = d.re.val;
@@ -77,14 +88,14 @@ void TGainConfig::onValueChanged(std::uint32_t code) {
     d.im.minVal = std::min(d.im.minVal, d.im.val);
     d.im.maxVal = std::max(d.im.maxVal, d.im.val);
   }
-  if (code & CODE_MIN) showGainField(minValr, d.re.minVal);
-  if (code & CODE_MAX) showGainField(maxValr, d.re.maxVal);
-  if (code & CODE_NUM) {
+  if (code & CHANGE_GAIN_MIN) showGainField(minValr, d.re.minVal);
+  if (code & CHANGE_GAIN_MAX) showGainField(maxValr, d.re.maxVal);
+  if (code & CHANGE_GAIN_NUM) {
     g->setNum(numCopy);
     numCopy = g->num;
     num->setValue();
   }
-  if ((code & CODE_OPT) && optList) optList->setEnabled(g->optM);
+  if ((code & CHANGE_GAIN_OPT) && optList) optList->setEnabled(g->optM);
   // The first fill and the optimizer's refresh too.
   post(UPDATE_MASK_EDIT);
 }

@@ -10,9 +10,6 @@ class TGainComponent;
 
 class TGainConfig : public TComponentDialog {
  public:
-  enum : std::uint32_t { CODE_VALUE = 1, CODE_MIN = 2, CODE_MAX = 4, CODE_NUM = 8, CODE_OPT = 16 };
-  static const TFieldRow NUM_FIELD;
-
   TGainConfig(QWidget* owner, int top, int left, TGainComponent* gain);
 
   void onValueChanged(std::uint32_t code) override;

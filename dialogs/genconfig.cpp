@@ -4,17 +4,19 @@
 
 #include "model/active.h"
 #include "widgets/editnum.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
-
-const TFieldRow TGenConfig::VALUE_FIELD = {"val", 1, "%2.3f", 1e-32, 1e32, 1e-32, 100, 0, 1, nullptr};
 
 TGenConfig::TGenConfig(QWidget* owner, int top, int left, TGeneratorComponent* generator)
     : TComponentDialog(owner, top, left, generator, "Generator") {
   makeNickName(this, {8, 8, 150, 22}, UPDATE_SCHEMATIC | UPDATE_GRAPHS);
-  label(this, "Voltage gain", {8, 38, 80, 18});
-  val = editNum(this, VALUE_FIELD, {90, 36, 68, 22});
-  val->setRef(&generator->val);
+  val = controls::field(this,
+                        {.name = "val", .caption = "Voltage gain", .format = "%2.3f", .min = 1e-32, .max = 1e32,
+                         .smallStep = 1e-32, .largeStep = 100, .value = &generator->val, .code = CHANGE_GEN_GAIN,
+                         .place = {.x = 90, .y = 36, .width = 68, .height = 22, .captionX = 8, .labelTop = 2,
+                                   .labelHeight = 18, .captionWidth = 80}},
+                        this);
   setFixedSize(166, 66);
   finishBuild(false);
 }
@@ -22,7 +24,7 @@ TGenConfig::TGenConfig(QWidget* owner, int top, int left, TGeneratorComponent* g
 void TGenConfig::onValueChanged(std::uint32_t code) {
   // Every code marks, the optimizer's refresh too; the generator has nothing to recompute.
   markModified();
-  if (code & 1) post(UPDATE_MASK_EDIT);
+  if (code & CHANGE_GEN_GAIN) post(UPDATE_MASK_EDIT);
 }
 
 void TGenConfig::nickNameChange() {

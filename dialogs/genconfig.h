@@ -8,8 +8,6 @@ class TGeneratorComponent;
 
 class TGenConfig : public TComponentDialog {
  public:
-  static const TFieldRow VALUE_FIELD;
-
   TGenConfig(QWidget* owner, int top, int left, TGeneratorComponent* generator);
 
   void onValueChanged(std::uint32_t code) override;

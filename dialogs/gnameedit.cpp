@@ -6,6 +6,7 @@
 #include "dialogs/componentdialog.h"
 #include "model/genfilter.h"
 #include "model/mainformbase.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -18,9 +19,7 @@ TGNameEdit::TGNameEdit(QWidget* owner, int top, int left, TComponentBase* compon
   gname->setGeometry(8, 8, 140, 22);
   gname->setMaxLength(MAX_CHARS);
   gname->setText(QString::fromStdString(component->gname));
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setGeometry(154, 7, 44, 24);
+  OKBtn = controls::button(this, "OKBtn", "OK", nullptr, {154, 7, 44, 24});
   QFont bold = OKBtn->font();
   bold.setBold(true);
   OKBtn->setFont(bold);

@@ -5,6 +5,9 @@
 #include <QListWidget>
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "model/globals.h"
 #include "model/gensettings.h"
@@ -12,16 +15,11 @@
 #include "model/passive.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
 namespace {
-
-constexpr TFieldRow FIXED_FIELDS[] = {
-    {"num", TPassiveConfig::CODE_NUM, "%1.0f", 1, 999, 1, 1, 0, 1, "Component number"},
-    {"tolUp", TPassiveConfig::CODE_VALUE, "%+2.1f", 0, 0.2, 0.001, 0.01, 0, 100, nullptr},
-    {"tolDown", TPassiveConfig::CODE_VALUE, "%+2.1f", -0.2, 0, 0.001, 0.01, 0, 100, nullptr},
-};
 
 const TPassiveConfig::TKindForm RESISTOR_FORM = {
     "Resistor", "R", "Value", nullptr, "Resistor min value for optimization", nullptr, nullptr,
@@ -37,11 +35,6 @@ const TPassiveConfig::TKindForm CAPACITOR_FORM = {
 
 }  // namespace
 
-const TFieldRow TPassiveConfig::LOSS_FIELD = {"loss", CODE_VALUE, "%2.1f", 0, 10, 0.1, 2, 0, 1,
-                                               "Capacitor loss factor"};
-
-std::span<const TFieldRow> TPassiveConfig::fixedFields() { return FIXED_FIELDS; }
-
 TPassiveConfig::TPassiveConfig(QWidget* owner, int top, int left, TPassiveComponent* part, const TKindForm& texts)
     : TComponentDialog(owner, top, left, part, texts.caption) {
   TPassiveComponent::TCData& d = part->current();
@@ -53,65 +46,74 @@ TPassiveConfig::TPassiveConfig(QWidget* owner, int top, int left, TPassiveCompon
     return at;
   };
 
+  // Labels stand in boxes of their own, 3 px below their field's top.
+  auto at = [](TFieldPlace p) {
+    p.labelTop = 3;
+    p.labelHeight = 18;
+    return p;
+  };
+  auto field = [this](const TFieldRecord& r) { return controls::field(this, r, this); };
+
   int r = row();
-  numLabel = label(this, texts.numLabel, {x, r + 3, 14, 18}, "numLabel");
-  num = editNum(this, FIXED_FIELDS[0], {x + 16, r, 50, 22});
-  num->setToolTip(texts.numHint ? texts.numHint : "");
+  numLabel = controls::label(this, texts.numLabel, {x, r + 3, 14, 18}, "numLabel");
   numCopy = part->num;
+  num = field({.name = "num", .hint = texts.numHint, .format = "%1.0f", .min = 1, .max = 999,
+               .code = CHANGE_PASSIVE_NUM, .place = {.x = x + 16, .y = r, .width = 50, .height = 22}});
   num->setRef(&numCopy);
 
   r = row();
-  val = editNum(this, "val", texts.valHint, {x, r, w, 22}, CODE_VALUE);
-  unit = label(this, "", {ux, r + 3, 50, 18}, "unit");
+  val = field({.name = "val", .hint = texts.valHint, .code = CHANGE_PASSIVE_VALUE,
+               .place = {.x = x, .y = r, .width = w, .height = 22}});
+  unit = controls::label(this, "", {ux, r + 3, 50, 18}, "unit");
 
-  r = row();
-  label(this, "min", {x, r + 3, 26, 18});
-  minVal = editNum(this, "minVal", texts.minHint, {x + 28, r, w - 28, 22}, CODE_MIN);
-  minUnit = label(this, "", {ux, r + 3, 50, 18}, "minUnit");
-  minVal->setRef(&d.minVal);
-
-  r = row();
-  label(this, "max", {x, r + 3, 26, 18});
-  maxVal = editNum(this, "maxVal", texts.maxHint, {x + 28, r, w - 28, 22}, CODE_MAX);
-  maxUnit = label(this, "", {ux, r + 3, 50, 18}, "maxUnit");
-  maxVal->setRef(&d.maxVal);
-
-  if (texts.extra == TKindForm::SERIES_RESISTANCE) {
+  // A bound of the optimizer, or a series resistance: caption, field and the unit the value sets.
+  auto bound = [&](const char* name, const char* caption, const char* hint, std::uint32_t code, double* value,
+                   const char* unitName) {
     r = row();
-    label(this, "Ri", {x, r + 3, 26, 18});
-    ri = editNum(this, "ri", "Internal resistance", {x + 28, r, w - 28, 22}, CODE_VALUE);
-    riUnit = label(this, "", {ux, r + 3, 50, 18}, "riUnit");
-  }
+    TEditNum* e = field({.name = name, .caption = caption, .hint = hint, .value = value, .code = code,
+                         .place = at({.x = x + 28, .y = r, .width = w - 28, .height = 22, .captionX = x,
+                                      .captionWidth = 26})});
+    return std::pair{e, controls::label(this, "", {ux, r + 3, 50, 18}, unitName)};
+  };
+  std::tie(minVal, minUnit) = bound("minVal", "min", texts.minHint, CHANGE_PASSIVE_MIN, &d.minVal, "minUnit");
+  std::tie(maxVal, maxUnit) = bound("maxVal", "max", texts.maxHint, CHANGE_PASSIVE_MAX, &d.maxVal, "maxUnit");
+  if (texts.extra == TKindForm::SERIES_RESISTANCE)
+    std::tie(ri, riUnit) = bound("ri", "Ri", "Internal resistance", CHANGE_PASSIVE_VALUE, nullptr, "riUnit");
   if (texts.extra == TKindForm::ESR_AND_LOSS) {
+    std::tie(esr, esrUnit) =
+        bound("esr", "ESR", "Equivalent series resistance", CHANGE_PASSIVE_VALUE, nullptr, "esrUnit");
     r = row();
-    label(this, "ESR", {x, r + 3, 26, 18});
-    esr = editNum(this, "esr", "Equivalent series resistance", {x + 28, r, w - 28, 22}, CODE_VALUE);
-    esrUnit = label(this, "", {ux, r + 3, 50, 18}, "esrUnit");
-    r = row();
-    label(this, "Loss", {x, r + 3, 26, 18});
-    loss = editNum(this, LOSS_FIELD, {x + 28, r, w - 28, 22});
-    label(this, "%", {ux, r + 3, 20, 18});
-    loss->setRef(&d.loss);
+    loss = field({.name = "loss", .caption = "Loss", .unit = "%", .hint = "Capacitor loss factor", .format = "%2.1f",
+                  .min = 0, .max = 10, .smallStep = 0.1, .largeStep = 2, .value = &d.loss,
+                  .code = CHANGE_PASSIVE_VALUE,
+                  .place = at({.x = x + 28, .y = r, .width = w - 28, .height = 22, .captionX = x,
+                               .captionWidth = 26, .unitWidth = 20, .unitGap = ux - (x + w)})});
   }
 
   r = row();
   makeNickName(this, {x, r, 150, 22});
 
   r = row();
-  opt = checkBox(this, "opt", "Optimize", {x, r, 150, 22}, CODE_OPT);
-  if (texts.optHint) opt->setToolTip(texts.optHint);
+  opt = controls::checkBox(this, "opt", "Optimize", texts.optHint, {x, r, 150, 22}, this, CHANGE_PASSIVE_OPT);
   opt->setRef(&part->optM);
 
   r = row();
-  tolBox = checkBox(this, "tolBox", "Tolerance analysis", {x, r, 150, 22}, CODE_VALUE);
+  tolBox = controls::checkBox(this, "tolBox", "Tolerance analysis", nullptr, {x, r, 150, 22}, this,
+                              CHANGE_PASSIVE_VALUE);
   tolBox->setRef(&d.tolEnable);
   r = row();
-  tolUp = editNum(this, FIXED_FIELDS[1], {x, r, 60, 22});
-  label(this, "%", {x + 64, r + 3, 14, 18});
-  tolUp->setRef(&d.tolUp);
-  tolDown = editNum(this, FIXED_FIELDS[2], {x + 80, r, 60, 22});
-  label(this, "%", {x + 144, r + 3, 14, 18});
-  tolDown->setRef(&d.tolDown);
+  // The limits in per cent.
+  const TFieldRecord tolerance[] = {
+      {.name = "tolUp", .unit = "%", .format = "%+2.1f", .min = 0, .max = 0.2, .smallStep = 0.001,
+       .largeStep = 0.01, .scale = 100, .value = &d.tolUp, .code = CHANGE_PASSIVE_VALUE,
+       .place = at({.x = x, .y = r, .width = 60, .height = 22, .unitWidth = 14})},
+      {.name = "tolDown", .unit = "%", .format = "%+2.1f", .min = -0.2, .max = 0, .smallStep = 0.001,
+       .largeStep = 0.01, .scale = 100, .value = &d.tolDown, .code = CHANGE_PASSIVE_VALUE,
+       .place = at({.x = x + 80, .y = r, .width = 60, .height = 22, .unitWidth = 14})},
+  };
+  const std::vector<TEditNum*> limits = controls::fields({this}, tolerance, this);
+  tolUp = limits[0];
+  tolDown = limits[1];
 
   // Kept up to date but not shown.
   makeOptList(this, {x, y, 150, 60});
@@ -152,7 +154,7 @@ void TPassiveConfig::onValueChanged(std::uint32_t code) {
   TPassiveComponent::TCData& d = c->current();
   const bool fill = code == CHANGE_ALL;
   if (!fill) markModified();
-  if (code & CODE_VALUE) {
+  if (code & CHANGE_PASSIVE_VALUE) {
     std::string name, unitText;
     double mult = 1, small = 0, large = 0;
     c->displayUnit(name, mult, unitText);
@@ -184,15 +186,15 @@ void TPassiveConfig::onValueChanged(std::uint32_t code) {
     recompute();
     if (!fill) post(UPDATE_MASK_EDIT);
   }
-  if (code & CODE_MIN) showBound(minVal, minUnit, d.minVal);
-  if (code & CODE_MAX) showBound(maxVal, maxUnit, d.maxVal);
-  if (code & CODE_NUM) {
+  if (code & CHANGE_PASSIVE_MIN) showBound(minVal, minUnit, d.minVal);
+  if (code & CHANGE_PASSIVE_MAX) showBound(maxVal, maxUnit, d.maxVal);
+  if (code & CHANGE_PASSIVE_NUM) {
     c->setNum(numCopy);
     numCopy = c->num;
     num->setValue();
     if (!fill) post(UPDATE_SCHEMATIC);
   }
-  if (code & CODE_OPT) {
+  if (code & CHANGE_PASSIVE_OPT) {
     if (optList) optList->setEnabled(c->optM);
     post(UPDATE_SCHEMATIC);
   }

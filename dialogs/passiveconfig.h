@@ -3,9 +3,6 @@
 // its unit, the optimizer's bounds, the inductor's series resistance or the
 // capacitor's ESR and loss, nickname, the optimize mark and the tolerance
 // limits, all bound to the component's current record.
-#include <array>
-#include <span>
-
 #include "dialogs/componentdialog.h"
 
 namespace trevum {
@@ -26,17 +23,8 @@ class TPassiveConfig : public TComponentDialog {
     enum EExtra { NONE, SERIES_RESISTANCE, ESR_AND_LOSS } extra;
   };
 
-  // Codes of the controls: the value group (value, Ri, ESR, loss, tolerance),
-  // the optimizer's minimum and maximum, the number and the optimize mark.
-  enum : std::uint32_t { CODE_VALUE = 1, CODE_MIN = 2, CODE_MAX = 4, CODE_NUM = 8, CODE_OPT = 16 };
-
   void onValueChanged(std::uint32_t code) override;
   void FormDeactivate() override;
-
-  // The fields whose set-up does not follow the value.
-  static std::span<const TFieldRow> fixedFields();
-  // The loss field (capacitor only).
-  static const TFieldRow LOSS_FIELD;
 
   TEditNum *num = nullptr, *val = nullptr, *minVal = nullptr, *maxVal = nullptr;
   TEditNum *ri = nullptr, *esr = nullptr, *loss = nullptr;

@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <vector>
 
 #include "model/trafo.h"
 #include "widgets/editnum.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
-
-const TFieldRow TTrafoWindow::TURNS_FIELD = {"N", 1, "%2.4f", 1e-32, 1e32, 0.01, 0.1, 0, 1, "Turns ratio"};
 
 TTrafoWindow::TTrafoWindow(QWidget* owner, int top, int left, TComponentBase* trafo, std::array<double*, 3> turns,
                            int windings)
@@ -19,19 +19,19 @@ TTrafoWindow::TTrafoWindow(QWidget* owner, int top, int left, TComponentBase* tr
   picture->setObjectName("picture");
   picture->setPixmap(transformerPicture(windings));
   picture->setGeometry(64, 56, 96, 96);
-  label(this, "Turns ratio", {80, 34, 90, 18});
-  const char* names[3] = {"N1", "N2", "N3"};
+  controls::label(this, "Turns ratio", {80, 34, 90, 18});
   // Two windings: N1 left, N2 right; three: N1 above N2 on the left, N3 right.
-  const QRect places2[2] = {{4, 92, 56, 22}, {164, 92, 56, 22}};
-  const QRect places3[3] = {{4, 66, 56, 22}, {4, 118, 56, 22}, {164, 92, 56, 22}};
+  auto winding = [&turns](const char* name, int i, int x, int y) {
+    return TFieldRecord{.name = name, .hint = "Turns ratio", .format = "%2.4f", .min = 1e-32, .max = 1e32,
+                        .smallStep = 0.01, .largeStep = 0.1, .value = turns[std::size_t(i)],
+                        .code = CHANGE_TRAFO_TURNS, .place = {.x = x, .y = y, .width = 56, .height = 22}};
+  };
+  const TFieldRecord two[] = {winding("N1", 0, 4, 92), winding("N2", 1, 164, 92)};
+  const TFieldRecord three[] = {winding("N1", 0, 4, 66), winding("N2", 1, 4, 118), winding("N3", 2, 164, 92)};
+  const std::vector<TEditNum*> made =
+      windings == 2 ? controls::fields({this}, two, this) : controls::fields({this}, three, this);
   TEditNum** fields[3] = {&N1, &N2, &N3};
-  for (int i = 0; i < windings; ++i) {
-    TFieldRow field = TURNS_FIELD;
-    field.name = names[i];
-    TEditNum* e = editNum(this, field, windings == 2 ? places2[i] : places3[i]);
-    e->setRef(turns[std::size_t(i)]);
-    *fields[i] = e;
-  }
+  for (std::size_t i = 0; i < made.size(); ++i) *fields[i] = made[i];
   setFixedSize(224, 160);
   // No first fill: the fields show the turns as they are bound.
   finishBuild(false);
@@ -40,7 +40,7 @@ TTrafoWindow::TTrafoWindow(QWidget* owner, int top, int left, TComponentBase* tr
 void TTrafoWindow::onValueChanged(std::uint32_t code) {
   if (code == CHANGE_ALL) return;
   markModified();
-  if (code & 1) post(UPDATE_MASK_EDIT);
+  if (code & CHANGE_TRAFO_TURNS) post(UPDATE_MASK_EDIT);
 }
 
 void TTrafoWindow::FormDeactivate() {

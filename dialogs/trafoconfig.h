@@ -14,8 +14,6 @@ class TTrafo3Component;
 
 class TTrafoWindow : public TComponentDialog {
  public:
-  static const TFieldRow TURNS_FIELD;
-
   void onValueChanged(std::uint32_t code) override;
   void FormDeactivate() override;
 

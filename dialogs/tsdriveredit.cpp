@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <string>
+#include <vector>
 
 #include "acoustics/tsdriver.h"
 #include "acoustics/tsspeaker.h"
@@ -30,6 +32,7 @@
 #include "platform/numtext.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -47,14 +50,11 @@ constexpr std::array<bool, TTSDriverEdit::ROWS> FIXED_ROWS = {1, 0, 0, 0, 0, 1, 
 constexpr std::array<int, 4> TOLERANCE_PARAMS = {S::RE, S::MMD, S::CMS, S::BL};
 constexpr std::array<const char*, 4> TOLERANCE_NAMES = {"Re", "Mmd", "Cms", "Bl"};
 
-constexpr TFieldRow HEAT_INCREMENT{"vcHeatIncrement", TTSDriverEdit::HEATING, "%1.0f", 0, 200, 1, 10, 0, 1, nullptr};
-constexpr TFieldRow HEAT_COEFF{"vcHeatCoeff", TTSDriverEdit::HEATING, "%1.3f", 0, 0.02, 0.0001, 0.001, 0, 100, nullptr};
-constexpr TFieldRow HEAT_K_PER_W{"vcHeatKperW", TTSDriverEdit::HEATING, "%1.3f", 0, 100, 0.1, 1, 0, 1, nullptr};
-constexpr TFieldRow HF_FREQ{"hfFreq", TTSDriverEdit::HF_DELAY, "%1.1f", 100, 2000, 1, 10, 0, 1, nullptr};
-constexpr TFieldRow HF_DELAY_FIELD{"hfDelay", TTSDriverEdit::HF_DELAY, "%1.1f", -0.01, 0.01, 1e-6, 1e-4, 0, 1e6, nullptr};
-constexpr TFieldRow AC_DELAY{"acDelay", TTSDriverEdit::HF_DELAY, "%1.1f", -0.01, 0.01, 1e-6, 1e-4, 0, 1e6, nullptr};
-// Shows the acoustic delay as a distance; bound to nothing.
-constexpr TFieldRow AC_DELAY_MM{"acDelayMm", 0, "%1.1f", -1e100, 1e100, 1, 1, 0, 1000, nullptr};
+// A field of the nonlinear model's and the other page's groups: 70 by 20, its
+// caption at captionX, its unit 6 px right of it.
+constexpr TFieldPlace groupPlace(int x, int y, int captionX) {
+  return {.x = x, .y = y, .width = 70, .height = 20, .captionX = captionX, .unitGap = 6};
+}
 constexpr double SOUND_SPEED_FOR_MM = 340;
 
 constexpr const char* UNIT_FILTER = "Trevum TS param files (*.unt)|*.UNT|All files (*.*)|*.*";
@@ -63,9 +63,8 @@ constexpr const char* LEGACY_FILTER = "Trevum 5.25 and older .unt file (*.unt)|*
 constexpr const char* NOTE = "Note!. Parameters in this pane are stored separately";
 
 QLabel* redNote(QWidget* page) {
-  auto* l = new QLabel(NOTE, page);
+  QLabel* l = controls::label(page, NOTE, {4, 2, 320, 16});
   l->setStyleSheet("color: red");
-  l->setGeometry(4, 2, 320, 16);
   return l;
 }
 
@@ -77,18 +76,12 @@ TTSDriverEdit::TTSDriverEdit(QWidget* owner, int top, int left, TTSDriverCompone
   resize(344, 676);
   buildMenu();
   TComponentDialog::makeNickName(this, {4, 26, 180, 21}, UPDATE_SCHEMATIC | UPDATE_GRAPHS);
-  showParam = checkBox(this, "showParam", "Show parameters", {192, 26, 140, 20}, SHOW_PARAM);
-  outerPages = new QTabWidget(this);
-  outerPages->setObjectName("outerPages");
-  outerPages->setGeometry(4, 52, 336, 620);
-  auto* configPage = new QWidget;
-  configPage->setObjectName("configPage");
-  auto* paramPage = new QWidget;
-  paramPage->setObjectName("paramPage");
-  outerPages->addTab(configPage, "Configuration");
-  outerPages->addTab(paramPage, "Parameters");
-  buildConfigurationPage(configPage);
-  buildParametersPage(paramPage);
+  showParam = controls::checkBox(this, "showParam", "Show parameters", nullptr, {192, 26, 140, 20}, this,
+                                 CHANGE_TSDRIVER_SHOW_PARAM);
+  outerPages = controls::tabs(this, "outerPages", {4, 52, 336, 620},
+                              {{"configPage", "Configuration"}, {"paramPage", "Parameters"}});
+  buildConfigurationPage(outerPages->widget(0));
+  buildParametersPage(outerPages->widget(1));
 
   const TPageFile::TPages pages =
       c && c->settings() ? TS_DRIVER_EDIT_PAGES.read(*c->settings()) : TS_DRIVER_EDIT_PAGES.defaults();
@@ -129,38 +122,44 @@ void TTSDriverEdit::buildMenu() {
 
 void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
   redNote(page);
-  boxside::label(page, "# units", 4, 28);
+  controls::label(page, "# units", 4, 28);
   nUnits = boxside::list(page, "nUnits", "Number of identical units", {"1", "2", "3", "4"}, {80, 24, 60, 21});
-  boxside::label(page, "Config", 4, 54);
+  controls::label(page, "Config", 4, 54);
   config = boxside::list(page, "config", "Electrical connection of the units", {}, {80, 50, 100, 21});
-  optM = checkBox(page, "optM", "Optimize", {4, 78, 100, 20}, OPTIMIZE);
+  optM = controls::checkBox(page, "optM", "Optimize", nullptr, {4, 78, 100, 20}, this, CHANGE_TSDRIVER_OPTIMIZE);
   TComponentDialog::makeOptList(page, {4, 100, 200, 96}, true);
 
   QGroupBox* ind = boxside::group(page, "indSimGroup", "Inductance simulation", {4, 202, 220, 86});
   indSim = new QButtonGroup(this);
   const char* items[] = {"Off", "Load impedance only", "SPL and load impedance"};
   for (int i = 0; i < 3; ++i) {
-    auto* b = new QRadioButton(items[i], ind);
-    b->setObjectName(QString("indSim%1").arg(i));
-    b->setGeometry(8, 20 + 20 * i, 200, 20);
-    indSim->addButton(b, i);
+    const std::string name = "indSim" + std::to_string(i);
+    indSim->addButton(controls::radio(ind, name.c_str(), items[i], {8, 20 + 20 * i, 200, 20}), i);
   }
   connect(indSim, &QButtonGroup::idClicked, this, [this](int i) { indSimClick(i); });
 
   QGroupBox* tol = boxside::group(page, "toleranceGroup", "Tolerance analysis", {4, 294, 320, 130});
-  boxside::label(tol, "+%", 90, 18);
-  boxside::label(tol, "-%", 160, 18);
+  controls::label(tol, "+%", 90, 18);
+  controls::label(tol, "-%", 160, 18);
   for (std::size_t k = 0; k < TOLERANCE_PARAMS.size(); ++k) {
     const int y = 36 + 22 * int(k);
-    const QString name = TOLERANCE_NAMES[k];
-    tolEnable[k] = checkBox(tol, ("tol" + name).toUtf8().constData(), TOLERANCE_NAMES[k], {8, y, 70, 20}, TOLERANCE);
-    tolUp[k] = editNum(tol, ("tolUp" + name).toUtf8().constData(), nullptr, {84, y, 60, 20}, TOLERANCE);
-    tolDown[k] = editNum(tol, ("tolDown" + name).toUtf8().constData(), nullptr, {154, y, 60, 20}, TOLERANCE);
+    const std::string name = TOLERANCE_NAMES[k];
+    const std::string box = "tol" + name, up = "tolUp" + name, down = "tolDown" + name;
+    tolEnable[k] = controls::checkBox(tol, box.c_str(), TOLERANCE_NAMES[k], nullptr, {8, y, 70, 20}, this,
+                                      CHANGE_TSDRIVER_TOLERANCE);
+    // Per cent; Cms may grow further than the others.
     const bool cms = TOLERANCE_PARAMS[k] == S::CMS;
-    tolUp[k]->init("%+2.1f", 0, cms ? 1.0 : 0.5, 0.001, 0.01, 0);
-    tolDown[k]->init("%+2.1f", cms ? -0.8 : -0.5, 0, 0.001, 0.01, 0);
-    tolUp[k]->setScale(100);
-    tolDown[k]->setScale(100);
+    const TFieldRecord limits[] = {
+        {.name = up.c_str(), .format = "%+2.1f", .min = 0, .max = cms ? 1.0 : 0.5, .smallStep = 0.001,
+         .largeStep = 0.01, .scale = 100, .code = CHANGE_TSDRIVER_TOLERANCE,
+         .place = {.x = 84, .y = y, .width = 60, .height = 20}},
+        {.name = down.c_str(), .format = "%+2.1f", .min = cms ? -0.8 : -0.5, .max = 0, .smallStep = 0.001,
+         .largeStep = 0.01, .scale = 100, .code = CHANGE_TSDRIVER_TOLERANCE,
+         .place = {.x = 154, .y = y, .width = 60, .height = 20}},
+    };
+    const std::vector<TEditNum*> made = controls::fields({tol}, limits, this);
+    tolUp[k] = made[0];
+    tolDown[k] = made[1];
   }
   connect(nUnits, &QComboBox::activated, this, [this](int) { nUnitsChange(); });
   connect(config, &QComboBox::activated, this, [this](int) { configChange(); });
@@ -168,54 +167,48 @@ void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
 
 void TTSDriverEdit::buildParametersPage(QWidget* page) {
   redNote(page);
-  boxside::label(page, "Manufacturer", 4, 26);
+  controls::label(page, "Manufacturer", 4, 26);
   manufacturer = new QLineEdit(page);
   manufacturer->setObjectName("manufacturer");
   manufacturer->setGeometry(90, 22, 236, 21);
-  boxside::label(page, "Model", 4, 50);
+  controls::label(page, "Model", 4, 50);
   model = new QLineEdit(page);
   model->setObjectName("model");
   model->setGeometry(90, 46, 236, 21);
-  boxside::label(page, "Filename", 4, 74);
+  controls::label(page, "Filename", 4, 74);
   driverList = boxside::list(page, "driverList", nullptr, {}, {90, 70, 236, 21});
-  boxside::label(page, "Creep model", 4, 98);
+  controls::label(page, "Creep model", 4, 98);
   creepModel = boxside::list(page, "creepModel", nullptr, {"Off", "Default", "LOG", "3PC", "4PC"}, {90, 94, 100, 21});
   connect(manufacturer, &QLineEdit::textEdited, this, [this] { manufacturerChange(); });
   connect(model, &QLineEdit::textEdited, this, [this] { modelChange(); });
   connect(driverList, &QComboBox::activated, this, [this](int) { driverListChange(); });
   connect(creepModel, &QComboBox::activated, this, [this](int) { creepModelChange(); });
 
-  innerPages = new QTabWidget(page);
-  innerPages->setObjectName("innerPages");
-  innerPages->setGeometry(0, 120, 330, 470);
+  innerPages = controls::tabs(page, "innerPages", {0, 120, 330, 470},
+                              {{"tsPage", "T/S param"}, {"nonLinPage", "Nonlinear model"}, {"otherPage", "Other"}});
   buildInnerPages();
 }
 
 void TTSDriverEdit::buildInnerPages() {
-  auto* tsPage = new QWidget;
-  tsPage->setObjectName("tsPage");
-  auto* nonLinPage = new QWidget;
-  nonLinPage->setObjectName("nonLinPage");
-  auto* otherPage = new QWidget;
-  otherPage->setObjectName("otherPage");
-  innerPages->addTab(tsPage, "T/S param");
-  innerPages->addTab(nonLinPage, "Nonlinear model");
-  innerPages->addTab(otherPage, "Other");
+  QWidget* tsPage = innerPages->widget(0);
+  QWidget* nonLinPage = innerPages->widget(1);
+  QWidget* otherPage = innerPages->widget(2);
 
   // "T/S param": the grid with a fixed box and an optimise box left of each row.
-  dualVc = checkBox(tsPage, "dualVc", "Dual voice coils", {4, 4, 130, 20}, DUAL_VC);
-  autoCompute = checkBox(tsPage, "autoCompute", "Autocompute", {140, 4, 110, 20}, AUTO_COMPUTE);
-  computeMissing = new QPushButton("Compute", tsPage);
-  computeMissing->setObjectName("computeMissing");
-  computeMissing->setToolTip("Compute missing parameters");
-  computeMissing->setGeometry(252, 2, 70, 24);
+  dualVc = controls::checkBox(tsPage, "dualVc", "Dual voice coils", nullptr, {4, 4, 130, 20}, this,
+                              CHANGE_TSDRIVER_DUAL_VC);
+  autoCompute = controls::checkBox(tsPage, "autoCompute", "Autocompute", nullptr, {140, 4, 110, 20}, this,
+                                   CHANGE_TSDRIVER_AUTO_COMPUTE);
+  computeMissing =
+      controls::button(tsPage, "computeMissing", "Compute", "Compute missing parameters", {252, 2, 70, 24});
   connect(computeMissing, &QPushButton::clicked, this, [this] { computeMissingClick(); });
   constexpr int gridTop = 30, fixedX = 4;
   for (int i = 0; i < ROWS; ++i) {
-    auto* b = checkBox(tsPage, QString("fixedCb%1").arg(i).toUtf8().constData(), "",
-                       {fixedX, gridTop + 1 + i * TParamGrid::ROW_HEIGHT, TParamGrid::BOX_WIDTH, TParamGrid::ROW_HEIGHT},
-                       FIXED_BOX);
-    b->setToolTip("Check to keep the value fixed");
+    const std::string name = "fixedCb" + std::to_string(i);
+    auto* b = controls::checkBox(
+        tsPage, name.c_str(), "", "Check to keep the value fixed",
+        {fixedX, gridTop + 1 + i * TParamGrid::ROW_HEIGHT, TParamGrid::BOX_WIDTH, TParamGrid::ROW_HEIGHT}, this,
+        CHANGE_TSDRIVER_FIXED_BOX);
     b->hide();
     fixedCb[std::size_t(i)] = b;
   }
@@ -232,57 +225,66 @@ void TTSDriverEdit::buildInnerPages() {
       recompute();
     }
   };
-  modifiedLabel = new QLabel("Modified", tsPage);
-  modifiedLabel->setObjectName("modifiedLabel");
+  modifiedLabel =
+      controls::label(tsPage, "Modified", {4, gridTop + ROWS * TParamGrid::ROW_HEIGHT + 8, 80, 18}, "modifiedLabel");
   modifiedLabel->setStyleSheet("color: red; font-weight: bold");
-  modifiedLabel->setGeometry(4, gridTop + ROWS * TParamGrid::ROW_HEIGHT + 8, 80, 18);
 
   // "Nonlinear model"
   QGroupBox* heat = boxside::group(nonLinPage, "vcHeatGroup", "Voice coil heating", {4, 4, 316, 118});
-  vcHeatEnable = checkBox(heat, "vcHeatEnable", "Enable", {8, 18, 100, 20}, HEAT_SWITCH);
+  vcHeatEnable = controls::checkBox(heat, "vcHeatEnable", "Enable", nullptr, {8, 18, 100, 20}, this,
+                                    CHANGE_TSDRIVER_HEAT_SWITCH);
   connect(vcHeatEnable, &QAbstractButton::clicked, this, [this] { vcHeatEnableClick(); });
-  boxside::label(heat, "Temp. increment", 8, 46);
-  vcHeatIncrement = editNum(heat, HEAT_INCREMENT, {120, 42, 70, 20});
-  boxside::label(heat, "K", 196, 46);
-  boxside::label(heat, "Temp. coeff", 8, 70);
-  vcHeatCoeff = editNum(heat, HEAT_COEFF, {120, 66, 70, 20});
-  boxside::label(heat, "%/K", 196, 70);
-  boxside::label(heat, "Heat coeff", 8, 94);
-  vcHeatKperW = editNum(heat, HEAT_K_PER_W, {120, 90, 70, 20});
-  boxside::label(heat, "K/W", 196, 94);
+  const TFieldRecord heating[] = {
+      {.name = "vcHeatIncrement", .caption = "Temp. increment", .unit = "K", .format = "%1.0f", .min = 0, .max = 200,
+       .smallStep = 1, .largeStep = 10, .code = CHANGE_TSDRIVER_HEATING, .place = groupPlace(120, 42, 8)},
+      {.name = "vcHeatCoeff", .caption = "Temp. coeff", .unit = "%/K", .format = "%1.3f", .min = 0, .max = 0.02,
+       .smallStep = 0.0001, .largeStep = 0.001, .scale = 100, .code = CHANGE_TSDRIVER_HEATING,
+       .place = groupPlace(120, 66, 8)},
+      {.name = "vcHeatKperW", .caption = "Heat coeff", .unit = "K/W", .format = "%1.3f", .min = 0, .max = 100,
+       .smallStep = 0.1, .largeStep = 1, .code = CHANGE_TSDRIVER_HEATING, .place = groupPlace(120, 90, 8)},
+  };
+  const std::vector<TEditNum*> heatFields = controls::fields({heat}, heating, this);
+  vcHeatIncrement = heatFields[0];
+  vcHeatCoeff = heatFields[1];
+  vcHeatKperW = heatFields[2];
   QGroupBox* nonLin = boxside::group(nonLinPage, "blCmsGroup", "Bl(x) && Cms(x) non linearity", {4, 128, 316, 80});
-  enableBlCmsNonLin = checkBox(nonLin, "enableBlCmsNonLin", "Enable", {8, 20, 100, 20}, OPT_NONLIN);
+  enableBlCmsNonLin = controls::checkBox(nonLin, "enableBlCmsNonLin", "Enable", nullptr, {8, 20, 100, 20}, this,
+                                         CHANGE_TSDRIVER_OPT_NONLIN);
   connect(enableBlCmsNonLin, &QAbstractButton::clicked, this, [this] { enableBlCmsNonLinClick(); });
-  editBlCmsBtn = new QPushButton("Edit Bl(x) && Cms(x)", nonLin);
-  editBlCmsBtn->setObjectName("editBlCmsBtn");
-  editBlCmsBtn->setGeometry(8, 46, 150, 24);
+  editBlCmsBtn = controls::button(nonLin, "editBlCmsBtn", "Edit Bl(x) && Cms(x)", nullptr, {8, 46, 150, 24});
   connect(editBlCmsBtn, &QPushButton::clicked, this, [this] { editBlCmsBtnClick(); });
 
   // "Other"
   QGroupBox* hf = boxside::group(otherPage, "hfGroup", "Mid/high frequency model", {4, 4, 316, 130});
-  hfEnable = checkBox(hf, "hfEnable", "Enable", {8, 18, 100, 20}, HF_DELAY);
-  boxside::label(hf, "Freq", 8, 46);
-  hfFreq = editNum(hf, HF_FREQ, {60, 42, 70, 20});
-  boxside::label(hf, "Hz", 136, 46);
-  boxside::label(hf, "Delay", 8, 70);
-  hfDelay = editNum(hf, HF_DELAY_FIELD, {60, 66, 70, 20});
-  boxside::label(hf, "us", 136, 70);
-  hfBrowse = new QPushButton("Browse", hf);
-  hfBrowse->setObjectName("hfBrowse");
-  hfBrowse->setGeometry(200, 42, 80, 24);
+  hfEnable = controls::checkBox(hf, "hfEnable", "Enable", nullptr, {8, 18, 100, 20}, this, CHANGE_TSDRIVER_HF_DELAY);
+  const TFieldRecord hfModel[] = {
+      {.name = "hfFreq", .caption = "Freq", .unit = "Hz", .format = "%1.1f", .min = 100, .max = 2000, .smallStep = 1,
+       .largeStep = 10, .code = CHANGE_TSDRIVER_HF_DELAY, .place = groupPlace(60, 42, 8)},
+      {.name = "hfDelay", .caption = "Delay", .unit = "us", .format = "%1.1f", .min = -0.01, .max = 0.01,
+       .smallStep = 1e-6, .largeStep = 1e-4, .scale = 1e6, .code = CHANGE_TSDRIVER_HF_DELAY,
+       .place = groupPlace(60, 66, 8)},
+  };
+  const std::vector<TEditNum*> hfFields = controls::fields({hf}, hfModel, this);
+  hfFreq = hfFields[0];
+  hfDelay = hfFields[1];
+  hfBrowse = controls::button(hf, "hfBrowse", "Browse", nullptr, {200, 42, 80, 24});
   connect(hfBrowse, &QPushButton::clicked, this, [this] { hfBrowseClick(); });
   hfFileName = new QLineEdit(hf);
   hfFileName->setObjectName("hfFileName");
   hfFileName->setReadOnly(true);
   hfFileName->setGeometry(8, 96, 300, 21);
   QGroupBox* ac = boxside::group(otherPage, "acDelayGroup", "Acoustic center delay", {4, 140, 316, 60});
-  boxside::label(ac, "Delay", 8, 28);
-  acDelay = editNum(ac, AC_DELAY, {60, 24, 70, 20});
-  boxside::label(ac, "us", 136, 28);
-  acDelayMm = editNum(ac, AC_DELAY_MM, {170, 24, 70, 20});
-  acDelayMm->setNotifyParent(nullptr, 0, 0, 0);
+  acDelay = controls::field(ac,
+                            {.name = "acDelay", .caption = "Delay", .unit = "us", .format = "%1.1f", .min = -0.01,
+                             .max = 0.01, .smallStep = 1e-6, .largeStep = 1e-4, .scale = 1e6,
+                             .code = CHANGE_TSDRIVER_HF_DELAY, .place = groupPlace(60, 24, 8)},
+                            this);
+  // Shows the acoustic delay as a distance: bound to nothing, notifies nobody.
+  acDelayMm = controls::field(ac,
+                              {.name = "acDelayMm", .unit = "mm", .format = "%1.1f", .scale = 1000,
+                               .place = groupPlace(170, 24, 0)},
+                              nullptr);
   acDelayMm->setEnabled(false);
-  boxside::label(ac, "mm", 246, 28);
 }
 
 bool TTSDriverEdit::optBoxShown(int row) const { return row >= 0 && row < ROWS && OPT_ROWS[std::size_t(row)]; }
@@ -422,13 +424,13 @@ void TTSDriverEdit::onValueChanged(std::uint32_t code) {
     fillControls(false);
     return;
   }
-  if (code & GRID_CHANGE) {
+  if (code & CHANGE_TSDRIVER_GRID) {
     refreshGrid();
     recompute();
     markModified();
     post(UPDATE_MASK_EDIT);
   }
-  if (code & POPUP_CHANGE) {
+  if (code & CHANGE_TSDRIVER_POPUP) {
     if (optList) optList->setEnabled(ts->optM);
     markUnit();
     if (u.autoCompute) ts->paramChanged(lastPopupRow_);
@@ -436,7 +438,7 @@ void TTSDriverEdit::onValueChanged(std::uint32_t code) {
     post(UPDATE_MASK_EDIT);
     refreshGrid();
   }
-  if (code & DUAL_VC) {
+  if (code & CHANGE_TSDRIVER_DUAL_VC) {
     // The unit's pins change with its coils.
     ts->layout();
     if (ts->project) ts->project->rebuildNetwork();
@@ -445,47 +447,47 @@ void TTSDriverEdit::onValueChanged(std::uint32_t code) {
     markUnit();
     refreshGrid();
   }
-  if (code & OPTIMIZE) {
+  if (code & CHANGE_TSDRIVER_OPTIMIZE) {
     if (optList) optList->setEnabled(ts->optM);
     markModified();
     recompute();
     post(UPDATE_MASK_EDIT);
     refreshGrid();
   }
-  if (code & SHOW_PARAM) {
+  if (code & CHANGE_TSDRIVER_SHOW_PARAM) {
     fillControls(false);
     markModified();
     post(UPDATE_SCHEMATIC);
   }
-  if (code & HEATING) {
+  if (code & CHANGE_TSDRIVER_HEATING) {
     applyHeatingRule();
     markUnit();
     recompute();
     post(UPDATE_MASK_EDIT);
   }
-  if (code & HEAT_SWITCH) {
+  if (code & CHANGE_TSDRIVER_HEAT_SWITCH) {
     markModified();
     recompute();
     post(UPDATE_MASK_EDIT);
   }
-  if (code & HF_DELAY) {
+  if (code & CHANGE_TSDRIVER_HF_DELAY) {
     markUnit();
     recompute();
     showMillimetres();
     post(UPDATE_TOTALS | UPDATE_GRAPHS | UPDATE_SCHEMATIC);
   }
-  if (code & AUTO_COMPUTE) {
+  if (code & CHANGE_TSDRIVER_AUTO_COMPUTE) {
     markUnit();
     computeMissing->setEnabled(!u.autoCompute);
   }
-  if (code & OPT_NONLIN) {
+  if (code & CHANGE_TSDRIVER_OPT_NONLIN) {
     markUnit();
     recompute();
     post(UPDATE_MASK_ALL);
   }
-  if (code & FIXED_BOX) markUnit();
-  if (code & TOLERANCE) markUnit();
-  if (code & (REFRESH | FIXED_BOX)) refreshGrid();
+  if (code & CHANGE_TSDRIVER_FIXED_BOX) markUnit();
+  if (code & CHANGE_TSDRIVER_TOLERANCE) markUnit();
+  if (code & (CHANGE_REFRESH | CHANGE_TSDRIVER_FIXED_BOX)) refreshGrid();
   showModified();
 }
 

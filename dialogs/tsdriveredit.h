@@ -31,21 +31,6 @@ class TTSSpeaker;
 
 class TTSDriverEdit : public TBoxSideWindow {
  public:
-  // The codes the controls notify with, tested as bits.
-  static constexpr std::uint32_t GRID_CHANGE = 1;      // no control: refresh, recompute
-  static constexpr std::uint32_t POPUP_CHANGE = 2;     // value popups of the grid
-  static constexpr std::uint32_t DUAL_VC = 4;          // "Dual voice coils"
-  static constexpr std::uint32_t OPTIMIZE = 8;         // "Optimize"
-  static constexpr std::uint32_t SHOW_PARAM = 0x10;    // "Show parameters"
-  static constexpr std::uint32_t HEATING = 0x20;       // the unit's heating values
-  static constexpr std::uint32_t HF_DELAY = 0x40;      // mid/high-frequency model, acoustic delay
-  static constexpr std::uint32_t AUTO_COMPUTE = 0x80;  // "Autocompute"
-  static constexpr std::uint32_t OPT_NONLIN = 0x100;   // optimise boxes, nonlinearity "Enable"
-  static constexpr std::uint32_t REFRESH = 0x200;      // the optimizer's refresh
-  static constexpr std::uint32_t FIXED_BOX = 0x400;    // fixed boxes
-  static constexpr std::uint32_t TOLERANCE = 0x800;    // tolerance boxes and limits
-  static constexpr std::uint32_t HEAT_SWITCH = 0x1000; // the component's heating "Enable"
-
   static constexpr int ROWS = 24;
   // The list shows at most this many characters of a unit's file name (its end).
   static constexpr int LISTED_NAME_CHARS = 38;

@@ -21,7 +21,63 @@ constexpr std::uint32_t CHANGE_ALL = 0xffff;
 
 // ---- component dialogs and the driver editors ----
 
+// Resistor, inductor and capacitor windows.
+constexpr std::uint32_t CHANGE_PASSIVE_VALUE = 0x01;  // value, Ri, ESR, loss, tolerance
+constexpr std::uint32_t CHANGE_PASSIVE_MIN = 0x02;    // the optimizer's minimum
+constexpr std::uint32_t CHANGE_PASSIVE_MAX = 0x04;    // the optimizer's maximum
+constexpr std::uint32_t CHANGE_PASSIVE_NUM = 0x08;    // the component's number
+constexpr std::uint32_t CHANGE_PASSIVE_OPT = 0x10;    // "Optimize"
 
+// Transformer windows: a winding's turns.
+constexpr std::uint32_t CHANGE_TRAFO_TURNS = 0x01;
+
+// Generator window: the voltage gain.
+constexpr std::uint32_t CHANGE_GEN_GAIN = 0x01;
+
+// Gain block window.
+constexpr std::uint32_t CHANGE_GAIN_VALUE = 0x01;  // the gain
+constexpr std::uint32_t CHANGE_GAIN_MIN = 0x02;    // the optimizer's minimum
+constexpr std::uint32_t CHANGE_GAIN_MAX = 0x04;    // the optimizer's maximum
+constexpr std::uint32_t CHANGE_GAIN_NUM = 0x08;    // the component's number
+constexpr std::uint32_t CHANGE_GAIN_OPT = 0x10;    // "Optimize"
+
+// Delay block window.
+constexpr std::uint32_t CHANGE_DELAY_FS = 0x01;      // sample rate: the delay follows
+constexpr std::uint32_t CHANGE_DELAY_DELAY = 0x02;   // delay: the sample rate follows
+constexpr std::uint32_t CHANGE_DELAY_GLOBAL = 0x04;  // "Use global sample rate"
+// "Show component text": shows both fields again, as a delay and a rate switch do.
+constexpr std::uint32_t CHANGE_DELAY_SHOW = CHANGE_DELAY_DELAY | CHANGE_DELAY_GLOBAL;
+constexpr std::uint32_t CHANGE_DELAY_NUM = 0x08;  // the component's number
+constexpr std::uint32_t CHANGE_DELAY_OPT = 0x10;  // "Optimize"
+
+// Complex impedance window: the data's scale.
+constexpr std::uint32_t CHANGE_COMPLEXZ_SCALE = 0x02;
+
+// Driver editor (measured data).
+constexpr std::uint32_t CHANGE_DRIVER_UNIT = 0x01;     // a unit's place, delay, shape: solved again
+constexpr std::uint32_t CHANGE_DRIVER_DATA = 0x02;     // a unit's data scaling or borrowing: reselected
+constexpr std::uint32_t CHANGE_DRIVER_HEATING = 0x04;  // voice-coil heating: its rule shown again
+
+// Thiele/Small driver editor.
+constexpr std::uint32_t CHANGE_TSDRIVER_GRID = 0x01;          // grid refilled, unit recomputed
+constexpr std::uint32_t CHANGE_TSDRIVER_POPUP = 0x02;         // the value popup of a grid row (the popup's own code)
+constexpr std::uint32_t CHANGE_TSDRIVER_DUAL_VC = 0x04;       // "Dual voice coils"
+constexpr std::uint32_t CHANGE_TSDRIVER_OPTIMIZE = 0x08;      // "Optimize"
+constexpr std::uint32_t CHANGE_TSDRIVER_SHOW_PARAM = 0x10;    // "Show parameters"
+constexpr std::uint32_t CHANGE_TSDRIVER_HEATING = 0x20;       // the unit's heating values
+constexpr std::uint32_t CHANGE_TSDRIVER_HF_DELAY = 0x40;      // mid/high-frequency model, acoustic delay
+constexpr std::uint32_t CHANGE_TSDRIVER_AUTO_COMPUTE = 0x80;  // "Autocompute"
+// The grid's optimise boxes (the box-side windows' box code) and the nonlinearity "Enable".
+constexpr std::uint32_t CHANGE_TSDRIVER_OPT_NONLIN = 0x100;
+// 0x200 is CHANGE_REFRESH.
+constexpr std::uint32_t CHANGE_TSDRIVER_FIXED_BOX = 0x400;     // the fixed boxes beside the grid
+constexpr std::uint32_t CHANGE_TSDRIVER_TOLERANCE = 0x800;     // tolerance boxes and limits
+constexpr std::uint32_t CHANGE_TSDRIVER_HEAT_SWITCH = 0x1000;  // the component's heating "Enable"
+
+// Bl(x) and Cms(x) tables window.
+constexpr std::uint32_t CHANGE_BLCMS_REL_BL = 0x01;   // "Rel Bl at 0mm"
+constexpr std::uint32_t CHANGE_BLCMS_INV_CMS = 0x02;  // "1/Cms"
+constexpr std::uint32_t CHANGE_BLCMS_REL_CMS = 0x04;  // "Rel Cms at 0mm"
 
 // ---- box-side windows, group windows and wizards ----
 

@@ -10,11 +10,16 @@ namespace trevum {
 
 // Where a field sits: its parent (an index into the parents the window hands
 // the loop) and the field's own rectangle. The caption stands at captionX,
-// 4 px below the field's top; the unit 4 px right of the field.
+// 4 px below the field's top; the unit 4 px right of the field (unless the
+// members at the end say otherwise).
 struct TFieldPlace {
   int parent = 0;
   int x = 0, y = 0, width = 0, height = 21;
   int captionX = 0;
+  // Labels in boxes of their own (windows laid out by hand): their top below
+  // the field's, their height, the caption's and the unit's width (0: the
+  // label sized to its text) and the unit's gap right of the field.
+  int labelTop = 4, labelHeight = 0, captionWidth = 0, unitWidth = 0, unitGap = 4;
 };
 
 struct TFieldRecord {

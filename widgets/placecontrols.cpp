@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
@@ -15,12 +17,44 @@ QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name)
   return l;
 }
 
+QLabel* label(QWidget* parent, const char* text, QRect at, const char* name) {
+  QLabel* l = label(parent, text, at.x(), at.y(), name);
+  l->setGeometry(at);
+  return l;
+}
+
 TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at) {
   auto* b = new TICheckBox(parent, name);
   b->setText(text);
   if (hint) b->setToolTip(hint);
   b->setGeometry(at);
   return b;
+}
+
+TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at,
+                     QObject* window, std::uint32_t code, unsigned message) {
+  TICheckBox* b = checkBox(parent, name, text, hint, at);
+  b->setNotifyParent(window, message, code, 0);
+  return b;
+}
+
+QRadioButton* radio(QWidget* parent, const char* name, const char* text, QRect at) {
+  auto* r = new QRadioButton(text, parent);
+  r->setObjectName(name);
+  r->setGeometry(at);
+  return r;
+}
+
+QTabWidget* tabs(QWidget* parent, const char* name, QRect at, std::initializer_list<TPageName> pages) {
+  auto* t = new QTabWidget(parent);
+  t->setObjectName(name);
+  t->setGeometry(at);
+  for (const TPageName& p : pages) {
+    auto* page = new QWidget;
+    page->setObjectName(p.name);
+    t->addTab(page, p.caption);
+  }
+  return t;
 }
 
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at) {
@@ -44,13 +78,19 @@ namespace trevum::controls {
 
 TEditNum* field(QWidget* parent, const TFieldRecord& r, QObject* window, unsigned message) {
   const TFieldPlace& p = r.place;
-  if (r.caption) label(parent, r.caption, p.captionX, p.y + 4);
+  auto placeLabel = [&](const char* text, int x, int width) {
+    if (width > 0)
+      label(parent, text, {x, p.y + p.labelTop, width, p.labelHeight});
+    else
+      label(parent, text, x, p.y + p.labelTop);
+  };
+  if (r.caption) placeLabel(r.caption, p.captionX, p.captionWidth);
   TEditNum* e = editNum(parent, r.name, r.hint, {p.x, p.y, p.width, p.height});
   if (r.format) {
     e->init(r.format, r.min, r.max, r.smallStep, r.largeStep, r.mode);
     e->setScale(r.scale);
   }
-  if (r.unit && *r.unit) label(parent, r.unit, p.x + p.width + 4, p.y + 4);
+  if (r.unit && *r.unit) placeLabel(r.unit, p.x + p.width + p.unitGap, p.unitWidth);
   if (window) e->setNotifyParent(window, message, r.code, 0);
   if (r.value) e->setRef(r.value);
   return e;

@@ -13,6 +13,8 @@
 class QLabel;
 class QObject;
 class QPushButton;
+class QRadioButton;
+class QTabWidget;
 class QWidget;
 
 namespace trevum {
@@ -23,7 +25,19 @@ class TICheckBox;
 namespace controls {
 
 QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name = nullptr);
+// A label in a box of its own size.
+QLabel* label(QWidget* parent, const char* text, QRect at, const char* name = nullptr);
 TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
+// A check box that notifies `window` with `message` and `code` when clicked.
+TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at,
+                     QObject* window, std::uint32_t code, unsigned message = WM_VALUE_CHANGED);
+QRadioButton* radio(QWidget* parent, const char* name, const char* text, QRect at);
+// A page control with one empty page per {name, caption}, in order; the pages are its widget(i).
+struct TPageName {
+  const char* name;
+  const char* caption;
+};
+QTabWidget* tabs(QWidget* parent, const char* name, QRect at, std::initializer_list<TPageName> pages);
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at);
 QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
 

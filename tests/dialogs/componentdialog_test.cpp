@@ -18,6 +18,7 @@
 #include "tests/common/gridfixture.h"
 #include "tests/common/windowdriver.h"
 #include "widgets/editnum.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum::testing {
 namespace {
@@ -29,26 +30,32 @@ struct CountingMainForm : RecordingMainForm {
   void redesignEmulatorFilters() override { ++emulators; }
 };
 
-// One bound field (code 1), the nickname and the response list.
+// The probe's own code: its one field.
+constexpr std::uint32_t PROBE_VALUE = 0x01;
+
+// One bound field, the nickname and the response list.
 class ProbeWindow : public TComponentDialog {
  public:
   ProbeWindow(TPassiveComponent* r, bool touchDuringBuild = false)
       : TComponentDialog(nullptr, 10, 20, r, "Probe"), r_(r) {
-    val = editNum(this, "val", "Value", {0, 0, 80, 22}, 1);
-    val->init("%2.3f", -1e30, 1e30, 1, 10, 0);
-    val->setRef(&r->current().val);
+    val = controls::field(this,
+                          {.name = "val", .hint = "Value", .format = "%2.3f", .min = -1e30, .max = 1e30,
+                           .smallStep = 1, .largeStep = 10, .value = &r->current().val, .code = PROBE_VALUE,
+                           .place = {.width = 80, .height = 22}},
+                          this);
     makeNickName(this, {0, 30, 120, 22});
     makeOptList(this, {0, 60, 120, 80});
     fillOptList();
     // Arrives while building: ignored.
-    if (touchDuringBuild) sendMessage(this, WM_VALUE_CHANGED, 1, 0);
+    if (touchDuringBuild) sendMessage(this, WM_VALUE_CHANGED, PROBE_VALUE, 0);
     finishBuild(true);
   }
   void onValueChanged(std::uint32_t code) override {
     codes.push_back(code);
     if (code != CHANGE_ALL) markModified();
-    if (code & 1) recompute();
-    if (code == 1) post(UPDATE_MASK_EDIT);
+    if (code & PROBE_VALUE) recompute();
+    // The first fill recomputes without a post.
+    if (code != CHANGE_ALL && (code & PROBE_VALUE)) post(UPDATE_MASK_EDIT);
   }
   void FormDeactivate() override { val->DoExit(); }
   void solve() { solveNow(); }

@@ -272,6 +272,32 @@ TEST_F(DriverEditTest, NumberFieldsShowTheirUnitsAndKeepTheirLimits) {
   EXPECT_EQ(w->vcHeatIncrement->text(), "40");
 }
 
+// Tab goes through the controls page by page, group by group, as they are laid out.
+TEST_F(DriverEditTest, TabGoesThroughThePagesInTheirOrder) {
+  TDriverEdit* w = openEditor();
+  ASSERT_NE(w, nullptr);
+  QStringList chain;
+  QWidget* x = w;
+  for (int i = 0; i < 500; ++i) {
+    x = x->nextInFocusChain();
+    if (x == w) break;
+    if ((x->focusPolicy() & Qt::TabFocus) && !x->objectName().isEmpty() && !x->objectName().startsWith("qt_") &&
+        !x->objectName().startsWith("Scroll"))
+      chain << x->objectName();
+  }
+  const QStringList expected = {
+      "driverList", "newPreset", "clonePreset", "deletePreset", "pages",
+      // "General"
+      "dText", "baffleListAdd", "baffle", "nDriverUnits", "ecSeries", "ecParallel", "invert", "vcHeatEnable",
+      "vcHeatIncrement", "vcHeatCoeff", "vcHeatKperW",
+      // "Driver parameters"
+      "nDriverNum", "dX", "dY", "dZ", "phiX", "phiY", "splAs1", "dataPages", "splFileName", "splBrowse", "scSPL",
+      "splSmooth", "delay", "offAxisModel", "dShape", "radius", "height", "offAxisFileName", "offAxisBrowse",
+      "enPhaseLag", "tFuncFileName", "tFuncBrowse", "tFuncOffset", "tFuncEnable", "impFileName", "impBrowse", "scImp",
+      "impAs1"};
+  EXPECT_EQ(chain, expected);
+}
+
 TEST_F(DriverEditTest, CodesMarkRecomputeAndPost) {
   TSpeaker& u = unit(0);
   u.impData->load(response("imp.zma", 6));
@@ -282,9 +308,9 @@ TEST_F(DriverEditTest, CodesMarkRecomputeAndPost) {
     bool modified, recomputed;
   };
   const Case cases[] = {
-      {TDriverEdit::CODE_UNIT, true, false},
-      {TDriverEdit::CODE_DATA, true, true},
-      {TDriverEdit::CODE_HEATING, true, false},
+      {CHANGE_DRIVER_UNIT, true, false},
+      {CHANGE_DRIVER_DATA, true, true},
+      {CHANGE_DRIVER_HEATING, true, false},
       {CHANGE_REFRESH, false, false},
   };
   for (const Case& c : cases) {

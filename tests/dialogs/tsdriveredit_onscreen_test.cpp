@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -72,13 +73,20 @@ TEST(TSDriverEditOnScreen, QesTypedInTheEditorMovesTheSoundPressure) {
   const double qes = woofer->current->value(row), wanted = std::round(qes * 180) / 100;
   popup->comp->setText(QString::number(wanted, 'f', 2));
   popup->comp->KeyDown(Qt::Key_Return, Qt::NoModifier);
-  letEventsRun();
+  auto moved = [&] {
+    double most = 0;
+    for (int i = 0; i < getNumPoints(); ++i)
+      most = std::max(most, std::fabs(p->hMag[std::size_t(i)] - before[std::size_t(i)]));
+    return most;
+  };
+  // The change takes two trips through the message loop; a loaded machine may
+  // need more than one round of events for them.
+  QElapsedTimer waited;
+  waited.start();
+  do letEventsRun(); while (moved() <= 0.5 && waited.elapsed() < 10000);
   EXPECT_NEAR(woofer->current->value(row), wanted, 1e-9);
   EXPECT_TRUE(woofer->current->modified);
-  double moved = 0;
-  for (int i = 0; i < getNumPoints(); ++i)
-    moved = std::max(moved, std::fabs(p->hMag[std::size_t(i)] - before[std::size_t(i)]));
-  EXPECT_GT(moved, 0.5) << "a higher Qes changes the woofer's response";
+  EXPECT_GT(moved(), 0.5) << "a higher Qes changes the woofer's response";
   shootEditorWindow(w, shots, "trevum_ts_driver_editor");
   shootEditorWindow(form.graph, shots, "trevum_ts_driver_qes_spl");
 

@@ -242,19 +242,19 @@ TEST_F(TSDriverEditTest, EachCodeRaisesTheFlagOfWhereItsValueIsSaved) {
     bool refreshed;
   };
   const Case cases[] = {
-      {TTSDriverEdit::GRID_CHANGE, false, true, true, {UPDATE_MASK_EDIT}, true},
-      {TTSDriverEdit::POPUP_CHANGE, true, false, true, {UPDATE_MASK_EDIT}, true},
-      {TTSDriverEdit::DUAL_VC, true, false, true, {UPDATE_MASK_EDIT}, true},
-      {TTSDriverEdit::OPTIMIZE, false, true, true, {UPDATE_MASK_EDIT}, true},
-      {TTSDriverEdit::SHOW_PARAM, false, true, false, {UPDATE_SCHEMATIC}, true},
-      {TTSDriverEdit::HEATING, true, false, true, {UPDATE_MASK_EDIT}, false},
-      {TTSDriverEdit::HF_DELAY, true, false, true, {UPDATE_TOTALS | UPDATE_GRAPHS | UPDATE_SCHEMATIC}, false},
-      {TTSDriverEdit::AUTO_COMPUTE, true, false, false, {}, false},
-      {TTSDriverEdit::OPT_NONLIN, true, false, true, {UPDATE_MASK_ALL}, false},
+      {CHANGE_TSDRIVER_GRID, false, true, true, {UPDATE_MASK_EDIT}, true},
+      {CHANGE_TSDRIVER_POPUP, true, false, true, {UPDATE_MASK_EDIT}, true},
+      {CHANGE_TSDRIVER_DUAL_VC, true, false, true, {UPDATE_MASK_EDIT}, true},
+      {CHANGE_TSDRIVER_OPTIMIZE, false, true, true, {UPDATE_MASK_EDIT}, true},
+      {CHANGE_TSDRIVER_SHOW_PARAM, false, true, false, {UPDATE_SCHEMATIC}, true},
+      {CHANGE_TSDRIVER_HEATING, true, false, true, {UPDATE_MASK_EDIT}, false},
+      {CHANGE_TSDRIVER_HF_DELAY, true, false, true, {UPDATE_TOTALS | UPDATE_GRAPHS | UPDATE_SCHEMATIC}, false},
+      {CHANGE_TSDRIVER_AUTO_COMPUTE, true, false, false, {}, false},
+      {CHANGE_TSDRIVER_OPT_NONLIN, true, false, true, {UPDATE_MASK_ALL}, false},
       {CHANGE_REFRESH, false, false, false, {}, true},
-      {TTSDriverEdit::FIXED_BOX, true, false, false, {}, true},
-      {TTSDriverEdit::TOLERANCE, true, false, false, {}, false},
-      {TTSDriverEdit::HEAT_SWITCH, false, true, true, {UPDATE_MASK_EDIT}, false},
+      {CHANGE_TSDRIVER_FIXED_BOX, true, false, false, {}, true},
+      {CHANGE_TSDRIVER_TOLERANCE, true, false, false, {}, false},
+      {CHANGE_TSDRIVER_HEAT_SWITCH, false, true, true, {UPDATE_MASK_EDIT}, false},
   };
   unit().autoCompute = false;
   int k = 0;
@@ -303,7 +303,7 @@ TEST_F(TSDriverEditTest, EveryUnitEditLeavesTheProjectAlone) {
          w->grid->setCurrent(S::QMS, 1);
          EXPECT_TRUE(w->grid->componentListKeyDown(TComponentBase::VK_RIGHT));
        }},
-      {"value popup", [&] { rig.send(w, TTSDriverEdit::POPUP_CHANGE); }},
+      {"value popup", [&] { rig.send(w, CHANGE_TSDRIVER_POPUP); }},
       {"Compute", [&] { w->computeMissingClick(); }},
       {"Bl(x) table",
        [&] {
@@ -339,7 +339,7 @@ TEST_F(TSDriverEditTest, ThePopupRowDrivesAutocompute) {
     w->grid->setCurrent(S::RE, 1);
     const double rms = unit().value(S::RMS);
     unit().param(S::QMS).val *= 1.5;
-    rig.send(w, TTSDriverEdit::POPUP_CHANGE);
+    rig.send(w, CHANGE_TSDRIVER_POPUP);
     EXPECT_EQ(unit().value(S::RMS) != rms, automatic);
     EXPECT_EQ(cell(S::QMS).toStdString(), paramValueText(unit().param(S::QMS)));
   }
