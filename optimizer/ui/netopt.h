@@ -204,6 +204,8 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   void setSteps();
   void rangeBounds(unsigned code);
   void setPointStepForRun();
+  // Simulates the current design and shows its error.
+  void showDesignError();
 
   TShell* shell_;
   bool filling_ = false;

@@ -73,6 +73,7 @@ void TNetOpt::startStopClick() {
   showRunText(startStop, true);
   timer.start();
   setPointStep(preset()->fast ? 5 : 1);
+  showDesignError();
   opt.directions.fill(false);
   shell_->setVariantButtons(true);
 }
