@@ -162,7 +162,7 @@ void position(QSlider* s, int value) {
 // ---- building ---------------------------------------------------------------
 
 TNetOpt::TNetOpt(QWidget* owner, TShell* shell)
-    : TOptimizerWindow(owner, Qt::Tool | Qt::WindowStaysOnTopHint), opt(shell), shell_(shell) {
+    : TOptimizerWindow(owner, Qt::Tool | Qt::WindowStaysOnTopHint), run(shell), shell_(shell) {
   setObjectName("NetOpt");
   setWindowTitle("Optimizer");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -644,7 +644,7 @@ void TNetOpt::updateFromProject(bool reloadPresets) {
     }
   }
   showFileNames();
-  undo->setEnabled(undoAvailable());
+  undo->setEnabled(run.undoAvailable());
 }
 
 void TNetOpt::showFileNames() {
