@@ -58,6 +58,10 @@ class TBehringerDCX2496Component : public TXOEQBlock {
 
   // The sections and bands onto the grids; the block's gain and delay stay.
   void snapToDevice();
+  bool snapAfterRun() override {
+    snapToDevice();
+    return true;
+  }
 
   std::unique_ptr<TBehringerDCX2496EQ> bands[BAND_COUNT];
   std::unique_ptr<TBehringerDCX2496XO> lp;

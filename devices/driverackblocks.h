@@ -30,6 +30,10 @@ class TDriveRackBlock : public TDspChannelBlock {
   // values are put on the grids.
   virtual void applyModel() = 0;
   virtual void snapToDevice() = 0;
+  bool snapAfterRun() override {
+    snapToDevice();
+    return true;
+  }
   // Block gain: ±20 dB in 0.5 dB steps; the probe moves it by ±x unsnapped.
   void snapGain();
   void stepGain(bool up, double x);

@@ -377,6 +377,9 @@ class TComponentBase {
   void extendRectWithText(TRect& r) const;
   // The optimizer window is visible and this component (and its group) is marked.
   bool isOptimizing() const;
+  // At the end of an optimizer run: a block whose values the run moved off
+  // its device's grids puts them back and answers true; other kinds false.
+  virtual bool snapAfterRun() { return false; }
 
   // Link-pair helpers for the linking kinds' collectLinks / renumberLinks.
   void collectLinkPair(TLinkPairs& links) const;

@@ -7,7 +7,9 @@
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "model/grammar.h"
 #include "platform/random.h"
+#include "platform/textfile.h"
 #include "plot/plotxy.h"
 
 namespace trevum {
@@ -73,6 +75,9 @@ TTolAnalysis::~TTolAnalysis() {
 void TTolAnalysis::takeFrequencyAxis() {
   const TGenSettings* s = mainForm ? mainForm->currentSettings() : nullptr;
   if (!s) return;
+  // The point count in use may have been left by another grid (a settings
+  // object made elsewhere sets it): the project's, as every computation of it takes.
+  if (s->currentRange) setNumPoints(s->currentRange->nPoint);
   nPoints = std::clamp(getNumPoints(), 0, MAX_POINTS);
   std::copy(s->freq, s->freq + nPoints, freqAxis.begin());
   for (std::size_t k = 0; k < 3; ++k)
@@ -89,6 +94,7 @@ void TTolAnalysis::start() {
   paramCount = 0;
   if (!p || !p->components) return;
 
+  takeFrequencyAxis();
   for (int i = 0; i < nPoints; ++i) {
     const double a = std::pow(10.0, 0.05 * p->hMag[std::size_t(i)]);
     splNominal[std::size_t(i)] = splMax[std::size_t(i)] = splMin[std::size_t(i)] = a;
@@ -105,6 +111,7 @@ void TTolAnalysis::start() {
   patterns_.clear();
   computedSeen_ = -1;
   project_ = p;
+  envelopesOf_ = p;
   projectPoints_ = nPoints;
 }
 
@@ -204,8 +211,17 @@ void TTolAnalysis::stop(bool recompute) {
 }
 
 void TTolAnalysis::projectEvent(TGenFilter* p, TMainFormBase::TProjectEvent event) {
-  if (!p || p != project_) return;
   using E = TMainFormBase::TProjectEvent;
+  if (p && p == envelopesOf_ && event == E::closing) {
+    // Its envelopes go with it, also those of an analysis that ended.
+    if (p == project_) stop(false);
+    envelopesOf_ = nullptr;
+    nPoints = 0;
+    for (std::size_t k = 0; k < 3; ++k) splCurve[k].nPoints = zCurve[k].nPoints = 0;
+    if (envelopesGone) envelopesGone();
+    return;
+  }
+  if (!p || p != project_) return;
   // A rebuild that leaves the parameters as collected (the project made
   // current again, a wire drawn) goes on.
   if (event == E::rebuilt && collectsTheSame(*p)) return;
@@ -233,6 +249,19 @@ void TTolAnalysis::updatePlotRanges() {
   splCurves.yMin = splCurves.yMax - s->spl.range;
   zCurves.yMin = s->impedance.minZ;
   zCurves.yMax = s->impedance.maxZ;
+}
+
+void TTolAnalysis::writeExport(TextFile& f, bool spl) const {
+  f.write("Trevum 6 tolerance analysis data\n");
+  f.write(spl ? " SPL data\n" : " Impedance data\n");
+  const int* r = FILE_RELEASE.v;
+  f.print(" release=%d %d %d %d\n", r[0], r[1], r[2], r[3]);
+  f.write("        Freq     Nominal         Min         Max\n");
+  const auto& nominal = spl ? splNominal : zNominal;
+  const auto& lo = spl ? splMin : zMin;
+  const auto& hi = spl ? splMax : zMax;
+  for (std::size_t i = 0; i < std::size_t(std::clamp(nPoints, 0, MAX_POINTS)); ++i)
+    f.print("%10.2f   %10.2f   %10.2f   %10.2f\n", freqAxis[i], nominal[i], lo[i], hi[i]);
 }
 
 }  // namespace trevum

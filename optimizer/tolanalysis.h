@@ -6,6 +6,7 @@
 // whole program; it remembers the project it analyses and lets go of it
 // (stopping the analysis) before any of that project's parts are gone.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -19,6 +20,7 @@ namespace trevum {
 class TComponentBase;
 class TGenFilter;
 class TPlotXY;
+class TextFile;
 
 class TTolAnalysis {
  public:
@@ -39,11 +41,12 @@ class TTolAnalysis {
   TTolAnalysis(const TTolAnalysis&) = delete;
   TTolAnalysis& operator=(const TTolAnalysis&) = delete;
 
-  // The current project's grid: nPoints, freqAxis and the curves' lengths.
+  // The current project's grid: the point count in use set from its range,
+  // nPoints, freqAxis and the curves' lengths.
   void takeFrequencyAxis();
-  // Prepares an analysis of the current project from its last computation;
-  // an analysis of another project is stopped first. The caller then sets
-  // the project's toleranceRun.
+  // Prepares an analysis of the current project, on its grid, from its last
+  // computation; an analysis of another project is stopped first. The caller
+  // then sets the project's toleranceRun.
   void start();
   // One run while the analysed project is current (none otherwise); true
   // once the runs are done, when the SPL arrays are in dB.
@@ -55,6 +58,10 @@ class TTolAnalysis {
   // the project again with nominal values. Forgets the project and its
   // records. Nothing without an analysis.
   void stop(bool recompute);
+
+  // The ".tol" text of the SPL or the impedance envelopes, as they are (the
+  // SPL in dB once an analysis ended or stopped).
+  void writeExport(TextFile& f, bool spl) const;
 
   // The project under analysis, null when idle.
   TGenFilter* project() const { return project_; }
@@ -78,6 +85,9 @@ class TTolAnalysis {
   std::array<TComponentBase*, MAX_PARAMS> paramOwners{};
   int paramCount = 0;
   TMainFormBase* mainForm;
+  // Told when the project whose envelopes the engine holds was closed and
+  // they were emptied (the window shows them no longer).
+  std::function<void()> envelopesGone;
 
  private:
   // Calls visit(index, side flag, owner) for each parameter a collection takes.
@@ -101,6 +111,8 @@ class TTolAnalysis {
   long computedSeen_ = -1;  // the project's computations after the engine's last run
 
   TGenFilter* project_ = nullptr;
+  // The project the envelopes were made of, while it is open.
+  TGenFilter* envelopesOf_ = nullptr;
   int projectPoints_ = 0;  // the analysed project's grid size
   bool splLinear_ = false;  // the SPL arrays still hold magnitudes
 };

@@ -27,6 +27,21 @@ QStringList nameFilters(const std::string& filter) {
 }
 }  // namespace
 
+std::string saveSuffix(const std::string& nameFilter, const std::string& defaultExt) {
+  // The patterns are the filter's last bracketed words: "Data (*.tol *.txt)".
+  const std::size_t open = nameFilter.rfind('(');
+  const std::size_t close = nameFilter.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return defaultExt;
+  const QStringList patterns =
+      QString::fromStdString(nameFilter.substr(open + 1, close - open - 1)).split(' ', Qt::SkipEmptyParts);
+  for (const QString& p : patterns) {
+    if (!p.startsWith("*.")) continue;
+    const QString ext = p.mid(2);
+    if (!ext.isEmpty() && !ext.contains('*') && !ext.contains('?') && !ext.contains('.')) return ext.toStdString();
+  }
+  return defaultExt;
+}
+
 namespace {
 bool staysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 }  // namespace
@@ -73,11 +88,18 @@ void installWidgetDialogs(QWidget* owner) {
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (const QStringList filters = nameFilters(c.filter); !filters.isEmpty()) dlg.setNameFilters(filters);
-    dlg.setDefaultSuffix(QString::fromStdString(c.defaultExt));
+    // A name typed without an extension takes the chosen filter's, as the
+    // save dialogs of the system the files come from do.
+    const QString fallback = QString::fromStdString(c.defaultExt);
+    auto follow = [&dlg, fallback](const QString& filter) {
+      dlg.setDefaultSuffix(QString::fromStdString(saveSuffix(filter.toStdString(), fallback.toStdString())));
+    };
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, follow);
     if (!c.initialDir.empty()) dlg.setDirectory(QString::fromStdString(c.initialDir));
     // A pattern is the filter's business, not a name to preselect.
     if (!c.fileName.empty() && c.fileName.find_first_of("*?") == std::string::npos)
       dlg.selectFile(QString::fromStdString(c.fileName));
+    follow(dlg.selectedNameFilter());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return dlg.selectedFiles().first().toStdString();
   });

@@ -1,6 +1,13 @@
 #pragma once
+#include <string>
+
 class QWidget;
 namespace trevum {
+// The extension a save dialog adds to a name typed without one: that of the
+// chosen filter ("Data (*.tol)": "tol"), or `defaultExt` where the filter
+// names no single one ("All files (*.*)").
+std::string saveSuffix(const std::string& nameFilter, const std::string& defaultExt);
+
 // Makes the print, colour and file dialogs show as real modal dialogs owned by `owner`.
 void installWidgetDialogs(QWidget* owner);
 

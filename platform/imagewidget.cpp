@@ -61,7 +61,10 @@ TImageCanvas& TImageWidget::canvas() {
   return *canvas_;
 }
 
-void TImageWidget::resizeEvent(QResizeEvent*) { canvas(); }
+void TImageWidget::resizeEvent(QResizeEvent*) {
+  canvas();
+  if (onResize) onResize();
+}
 
 void TImageWidget::mouseMoveEvent(QMouseEvent* e) {
   if (onMouseMove) onMouseMove(shiftState(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));

@@ -36,6 +36,8 @@ class TImageWidget : public QWidget {
   std::function<void(int button, int shift, int x, int y)> onMouseDown;
   std::function<void(int button, int shift, int x, int y)> onMouseUp;
   std::function<void()> onDblClick;
+  // After the widget changed size: the canvas is new and white, to be drawn again.
+  std::function<void()> onResize;
 
   // The shift state of a Qt mouse event in the bits above.
   static int shiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);

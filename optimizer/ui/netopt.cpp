@@ -162,7 +162,7 @@ void position(QSlider* s, int value) {
 // ---- building ---------------------------------------------------------------
 
 TNetOpt::TNetOpt(QWidget* owner, TShell* shell)
-    : TOptimizerWindow(owner, Qt::Tool | Qt::WindowStaysOnTopHint), opt(shell), shell_(shell) {
+    : TOptimizerWindow(owner, Qt::Tool | Qt::WindowStaysOnTopHint), run(shell), shell_(shell) {
   setObjectName("NetOpt");
   setWindowTitle("Optimizer");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -562,6 +562,12 @@ void TNetOpt::buildForm() {
   connect(undo, &QPushButton::clicked, this, [this] { undoClick(); });
   Image->onMouseDown = [this](int b, int s, int x, int y) { ImageMouseDown(b, s, x, y); };
   Image->onMouseMove = [this](int s, int x, int y) { ImageMouseMove(s, x, y); };
+  // The parts list shown or hidden resizes the plot: its curves are drawn again.
+  Image->onResize = [this] {
+    if (!plot) return;
+    plot->drawToImage(Image->canvas());
+    Image->refresh();
+  };
 }
 
 void TNetOpt::bindControls() {
@@ -638,7 +644,7 @@ void TNetOpt::updateFromProject(bool reloadPresets) {
     }
   }
   showFileNames();
-  undo->setEnabled(undoAvailable());
+  undo->setEnabled(run.undoAvailable());
 }
 
 void TNetOpt::showFileNames() {
@@ -886,6 +892,13 @@ void TNetOpt::valueChanged(unsigned code) {
 
 void TNetOpt::setPointStepForRun() { setPointStep(running == 1 && preset()->fast ? 5 : 1); }
 
+void TNetOpt::showDesignError() {
+  engine().simulate(0);
+  // The design's own error, also before the first step (a step then shows its best trial).
+  opt.error = cformat("%f", engine().errorValue());
+  error->setText(QString::fromStdString(opt.error));
+}
+
 void TNetOpt::refresh() {
   TNetOptSettings* o = preset();
   TGenFilter* p = shell_ ? shell_->currentProject : nullptr;
@@ -894,8 +907,7 @@ void TNetOpt::refresh() {
   setPointStepForRun();
   for (int i = TNetOptEngine::FIRST_RADIATOR_SLOT; i < TCurves::MAX_CURVES; ++i) levelSet.curves[std::size_t(i)] = nullptr;
   impedanceSet.clear();
-  engine().simulate(0);
-  engine().errorValue();
+  showDesignError();
   level->setValue();
 
   const TGenSettings& s = *p->settings;

@@ -12,7 +12,7 @@
 
 #include "model/curve.h"
 #include "model/mainformbase.h"
-#include "optimizer/netoptstep.h"
+#include "optimizer/netoptrun.h"
 #include "optimizer/ui/plotxyopt.h"
 #include "platform/messages.h"
 #include "widgets/optimizerwindow.h"
@@ -72,7 +72,7 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   void step();
   std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
   // The project the undo copy was taken from, while it is open; null otherwise.
-  TGenFilter* undoProject() const { return undoProject_; }
+  TGenFilter* undoProject() const { return run.undoProject(); }
 
   // ---- handlers ----
   void presetListChange(int index);
@@ -102,8 +102,9 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   void ImageMouseDown(int button, int shift, int x, int y);
   void ImageMouseMove(int shift, int x, int y);
 
-  // The step: the passes, the project's simulation and the target arrays.
-  TNetOptStep opt;
+  // The run, and its step: the passes, the project's simulation and the target arrays.
+  TNetOptRun run;
+  TNetOptStep& opt = run.opt;
   TNetOptEngine& engine() { return opt.engine; }
   std::array<double, MAX_POINTS> minZLine{};
   int selectedXoPoint = 0;
@@ -172,12 +173,6 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  struct TUnitCopy {
-    std::string text;
-    std::string fileName;
-    bool modified = false;
-    bool loaded = false;
-  };
   // The window the project watcher reports to (one optimizer window at a time).
   static TNetOpt* watching;
   void unhook();
@@ -185,14 +180,6 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   void bindControls();
   void showStartStop();
   void stop();
-  // The run's project is gone or no longer current.
-  bool runProjectLost() const;
-  // Undo may run: idle, after a Stop outside edit mode, on the project its copy came from.
-  bool undoAvailable() const;
-  // Snaps the optimised device blocks of the run's project onto their grids.
-  void snapDevices();
-  void saveUndoCopy(TGenFilter* p);
-  void restoreUnits(TGenFilter* p);
   void projectEvent(TGenFilter* p, TMainFormBase::TProjectEvent e);
   void fillXoPointList();
   void fillPresetList();
@@ -204,17 +191,11 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   void setSteps();
   void rangeBounds(unsigned code);
   void setPointStepForRun();
+  // Simulates the current design and shows its error.
+  void showDesignError();
 
   TShell* shell_;
   bool filling_ = false;
-  // The undo copy: the project's block, and per Thiele/Small driver (in list
-  // order) every unit's text, file name and flags.
-  std::string undoCopy_;
-  std::vector<std::vector<TUnitCopy>> unitCopies_;
-  TGenFilter* undoProject_ = nullptr;
-  // The last Stop left an undo (it was not made in edit mode).
-  bool undoReady_ = false;
-  TGenFilter* runProject_ = nullptr;
 };
 
 }  // namespace trevum

@@ -37,7 +37,11 @@ TTolAnalysisD::TTolAnalysisD(QWidget* owner, TShell* mf)
     : TToleranceWindow(owner, Qt::Tool), mainForm(mf), engine_(mf->tolAnalysis) {
   buildForm();
   if (QWidget* main = mainForm->mainWindow()) move(main->pos() + QPoint(100, 100));
-  takeFrequencyAxis();
+  engine_->takeFrequencyAxis();
+  engine_->envelopesGone = [this] {
+    nIter->clear();
+    redraw();
+  };
   redraw();
 }
 
@@ -45,6 +49,7 @@ TTolAnalysisD::~TTolAnalysisD() {
   Timer1->stop();
   // Nothing steps an analysis once the window is gone; the projects may be
   // on their way out, so nothing is computed.
+  engine_->envelopesGone = nullptr;
   if (engine_->project()) engine_->stop(false);
   mainForm->toolWindowClosed(this);
 }
@@ -162,15 +167,6 @@ void TTolAnalysisD::showRunState() {
   mainForm->enableGenSettings(!running);
 }
 
-void TTolAnalysisD::takeFrequencyAxis() {
-  // The point count in use may have been left by another grid (a settings
-  // object made elsewhere sets it): the current project's, as every
-  // computation of it takes.
-  if (const TGenSettings* s = mainForm->currentSettings(); s && s->currentRange)
-    setNumPoints(s->currentRange->nPoint);
-  engine_->takeFrequencyAxis();
-}
-
 void TTolAnalysisD::ended() {
   Timer1->stop();
   showRunState();
@@ -184,7 +180,7 @@ void TTolAnalysisD::IterateBtnClick() {
   TGenFilter* p = mainForm->currentProject;
   if (!p) return;
   if (!p->toleranceRun) {
-    takeFrequencyAxis();
+    engine_->takeFrequencyAxis();
     mainForm->enableGenSettings(false);
     engine_->start();
     if (engine_->project() != p) {
@@ -234,6 +230,8 @@ void TTolAnalysisD::iterateOnce() {
   inStep_ = false;
   if (!engine_->project()) return ended();
   nIter->setText(QString::fromStdString(cformat("%d (%d)", engine_->runCounter, engine_->runCount)));
+  // Painted now: the next step may follow before the event loop paints.
+  nIter->repaint();
   if (!done) return;
   engine_->stop(true);
   ended();
@@ -289,19 +287,6 @@ void TTolAnalysisD::menuPrintClick() {
   printPlotBitmap(*setup, activeBitmap(PLOT_WORLD_WIDTH, PLOT_WORLD_HEIGHT), 0.7);
 }
 
-void TTolAnalysisD::writeExport(TextFile& f, const TTolAnalysis& e, bool spl) {
-  f.write("Trevum 6 tolerance analysis data\n");
-  f.write(spl ? " SPL data\n" : " Impedance data\n");
-  const int* r = FILE_RELEASE.v;
-  f.print(" release=%d %d %d %d\n", r[0], r[1], r[2], r[3]);
-  f.write("        Freq     Nominal         Min         Max\n");
-  const auto& nominal = spl ? e.splNominal : e.zNominal;
-  const auto& lo = spl ? e.splMin : e.zMin;
-  const auto& hi = spl ? e.splMax : e.zMax;
-  for (std::size_t i = 0; i < std::size_t(std::clamp(e.nPoints, 0, MAX_POINTS)); ++i)
-    f.print("%10.2f   %10.2f   %10.2f   %10.2f\n", e.freqAxis[i], nominal[i], lo[i], hi[i]);
-}
-
 void TTolAnalysisD::Export1Click() {
   FileDialogCall call;
   call.kind = FileDialogCall::Save;
@@ -309,7 +294,7 @@ void TTolAnalysisD::Export1Click() {
   call.filter = "Trevum 6.0 tolerance analysis data (*.tol)|*.tol|All files (*.*)|*.*";
   const std::optional<std::string> path = chooseFile(call);
   if (!path || path->empty()) return;
-  writeExportFile(*path, [&](TextFile& f) { writeExport(f, *engine_, splInView()); });
+  writeExportFile(*path, [&](TextFile& f) { engine_->writeExport(f, splInView()); });
 }
 
 // ---- the window ---------------------------------------------------------------------

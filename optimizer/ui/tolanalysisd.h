@@ -40,9 +40,6 @@ class TTolAnalysisD : public TToleranceWindow {
   // The time one step may take; 0: one run a step.
   double tickBudgetMs = 4;
 
-  // The ".tol" text of the SPL or the impedance envelopes.
-  static void writeExport(TextFile& f, const TTolAnalysis& engine, bool spl);
-
   TShell* mainForm;
 
   // ---- controls ----
@@ -85,8 +82,6 @@ class TTolAnalysisD : public TToleranceWindow {
   TImageWidget* imageInView();
   // The button, and the general-settings window, as the current project's flag says.
   void showRunState();
-  // The engine's copy of the current project's grid.
-  void takeFrequencyAxis();
   // After the last run or a stop: nominal values again, curves drawn.
   void ended();
 

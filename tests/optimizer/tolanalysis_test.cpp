@@ -13,6 +13,7 @@
 #include "model/passive.h"
 #include "optimizer/tolanalysis.h"
 #include "platform/random.h"
+#include "platform/textfile.h"
 #include "plot/plotxy.h"
 #include "tests/acoustics/tsfixture.h"
 #include "tests/common/computationfixture.h"
@@ -457,6 +458,48 @@ TEST(TolAnalysis, CurvesAndPlotRanges) {
 
 // ---- the analysed project's life ----------------------------------------------
 
+// A start takes the project's own grid, whatever point count another grid
+// left in use, and the export writes the envelopes in the ".tol" layout.
+TEST(TolAnalysis, TakesItsProjectsGridAndExportsTheEnvelopes) {
+  Analysis a;
+  a.chain(2);
+  a.c.build();
+  a.p().editMode = false;
+  a.p().computeAll();
+  setNumPoints(7);
+  a.e.start();
+  EXPECT_EQ(a.e.nPoints, 40);
+  EXPECT_EQ(getNumPoints(), 40);
+  a.e.stop(false);
+
+  a.e.nPoints = 2;
+  a.e.freqAxis[0] = 20;
+  a.e.freqAxis[1] = 20000;
+  a.e.splNominal[0] = 85.125, a.e.splMin[0] = -3.5, a.e.splMax[0] = 1234567.891;
+  a.e.splNominal[1] = 0, a.e.splMin[1] = -0.004, a.e.splMax[1] = 99.999;
+  a.e.zNominal[0] = 8, a.e.zMin[0] = 7.2, a.e.zMax[0] = 8.8;
+  a.e.zNominal[1] = 3.33333, a.e.zMin[1] = 3.005, a.e.zMax[1] = 3.7;
+  auto text = [&](bool spl) {
+    auto f = TextFile::memoryWriter();
+    a.e.writeExport(*f, spl);
+    return f->contents();
+  };
+  EXPECT_EQ(text(true),
+            "Trevum 6 tolerance analysis data\r\n"
+            " SPL data\r\n"
+            " release=6 34 0 20080813\r\n"
+            "        Freq     Nominal         Min         Max\r\n"
+            "     20.00        85.12        -3.50   1234567.89\r\n"
+            "  20000.00         0.00        -0.00       100.00\r\n");
+  EXPECT_EQ(text(false),
+            "Trevum 6 tolerance analysis data\r\n"
+            " Impedance data\r\n"
+            " release=6 34 0 20080813\r\n"
+            "        Freq     Nominal         Min         Max\r\n"
+            "     20.00         8.00         7.20         8.80\r\n"
+            "  20000.00         3.33         3.00         3.70\r\n");
+}
+
 TEST(TolAnalysis, DeletingAComponentStopsTheAnalysis) {
   Analysis a;
   std::vector<TPassiveComponent*> rs = a.chain(10);
@@ -496,15 +539,29 @@ TEST(TolAnalysis, ARebuildChangingTheTolerancesStopsTheAnalysisAndRecomputes) {
   }
 }
 
-TEST(TolAnalysis, ClosingTheProjectStopsTheAnalysis) {
-  Analysis a;
-  a.chain(10);
-  a.begin();
-  a.e.iterate();
-  a.c.tp.mf.currentProject = nullptr;
-  a.c.tp.p.reset();
-  EXPECT_EQ(a.e.project(), nullptr);
-  EXPECT_FALSE(a.e.iterate());
+// Closing the project stops its analysis and empties its envelopes, also
+// those of an analysis that had ended; the window is told.
+TEST(TolAnalysis, ClosingTheProjectStopsTheAnalysisAndDropsItsEnvelopes) {
+  for (bool ended : {false, true}) {
+    SCOPED_TRACE(ended);
+    Analysis a;
+    a.chain(ended ? 2 : 10);
+    a.begin();
+    if (ended)
+      a.runAll();
+    else
+      a.e.iterate();
+    int told = 0;
+    a.e.envelopesGone = [&told] { ++told; };
+    a.c.tp.mf.currentProject = nullptr;
+    a.c.tp.p.reset();
+    EXPECT_EQ(a.e.project(), nullptr);
+    EXPECT_FALSE(a.e.iterate());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(a.e.nPoints, 0);
+    for (bool spl : {true, false})
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(a.e.curve(spl, k).nPoints, 0);
+  }
 }
 
 TEST(TolAnalysis, AnotherProjectPausesAndThenStopsTheFirst) {

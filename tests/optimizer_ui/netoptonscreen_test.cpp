@@ -1,7 +1,8 @@
 // The optimizer window on a real X display (the xvfb job runs this with the
 // xcb platform; offscreen runs skip it): an RC low-pass started at twice its
 // corner capacitance runs on the window's own timer towards a 1 kHz
-// first-order target, is stopped, and lands within 3 %; screenshots are kept.
+// first-order target, is stopped, and lands within 3 %; the parts list shown
+// and hidden leaves the plot drawn; screenshots are kept.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 
 #include "model/componentarray.h"
 #include "model/passive.h"
+#include "platform/imagewidget.h"
 #include "platform/random.h"
 #include "tests/optimizer_ui/netoptfixture.h"
 
@@ -66,6 +68,19 @@ TEST_F(OptimizerOnScreen, AnRcLowPassIsOptimisedThroughTheWindow) {
   QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
   EXPECT_TRUE(w->grab().toImage().save(shots + "/trevum_optimizer.png"));
   EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/trevum_optimizer_screen.png"));
+
+  // The parts list shown, then hidden again: the plot keeps its curves.
+  for (const char* shot : {"/trevum_optimizer_parts_shown.png", "/trevum_optimizer_parts_hidden.png"}) {
+    w->expBtn->click();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    const QImage picture = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(picture.save(shots + shot));
+    const QRect plot(w->Image->mapTo(w, QPoint(0, 0)), w->Image->size());
+    int inked = 0;
+    for (int y = plot.top(); y <= plot.bottom(); y += 2)
+      for (int x = plot.left(); x <= plot.right(); x += 2) inked += picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, 200) << shot;
+  }
 }
 
 }  // namespace

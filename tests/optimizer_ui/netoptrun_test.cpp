@@ -1,6 +1,8 @@
 // The optimizer window's run: Start, the ticks and their steps, Stop with its
 // snapping and the variant buttons, Undo, closing; and the faults a run must
 // not cause (another project, edit mode, a tolerance analysis).
+#include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -8,6 +10,7 @@
 #include "devices/dcx2496.h"
 #include "model/componentarray.h"
 #include "model/passive.h"
+#include "platform/imagewidget.h"
 #include "platform/random.h"
 #include "tests/optimizer_ui/netoptfixture.h"
 
@@ -128,6 +131,44 @@ TEST_F(OptimizerRun, StartTicksAndStop) {
   QCoreApplication::sendPostedEvents(w);
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(cap->current().val, stopped);
+}
+
+// The error of the design as it stands shows when the window shows it and at
+// Start, before any step: the start error, not only the plateau of a run.
+TEST_F(OptimizerRun, TheDesignsErrorShowsBeforeTheFirstStep) {
+  const std::string shown = w->error->text().toStdString();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(std::stod(shown), w->engine().errorValue(), 1e-6);
+  // Another capacitor: the error field follows at Start.
+  cap->current().val *= 4;
+  cap->compute(project->settings->jOmega);
+  w->startStop->click();
+  ASSERT_EQ(w->running, 1);
+  const std::string atStart = w->error->text().toStdString();
+  EXPECT_NE(atStart, shown);
+  EXPECT_NEAR(std::stod(atStart), w->engine().errorValue(), 1e-6);
+  w->startStop->click();
+}
+
+// Showing and hiding the parts list resizes the plot, which keeps its curves.
+TEST_F(OptimizerRun, ThePlotKeepsItsCurvesWhenThePartsListIsShownOrHidden) {
+  auto inked = [this] {
+    const QImage& image = w->Image->canvas().image();
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+      for (int x = 0; x < image.width(); x += 2) n += image.pixel(x, y) != qRgb(255, 255, 255);
+    return n;
+  };
+  w->refresh();
+  const int drawn = inked();
+  ASSERT_GT(drawn, 100);
+  for (int k = 0; k < 2; ++k) {
+    const QSize before = w->Image->size();
+    w->expBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_NE(w->Image->size(), before) << k;
+    EXPECT_GT(inked(), drawn / 2) << k;
+  }
 }
 
 TEST_F(OptimizerRun, StopSnapsTheOptimisedDeviceBlocks) {

@@ -1,10 +1,13 @@
 // The tolerance window on a real X display (the xvfb job runs this with the
 // xcb platform; offscreen runs skip it): an analysis of a two-way speaker run
-// from the button to its end, both tabs photographed beside the executable.
+// from the button to its end, its counter on the screen while it runs, both
+// tabs photographed beside the executable.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTabWidget>
+#include <QLineEdit>
+#include <QScreen>
 #include <QWindow>
 
 #include "tests/optimizer_ui/tolanalysisd_fixture.h"
@@ -37,12 +40,23 @@ TEST_F(ToleranceOnScreen, AnalysisRunsToItsEndAndBothTabsArePhotographed) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(w->windowHandle() && w->windowHandle()->isExposed());
 
-  tolerate(6);
+  // Ten tolerances, 512 runs: the counter is on the screen while they go.
+  tolerate(10);
   w->IterateBtn->click();
+  for (int k = 0; k < 3; ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(project().toleranceRun);
+  EXPECT_TRUE(w->nIter->text().endsWith(" (512)")) << w->nIter->text().toStdString();
+  const QImage running = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  running.save(QCoreApplication::applicationDirPath() + "/trevum_tolerance_running.png");
+  const QRect counter(w->nIter->mapTo(w, QPoint(0, 0)), w->nIter->size());
+  int ink = 0;
+  for (int y = counter.top(); y <= counter.bottom(); ++y)
+    for (int x = counter.left(); x <= counter.right(); ++x) ink += qGray(running.pixel(x, y)) < 100;
+  EXPECT_GT(ink, 20);
   clock.restart();
   while (project().toleranceRun && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_FALSE(project().toleranceRun);
-  EXPECT_EQ(engine().runCounter, 64);
+  EXPECT_EQ(engine().runCounter, 512);
 
   const QString shots = QCoreApplication::applicationDirPath();
   const struct {
