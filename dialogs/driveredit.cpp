@@ -163,17 +163,17 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
   dText = new QPlainTextEdit(general);
   dText->setObjectName("dText");
   dText->setGeometry(6, 24, 444, 90);
-  QGroupBox* diffraction = boxside::group(general, "diffractionGroup", "Diffraction", {6, 122, 210, 84});
-  baffleListAdd = boxside::list(diffraction, "baffleListAdd", "Add or subtract diffraction response",
-                                {"N/A", "Add", "Sub"}, {8, 20, 80, 24});
+  QGroupBox* diffraction = controls::groupBox(general, "diffractionGroup", "Diffraction", {6, 122, 210, 84});
+  baffleListAdd = controls::comboBox(diffraction, "baffleListAdd", "Add or subtract diffraction response",
+                                     {"N/A", "Add", "Sub"}, {8, 20, 80, 24});
   label(diffraction, "Baffle", {8, 54, 44, 16});
-  baffle = boxside::list(diffraction, "baffle", "Baffle of the diffraction", {}, {56, 50, 146, 24});
-  nDriverUnits = boxside::list(general, "nDriverUnits", "Number of driver units", {"1 driver unit", "2 driver units"},
-                               {228, 128, 140, 24});
+  baffle = controls::comboBox(diffraction, "baffle", "Baffle of the diffraction", {}, {56, 50, 146, 24});
+  nDriverUnits = controls::comboBox(general, "nDriverUnits", "Number of driver units",
+                                    {"1 driver unit", "2 driver units"}, {228, 128, 140, 24});
   ecSeries = radio(general, "ecSeries", "Series", {228, 156, 100, 20});
   ecParallel = radio(general, "ecParallel", "Parallel", {228, 178, 100, 20});
   invert = checkBox(general, "invert", "invert", {228, 204, 100, 20}, CODE_UNIT);
-  QGroupBox* heating = boxside::group(general, "heatingGroup", "Voice coil heating", {6, 232, 444, 120});
+  QGroupBox* heating = controls::groupBox(general, "heatingGroup", "Voice coil heating", {6, 232, 444, 120});
   vcHeatEnable = checkBox(heating, "vcHeatEnable", "Enable", {8, 20, 100, 20}, CODE_HEATING);
   const char* heatLabels[] = {"Temp. increment", "Temp. coeff", "Heat coeff"};
   const char* heatUnits[] = {"K", "%/K", "K/W"};
@@ -186,8 +186,8 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
   }
 
   // ---- "Driver parameters" ----
-  nDriverNum = boxside::list(params, "nDriverNum", "Settings for unit number...", {}, {6, 6, 90, 24});
-  QGroupBox* location = boxside::group(params, "locationGroup", "Rel. location", {6, 34, 150, 100});
+  nDriverNum = controls::comboBox(params, "nDriverNum", "Settings for unit number...", {}, {6, 6, 90, 24});
+  QGroupBox* location = controls::groupBox(params, "locationGroup", "Rel. location", {6, 34, 150, 100});
   TEditNum** locationFields[] = {&dX, &dY, &dZ};
   for (int i = 0; i < 3; ++i) {
     const int y = 18 + 26 * i;
@@ -195,7 +195,7 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
     *locationFields[i] = editNum(location, LOCATION[i], {34, y, 64, 22});
     label(location, "mm", {104, y + 3, 30, 16});
   }
-  QGroupBox* orientation = boxside::group(params, "orientationGroup", "Orientation", {162, 34, 150, 74});
+  QGroupBox* orientation = controls::groupBox(params, "orientationGroup", "Orientation", {162, 34, 150, 74});
   TEditNum** turnFields[] = {&phiX, &phiY};
   const char* turnLabels[] = {"X", "Y"};
   for (int i = 0; i < 2; ++i) {
@@ -205,7 +205,7 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
     label(orientation, "deg", {100, y + 3, 30, 16});
   }
 
-  splGroup = boxside::group(params, "splGroup", "SPL data", {6, 138, 444, 254});
+  splGroup = controls::groupBox(params, "splGroup", "SPL data", {6, 138, 444, 254});
   splAs1 = checkBox(splGroup, "splAs1", "As drv 1", {8, 18, 100, 20}, CODE_DATA);
   dataPages = new QTabWidget(splGroup);
   dataPages->setObjectName("dataPages");
@@ -224,9 +224,9 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
   scSPL->init20Log10("%2.1f", -200, 200, 0.1, 2);
   label(imported, "dB", {118, 34, 20, 16});
   smoothLabel = label(imported, "Smooth", {150, 34, 50, 16}, "smoothLabel");
-  splSmooth = boxside::list(imported, "splSmooth", "Smoothing of the SPL data",
-                            {"None", "1/24th octave", "1/12th octave", "1/6th octave", "1/3rd octave"},
-                            {204, 30, 120, 24});
+  splSmooth = controls::comboBox(imported, "splSmooth", "Smoothing of the SPL data",
+                                 {"None", "1/24th octave", "1/12th octave", "1/6th octave", "1/3rd octave"},
+                                 {204, 30, 120, 24});
   label(imported, "Delay", {4, 60, 50, 16});
   delay = editNum(imported, DELAY, {58, 57, 56, 22});
   label(imported, "us", {118, 60, 20, 16});
@@ -234,10 +234,10 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
   QPalette green = extOffAxis->palette();
   green.setColor(QPalette::WindowText, Qt::darkGreen);
   extOffAxis->setPalette(green);
-  offAxisGroup = boxside::group(imported, "offAxisGroup", "Off axis simulation", {4, 84, 418, 92});
-  offAxisModel = boxside::list(offAxisGroup, "offAxisModel", "Off axis model", {"Piston", "Imp. txt", "Imp. Praxis"},
-                               {6, 18, 100, 24});
-  dShape = boxside::list(offAxisGroup, "dShape", "Piston shape", {"Circular", "Rectangular"}, {112, 18, 104, 24});
+  offAxisGroup = controls::groupBox(imported, "offAxisGroup", "Off axis simulation", {4, 84, 418, 92});
+  offAxisModel = controls::comboBox(offAxisGroup, "offAxisModel", "Off axis model",
+                                    {"Piston", "Imp. txt", "Imp. Praxis"}, {6, 18, 100, 24});
+  dShape = controls::comboBox(offAxisGroup, "dShape", "Piston shape", {"Circular", "Rectangular"}, {112, 18, 104, 24});
   radiusLabel = label(offAxisGroup, "Radius", {224, 22, 50, 16}, "radiusLabel");
   radius = editNum(offAxisGroup, RADIUS, {276, 18, 56, 22});
   label(offAxisGroup, "mm", {336, 22, 30, 16});
@@ -261,7 +261,7 @@ TDriverEdit::TDriverEdit(QWidget* owner, int top, int left, TDriverComponent* c)
   label(tFuncPanel, "dB", {118, 6, 20, 16});
   tFuncEnable = checkBox(tFuncPanel, "tFuncEnable", "Enable", {150, 4, 100, 20}, CODE_UNIT);
 
-  impGroup = boxside::group(params, "impGroup", "Impedance data", {6, 396, 444, 80});
+  impGroup = controls::groupBox(params, "impGroup", "Impedance data", {6, 396, 444, 80});
   impFileName = fileName(impGroup, "impFileName", {8, 20, 330, 22});
   impBrowse = button(impGroup, "impBrowse", "Browse", "Browse for impedance data", {344, 19, 76, 24});
   label(impGroup, "Scaling", {8, 52, 50, 16});

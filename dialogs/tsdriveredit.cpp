@@ -17,7 +17,6 @@
 #include "acoustics/tsdriver.h"
 #include "acoustics/tsspeaker.h"
 #include "dialogs/blcmsedit.h"
-#include "dialogs/boxsidecontrols.h"
 #include "dialogs/core/computemissing.h"
 #include "dialogs/core/pagefile.h"
 #include "dialogs/paramgrid.h"
@@ -30,6 +29,7 @@
 #include "platform/numtext.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -129,14 +129,14 @@ void TTSDriverEdit::buildMenu() {
 
 void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
   redNote(page);
-  boxside::label(page, "# units", 4, 28);
-  nUnits = boxside::list(page, "nUnits", "Number of identical units", {"1", "2", "3", "4"}, {80, 24, 60, 21});
-  boxside::label(page, "Config", 4, 54);
-  config = boxside::list(page, "config", "Electrical connection of the units", {}, {80, 50, 100, 21});
+  controls::label(page, "# units", 4, 28);
+  nUnits = controls::comboBox(page, "nUnits", "Number of identical units", {"1", "2", "3", "4"}, {80, 24, 60, 21});
+  controls::label(page, "Config", 4, 54);
+  config = controls::comboBox(page, "config", "Electrical connection of the units", {}, {80, 50, 100, 21});
   optM = checkBox(page, "optM", "Optimize", {4, 78, 100, 20}, OPTIMIZE);
   TComponentDialog::makeOptList(page, {4, 100, 200, 96}, true);
 
-  QGroupBox* ind = boxside::group(page, "indSimGroup", "Inductance simulation", {4, 202, 220, 86});
+  QGroupBox* ind = controls::groupBox(page, "indSimGroup", "Inductance simulation", {4, 202, 220, 86});
   indSim = new QButtonGroup(this);
   const char* items[] = {"Off", "Load impedance only", "SPL and load impedance"};
   for (int i = 0; i < 3; ++i) {
@@ -147,9 +147,9 @@ void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
   }
   connect(indSim, &QButtonGroup::idClicked, this, [this](int i) { indSimClick(i); });
 
-  QGroupBox* tol = boxside::group(page, "toleranceGroup", "Tolerance analysis", {4, 294, 320, 130});
-  boxside::label(tol, "+%", 90, 18);
-  boxside::label(tol, "-%", 160, 18);
+  QGroupBox* tol = controls::groupBox(page, "toleranceGroup", "Tolerance analysis", {4, 294, 320, 130});
+  controls::label(tol, "+%", 90, 18);
+  controls::label(tol, "-%", 160, 18);
   for (std::size_t k = 0; k < TOLERANCE_PARAMS.size(); ++k) {
     const int y = 36 + 22 * int(k);
     const QString name = TOLERANCE_NAMES[k];
@@ -168,18 +168,19 @@ void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
 
 void TTSDriverEdit::buildParametersPage(QWidget* page) {
   redNote(page);
-  boxside::label(page, "Manufacturer", 4, 26);
+  controls::label(page, "Manufacturer", 4, 26);
   manufacturer = new QLineEdit(page);
   manufacturer->setObjectName("manufacturer");
   manufacturer->setGeometry(90, 22, 236, 21);
-  boxside::label(page, "Model", 4, 50);
+  controls::label(page, "Model", 4, 50);
   model = new QLineEdit(page);
   model->setObjectName("model");
   model->setGeometry(90, 46, 236, 21);
-  boxside::label(page, "Filename", 4, 74);
-  driverList = boxside::list(page, "driverList", nullptr, {}, {90, 70, 236, 21});
-  boxside::label(page, "Creep model", 4, 98);
-  creepModel = boxside::list(page, "creepModel", nullptr, {"Off", "Default", "LOG", "3PC", "4PC"}, {90, 94, 100, 21});
+  controls::label(page, "Filename", 4, 74);
+  driverList = controls::comboBox(page, "driverList", nullptr, {}, {90, 70, 236, 21});
+  controls::label(page, "Creep model", 4, 98);
+  creepModel =
+      controls::comboBox(page, "creepModel", nullptr, {"Off", "Default", "LOG", "3PC", "4PC"}, {90, 94, 100, 21});
   connect(manufacturer, &QLineEdit::textEdited, this, [this] { manufacturerChange(); });
   connect(model, &QLineEdit::textEdited, this, [this] { modelChange(); });
   connect(driverList, &QComboBox::activated, this, [this](int) { driverListChange(); });
@@ -238,19 +239,19 @@ void TTSDriverEdit::buildInnerPages() {
   modifiedLabel->setGeometry(4, gridTop + ROWS * TParamGrid::ROW_HEIGHT + 8, 80, 18);
 
   // "Nonlinear model"
-  QGroupBox* heat = boxside::group(nonLinPage, "vcHeatGroup", "Voice coil heating", {4, 4, 316, 118});
+  QGroupBox* heat = controls::groupBox(nonLinPage, "vcHeatGroup", "Voice coil heating", {4, 4, 316, 118});
   vcHeatEnable = checkBox(heat, "vcHeatEnable", "Enable", {8, 18, 100, 20}, HEAT_SWITCH);
   connect(vcHeatEnable, &QAbstractButton::clicked, this, [this] { vcHeatEnableClick(); });
-  boxside::label(heat, "Temp. increment", 8, 46);
+  controls::label(heat, "Temp. increment", 8, 46);
   vcHeatIncrement = editNum(heat, HEAT_INCREMENT, {120, 42, 70, 20});
-  boxside::label(heat, "K", 196, 46);
-  boxside::label(heat, "Temp. coeff", 8, 70);
+  controls::label(heat, "K", 196, 46);
+  controls::label(heat, "Temp. coeff", 8, 70);
   vcHeatCoeff = editNum(heat, HEAT_COEFF, {120, 66, 70, 20});
-  boxside::label(heat, "%/K", 196, 70);
-  boxside::label(heat, "Heat coeff", 8, 94);
+  controls::label(heat, "%/K", 196, 70);
+  controls::label(heat, "Heat coeff", 8, 94);
   vcHeatKperW = editNum(heat, HEAT_K_PER_W, {120, 90, 70, 20});
-  boxside::label(heat, "K/W", 196, 94);
-  QGroupBox* nonLin = boxside::group(nonLinPage, "blCmsGroup", "Bl(x) && Cms(x) non linearity", {4, 128, 316, 80});
+  controls::label(heat, "K/W", 196, 94);
+  QGroupBox* nonLin = controls::groupBox(nonLinPage, "blCmsGroup", "Bl(x) && Cms(x) non linearity", {4, 128, 316, 80});
   enableBlCmsNonLin = checkBox(nonLin, "enableBlCmsNonLin", "Enable", {8, 20, 100, 20}, OPT_NONLIN);
   connect(enableBlCmsNonLin, &QAbstractButton::clicked, this, [this] { enableBlCmsNonLinClick(); });
   editBlCmsBtn = new QPushButton("Edit Bl(x) && Cms(x)", nonLin);
@@ -259,14 +260,14 @@ void TTSDriverEdit::buildInnerPages() {
   connect(editBlCmsBtn, &QPushButton::clicked, this, [this] { editBlCmsBtnClick(); });
 
   // "Other"
-  QGroupBox* hf = boxside::group(otherPage, "hfGroup", "Mid/high frequency model", {4, 4, 316, 130});
+  QGroupBox* hf = controls::groupBox(otherPage, "hfGroup", "Mid/high frequency model", {4, 4, 316, 130});
   hfEnable = checkBox(hf, "hfEnable", "Enable", {8, 18, 100, 20}, HF_DELAY);
-  boxside::label(hf, "Freq", 8, 46);
+  controls::label(hf, "Freq", 8, 46);
   hfFreq = editNum(hf, HF_FREQ, {60, 42, 70, 20});
-  boxside::label(hf, "Hz", 136, 46);
-  boxside::label(hf, "Delay", 8, 70);
+  controls::label(hf, "Hz", 136, 46);
+  controls::label(hf, "Delay", 8, 70);
   hfDelay = editNum(hf, HF_DELAY_FIELD, {60, 66, 70, 20});
-  boxside::label(hf, "us", 136, 70);
+  controls::label(hf, "us", 136, 70);
   hfBrowse = new QPushButton("Browse", hf);
   hfBrowse->setObjectName("hfBrowse");
   hfBrowse->setGeometry(200, 42, 80, 24);
@@ -275,14 +276,14 @@ void TTSDriverEdit::buildInnerPages() {
   hfFileName->setObjectName("hfFileName");
   hfFileName->setReadOnly(true);
   hfFileName->setGeometry(8, 96, 300, 21);
-  QGroupBox* ac = boxside::group(otherPage, "acDelayGroup", "Acoustic center delay", {4, 140, 316, 60});
-  boxside::label(ac, "Delay", 8, 28);
+  QGroupBox* ac = controls::groupBox(otherPage, "acDelayGroup", "Acoustic center delay", {4, 140, 316, 60});
+  controls::label(ac, "Delay", 8, 28);
   acDelay = editNum(ac, AC_DELAY, {60, 24, 70, 20});
-  boxside::label(ac, "us", 136, 28);
+  controls::label(ac, "us", 136, 28);
   acDelayMm = editNum(ac, AC_DELAY_MM, {170, 24, 70, 20});
   acDelayMm->setNotifyParent(nullptr, 0, 0, 0);
   acDelayMm->setEnabled(false);
-  boxside::label(ac, "mm", 246, 28);
+  controls::label(ac, "mm", 246, 28);
 }
 
 bool TTSDriverEdit::optBoxShown(int row) const { return row >= 0 && row < ROWS && OPT_ROWS[std::size_t(row)]; }

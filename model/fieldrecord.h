@@ -10,11 +10,13 @@ namespace trevum {
 
 // Where a field sits: its parent (an index into the parents the window hands
 // the loop) and the field's own rectangle. The caption stands at captionX,
-// 4 px below the field's top; the unit 4 px right of the field.
+// 4 px below the field's top; the unit unitGap px right of the field.
 struct TFieldPlace {
   int parent = 0;
   int x = 0, y = 0, width = 0, height = 21;
   int captionX = 0;
+  // Room between the field and its unit.
+  int unitGap = 4;
 };
 
 struct TFieldRecord {

@@ -1,5 +1,7 @@
 #include "widgets/placecontrols.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -23,6 +25,13 @@ TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const 
   return b;
 }
 
+TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at, QObject* window,
+                     std::uint32_t code) {
+  TICheckBox* b = checkBox(parent, name, text, hint, at);
+  b->setNotifyParent(window, WM_VALUE_CHANGED, code, 0);
+  return b;
+}
+
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at) {
   auto* e = new TEditNum(parent, name);
   if (hint) e->setToolTip(hint);
@@ -38,6 +47,39 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, const c
   return b;
 }
 
+QLabel* label(QWidget* parent, const char* text, QRect at, const char* name) {
+  auto* l = new QLabel(text, parent);
+  if (name) l->setObjectName(name);
+  l->setGeometry(at);
+  return l;
+}
+
+QComboBox* comboBox(QWidget* parent, const char* name, const char* hint, const QStringList& items, QRect at) {
+  auto* l = new QComboBox(parent);
+  l->setObjectName(name);
+  if (hint) l->setToolTip(hint);
+  l->addItems(items);
+  if (!at.isNull()) l->setGeometry(at);
+  return l;
+}
+
+QGroupBox* groupBox(QWidget* parent, const char* name, const char* caption, QRect at) {
+  auto* g = new QGroupBox(caption, parent);
+  g->setObjectName(name);
+  g->setGeometry(at);
+  return g;
+}
+
+void bind(TICheckBox* box, bool& value, std::uint32_t code) {
+  box->setNotifyParent(box->window(), WM_VALUE_CHANGED, code, 0);
+  box->setRef(&value);
+}
+
+void bind(TEditNum* edit, double& value, std::uint32_t code) {
+  edit->setNotifyParent(edit->window(), WM_VALUE_CHANGED, code, 0);
+  edit->setRef(&value);
+}
+
 }  // namespace trevum::controls
 
 namespace trevum::controls {
@@ -50,7 +92,7 @@ TEditNum* field(QWidget* parent, const TFieldRecord& r, QObject* window, unsigne
     e->init(r.format, r.min, r.max, r.smallStep, r.largeStep, r.mode);
     e->setScale(r.scale);
   }
-  if (r.unit && *r.unit) label(parent, r.unit, p.x + p.width + 4, p.y + 4);
+  if (r.unit && *r.unit) label(parent, r.unit, p.x + p.width + p.unitGap, p.y + 4);
   if (window) e->setNotifyParent(window, message, r.code, 0);
   if (r.value) e->setRef(r.value);
   return e;

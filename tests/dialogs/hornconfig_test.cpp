@@ -126,12 +126,12 @@ TEST(HornConfig, ConicalSwitchPopupEditsAndCodes) {
   EXPECT_EQ(w->grid->rows(), 7);
   rig.posts();
 
-  rig.expectCodes(w, *rig.other.p,
-                  {{4, true, true, {UPDATE_MASK_EDIT}},
-                   {2, true, true, {UPDATE_MASK_EDIT}},
-                   {CHANGE_REFRESH, true, false, {}}},
-                  [&](int k) { h.data->length.val = 2 * (1 + 0.1 * k); },
-                  [&] { return std::abs(h.forwardFlowRatio[20]); });
+  rig.expectCodes(
+      w, *rig.other.p,
+      {{CHANGE_HORN_SHAPE, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_GRID_POPUP, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_REFRESH, true, false, {}}},
+      [&](int k) { h.data->length.val = 2 * (1 + 0.1 * k); }, [&] { return std::abs(h.forwardFlowRatio[20]); });
   // The optimizer's refresh leaves the grid as it was.
   const QString shown = w->grid->componentList->item(0, 1)->text();
   h.data->length.val *= 3;

@@ -98,14 +98,14 @@ TEST_F(PortConfigTest, TheRowInUseDecidesWhatFollows) {
 }
 
 TEST_F(PortConfigTest, Codes) {
-  rig.expectCodes(w, *rig.tp.p,
-                  {{1, true, true, {UPDATE_MASK_EDIT}},
-                   {2, true, true, {UPDATE_MASK_EDIT}},
-                   {4, true, true, {UPDATE_MASK_ALL}},
-                   {TBoxSideWindow::OPT_BOX_CODE, true, false, {}},
-                   {CHANGE_REFRESH, true, false, {}}},
-                  [&](int k) { port.data.length.val = 0.1 * (1 + 0.1 * k); },
-                  [&] { return port.admittance[5].imag(); });
+  rig.expectCodes(
+      w, *rig.tp.p,
+      {{CHANGE_PORT_EDIT, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_GRID_POPUP, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_PORT_NONLIN, true, true, {UPDATE_MASK_ALL}},
+       {CHANGE_BOXSIDE_OPT_BOX, true, false, {}},
+       {CHANGE_REFRESH, true, false, {}}},
+      [&](int k) { port.data.length.val = 0.1 * (1 + 0.1 * k); }, [&] { return port.admittance[5].imag(); });
 }
 
 TEST(PortConfig, ABoxChosenShowsTheTuningRowAndNonlinearModellingWarns) {
