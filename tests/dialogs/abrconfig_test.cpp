@@ -37,7 +37,7 @@ TEST(AbrConfig, AnEditedRowMovesItsDependents) {
     const double before = c.dependent();
     w->grid->setCurrent(c.row, 1);
     a.params[std::size_t(c.row)]->val *= c.factor;
-    rig.send(w, 2);
+    rig.send(w, CHANGE_GRID_POPUP);
     EXPECT_NE(c.dependent(), before);
     // The grid shows the new set at once.
     for (int r = 0; r < 8; ++r)

@@ -227,7 +227,7 @@ TEST_F(AdvBoxTest, CaptionsAndPartsByType) {
 
 // ---- popups of the grids ----
 
-// Each grid records itself as the popup's source; the popup's code 2 then
+// Each grid records itself as the popup's source; the popup's CHANGE_GRID_POPUP then
 // brings up to date what the edited value feeds.
 TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   open(11);

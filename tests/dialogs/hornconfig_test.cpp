@@ -107,13 +107,13 @@ TEST(HornConfig, ConicalSwitchPopupEditsAndCodes) {
   const double m = h.data->flareRate.val;
   w->grid->setCurrent(THornComponent::M_AREA, 1);
   h.data->mArea.val *= 2;
-  rig.send(w, 2);
+  rig.send(w, CHANGE_GRID_POPUP);
   EXPECT_NE(h.data->flareRate.val, m);
   EXPECT_NE(w->Image->canvas().image(), before);
   const double mouth = h.data->mArea.val;
   w->grid->setCurrent(THornComponent::FLARE_RATE, 1);
   h.data->flareRate.val += 0.5;
-  rig.send(w, 2);
+  rig.send(w, CHANGE_GRID_POPUP);
   EXPECT_NE(h.data->mArea.val, mouth);
   EXPECT_EQ(rig.posts(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
 

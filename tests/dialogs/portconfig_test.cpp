@@ -24,11 +24,11 @@ struct PortConfigTest : ::testing::Test {
   TPortComponent& port = *rig.port;
   TPortConfig* w = rig.open<TPortConfig>(rig.port, "TPortConfig");
 
-  // A value the popup wrote into the row's parameter, reported with code 2.
+  // A value the popup wrote into the row's parameter, reported with CHANGE_GRID_POPUP.
   void popupEdit(int row, double value) {
     w->grid->setCurrent(row, 1);
     port.params[std::size_t(row)]->val = value;
-    rig.send(w, 2);
+    rig.send(w, CHANGE_GRID_POPUP);
   }
 };
 
