@@ -75,10 +75,9 @@ TQelWizard::TQelWizard(QWidget* owner, int top, int left, TComponentGroup* g)
   connect(aList, &QComboBox::activated, this, [this](int i) { engine.aIndex = i; });
   connect(bList, &QComboBox::activated, this, [this](int i) { engine.bIndex = i; });
 
-  applyBtn = new QPushButton("Apply", this);
-  applyBtn->setObjectName("applyBtn");
+  applyBtn = controls::button(this, "applyBtn", "Apply", nullptr,
+                              {8, 38 + (PARAM_ROWS + 1) * TParamGrid::ROW_HEIGHT + 10, 75, 25});
   applyBtn->setAutoDefault(false);
-  applyBtn->setGeometry(8, 38 + (PARAM_ROWS + 1) * TParamGrid::ROW_HEIGHT + 10, 75, 25);
   connect(applyBtn, &QPushButton::clicked, this, [this] { applyBtnClick(); });
 
   wizardType->setCurrentIndex(group ? group->wizardType : 0);

@@ -106,10 +106,8 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
 
   GroupBox1 = controls::groupBox(this, "GroupBox1", "Extra transfer function", {4, 226, 412, 70});
   controls::label(GroupBox1, "Filename", 6, 20);
-  tFuncFilename = new QLabel(GroupBox1);
-  tFuncFilename->setObjectName("tFuncFilename");
+  tFuncFilename = controls::label(GroupBox1, nullptr, {60, 16, 340, 21}, "tFuncFilename");
   tFuncFilename->setToolTip("Transfer function  file name");
-  tFuncFilename->setGeometry(60, 16, 340, 21);
   // Shown in dB: its format comes from init20Log10, its value after that.
   tFuncOffset = controls::field(GroupBox1,
                                 {.name = "tFuncOffset",
@@ -121,10 +119,8 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   tFuncOffset->init20Log10("%2.1f", -200, 200, 0.1, 2);
   tFuncEnable =
       controls::checkBox(GroupBox1, "tFuncEnable", "Enable", "Enable extra transfer function", {150, 42, 80, 20});
-  tFuncBrowse = new QPushButton("Browse", GroupBox1);
-  tFuncBrowse->setObjectName("tFuncBrowse");
-  tFuncBrowse->setToolTip("Browse for extra transfer function");
-  tFuncBrowse->setGeometry(240, 40, 80, 24);
+  tFuncBrowse =
+      controls::button(GroupBox1, "tFuncBrowse", "Browse", "Browse for extra transfer function", {240, 40, 80, 24});
   tFuncOffset->setRef(&r->tFuncOffset);
   controls::bind(tFuncEnable, r->tFuncEnable, CHANGE_RAD_PLACE);
 
