@@ -11,6 +11,7 @@
 #include "model/mainformbase.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -19,30 +20,31 @@ TAbrConfig::TAbrConfig(QWidget* owner, int top, int left, TABRComponent* a)
   takeDriverEditSlot();
   resize(200, 320);
   makeNickName({4, 4, 180, 21}, nullptr);
-  showRef = boxside::checkBox(this, "showRef", "Show reference", "Check to see reference in schematic", {4, 28, 140, 20});
-  boxside::label(this, "Ref to...", 4, 54);
-  refNum = boxside::list(this, "refNum", nullptr, {}, {60, 50, 124, 21});
+  showRef =
+      controls::checkBox(this, "showRef", "Show reference", "Check to see reference in schematic", {4, 28, 140, 20});
+  controls::label(this, "Ref to...", 4, 54);
+  refNum = controls::comboBox(this, "refNum", nullptr, {}, {60, 50, 124, 21});
   makeGrid({4, 76}, a->refNum == -1 ? 7 : 8, 8);
   a->updateParams(-1);
   refreshGrid();
-  opt = boxside::checkBox(this, "opt", "Optimize", "Check to enable optimization (overall)", {4, 200, 90, 20});
-  showParam = boxside::checkBox(this, "showParam", "Show parameters", "Check to see parameters in schematic", {4, 220, 140, 20});
-  enableNonLin = boxside::checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 240, 160, 20});
-  boxside::label(this, "Xmax", 4, 266);
-  xmax = boxside::editNum(this, "xmax", "Max excursion mm peak to peak", {60, 262, 50, 21});
-  xmax->init("%2.1f", 0.1, 100, 1, 10, 0);
-  boxside::label(this, "mm p-p", 114, 266);
-  boxside::label(this, "# units", 4, 292);
-  nUnits = boxside::list(this, "nUnits", "Number of identical ABR units", {"1", "2", "3", "4"}, {60, 288, 50, 21});
-  boxside::bind(showParam, a->showParam, 1);
-  boxside::bind(opt, a->optM, 1);
-  boxside::bind(xmax, a->data.xmax, 1);
-  boxside::bind(enableNonLin, a->data.enableNonLin, 4);
+  opt = controls::checkBox(this, "opt", "Optimize", "Check to enable optimization (overall)", {4, 200, 90, 20});
+  showParam = controls::checkBox(this, "showParam", "Show parameters", "Check to see parameters in schematic",
+                                 {4, 220, 140, 20});
+  enableNonLin =
+      controls::checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 240, 160, 20});
+  xmax = controls::field(
+      this, abrXmaxField("xmax", &a->data.xmax, CHANGE_ABR_EDIT, {.x = 60, .y = 262, .width = 50, .captionX = 4}),
+      this);
+  controls::label(this, "# units", 4, 292);
+  nUnits = controls::comboBox(this, "nUnits", "Number of identical ABR units", {"1", "2", "3", "4"}, {60, 288, 50, 21});
+  controls::bind(showParam, a->showParam, CHANGE_ABR_EDIT);
+  controls::bind(opt, a->optM, CHANGE_ABR_EDIT);
+  controls::bind(enableNonLin, a->data.enableNonLin, CHANGE_ABR_NONLIN);
   makeOptList();
   const TComponentList* all = a->project && a->project->components ? &a->project->components->all : nullptr;
   numbers = boxside::fillLinkList(refNum, all, true, a->refNum,
                          [](const TComponentBase* c) { return dynamic_cast<const TBoxComponent*>(c) != nullptr; });
-  boxside::bind(showRef, a->showRef, 1);
+  controls::bind(showRef, a->showRef, CHANGE_ABR_EDIT);
   nUnits->setCurrentIndex(a->units() - 1);
   connect(refNum, &QComboBox::activated, this, [this](int) { refNumChange(); });
   connect(nUnits, &QComboBox::activated, this, [this](int) { nUnitsChange(); });
@@ -58,7 +60,7 @@ void TAbrConfig::setRowsByLink() {
 void TAbrConfig::onValueChanged(std::uint32_t code) {
   markModified();
   const int row = grid->currentRow();
-  if (code & 1) {
+  if (code & CHANGE_ABR_EDIT) {
     if (code != CHANGE_ALL) {
       radiator->updateParams(row);
       recompute();
@@ -66,13 +68,13 @@ void TAbrConfig::onValueChanged(std::uint32_t code) {
     }
     refreshGrid();
   }
-  if (code & 2) {
+  if (code & CHANGE_GRID_POPUP) {
     radiator->updateParams(row);
     recompute();
     post(UPDATE_MASK_EDIT);
     refreshGrid();
   }
-  if (code & 4) {
+  if (code & CHANGE_ABR_NONLIN) {
     recompute();
     post(UPDATE_MASK_ALL);
     refreshGrid();

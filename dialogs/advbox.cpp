@@ -21,7 +21,6 @@
 #include "acoustics/box.h"
 #include "acoustics/port.h"
 #include "acoustics/radiation.h"
-#include "dialogs/boxsidecontrols.h"
 #include "dialogs/boxsidewindow.h"
 #include "dialogs/groupsettings.h"
 #include "dialogs/paramgrid.h"
@@ -52,6 +51,7 @@ constexpr int PORT_GROUP_HEIGHT = 180;
 constexpr int ABR_GROUP_HEIGHT = 216;
 constexpr int MARGIN = 4;
 
+// Which groups of the box page and which radiation buttons a type shows.
 struct TypeLayout {
   const char* caption = nullptr;
   bool port = false, rearBox = false, rearPort = false, abr = false;
@@ -64,13 +64,26 @@ struct TypeLayout {
 
 // Captions and visible parts of the box-system types 7 to 12.
 const TypeLayout LAYOUTS[6] = {
-    {"Closed box", false, false, false, false, true, false, false, false, nullptr, nullptr, nullptr},
-    {"Bass reflex box", true, false, false, false, true, true, false, false, nullptr, nullptr, nullptr},
-    {"Passive radiator (ABR) box", false, false, false, true, true, false, true, false, nullptr, nullptr, nullptr},
-    {"Bandpassbox type I", true, true, false, false, false, true, false, false, "Front box", nullptr, nullptr},
-    {"Bandpassbox type III", true, true, true, false, false, true, false, true, "Front box", "Front port",
-     "Front port radiation"},
-    {"Bandpassbox type II", true, true, true, false, false, true, false, false, "Front box", "Front port", nullptr},
+    {.caption = "Closed box", .driverRad = true},
+    {.caption = "Bass reflex box", .port = true, .driverRad = true, .portRad = true},
+    {.caption = "Passive radiator (ABR) box", .abr = true, .driverRad = true, .abrRad = true},
+    {.caption = "Bandpassbox type I", .port = true, .rearBox = true, .portRad = true, .boxCaption = "Front box"},
+    {.caption = "Bandpassbox type III",
+     .port = true,
+     .rearBox = true,
+     .rearPort = true,
+     .portRad = true,
+     .rearPortRad = true,
+     .boxCaption = "Front box",
+     .portCaption = "Front port",
+     .portRadCaption = "Front port radiation"},
+    {.caption = "Bandpassbox type II",
+     .port = true,
+     .rearBox = true,
+     .rearPort = true,
+     .portRad = true,
+     .boxCaption = "Front box",
+     .portCaption = "Front port"},
 };
 // Any other type shows the box group and "Driver radiation" alone.
 const TypeLayout OTHER_LAYOUT = {.caption = "AdvBox", .driverRad = true};
@@ -98,9 +111,8 @@ TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g)
   deleteGroup = button(this, "deleteGroup", "Delete", "Delete current setting", {210, 28, 70, 22});
   wizardBtn = button(this, "wizardBtn", "Wizard...", "Open wizard", {210, 52, 70, 22});
   // Sends nothing: its click handler posts.
-  useAdvWizard = boxside::checkBox(this, "useAdvWizard", "Advanced", nullptr, {290, MARGIN, 80, 20});
-  opt = checkBox(this, "opt", "Optimize", {290, 26, 80, 20}, OPT_CODE);
-  opt->setToolTip("Include component in optimization run");
+  useAdvWizard = controls::checkBox(this, "useAdvWizard", "Advanced", nullptr, {290, MARGIN, 80, 20});
+  opt = controls::checkBox(this, "opt", "Optimize", "Include component in optimization run", {290, 26, 80, 20});
   makeOptList(this, {290, 50, 10, 10}, false);
   // The system's picture, as its icon in the schematic shows it.
   boxPicture = new QLabel(this);
@@ -137,7 +149,7 @@ TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g)
 
   fillSettings();
   useAdvWizard->setRef(&g->useAdvWizard);
-  boxside::bind(opt, g->optM, OPT_CODE);
+  controls::bind(opt, g->optM, CHANGE_ADVBOX_OPT);
 
   connect(groupList, &QComboBox::activated, this, [this](int i) { groupListChange(i); });
   connect(groupList->lineEdit(), &QLineEdit::textEdited, this, [this] { groupListEdited(); });
@@ -217,8 +229,8 @@ void TAdvBox::wireGrid(TParamGrid* grid, PopupSource source, TBoxComponentBase* 
 
 QGroupBox* TAdvBox::makeBoxGroup(const char* name, const char* caption, TParamGrid*& grid, PopupSource source,
                                  TBoxComponent* Members::*member) {
-  QGroupBox* g = boxside::group(boxPage, name, caption, {0, 0, GROUP_WIDTH, BOX_GROUP_HEIGHT});
-  grid = new TParamGrid(g, 4, 4, this, OPT_BOX_CODE);
+  QGroupBox* g = controls::groupBox(boxPage, name, caption, {0, 0, GROUP_WIDTH, BOX_GROUP_HEIGHT});
+  grid = new TParamGrid(g, 4, 4, this, CHANGE_BOXSIDE_OPT_BOX);
   grid->setObjectName(QString(name) + "_list");
   grid->move(6, GRID_TOP);
   if (member == &Members::box)
@@ -231,8 +243,8 @@ QGroupBox* TAdvBox::makeBoxGroup(const char* name, const char* caption, TParamGr
 void TAdvBox::makePortGroup(const char* prefix, const char* caption, PopupSource source,
                             TPortComponent* Members::*member, const PortControls& b) {
   const std::string p = prefix;
-  b.box = boxside::group(boxPage, prefix, caption, {0, 0, GROUP_WIDTH, PORT_GROUP_HEIGHT});
-  b.grid = new TParamGrid(b.box, 4, 4, this, OPT_BOX_CODE);
+  b.box = controls::groupBox(boxPage, prefix, caption, {0, 0, GROUP_WIDTH, PORT_GROUP_HEIGHT});
+  b.grid = new TParamGrid(b.box, 4, 4, this, CHANGE_BOXSIDE_OPT_BOX);
   b.grid->setObjectName(QString::fromStdString(p + "_list"));
   b.grid->move(6, GRID_TOP);
   if (member == &Members::port)
@@ -240,37 +252,39 @@ void TAdvBox::makePortGroup(const char* prefix, const char* caption, PopupSource
   else
     wireGrid(b.grid, source, [](const Members& m) -> TBoxComponentBase* { return m.rearPort; });
   const int y = GRID_TOP + 4 * TParamGrid::ROW_HEIGHT + 6;
-  boxside::label(b.box, "# ports", 8, y + 4);
-  b.nUnits =
-      boxside::list(b.box, (p + "_nUnits").c_str(), "Number of identical ports", {"1", "2", "3", "4"}, {80, y, 50, 21});
-  boxside::label(b.box, "Loss factor", 8, y + 28);
-  b.loss = editNum(b.box, (p + "_loss").c_str(), "Loss factor multiplier (1.0 = published port loss factor)",
-                   {80, y + 24, 50, 21}, EXTRA_CODE);
-  b.loss->init("%2.2f", 1, 100, 0.1, 1, 0);
-  boxside::label(b.box, "ECM", 8, y + 52);
-  b.ecm = editNum(b.box, (p + "_ecm").c_str(), "End correction multiplier (1.0 = published end correction)",
-                  {80, y + 48, 50, 21}, EXTRA_CODE);
-  b.ecm->init("%2.2f", 1, 10, 0.05, 0.5, 0);
-  b.enableNonLin =
-      checkBox(b.box, (p + "_enableNonLin").c_str(), "Nonlinear modeling", {8, y + 72, 170, 20}, EXTRA_CODE);
-  b.enableNonLin->setToolTip("Enable nonlinear modeling");
+  controls::label(b.box, "# ports", 8, y + 4);
+  b.nUnits = controls::comboBox(b.box, (p + "_nUnits").c_str(), "Number of identical ports", {"1", "2", "3", "4"},
+                                {80, y, 50, 21});
+  // Bound to the port by fillPort.
+  const std::string loss = p + "_loss", ecm = p + "_ecm";
+  b.loss = controls::field(
+      b.box,
+      portLossField(loss.c_str(), nullptr, CHANGE_ADVBOX_EXTRA, {.x = 80, .y = y + 24, .width = 50, .captionX = 8}),
+      this);
+  b.ecm = controls::field(
+      b.box,
+      portEcmField(ecm.c_str(), nullptr, CHANGE_ADVBOX_EXTRA, {.x = 80, .y = y + 48, .width = 50, .captionX = 8}),
+      this);
+  b.enableNonLin = controls::checkBox(b.box, (p + "_enableNonLin").c_str(), "Nonlinear modeling",
+                                      "Enable nonlinear modeling", {8, y + 72, 170, 20}, this, CHANGE_ADVBOX_EXTRA);
 }
 
 QGroupBox* TAdvBox::makeAbrGroup() {
-  QGroupBox* g = boxside::group(boxPage, "abr1", "Passive radiator (ABR)", {0, 0, GROUP_WIDTH, ABR_GROUP_HEIGHT});
-  abr1_list = new TParamGrid(g, 8, 8, this, OPT_BOX_CODE);
+  QGroupBox* g = controls::groupBox(boxPage, "abr1", "Passive radiator (ABR)", {0, 0, GROUP_WIDTH, ABR_GROUP_HEIGHT});
+  abr1_list = new TParamGrid(g, 8, 8, this, CHANGE_BOXSIDE_OPT_BOX);
   abr1_list->setObjectName("abr1_list");
   abr1_list->move(6, GRID_TOP);
   wireGrid(abr1_list, FROM_ABR, [](const Members& m) -> TBoxComponentBase* { return m.abr; });
   const int y = GRID_TOP + 8 * TParamGrid::ROW_HEIGHT + 6;
-  boxside::label(g, "# units", 8, y + 4);
-  abr1_nUnits = boxside::list(g, "abr1_nUnits", "Number of identical ABR units", {"1", "2", "3", "4"}, {80, y, 50, 21});
-  abr1_enableNonLin = checkBox(g, "abr1_enableNonLin", "Nonlinear modeling", {8, y + 24, 170, 20}, EXTRA_CODE);
-  abr1_enableNonLin->setToolTip("Enable nonlinear modeling");
-  boxside::label(g, "Xmax", 8, y + 50);
-  abr1_xmax = editNum(g, "abr1_xmax", "Max excursion mm peak to peak", {80, y + 46, 50, 21}, EXTRA_CODE);
-  abr1_xmax->init("%2.1f", 0.1, 100, 1, 10, 0);
-  boxside::label(g, "mm p-p", 134, y + 50);
+  controls::label(g, "# units", 8, y + 4);
+  abr1_nUnits =
+      controls::comboBox(g, "abr1_nUnits", "Number of identical ABR units", {"1", "2", "3", "4"}, {80, y, 50, 21});
+  abr1_enableNonLin = controls::checkBox(g, "abr1_enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling",
+                                         {8, y + 24, 170, 20}, this, CHANGE_ADVBOX_EXTRA);
+  // Bound to the radiator by fillGrids.
+  abr1_xmax = controls::field(
+      g, abrXmaxField("abr1_xmax", nullptr, CHANGE_ADVBOX_EXTRA, {.x = 80, .y = y + 46, .width = 50, .captionX = 8}),
+      this);
   return g;
 }
 
@@ -351,9 +365,9 @@ void TAdvBox::fillPort(TPortComponent* p, TParamGrid* grid, QComboBox* nUnits, T
   grid->setRows(p->refNum == -1 ? 3 : 4);
   fillParamGrid(*grid, *p, [](int row) { return row == 0; });
   nUnits->setCurrentIndex(p->units() - 1);
-  boxside::bind(loss, p->data.loss, EXTRA_CODE);
-  boxside::bind(ecm, p->data.ecm, EXTRA_CODE);
-  boxside::bind(nonLin, p->data.enableNonLin, EXTRA_CODE);
+  controls::bind(loss, p->data.loss, CHANGE_ADVBOX_EXTRA);
+  controls::bind(ecm, p->data.ecm, CHANGE_ADVBOX_EXTRA);
+  controls::bind(nonLin, p->data.enableNonLin, CHANGE_ADVBOX_EXTRA);
 }
 
 void TAdvBox::fillGrids() {
@@ -374,8 +388,8 @@ void TAdvBox::fillGrids() {
     abr1_list->setRows(r->refNum == -1 ? 7 : 8);
     fillParamGrid(*abr1_list, *r, [](int row) { return row < 3; });
     abr1_nUnits->setCurrentIndex(r->units() - 1);
-    boxside::bind(abr1_xmax, r->data.xmax, EXTRA_CODE);
-    boxside::bind(abr1_enableNonLin, r->data.enableNonLin, EXTRA_CODE);
+    controls::bind(abr1_xmax, r->data.xmax, CHANGE_ADVBOX_EXTRA);
+    controls::bind(abr1_enableNonLin, r->data.enableNonLin, CHANGE_ADVBOX_EXTRA);
   } else {
     abr1_list->setRows(0);
     abr1_list->fill({}, nullptr);
@@ -417,13 +431,13 @@ void TAdvBox::readOptList(int item) {
 
 void TAdvBox::onValueChanged(std::uint32_t code) {
   // A parameter's optimise box: its flag alone, nothing redrawn.
-  if (code == OPT_BOX_CODE) {
+  if (code & CHANGE_BOXSIDE_OPT_BOX) {
     markModified();
     return;
   }
   findMembers();
   markModified();
-  if (code & 3) {
+  if (code & CHANGE_GRID_POPUP) {
     switch (advBoxPopupSource) {
       case FROM_BOX:
         computeMember(m_.box);
@@ -457,7 +471,7 @@ void TAdvBox::onValueChanged(std::uint32_t code) {
     }
     fillGrids();
   }
-  if (code & EXTRA_CODE) {
+  if (code & CHANGE_ADVBOX_EXTRA) {
     computeMember(m_.abr);
     computeMember(m_.port);
     // The rear port follows the port's nonlinear switch.
@@ -467,7 +481,7 @@ void TAdvBox::onValueChanged(std::uint32_t code) {
     }
     fillGrids();
   }
-  if (code & OPT_CODE) {
+  if (code & CHANGE_ADVBOX_OPT) {
     const bool mark = group()->optM;
     for (TComponentBase* c : std::initializer_list<TComponentBase*>{m_.box, m_.rearBox, m_.port, m_.abr, m_.rearPort})
       if (c) c->optM = mark;

@@ -34,10 +34,6 @@ class TRadiationComponent;
 
 class TAdvBox : public TComponentDialog {
  public:
-  // Codes of the window's controls.
-  static constexpr std::uint32_t EXTRA_CODE = 0x10;     // loss, ECM, Xmax, a nonlinear switch
-  static constexpr std::uint32_t OPT_CODE = 0x20;       // "Optimize"
-  static constexpr std::uint32_t OPT_BOX_CODE = 0x100;  // a parameter's optimise box
   static constexpr int FB_ROW = 3;
 
   // Which grid opened the last value popup.

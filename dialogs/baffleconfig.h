@@ -16,8 +16,6 @@ class TICheckBox;
 
 class TBaffleConfig : public TBoxSideWindow {
  public:
-  static constexpr std::uint32_t CODE = 0x11;
-
   TBaffleConfig(QWidget* owner, int top, int left, TBaffleComponent* baffle);
 
   void onValueChanged(std::uint32_t code) override;

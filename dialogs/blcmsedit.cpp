@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "acoustics/tsdriver.h"
-#include "dialogs/boxsidecontrols.h"
 #include "dialogs/core/blcmstables.h"
 #include "dialogs/tsdriveredit.h"
 #include "model/mainformbase.h"
@@ -37,13 +36,13 @@ TBlCmsEdit::TBlCmsEdit(QWidget* owner, int top, int left, TTSDriverEdit* editor)
   setWindowTitle("Bl(x) & Cms(x) edit");
   move(left + OFFSET, top + OFFSET);
   resize(420, 330);
-  blGroup = boxside::group(this, "blGroup", "Bl(x) [N/A]", {4, 4, 200, 286});
+  blGroup = controls::groupBox(this, "blGroup", "Bl(x) [N/A]", {4, 4, 200, 286});
   blMemo = new QPlainTextEdit(blGroup);
   blMemo->setObjectName("blMemo");
   blMemo->setGeometry(8, 20, 184, 200);
   relBl = controls::checkBox(blGroup, "relBl", "Rel Bl at 0mm", nullptr, {8, 226, 150, 20});
   validateBl = button(blGroup, "validateBl", "Validate", nullptr, {8, 250, 80, 26});
-  cmsGroup = boxside::group(this, "cmsGroup", "Cms(x) [mm/N]", {212, 4, 200, 286});
+  cmsGroup = controls::groupBox(this, "cmsGroup", "Cms(x) [mm/N]", {212, 4, 200, 286});
   cmsMemo = new QPlainTextEdit(cmsGroup);
   cmsMemo->setObjectName("cmsMemo");
   cmsMemo->setGeometry(8, 20, 184, 200);

@@ -11,6 +11,7 @@
 #include "model/mainformbase.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -25,19 +26,28 @@ TBoxLConfig::TBoxLConfig(QWidget* owner, int top, int left, TBoxLoadComponent* l
   renamesCurves = false;
   resize(200, 110);
   makeNickName({4, 4, 180, 21}, nullptr);
-  boxside::label(this, "Ref to...", 4, 32);
-  refNum = boxside::list(this, "refNum", nullptr, {}, {60, 28, 124, 21});
+  controls::label(this, "Ref to...", 4, 32);
+  refNum = controls::comboBox(this, "refNum", nullptr, {}, {60, 28, 124, 21});
   const TComponentList* all = l->project && l->project->components ? &l->project->components->all : nullptr;
   numbers = boxside::fillLinkList(refNum, all, false, l->refNum,
                          [](const TComponentBase* c) { return dynamic_cast<const TTSDriverComponent*>(c) != nullptr; });
   connect(refNum, &QComboBox::activated, this, [this](int) { refNumChange(); });
-  showRef = boxside::checkBox(this, "showRef", "Show reference", nullptr, {4, 54, 140, 20});
-  boxside::label(this, "B", 4, 82);
-  B = boxside::editNum(this, "B", "Box load coefficient", {60, 78, 60, 21});
-  B->init("%2.2f", 0.01, 10, 0.1, 1, 0);
-  B->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
+  showRef = controls::checkBox(this, "showRef", "Show reference", nullptr, {4, 54, 140, 20});
+  // Bound to the linked unit's coefficient by bindB.
+  B = controls::field(this,
+                      {.name = "B",
+                       .caption = "B",
+                       .hint = "Box load coefficient",
+                       .format = "%2.2f",
+                       .min = 0.01,
+                       .max = 10,
+                       .smallStep = 0.1,
+                       .largeStep = 1,
+                       .code = CHANGE_BOXL_COEFF,
+                       .place = {.x = 60, .y = 78, .width = 60, .captionX = 4}},
+                      this);
   bindB();
-  boxside::bind(showRef, l->showRef, 1);
+  controls::bind(showRef, l->showRef, CHANGE_BOXL_SHOW);
   finishBuild(false);
 }
 
@@ -50,11 +60,11 @@ void TBoxLConfig::bindB() {
 }
 
 void TBoxLConfig::onValueChanged(std::uint32_t code) {
-  if (code & 1) {
+  if (code & CHANGE_BOXL_SHOW) {
     markModified();
     if (code != CHANGE_ALL) post(UPDATE_MASK_EDIT);
   }
-  if (code & 2) {
+  if (code & CHANGE_BOXL_COEFF) {
     markModified();
     if (TTSDriverComponent* unit = linkedUnit(*load)) {
       const TGenSettings* s = unit->settings();

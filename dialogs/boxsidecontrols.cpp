@@ -1,42 +1,11 @@
 #include "dialogs/boxsidecontrols.h"
 
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 
 #include "model/componentarray.h"
 #include "model/componentbase.h"
-#include "platform/messages.h"
-#include "widgets/editnum.h"
-#include "widgets/icheckbox.h"
 
 namespace trevum::boxside {
-
-QComboBox* list(QWidget* parent, const char* name, const char* hint, const QStringList& items, QRect at) {
-  auto* l = new QComboBox(parent);
-  l->setObjectName(name);
-  if (hint) l->setToolTip(hint);
-  l->addItems(items);
-  l->setGeometry(at);
-  return l;
-}
-
-QGroupBox* group(QWidget* parent, const char* name, const char* caption, QRect at) {
-  auto* g = new QGroupBox(caption, parent);
-  g->setObjectName(name);
-  g->setGeometry(at);
-  return g;
-}
-
-void bind(TICheckBox* box, bool& flag, std::uint32_t code) {
-  box->setNotifyParent(box->window(), WM_VALUE_CHANGED, code, 0);
-  box->setRef(&flag);
-}
-
-void bind(TEditNum* edit, double& value, std::uint32_t code) {
-  edit->setNotifyParent(edit->window(), WM_VALUE_CHANGED, code, 0);
-  edit->setRef(&value);
-}
 
 std::vector<int> fillLinkList(QComboBox* list, const TComponentList* from, bool withNone, int current,
                               const std::function<bool(const TComponentBase*)>& pick) {

@@ -1,36 +1,17 @@
 #pragma once
-// Controls of the box-side windows, named as the forms' controls and bound
-// to the model through the window's WM_VALUE_CHANGED codes.
-#include <QRect>
-#include <QStringList>
-#include <cstdint>
+// The link lists of the box-side windows: the components a window's
+// component may refer to, and the number behind the chosen item.
 #include <functional>
 #include <vector>
 
-#include "widgets/placecontrols.h"
-
 class QComboBox;
-class QGroupBox;
-class QLabel;
-class QWidget;
 
 namespace trevum {
 
 class TComponentBase;
 struct TComponentList;
-class TEditNum;
-class TICheckBox;
 
 namespace boxside {
-
-using controls::label;
-QComboBox* list(QWidget* parent, const char* name, const char* hint, const QStringList& items, QRect at);
-QGroupBox* group(QWidget* parent, const char* name, const char* caption, QRect at);
-using controls::checkBox;
-using controls::editNum;
-// The box notifies the window that owns it (its top-level widget) with `code`.
-void bind(TICheckBox* box, bool& flag, std::uint32_t code);
-void bind(TEditNum* edit, double& value, std::uint32_t code);
 
 // A link list: "N/A" first (number -1) when asked, then the nickname of
 // every component of `from` that `pick` takes, in list order (at most 1000

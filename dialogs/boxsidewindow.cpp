@@ -32,7 +32,7 @@ void TBoxSideWindow::nickNameChange() {
 }
 
 void TBoxSideWindow::makeGrid(QPoint at, int rows, int boxes) {
-  grid = new TParamGrid(this, rows, boxes, this, OPT_BOX_CODE);
+  grid = new TParamGrid(this, rows, boxes, this, CHANGE_BOXSIDE_OPT_BOX);
   grid->move(at);
   TParamGrid::Actions& a = grid->actions;
   a.step = [this](int row, int key) { return component() && gridStep(row, key); };
@@ -92,6 +92,49 @@ void warnNonLinOff(const TComponentBase* c, bool switchedOn) {
   if (!switchedOn || (s && s->nonLinMod != 0)) return;
   messageBox("Nonlinear modeling must be enabled also in Settings dialog\nOpen Settings dialog and see Nonlinear/thermal modeling tab",
              "Nonlinear modeling", MB_OK | MB_ICONWARNING);
+}
+
+TFieldRecord portLossField(const char* name, double* value, std::uint32_t code, TFieldPlace at) {
+  return {.name = name,
+          .caption = "Loss factor",
+          .hint = "Loss factor multiplier (1.0 = published port loss factor)",
+          .format = "%2.2f",
+          .min = 1,
+          .max = 100,
+          .smallStep = 0.1,
+          .largeStep = 1,
+          .value = value,
+          .code = code,
+          .place = at};
+}
+
+TFieldRecord portEcmField(const char* name, double* value, std::uint32_t code, TFieldPlace at) {
+  return {.name = name,
+          .caption = "ECM",
+          .hint = "End correction multiplier (1.0 = published end correction)",
+          .format = "%2.2f",
+          .min = 1,
+          .max = 10,
+          .smallStep = 0.05,
+          .largeStep = 0.5,
+          .value = value,
+          .code = code,
+          .place = at};
+}
+
+TFieldRecord abrXmaxField(const char* name, double* value, std::uint32_t code, TFieldPlace at) {
+  return {.name = name,
+          .caption = "Xmax",
+          .unit = "mm p-p",
+          .hint = "Max excursion mm peak to peak",
+          .format = "%2.1f",
+          .min = 0.1,
+          .max = 100,
+          .smallStep = 1,
+          .largeStep = 10,
+          .value = value,
+          .code = code,
+          .place = at};
 }
 
 void TBoxSideWindow::warnIfNonLinOff(bool switchedOn) { warnNonLinOff(component(), switchedOn); }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "dialogs/componentdialog.h"
+#include "model/fieldrecord.h"
 
 namespace trevum {
 
@@ -18,9 +19,6 @@ class TParamGrid;
 
 class TBoxSideWindow : public TComponentDialog {
  public:
-  // The code of the grid's optimise boxes.
-  static constexpr std::uint32_t OPT_BOX_CODE = 0x100;
-
   void nickNameChange() override;
   // Refills the grid from the component and selects the value column.
   virtual void refreshGrid();
@@ -64,5 +62,12 @@ void fillParamGrid(TParamGrid& grid, TBoxComponentBase& b, const std::function<b
 // A nonlinear model switched on while the project's is off: says where to
 // switch that on.
 void warnNonLinOff(const TComponentBase* c, bool switchedOn);
+
+// The port's loss and end-correction fields and the passive radiator's Xmax,
+// as their own windows and the advanced box editor show them; the name, the
+// bound value (null: bound later), the code and the place are the window's.
+TFieldRecord portLossField(const char* name, double* value, std::uint32_t code, TFieldPlace at);
+TFieldRecord portEcmField(const char* name, double* value, std::uint32_t code, TFieldPlace at);
+TFieldRecord abrXmaxField(const char* name, double* value, std::uint32_t code, TFieldPlace at);
 
 }  // namespace trevum

@@ -232,17 +232,17 @@ void TDriverEdit::buildGeneralPage(QWidget* page) {
   dText = new QPlainTextEdit(page);
   dText->setObjectName("dText");
   dText->setGeometry(6, 24, 444, 90);
-  QGroupBox* diffraction = boxside::group(page, "diffractionGroup", "Diffraction", {6, 122, 210, 84});
-  baffleListAdd = boxside::list(diffraction, "baffleListAdd", "Add or subtract diffraction response",
+  QGroupBox* diffraction = controls::groupBox(page, "diffractionGroup", "Diffraction", {6, 122, 210, 84});
+  baffleListAdd = controls::comboBox(diffraction, "baffleListAdd", "Add or subtract diffraction response",
                                 {"N/A", "Add", "Sub"}, {8, 20, 80, 24});
   controls::label(diffraction, "Baffle", {8, 54, 44, 16});
-  baffle = boxside::list(diffraction, "baffle", "Baffle of the diffraction", {}, {56, 50, 146, 24});
-  nDriverUnits = boxside::list(page, "nDriverUnits", "Number of driver units", {"1 driver unit", "2 driver units"},
+  baffle = controls::comboBox(diffraction, "baffle", "Baffle of the diffraction", {}, {56, 50, 146, 24});
+  nDriverUnits = controls::comboBox(page, "nDriverUnits", "Number of driver units", {"1 driver unit", "2 driver units"},
                                {228, 128, 140, 24});
   ecSeries = controls::radio(page, "ecSeries", "Series", {228, 156, 100, 20});
   ecParallel = controls::radio(page, "ecParallel", "Parallel", {228, 178, 100, 20});
   invert = controls::checkBox(page, "invert", "invert", nullptr, {228, 204, 100, 20}, this, CHANGE_DRIVER_UNIT);
-  QGroupBox* heating = boxside::group(page, "heatingGroup", "Voice coil heating", {6, 232, 444, 120});
+  QGroupBox* heating = controls::groupBox(page, "heatingGroup", "Voice coil heating", {6, 232, 444, 120});
   vcHeatEnable = controls::checkBox(heating, "vcHeatEnable", "Enable", nullptr, {8, 20, 100, 20}, this,
                                     CHANGE_DRIVER_HEATING);
   const std::vector<TEditNum*> heat = controls::fields({heating}, HEATING, this);
@@ -252,13 +252,13 @@ void TDriverEdit::buildGeneralPage(QWidget* page) {
 }
 
 void TDriverEdit::buildParametersPage(QWidget* page) {
-  nDriverNum = boxside::list(page, "nDriverNum", "Settings for unit number...", {}, {6, 6, 90, 24});
-  QGroupBox* location = boxside::group(page, "locationGroup", "Rel. location", {6, 34, 150, 100});
+  nDriverNum = controls::comboBox(page, "nDriverNum", "Settings for unit number...", {}, {6, 6, 90, 24});
+  QGroupBox* location = controls::groupBox(page, "locationGroup", "Rel. location", {6, 34, 150, 100});
   const std::vector<TEditNum*> at = controls::fields({location}, LOCATION, this);
   dX = at[0];
   dY = at[1];
   dZ = at[2];
-  QGroupBox* orientation = boxside::group(page, "orientationGroup", "Orientation", {162, 34, 150, 74});
+  QGroupBox* orientation = controls::groupBox(page, "orientationGroup", "Orientation", {162, 34, 150, 74});
   const std::vector<TEditNum*> turn = controls::fields({orientation}, ORIENTATION, this);
   phiX = turn[0];
   phiY = turn[1];
@@ -267,7 +267,7 @@ void TDriverEdit::buildParametersPage(QWidget* page) {
 }
 
 void TDriverEdit::buildSplGroup(QWidget* page) {
-  splGroup = boxside::group(page, "splGroup", "SPL data", {6, 138, 444, 254});
+  splGroup = controls::groupBox(page, "splGroup", "SPL data", {6, 138, 444, 254});
   splAs1 = controls::checkBox(splGroup, "splAs1", "As drv 1", nullptr, {8, 18, 100, 20}, this, CHANGE_DRIVER_DATA);
   dataPages = controls::tabs(splGroup, "dataPages", {6, 40, 432, 208},
                              {{"importedData", "Imported data"}, {"tFuncPage", "Extra transfer function"}});
@@ -281,7 +281,7 @@ void TDriverEdit::buildImportedPage(QWidget* page) {
   scSPL = controls::field(page, SC_SPL, this);
   scSPL->init20Log10("%2.1f", -200, 200, 0.1, 2);
   smoothLabel = controls::label(page, "Smooth", {150, 34, 50, 16}, "smoothLabel");
-  splSmooth = boxside::list(page, "splSmooth", "Smoothing of the SPL data",
+  splSmooth = controls::comboBox(page, "splSmooth", "Smoothing of the SPL data",
                             {"None", "1/24th octave", "1/12th octave", "1/6th octave", "1/3rd octave"},
                             {204, 30, 120, 24});
   delay = controls::field(page, DELAY, this);
@@ -290,10 +290,10 @@ void TDriverEdit::buildImportedPage(QWidget* page) {
   green.setColor(QPalette::WindowText, Qt::darkGreen);
   extOffAxis->setPalette(green);
 
-  offAxisGroup = boxside::group(page, "offAxisGroup", "Off axis simulation", {4, 84, 418, 92});
-  offAxisModel = boxside::list(offAxisGroup, "offAxisModel", "Off axis model", {"Piston", "Imp. txt", "Imp. Praxis"},
+  offAxisGroup = controls::groupBox(page, "offAxisGroup", "Off axis simulation", {4, 84, 418, 92});
+  offAxisModel = controls::comboBox(offAxisGroup, "offAxisModel", "Off axis model", {"Piston", "Imp. txt", "Imp. Praxis"},
                                {6, 18, 100, 24});
-  dShape = boxside::list(offAxisGroup, "dShape", "Piston shape", {"Circular", "Rectangular"}, {112, 18, 104, 24});
+  dShape = controls::comboBox(offAxisGroup, "dShape", "Piston shape", {"Circular", "Rectangular"}, {112, 18, 104, 24});
   radiusLabel = controls::label(offAxisGroup, "Radius", {224, 22, 50, 16}, "radiusLabel");
   radius = controls::field(offAxisGroup, RADIUS, this);
   heightLabel = controls::label(offAxisGroup, "Height", {224, 46, 50, 16}, "heightLabel");
@@ -320,7 +320,7 @@ void TDriverEdit::buildTransferPage(QWidget* page) {
 }
 
 void TDriverEdit::buildImpedanceGroup(QWidget* page) {
-  impGroup = boxside::group(page, "impGroup", "Impedance data", {6, 396, 444, 80});
+  impGroup = controls::groupBox(page, "impGroup", "Impedance data", {6, 396, 444, 80});
   impFileName = fileName(impGroup, "impFileName", {8, 20, 330, 22});
   impBrowse = button(impGroup, "impBrowse", "Browse", "Browse for impedance data", {344, 19, 76, 24});
   scImp = controls::field(impGroup, SC_IMP, this);

@@ -108,12 +108,12 @@ TGroupEdit::TGroupEdit(QWidget* owner, int top, int left, TComponentGroup* g)
   deleteGroup =
       button("Delete", "deleteGroup", "Delete current setting", {274, 36, 54, 24}, &TGroupEdit::deleteGroupClick);
 
-  showBox = new QGroupBox("Show...", this);
-  showBox->setObjectName("showBox");
+  showBox = controls::groupBox(this, "showBox", "Show...", {216, 62, 112, 58});
   showBox->setToolTip("To be shown in the schematic");
-  showBox->setGeometry(216, 62, 112, 58);
-  showNickName = checkBox(showBox, "showNickName", "nickname", {6, 16, 100, 18}, 1);
-  showdList = checkBox(showBox, "showdList", "description", {6, 34, 100, 18}, 1);
+  showNickName =
+      controls::checkBox(showBox, "showNickName", "nickname", nullptr, {6, 16, 100, 18}, this, CHANGE_GROUP_SHOW);
+  showdList =
+      controls::checkBox(showBox, "showdList", "description", nullptr, {6, 34, 100, 18}, this, CHANGE_GROUP_SHOW);
 
   wizardBtn = button("Wizard...", "wizardBtn", "Open wizard", {8, 104, 80, 24}, &TGroupEdit::wizardBtnClick);
 
@@ -121,14 +121,12 @@ TGroupEdit::TGroupEdit(QWidget* owner, int top, int left, TComponentGroup* g)
   info->setObjectName("info");
   info->setReadOnly(true);
   info->setGeometry(8, 134, 130, 80);
-  optM = checkBox(this, "optM", "Optimize", {8, 218, 130, 18}, 2);
-  optM->setToolTip("Include component in optimization run");
-  useAdvWizard = new TICheckBox(this, "useAdvWizard");
-  useAdvWizard->setText("Advanced");
-  useAdvWizard->setGeometry(8, 238, 130, 18);
+  optM = controls::checkBox(this, "optM", "Optimize", "Include component in optimization run", {8, 218, 130, 18}, this,
+                            CHANGE_GROUP_OPT);
+  useAdvWizard = controls::checkBox(this, "useAdvWizard", "Advanced", nullptr, {8, 238, 130, 18});
   connect(useAdvWizard, &QAbstractButton::clicked, this, [this] { useAdvWizardClick(); });
 
-  grid = new TParamGrid(this, 1, 0, this, 0);
+  grid = new TParamGrid(this, 1, 0, this);
   grid->move(144 - TParamGrid::BOX_WIDTH - 2, 134);
   grid->componentList->setToolTip("Double left click to modify value, right click for more advanced settings");
   grid->actions.step = [this](int row, int key) {
@@ -290,7 +288,7 @@ void TGroupEdit::bringUpToDate(TComponentBase* m, int row) {
 
 void TGroupEdit::onValueChanged(std::uint32_t code) {
   if (!group()) return;
-  if (code == CHANGE_REFRESH) {
+  if (code & CHANGE_REFRESH) {
     // The wizard applied or the optimizer stepped: only show the values again.
     fillComponents();
     return;

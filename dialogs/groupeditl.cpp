@@ -4,6 +4,7 @@
 
 #include "dialogs/groupedit.h"
 #include "model/group.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -11,10 +12,8 @@ TGroupEditL::TGroupEditL(QWidget* owner, int top, int left, TComponentGroup* g)
     : TComponentDialog(owner, top, left, g, "Group components") {
   setObjectName("GroupEditL");
   setWindowFlag(Qt::FramelessWindowHint);
-  groupList = new QComboBox(this);
-  groupList->setObjectName("groupList");
-  groupList->setToolTip("Click on the arrow to select another setting");
-  groupList->setGeometry(0, 0, 160, 22);
+  groupList =
+      controls::comboBox(this, "groupList", "Click on the arrow to select another setting", {}, {0, 0, 160, 22});
   if (g) {
     for (TComponentLList* s = g->firstSetting; s; s = s->next) groupList->addItem(QString::fromStdString(s->nickName));
     groupList->setCurrentIndex(g->index);

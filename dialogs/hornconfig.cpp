@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "acoustics/horn.h"
-#include "dialogs/boxsidecontrols.h"
 #include "dialogs/paramgrid.h"
 #include "model/globals.h"
 #include "platform/imagewidget.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -54,13 +54,13 @@ THornConfig::THornConfig(QWidget* owner, int top, int left, THornComponent* h)
   makeNickName({4, 4, 180, 21}, "Enter a nickname for this component");
   makeGrid({4, 30}, h->data->isConical ? 5 : 7, 0);
   refreshGrid();
-  isConical = boxside::checkBox(this, "isConical", "Conical", "Conical shape", {4, 150, 90, 20});
-  showParam = boxside::checkBox(this, "showParam", "Show parameters", "Show parameters", {4, 170, 140, 20});
+  isConical = controls::checkBox(this, "isConical", "Conical", "Conical shape", {4, 150, 90, 20});
+  showParam = controls::checkBox(this, "showParam", "Show parameters", "Show parameters", {4, 170, 140, 20});
   Image = new TImageWidget(this);
   Image->setObjectName("Image");
   Image->setGeometry(200, 4, IMAGE_WIDTH, IMAGE_HEIGHT);
-  boxside::bind(showParam, h->showParam, 4);
-  boxside::bind(isConical, h->data->isConical, 4);
+  controls::bind(showParam, h->showParam, CHANGE_HORN_SHAPE);
+  controls::bind(isConical, h->data->isConical, CHANGE_HORN_SHAPE);
   setRowsByShape();
   h->updateParams(THornComponent::LENGTH);
   drawProfile();
@@ -80,14 +80,14 @@ void THornConfig::drawProfile() {
 
 void THornConfig::onValueChanged(std::uint32_t code) {
   markModified();
-  if (code & 4) {
+  if (code & CHANGE_HORN_SHAPE) {
     setRowsByShape();
     recompute();
     refreshGrid();
     drawProfile();
     if (code != CHANGE_ALL) post(UPDATE_MASK_EDIT);
   }
-  if (code & 2) {
+  if (code & CHANGE_GRID_POPUP) {
     horn->updateParams(grid->currentRow());
     recompute();
     post(UPDATE_MASK_EDIT);

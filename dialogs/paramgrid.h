@@ -41,8 +41,8 @@ class TParamGrid : public QWidget {
   };
 
   // `boxes` optimise boxes (hidden until shown), each notifying `window`
-  // with WM_VALUE_CHANGED and `boxCode`.
-  TParamGrid(QWidget* parent, int rows, int boxes, QObject* window, std::uint32_t boxCode);
+  // with WM_VALUE_CHANGED and `boxCode` (a grid without boxes needs none).
+  TParamGrid(QWidget* parent, int rows, int boxes, QObject* window, std::uint32_t boxCode = 0);
 
   void setRows(int n);
   int rows() const;

@@ -15,6 +15,7 @@
 
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -25,13 +26,8 @@ constexpr const char* CAPTION = "Passive LP/HP filter wizard";
 // Room a window manager takes beside the title: icon and buttons.
 constexpr int TITLE_BAR_EXTRA = 110;
 
-QComboBox* orderList(QWidget* parent, const char* name, const char* hint) {
-  auto* list = new QComboBox(parent);
-  list->setObjectName(name);
-  list->addItems({"0", "1", "2", "3", "4"});
-  list->setToolTip(hint);
-  return list;
-}
+// The filter orders a section offers; the layout places the lists.
+const QStringList ORDERS = {"0", "1", "2", "3", "4"};
 
 // One "label, field, unit" row.
 void addField(QGridLayout* grid, int row, const char* label, TEditNum* field, const char* unit) {
@@ -63,8 +59,8 @@ TPassiveHPLPWizard::TPassiveHPLPWizard(QWidget* owner, TWizardSite s)
   setObjectName("PassiveHPLPWizard");
   setWindowTitle(CAPTION);
 
-  nHP = orderList(this, "nHP", "Filter order for HP filter part");
-  nLP = orderList(this, "nLP", "Filter order for LP filter part");
+  nHP = controls::comboBox(this, "nHP", "Filter order for HP filter part", ORDERS, {});
+  nLP = controls::comboBox(this, "nLP", "Filter order for LP filter part", ORDERS, {});
   fcHP = new TEditNum(this, "fcHP");
   fcHP->init("%2.1f", 2, 20000, 1, 100, 0);
   fcHP->setToolTip("Cutoff for HP filter");

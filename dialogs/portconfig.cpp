@@ -14,6 +14,7 @@
 #include "platform/msgbox.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -27,33 +28,33 @@ TPortConfig::TPortConfig(QWidget* owner, int top, int left, TPortComponent* p)
   resize(200, 260);
   p->updateTuning();
   makeNickName({4, 4, 180, 21}, "Nickname of component");
-  showRef = boxside::checkBox(this, "showRef", "Show reference", "Show reference in schematic", {4, 28, 140, 20});
-  boxside::label(this, "Ref to...", 4, 54);
-  refNum = boxside::list(this, "refNum", "Reference to box (for Fb computation)", {}, {60, 50, 124, 21});
+  showRef = controls::checkBox(this, "showRef", "Show reference", "Show reference in schematic", {4, 28, 140, 20});
+  controls::label(this, "Ref to...", 4, 54);
+  refNum = controls::comboBox(this, "refNum", "Reference to box (for Fb computation)", {}, {60, 50, 124, 21});
   makeGrid({4, 76}, p->refNum == -1 ? 3 : 4, 4);
   refreshGrid();
-  opt = boxside::checkBox(this, "opt", "Optimize", "Enable optimization", {4, 142, 90, 20});
-  showParam = boxside::checkBox(this, "showParam", "Show parameters", "Show parameters in schematic", {4, 162, 140, 20});
-  boxside::label(this, "Loss factor", 4, 188);
-  loss = boxside::editNum(this, "loss", "Loss factor multiplier (1.0 = published port loss factor)", {70, 184, 50, 21});
-  loss->init("%2.2f", 1.0, 100, 0.1, 1, 0);
-  boxside::label(this, "ECM", 126, 188);
-  ecm = boxside::editNum(this, "ecm", "End correction multiplier (1.0 = published end correction)", {150, 184, 46, 21});
-  ecm->init("%2.2f", 1.0, 10, 0.05, 0.5, 0);
-  boxside::label(this, "# ports", 4, 214);
-  nUnits = boxside::list(this, "nUnits", "Number of identical ports", {"1", "2", "3", "4"}, {70, 210, 50, 21});
-  enableNonLin = boxside::checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 236, 160, 20});
-  boxside::bind(showParam, p->showParam, 1);
-  boxside::bind(loss, p->data.loss, 1);
-  boxside::bind(ecm, p->data.ecm, 1);
-  boxside::bind(opt, p->optM, 1);
-  boxside::bind(enableNonLin, p->data.enableNonLin, 4);
+  opt = controls::checkBox(this, "opt", "Optimize", "Enable optimization", {4, 142, 90, 20});
+  showParam =
+      controls::checkBox(this, "showParam", "Show parameters", "Show parameters in schematic", {4, 162, 140, 20});
+  loss = controls::field(
+      this, portLossField("loss", &p->data.loss, CHANGE_PORT_EDIT, {.x = 70, .y = 184, .width = 50, .captionX = 4}),
+      this);
+  ecm = controls::field(
+      this, portEcmField("ecm", &p->data.ecm, CHANGE_PORT_EDIT, {.x = 150, .y = 184, .width = 46, .captionX = 126}),
+      this);
+  controls::label(this, "# ports", 4, 214);
+  nUnits = controls::comboBox(this, "nUnits", "Number of identical ports", {"1", "2", "3", "4"}, {70, 210, 50, 21});
+  enableNonLin =
+      controls::checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 236, 160, 20});
+  controls::bind(showParam, p->showParam, CHANGE_PORT_EDIT);
+  controls::bind(opt, p->optM, CHANGE_PORT_EDIT);
+  controls::bind(enableNonLin, p->data.enableNonLin, CHANGE_PORT_NONLIN);
   makeOptList();
   p->editedRow = -1;
   const TComponentList* all = p->project && p->project->components ? &p->project->components->all : nullptr;
   numbers = boxside::fillLinkList(refNum, all, true, p->refNum,
                          [](const TComponentBase* c) { return dynamic_cast<const TBoxComponent*>(c) != nullptr; });
-  boxside::bind(showRef, p->showRef, 1);
+  controls::bind(showRef, p->showRef, CHANGE_PORT_EDIT);
   setRowsByLink();
   nUnits->setCurrentIndex(p->units() - 1);
   connect(refNum, &QComboBox::activated, this, [this](int) { refNumChange(); });
@@ -73,7 +74,7 @@ void TPortConfig::onValueChanged(std::uint32_t code) {
   markModified();
   TPortComponent& p = *port;
   const int row = grid->currentRow();
-  if (code & 1) {
+  if (code & CHANGE_PORT_EDIT) {
     if (code != CHANGE_ALL) {
       if (row == FB_ROW)
         p.lengthFromTuning();
@@ -84,7 +85,7 @@ void TPortConfig::onValueChanged(std::uint32_t code) {
     }
     refreshGrid();
   }
-  if (code & 2) {
+  if (code & CHANGE_GRID_POPUP) {
     if (row == FB_ROW) {
       p.lengthFromTuning();
     } else {
@@ -96,7 +97,7 @@ void TPortConfig::onValueChanged(std::uint32_t code) {
     post(UPDATE_MASK_EDIT);
     refreshGrid();
   }
-  if (code & 4) {
+  if (code & CHANGE_PORT_NONLIN) {
     if (code != CHANGE_ALL) {
       recompute();
       post(UPDATE_MASK_ALL);

@@ -15,6 +15,7 @@
 #include "model/windowregistry.h"
 #include "platform/numtext.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -23,20 +24,6 @@ namespace {
 constexpr int LADDER_TYPE = 13;
 
 bool showsGrid(int type) { return (type >= 1 && type <= 6) || type == LADDER_TYPE; }
-
-QComboBox* dropDown(QWidget* parent, const char* name, QRect at) {
-  auto* list = new QComboBox(parent);
-  list->setObjectName(name);
-  list->setGeometry(at);
-  return list;
-}
-
-QLabel* listLabel(QWidget* parent, const char* name, QRect at) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setGeometry(at);
-  return label;
-}
 
 void fillAlignmentList(QLabel* label, QComboBox* list, const TAlignmentList& choices, int selected) {
   if (choices.items.empty()) return;
@@ -55,7 +42,7 @@ TQelWizard::TQelWizard(QWidget* owner, int top, int left, TComponentGroup* g)
   setWindowTitle("Wizard");
   move(left, top);
 
-  wizardType = dropDown(this, "wizardType", {8, 8, 180, 22});
+  wizardType = controls::comboBox(this, "wizardType", nullptr, {}, {8, 8, 180, 22});
   for (const char* caption : WIZARD_TYPE_CAPTIONS) wizardType->addItem(caption);
   enWizardTypeC = new TICheckBox(this, "enWizardTypeC");
   enWizardTypeC->setGeometry(192, 10, 16, 18);
@@ -63,7 +50,7 @@ TQelWizard::TQelWizard(QWidget* owner, int top, int left, TComponentGroup* g)
   enWizardTypeC->setVisible(qEnvironmentVariableIsSet("TREVUM6WIZARDCONFIG"));
   connect(enWizardTypeC, &QAbstractButton::clicked, this, [this] { enWizardTypeCClick(); });
 
-  grid = new TParamGrid(this, PARAM_ROWS + 1, 0, this, 0);
+  grid = new TParamGrid(this, PARAM_ROWS + 1, 0, this);
   grid->move(8 - TParamGrid::BOX_WIDTH - 2, 38);
   grid->actions.step = [this](int row, int key) {
     TComp* p = rowParameter(row);
@@ -80,17 +67,17 @@ TQelWizard::TQelWizard(QWidget* owner, int top, int left, TComponentGroup* g)
     return true;
   };
 
-  aListLabel = listLabel(this, "aListLabel", {8, 38, 180, 16});
-  aList = dropDown(this, "aList", {8, 56, 180, 22});
-  bListLabel = listLabel(this, "bListLabel", {8, 84, 180, 16});
-  bList = dropDown(this, "bList", {8, 102, 180, 22});
+  // The alignment lists' captions come with the lists' items.
+  aListLabel = controls::label(this, nullptr, {8, 38, 180, 16}, "aListLabel");
+  aList = controls::comboBox(this, "aList", nullptr, {}, {8, 56, 180, 22});
+  bListLabel = controls::label(this, nullptr, {8, 84, 180, 16}, "bListLabel");
+  bList = controls::comboBox(this, "bList", nullptr, {}, {8, 102, 180, 22});
   connect(aList, &QComboBox::activated, this, [this](int i) { engine.aIndex = i; });
   connect(bList, &QComboBox::activated, this, [this](int i) { engine.bIndex = i; });
 
-  applyBtn = new QPushButton("Apply", this);
-  applyBtn->setObjectName("applyBtn");
+  applyBtn = controls::button(this, "applyBtn", "Apply", nullptr,
+                              {8, 38 + (PARAM_ROWS + 1) * TParamGrid::ROW_HEIGHT + 10, 75, 25});
   applyBtn->setAutoDefault(false);
-  applyBtn->setGeometry(8, 38 + (PARAM_ROWS + 1) * TParamGrid::ROW_HEIGHT + 10, 75, 25);
   connect(applyBtn, &QPushButton::clicked, this, [this] { applyBtnClick(); });
 
   wizardType->setCurrentIndex(group ? group->wizardType : 0);
@@ -142,7 +129,7 @@ void TQelWizard::fillList() {
 }
 
 void TQelWizard::onValueChanged(std::uint32_t code) {
-  if (code & 2) fillList();
+  if (code & CHANGE_GRID_POPUP) fillList();
 }
 
 void TQelWizard::componentListClick() { grid->componentListClick(); }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <tuple>
 
 #include "acoustics/baffle.h"
 #include "acoustics/radiation.h"
@@ -19,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -32,24 +34,24 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
     : TBoxSideWindow(owner, top, left, r, "Radiation configuration"), radiation(r) {
   renamesCurves = false;
   resize(420, 300);
-  invert = boxside::checkBox(this, "invert", "Invert", "Invert contribution", {4, 96, 120, 20});
-  diffractionBox = boxside::group(this, "diffractionBox", "Diffraction", {4, 120, 200, 100});
-  diffractOnly = boxside::checkBox(diffractionBox, "diffractOnly", "Only diffracted wave", "Only diffracted wave (no direct wave)",
-                          {6, 44, 180, 20});
-  boxside::bind(diffractOnly, r->diffractOnly, 1);
-  boxside::bind(invert, r->invert, 1);
+  invert = controls::checkBox(this, "invert", "Invert", "Invert contribution", {4, 96, 120, 20});
+  diffractionBox = controls::groupBox(this, "diffractionBox", "Diffraction", {4, 120, 200, 100});
+  diffractOnly = controls::checkBox(diffractionBox, "diffractOnly", "Only diffracted wave",
+                                    "Only diffracted wave (no direct wave)", {6, 44, 180, 20});
+  controls::bind(diffractOnly, r->diffractOnly, CHANGE_RAD_EDIT);
+  controls::bind(invert, r->invert, CHANGE_RAD_EDIT);
 
-  boxside::label(this, "Ref to...", 4, 54);
-  refNum = boxside::list(this, "refNum", "Reference to...", {}, {60, 50, 140, 21});
+  controls::label(this, "Ref to...", 4, 54);
+  refNum = controls::comboBox(this, "refNum", "Reference to...", {}, {60, 50, 140, 21});
   const TComponentList* all = r->project && r->project->components ? &r->project->components->all : nullptr;
   numbers = boxside::fillLinkList(refNum, all, false, r->refNum, [r](const TComponentBase* c) {
     return c != r && dynamic_cast<const TRadiationSource*>(c) != nullptr;
   });
 
-  locationBox = boxside::group(this, "locationBox", "Rel. location", {210, 4, 206, 150});
+  locationBox = controls::groupBox(this, "locationBox", "Rel. location", {210, 4, 206, 150});
   locationBox->setToolTip("Location of loudspeaker unit");
-  unitNum = boxside::list(locationBox, "unitNum", "Settings for unit number...", {}, {6, 18, 60, 21});
-  orientationBox = boxside::group(locationBox, "orientationBox", "Orientation", {110, 40, 92, 100});
+  unitNum = controls::comboBox(locationBox, "unitNum", "Settings for unit number...", {}, {6, 18, 60, 21});
+  orientationBox = controls::groupBox(locationBox, "orientationBox", "Orientation", {110, 40, 92, 100});
   orientationBox->setToolTip("Orientation of loudspeaker unit");
   orientationBox->hide();
   if (const TRadiationSource* s = r->source()) {
@@ -63,58 +65,73 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   }
   unitNum->setCurrentIndex(unitNum->count() > 0 ? 0 : -1);
 
-  const char* names[3] = {"dX", "dY", "dZ"};
-  const char* hints[3] = {"Relative X location", "Relative Y location", "Relative Z location"};
-  TEditNum** fields[3] = {&dX, &dY, &dZ};
-  for (int i = 0; i < 3; ++i) {
-    boxside::label(locationBox, names[i], 6, 48 + 26 * i);
-    TEditNum* e = boxside::editNum(locationBox, names[i], hints[i], {28, 44 + 26 * i, 56, 21});
-    e->init("%2.1f", -10, 10, 0.002, 0.01, 0);
-    e->setScale(1000);
-    e->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
-    boxside::label(locationBox, "mm", 88, 48 + 26 * i);
-    *fields[i] = e;
-  }
-  const char* angles[2] = {"phiX", "phiY"};
-  const char* angleLabels[2] = {"X", "Y"};
-  const char* angleHints[2] = {"Loudspeaker X orientation", "Loudspeaker Y orientation"};
-  TEditNum** turns[2] = {&phiX, &phiY};
-  for (int i = 0; i < 2; ++i) {
-    boxside::label(orientationBox, angleLabels[i], 6, 24 + 26 * i);
-    TEditNum* e = boxside::editNum(orientationBox, angles[i], angleHints[i], {18, 20 + 26 * i, 44, 21});
-    e->init("%2.1f", -180, 180, 1, 10, 0);
-    e->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
-    boxside::label(orientationBox, "deg", 64, 24 + 26 * i);
-    *turns[i] = e;
-  }
+  // Bound to the chosen unit by bindUnit.
+  auto place = [](const char* name, const char* hint, int y) {
+    return TFieldRecord{.name = name,
+                        .caption = name,
+                        .unit = "mm",
+                        .hint = hint,
+                        .format = "%2.1f",
+                        .min = -10,
+                        .max = 10,
+                        .smallStep = 0.002,
+                        .largeStep = 0.01,
+                        .scale = 1000,
+                        .code = CHANGE_RAD_PLACE,
+                        .place = {.parent = 0, .x = 28, .y = y, .width = 56, .captionX = 6}};
+  };
+  auto turn = [](const char* name, const char* caption, const char* hint, int y) {
+    return TFieldRecord{.name = name,
+                        .caption = caption,
+                        .unit = "deg",
+                        .hint = hint,
+                        .format = "%2.1f",
+                        .min = -180,
+                        .max = 180,
+                        .smallStep = 1,
+                        .largeStep = 10,
+                        .code = CHANGE_RAD_PLACE,
+                        .place = {.parent = 1, .x = 18, .y = y, .width = 44, .captionX = 6, .unitGap = 2}};
+  };
+  const TFieldRecord unitFields[] = {
+      place("dX", "Relative X location", 44),
+      place("dY", "Relative Y location", 70),
+      place("dZ", "Relative Z location", 96),
+      turn("phiX", "X", "Loudspeaker X orientation", 20),
+      turn("phiY", "Y", "Loudspeaker Y orientation", 46),
+  };
+  const std::vector<TEditNum*> made = controls::fields({locationBox, orientationBox}, unitFields, this);
+  std::tie(dX, dY, dZ, phiX, phiY) = std::tie(made[0], made[1], made[2], made[3], made[4]);
   bindUnit(0);
 
-  GroupBox1 = boxside::group(this, "GroupBox1", "Extra transfer function", {4, 226, 412, 70});
-  boxside::label(GroupBox1, "Filename", 6, 20);
-  tFuncFilename = new QLabel(GroupBox1);
-  tFuncFilename->setObjectName("tFuncFilename");
+  GroupBox1 = controls::groupBox(this, "GroupBox1", "Extra transfer function", {4, 226, 412, 70});
+  controls::label(GroupBox1, "Filename", 6, 20);
+  tFuncFilename = controls::label(GroupBox1, nullptr, {60, 16, 340, 21}, "tFuncFilename");
   tFuncFilename->setToolTip("Transfer function  file name");
-  tFuncFilename->setGeometry(60, 16, 340, 21);
-  boxside::label(GroupBox1, "Offset", 6, 46);
-  tFuncOffset = boxside::editNum(GroupBox1, "tFuncOffset", nullptr, {60, 42, 56, 21});
+  // Shown in dB: its format comes from init20Log10, its value after that.
+  tFuncOffset = controls::field(GroupBox1,
+                                {.name = "tFuncOffset",
+                                 .caption = "Offset",
+                                 .unit = "dB",
+                                 .code = CHANGE_RAD_PLACE,
+                                 .place = {.x = 60, .y = 42, .width = 56, .captionX = 6}},
+                                this);
   tFuncOffset->init20Log10("%2.1f", -200, 200, 0.1, 2);
-  boxside::label(GroupBox1, "dB", 120, 46);
-  tFuncEnable = boxside::checkBox(GroupBox1, "tFuncEnable", "Enable", "Enable extra transfer function", {150, 42, 80, 20});
-  tFuncBrowse = new QPushButton("Browse", GroupBox1);
-  tFuncBrowse->setObjectName("tFuncBrowse");
-  tFuncBrowse->setToolTip("Browse for extra transfer function");
-  tFuncBrowse->setGeometry(240, 40, 80, 24);
-  boxside::bind(tFuncOffset, r->tFuncOffset, 2);
-  boxside::bind(tFuncEnable, r->tFuncEnable, 2);
+  tFuncEnable =
+      controls::checkBox(GroupBox1, "tFuncEnable", "Enable", "Enable extra transfer function", {150, 42, 80, 20});
+  tFuncBrowse =
+      controls::button(GroupBox1, "tFuncBrowse", "Browse", "Browse for extra transfer function", {240, 40, 80, 24});
+  tFuncOffset->setRef(&r->tFuncOffset);
+  controls::bind(tFuncEnable, r->tFuncEnable, CHANGE_RAD_PLACE);
 
   makeNickName({4, 4, 200, 21}, "Nickname");
-  showRef = boxside::checkBox(this, "showRef", "Show reference", "Show reference", {4, 28, 140, 20});
-  boxside::bind(showRef, r->showRef, 1);
-  baffleListAdd = boxside::list(diffractionBox, "baffleListAdd", "Add or subtract diffraction response", {"N/A", "Add", "Sub"},
-                       {6, 18, 80, 21});
+  showRef = controls::checkBox(this, "showRef", "Show reference", "Show reference", {4, 28, 140, 20});
+  controls::bind(showRef, r->showRef, CHANGE_RAD_EDIT);
+  baffleListAdd = controls::comboBox(diffractionBox, "baffleListAdd", "Add or subtract diffraction response",
+                                     {"N/A", "Add", "Sub"}, {6, 18, 80, 21});
   baffleListAdd->setCurrentIndex(r->dType <= 2 ? r->dType : -1);
-  boxside::label(diffractionBox, "Baffle", 6, 72);
-  baffle = boxside::list(diffractionBox, "baffle", "Reference to...", {}, {50, 68, 140, 21});
+  controls::label(diffractionBox, "Baffle", 6, 72);
+  baffle = controls::comboBox(diffractionBox, "baffle", "Reference to...", {}, {50, 68, 140, 21});
   const TComponentList* baffles = r->project && r->project->components ? &r->project->components->baffles : nullptr;
   baffleNumbers = boxside::fillLinkList(baffle, baffles, false, r->baffleRef, [](const TComponentBase*) { return true; });
   const TData* t = r->tFuncData.get();
@@ -140,8 +157,8 @@ void TRadConfig::bindUnit(int u) {
 
 void TRadConfig::onValueChanged(std::uint32_t code) {
   markModified();
-  if (code & 1) post(UPDATE_MASK_EDIT);
-  if (code & 2) post(UPDATE_RADIATED);
+  if (code & CHANGE_RAD_EDIT) post(UPDATE_MASK_EDIT);
+  if (code & CHANGE_RAD_PLACE) post(UPDATE_RADIATED);
 }
 
 void TRadConfig::refNumChange() {

@@ -123,13 +123,13 @@ void TTSDriverEdit::buildMenu() {
 void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
   redNote(page);
   controls::label(page, "# units", 4, 28);
-  nUnits = boxside::list(page, "nUnits", "Number of identical units", {"1", "2", "3", "4"}, {80, 24, 60, 21});
+  nUnits = controls::comboBox(page, "nUnits", "Number of identical units", {"1", "2", "3", "4"}, {80, 24, 60, 21});
   controls::label(page, "Config", 4, 54);
-  config = boxside::list(page, "config", "Electrical connection of the units", {}, {80, 50, 100, 21});
+  config = controls::comboBox(page, "config", "Electrical connection of the units", {}, {80, 50, 100, 21});
   optM = controls::checkBox(page, "optM", "Optimize", nullptr, {4, 78, 100, 20}, this, CHANGE_TSDRIVER_OPTIMIZE);
   TComponentDialog::makeOptList(page, {4, 100, 200, 96}, true);
 
-  QGroupBox* ind = boxside::group(page, "indSimGroup", "Inductance simulation", {4, 202, 220, 86});
+  QGroupBox* ind = controls::groupBox(page, "indSimGroup", "Inductance simulation", {4, 202, 220, 86});
   indSim = new QButtonGroup(this);
   const char* items[] = {"Off", "Load impedance only", "SPL and load impedance"};
   for (int i = 0; i < 3; ++i) {
@@ -138,7 +138,7 @@ void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
   }
   connect(indSim, &QButtonGroup::idClicked, this, [this](int i) { indSimClick(i); });
 
-  QGroupBox* tol = boxside::group(page, "toleranceGroup", "Tolerance analysis", {4, 294, 320, 130});
+  QGroupBox* tol = controls::groupBox(page, "toleranceGroup", "Tolerance analysis", {4, 294, 320, 130});
   controls::label(tol, "+%", 90, 18);
   controls::label(tol, "-%", 160, 18);
   for (std::size_t k = 0; k < TOLERANCE_PARAMS.size(); ++k) {
@@ -176,9 +176,9 @@ void TTSDriverEdit::buildParametersPage(QWidget* page) {
   model->setObjectName("model");
   model->setGeometry(90, 46, 236, 21);
   controls::label(page, "Filename", 4, 74);
-  driverList = boxside::list(page, "driverList", nullptr, {}, {90, 70, 236, 21});
+  driverList = controls::comboBox(page, "driverList", nullptr, {}, {90, 70, 236, 21});
   controls::label(page, "Creep model", 4, 98);
-  creepModel = boxside::list(page, "creepModel", nullptr, {"Off", "Default", "LOG", "3PC", "4PC"}, {90, 94, 100, 21});
+  creepModel = controls::comboBox(page, "creepModel", nullptr, {"Off", "Default", "LOG", "3PC", "4PC"}, {90, 94, 100, 21});
   connect(manufacturer, &QLineEdit::textEdited, this, [this] { manufacturerChange(); });
   connect(model, &QLineEdit::textEdited, this, [this] { modelChange(); });
   connect(driverList, &QComboBox::activated, this, [this](int) { driverListChange(); });
@@ -230,7 +230,7 @@ void TTSDriverEdit::buildInnerPages() {
   modifiedLabel->setStyleSheet("color: red; font-weight: bold");
 
   // "Nonlinear model"
-  QGroupBox* heat = boxside::group(nonLinPage, "vcHeatGroup", "Voice coil heating", {4, 4, 316, 118});
+  QGroupBox* heat = controls::groupBox(nonLinPage, "vcHeatGroup", "Voice coil heating", {4, 4, 316, 118});
   vcHeatEnable = controls::checkBox(heat, "vcHeatEnable", "Enable", nullptr, {8, 18, 100, 20}, this,
                                     CHANGE_TSDRIVER_HEAT_SWITCH);
   connect(vcHeatEnable, &QAbstractButton::clicked, this, [this] { vcHeatEnableClick(); });
@@ -247,7 +247,7 @@ void TTSDriverEdit::buildInnerPages() {
   vcHeatIncrement = heatFields[0];
   vcHeatCoeff = heatFields[1];
   vcHeatKperW = heatFields[2];
-  QGroupBox* nonLin = boxside::group(nonLinPage, "blCmsGroup", "Bl(x) && Cms(x) non linearity", {4, 128, 316, 80});
+  QGroupBox* nonLin = controls::groupBox(nonLinPage, "blCmsGroup", "Bl(x) && Cms(x) non linearity", {4, 128, 316, 80});
   enableBlCmsNonLin = controls::checkBox(nonLin, "enableBlCmsNonLin", "Enable", nullptr, {8, 20, 100, 20}, this,
                                          CHANGE_TSDRIVER_OPT_NONLIN);
   connect(enableBlCmsNonLin, &QAbstractButton::clicked, this, [this] { enableBlCmsNonLinClick(); });
@@ -255,7 +255,7 @@ void TTSDriverEdit::buildInnerPages() {
   connect(editBlCmsBtn, &QPushButton::clicked, this, [this] { editBlCmsBtnClick(); });
 
   // "Other"
-  QGroupBox* hf = boxside::group(otherPage, "hfGroup", "Mid/high frequency model", {4, 4, 316, 130});
+  QGroupBox* hf = controls::groupBox(otherPage, "hfGroup", "Mid/high frequency model", {4, 4, 316, 130});
   hfEnable = controls::checkBox(hf, "hfEnable", "Enable", nullptr, {8, 18, 100, 20}, this, CHANGE_TSDRIVER_HF_DELAY);
   const TFieldRecord hfModel[] = {
       {.name = "hfFreq", .caption = "Freq", .unit = "Hz", .format = "%1.1f", .min = 100, .max = 2000, .smallStep = 1,
@@ -273,7 +273,7 @@ void TTSDriverEdit::buildInnerPages() {
   hfFileName->setObjectName("hfFileName");
   hfFileName->setReadOnly(true);
   hfFileName->setGeometry(8, 96, 300, 21);
-  QGroupBox* ac = boxside::group(otherPage, "acDelayGroup", "Acoustic center delay", {4, 140, 316, 60});
+  QGroupBox* ac = controls::groupBox(otherPage, "acDelayGroup", "Acoustic center delay", {4, 140, 316, 60});
   acDelay = controls::field(ac,
                             {.name = "acDelay", .caption = "Delay", .unit = "us", .format = "%1.1f", .min = -0.01,
                              .max = 0.01, .smallStep = 1e-6, .largeStep = 1e-4, .scale = 1e6,

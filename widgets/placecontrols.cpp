@@ -1,5 +1,7 @@
 #include "widgets/placecontrols.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -70,6 +72,32 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, const c
   if (hint) b->setToolTip(hint);
   b->setGeometry(at);
   return b;
+}
+
+QComboBox* comboBox(QWidget* parent, const char* name, const char* hint, const QStringList& items, QRect at) {
+  auto* l = new QComboBox(parent);
+  l->setObjectName(name);
+  if (hint) l->setToolTip(hint);
+  l->addItems(items);
+  if (!at.isNull()) l->setGeometry(at);
+  return l;
+}
+
+QGroupBox* groupBox(QWidget* parent, const char* name, const char* caption, QRect at) {
+  auto* g = new QGroupBox(caption, parent);
+  g->setObjectName(name);
+  g->setGeometry(at);
+  return g;
+}
+
+void bind(TICheckBox* box, bool& value, std::uint32_t code) {
+  box->setNotifyParent(box->window(), WM_VALUE_CHANGED, code, 0);
+  box->setRef(&value);
+}
+
+void bind(TEditNum* edit, double& value, std::uint32_t code) {
+  edit->setNotifyParent(edit->window(), WM_VALUE_CHANGED, code, 0);
+  edit->setRef(&value);
 }
 
 }  // namespace trevum::controls

@@ -2,6 +2,7 @@
 // Controls made at a fixed place of a window, named as the forms name them,
 // for the windows laid out by coordinates.
 #include <QRect>
+#include <QStringList>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -10,6 +11,8 @@
 #include "model/fieldrecord.h"
 #include "platform/messages.h"
 
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QObject;
 class QPushButton;
@@ -40,6 +43,14 @@ struct TPageName {
 QTabWidget* tabs(QWidget* parent, const char* name, QRect at, std::initializer_list<TPageName> pages);
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at);
 QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
+// A drop-down list of `items`; placed at `at` unless that is null (a layout places it).
+QComboBox* comboBox(QWidget* parent, const char* name, const char* hint, const QStringList& items, QRect at);
+QGroupBox* groupBox(QWidget* parent, const char* name, const char* caption, QRect at);
+
+// The control notifies the window that holds it (its top-level widget) with
+// WM_VALUE_CHANGED and `code`, and edits `value`.
+void bind(TICheckBox* box, bool& value, std::uint32_t code);
+void bind(TEditNum* edit, double& value, std::uint32_t code);
 
 // The number field of one record under `parent`, with its caption and unit
 // labels (the unit is only shown: a refusal names what the window sets);

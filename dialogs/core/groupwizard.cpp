@@ -5,6 +5,7 @@
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/core/butterworthladder.h"
 #include "model/constants.h"
+#include "model/fieldrecord.h"
 #include "model/genfilter.h"
 #include "model/group.h"
 #include "platform/msgbox.h"
@@ -33,32 +34,45 @@ namespace {
 constexpr double ONE_OVER_TWO_PI = 0.15915494309188485;
 constexpr int LADDER_TYPE = 13;
 
-struct TParamSpec {
-  const char* name;
-  int stepMode;
-  double val, lo, hi;
-  const char* fmt;
-  const char* unit;
-  double scale;
-};
+// The design parameters: name, unit, print format, limits, step mode and the
+// value a wizard starts from.
+constexpr TFieldRecord frequency(const char* name, double initial) {
+  return {.name = name, .unit = "Hz", .format = "%1.1f", .min = 1, .max = 100000, .initial = initial};
+}
+constexpr TFieldRecord quality(const char* name) {
+  return {.name = name, .unit = "", .format = "%1.4f", .min = 0.05, .max = 100, .stepMode = 2, .initial = 0.707};
+}
+constexpr TFieldRecord resistance(const char* name, double min) {
+  return {.name = name, .unit = "Ohm", .format = "%1.2f", .min = min, .max = 1000000, .stepMode = 5, .initial = 8};
+}
 
-constexpr TParamSpec FC = {"fc", 0, 1000, 1, 100000, "%1.1f", "Hz", 1};
-constexpr TParamSpec FO = {"fo", 0, 1000, 1, 100000, "%1.1f", "Hz", 1};
-constexpr TParamSpec FP = {"fp", 0, 1000, 1, 100000, "%1.1f", "Hz", 1};
-constexpr TParamSpec Q = {"Q", 2, 0.707, 0.05, 100, "%1.4f", "", 1};
-constexpr TParamSpec QO = {"Qo", 2, 0.707, 0.05, 100, "%1.4f", "", 1};
-constexpr TParamSpec QP = {"Qp", 2, 0.707, 0.05, 100, "%1.4f", "", 1};
-constexpr TParamSpec RREF = {"Rref", 5, 10000, 1, 1000000, "%1.1f", "kOhm", 0.001};
-constexpr TParamSpec CREF = {"Cref", 5, 1e-6, 1e-12, 1, "%1.2e", "F", 1};
-constexpr TParamSpec TD = {"Td", 0, 1000, 0.01, 100000, "%1.2f", "us", 1};
-constexpr TParamSpec ZNOM = {"Znom", 5, 8, 1, 1000000, "%1.2f", "Ohm", 1};
-constexpr TParamSpec RMIN = {"Rmin", 5, 8, 1, 1000000, "%1.2f", "Ohm", 1};
-constexpr TParamSpec RMAX = {"Rmax", 5, 8, 1, 1000000, "%1.2f", "Ohm", 1};
-constexpr TParamSpec HP_FC = {"HP fc", 0, 500, 1, 100000, "%1.1f", "Hz", 1};
-constexpr TParamSpec LP_FC = {"LP fc", 0, 5000, 1, 100000, "%1.1f", "Hz", 1};
-constexpr TParamSpec LADDER_Z = {"Znom", 5, 8, 0.1, 100000, "%1.2f", "Ohm", 1};
+constexpr TFieldRecord FC = frequency("fc", 1000);
+constexpr TFieldRecord FO = frequency("fo", 1000);
+constexpr TFieldRecord FP = frequency("fp", 1000);
+constexpr TFieldRecord Q = quality("Q");
+constexpr TFieldRecord QO = quality("Qo");
+constexpr TFieldRecord QP = quality("Qp");
+constexpr TFieldRecord RREF = {.name = "Rref",
+                               .unit = "kOhm",
+                               .format = "%1.1f",
+                               .min = 1,
+                               .max = 1000000,
+                               .scale = 0.001,
+                               .stepMode = 5,
+                               .initial = 10000};
+constexpr TFieldRecord CREF = {
+    .name = "Cref", .unit = "F", .format = "%1.2e", .min = 1e-12, .max = 1, .stepMode = 5, .initial = 1e-6};
+constexpr TFieldRecord TD = {
+    .name = "Td", .unit = "us", .format = "%1.2f", .min = 0.01, .max = 100000, .initial = 1000};
+constexpr TFieldRecord ZNOM = resistance("Znom", 1);
+constexpr TFieldRecord RMIN = resistance("Rmin", 1);
+constexpr TFieldRecord RMAX = resistance("Rmax", 1);
+constexpr TFieldRecord HP_FC = frequency("HP fc", 500);
+constexpr TFieldRecord LP_FC = frequency("LP fc", 5000);
+constexpr TFieldRecord LADDER_Z = {
+    .name = "Znom", .unit = "Ohm", .format = "%1.2f", .min = 0.1, .max = 100000, .stepMode = 5, .initial = 8};
 
-std::vector<TParamSpec> specsOf(int type) {
+std::vector<TFieldRecord> specsOf(int type) {
   switch (type) {
     case 1: return {FC, Q, RREF};
     case 2: return {FC, Q, CREF};
@@ -80,12 +94,12 @@ int countNamed(const TComponentGroup& g, bool lowPass) {
 }  // namespace
 
 TGroupWizard::TGroupWizard(TComponentGroup* g) : group(g) {
-  auto make = [this](int type, const TParamSpec& s) {
-    params_[std::size_t(type)].push_back(
-        std::make_unique<TComp>(group, s.stepMode, s.name, s.val, s.lo, s.hi, s.fmt, "%1.4f", s.unit, s.scale));
+  auto make = [this](int type, const TFieldRecord& r) {
+    params_[std::size_t(type)].push_back(std::make_unique<TComp>(group, r.stepMode, r.name, r.initial, r.min, r.max,
+                                                                 r.format, "%1.4f", r.unit, r.scale));
   };
   for (int type = 1; type < WIZARD_TYPE_COUNT; ++type)
-    for (const TParamSpec& s : specsOf(type)) make(type, s);
+    for (const TFieldRecord& r : specsOf(type)) make(type, r);
 
   if (group) {
     nLowpassParts = countNamed(*group, true);

@@ -37,7 +37,7 @@ TEST(AbrConfig, AnEditedRowMovesItsDependents) {
     const double before = c.dependent();
     w->grid->setCurrent(c.row, 1);
     a.params[std::size_t(c.row)]->val *= c.factor;
-    rig.send(w, 2);
+    rig.send(w, CHANGE_GRID_POPUP);
     EXPECT_NE(c.dependent(), before);
     // The grid shows the new set at once.
     for (int r = 0; r < 8; ++r)
@@ -67,14 +67,14 @@ TEST(AbrConfig, AnEditedRowMovesItsDependents) {
   EXPECT_EQ(a.data.xmax, 12);
   rig.posts();
 
-  rig.expectCodes(w, *rig.other.p,
-                  {{1, true, true, {UPDATE_MASK_EDIT}},
-                   {2, true, true, {UPDATE_MASK_EDIT}},
-                   {4, true, true, {UPDATE_MASK_ALL}},
-                   {TBoxSideWindow::OPT_BOX_CODE, true, false, {}},
-                   {CHANGE_REFRESH, true, false, {}}},
-                  [&](int k) { a.data.Sd.val = 0.013 * (1 + 0.1 * k); },
-                  [&] { return a.admittance[5].imag(); });
+  rig.expectCodes(
+      w, *rig.other.p,
+      {{CHANGE_ABR_EDIT, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_GRID_POPUP, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_ABR_NONLIN, true, true, {UPDATE_MASK_ALL}},
+       {CHANGE_BOXSIDE_OPT_BOX, true, false, {}},
+       {CHANGE_REFRESH, true, false, {}}},
+      [&](int k) { a.data.Sd.val = 0.013 * (1 + 0.1 * k); }, [&] { return a.admittance[5].imag(); });
   w->close();
   EXPECT_EQ(rig.other.mf.driverEdit.data(), nullptr);
   EXPECT_EQ(a.notifyWnd.data(), nullptr);

@@ -227,7 +227,7 @@ TEST_F(AdvBoxTest, CaptionsAndPartsByType) {
 
 // ---- popups of the grids ----
 
-// Each grid records itself as the popup's source; the popup's code 2 then
+// Each grid records itself as the popup's source; the popup's CHANGE_GRID_POPUP then
 // brings up to date what the edited value feeds.
 TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   open(11);
@@ -246,7 +246,7 @@ TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   unmark();
   const double fb = port.data.Fb.val;
   front.data.V.val *= 2;
-  send(2);
+  send(CHANGE_GRID_POPUP);
   EXPECT_LT(port.data.Fb.val, fb);
   EXPECT_EQ(cell(w->box1_list, 0, 1), shown(&front, 0));
   EXPECT_TRUE(modified());
@@ -260,7 +260,7 @@ TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   const double length = port.data.length.val;
   port.data.Fb.val *= 1.2;
   const double wanted = port.data.Fb.val;
-  send(2);
+  send(CHANGE_GRID_POPUP);
   EXPECT_LT(port.data.length.val, length);
   port.updateTuning();
   EXPECT_NEAR(port.data.Fb.val, wanted, 1e-9 * wanted);
@@ -271,7 +271,7 @@ TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   w->port1_list->componentListDblClick(1, 1);
   const double radius = port.data.radius.val * 1.5;
   port.data.radius.val = radius;
-  send(2);
+  send(CHANGE_GRID_POPUP);
   EXPECT_EQ(port.data.radius.val, radius);
   EXPECT_NEAR(port.data.area.val, 3.14159265359 * radius * radius, 1e-12);
   EXPECT_NE(port.data.Fb.val, wanted);
@@ -284,7 +284,7 @@ TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   const double rearLength = rear.data.length.val;
   const double frontLength = port.data.length.val;
   rear.data.Fb.val *= 0.8;
-  send(2);
+  send(CHANGE_GRID_POPUP);
   EXPECT_GT(rear.data.length.val, rearLength);
   EXPECT_EQ(port.data.length.val, frontLength);
 }
@@ -318,7 +318,7 @@ TEST_F(AdvBoxTest, FbPopupSetsThePortLength) {
   w->port1_list->componentListDblClick(TAdvBox::FB_ROW, 1);
   const double radius = port.data.radius.val;
   port.data.Fb.val = 400;
-  send(2);
+  send(CHANGE_GRID_POPUP);
   EXPECT_GE(port.data.length.val, 0.01);
   EXPECT_GE(port.data.radius.val, 2 * radius);
   EXPECT_EQ(cell(w->port1_list, 1, 1), shown(&port, 1));
@@ -443,7 +443,7 @@ TEST_F(AdvBoxTest, SettingsCloneSwitchAndDelete) {
   rightClick(w->port1_list, 1);
   TCompD* d = boundsPopupOf(w);
   ASSERT_NE(d, nullptr);
-  postMessage(w.data(), WM_VALUE_CHANGED, 2, 0);
+  postMessage(w.data(), WM_VALUE_CHANGED, CHANGE_GRID_POPUP, 0);
   w->deleteGroupClick();
   EXPECT_EQ(boundsPopupOf(w), nullptr);
   EXPECT_EQ(w->groupList->count(), 1);

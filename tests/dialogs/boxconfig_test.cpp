@@ -32,12 +32,13 @@ TEST(BoxConfig, CodesOptimizeSwitchAndRefresh) {
   EXPECT_EQ(w->grid->componentList->item(0, 2)->text(), "l");
 
   TBoxComponent& b = *rig.box;
-  rig.expectCodes(w, *rig.tp.p,
-                  {{1, true, true, {UPDATE_MASK_EDIT}},
-                   {2, true, true, {UPDATE_MASK_EDIT}},
-                   {TBoxSideWindow::OPT_BOX_CODE, true, false, {}},
-                   {CHANGE_REFRESH, true, false, {}}},
-                  [&](int k) { b.data.V.val = 0.03 * (1 + 0.1 * k); }, [&] { return b.admittance[5].imag(); });
+  rig.expectCodes(
+      w, *rig.tp.p,
+      {{CHANGE_BOX_SHOW, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_BOX_OPT, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_BOXSIDE_OPT_BOX, true, false, {}},
+       {CHANGE_REFRESH, true, false, {}}},
+      [&](int k) { b.data.V.val = 0.03 * (1 + 0.1 * k); }, [&] { return b.admittance[5].imag(); });
   // The optimizer's refresh shows the value it moved.
   b.data.V.val = 0.0425;
   rig.send(w, CHANGE_REFRESH);
@@ -118,11 +119,12 @@ TEST(BoxLConfig, LoadsShareTheUnitsCoefficientAndFollowTheChosenUnit) {
   EXPECT_TRUE(unlinked->B->isEnabled());
   EXPECT_EQ(unlinked->B->text(), "0.80");
 
-  rig.expectCodes(second, *rig.other.p,
-                  {{1, true, false, {UPDATE_MASK_EDIT}},
-                   {2, true, true, {UPDATE_MASK_EDIT}},
-                   {CHANGE_REFRESH, false, false, {}}},
-                  [&](int k) { rig.single->B_ = 1 + 0.1 * k; }, [&] { return std::abs(rig.single->airLoad[5]); });
+  rig.expectCodes(
+      second, *rig.other.p,
+      {{CHANGE_BOXL_SHOW, true, false, {UPDATE_MASK_EDIT}},
+       {CHANGE_BOXL_COEFF, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_REFRESH, false, false, {}}},
+      [&](int k) { rig.single->B_ = 1 + 0.1 * k; }, [&] { return std::abs(rig.single->airLoad[5]); });
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The popups of a box-side grid: the bounds popup and the main window's value
-// popup each report code 2 to the window once, which brings the dependent
+// popup each report CHANGE_GRID_POPUP to the window once, which brings the dependent
 // rows up to date; a closed window is no longer the component's notify
 // window, and closing it with a popup open leaves nothing dangling.
 #include <gtest/gtest.h>
@@ -19,13 +19,13 @@
 namespace trevum::testing {
 namespace {
 
-// Counts the WM_VALUE_CHANGED messages with code 2 that reach a window.
+// Counts the WM_VALUE_CHANGED messages with CHANGE_GRID_POPUP that reach a window.
 struct CodeTwoCounter : QObject {
   int count = 0;
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == MessageEvent::eventType()) {
       const auto* m = static_cast<MessageEvent*>(e);
-      if (m->msg == WM_VALUE_CHANGED && m->wParam == 2) ++count;
+      if (m->msg == WM_VALUE_CHANGED && m->wParam == CHANGE_GRID_POPUP) ++count;
     }
     return false;
   }

@@ -339,7 +339,7 @@ TEST_F(GroupEditTest, PopupOfARadiatorsMassRowActsAsTheArrowKey) {
   ASSERT_EQ(mf.paramPopups.size(), 1u);
   EXPECT_EQ(mf.paramPopups.back().param, &popped->data.Mmp);
   popped->data.Mmp.val = stepped->data.Mmp.val;  // as the popup commits it
-  sendMessage(e, WM_VALUE_CHANGED, 2, 1);
+  sendMessage(e, WM_VALUE_CHANGED, CHANGE_GRID_POPUP, 1);
   for (auto [a, b] : {std::pair{&stepped->data.fp, &popped->data.fp},
                       {&stepped->data.fb, &popped->data.fb},
                       {&stepped->data.Qmp, &popped->data.Qmp}})
@@ -370,7 +370,9 @@ TEST_F(GroupEditTest, APortKeepsItsRadius) {
 TEST_F(GroupEditTest, EveryCodeMarksAndPosts) {
   TComponentGroup* g = addGroup(p, 0, SALLEN_KEY);
   TGroupEdit* e = open(g);
-  for (std::uint32_t code : {1u, 2u, 4u, 0x100u}) {
+  // Its own codes, the popups' and any other.
+  for (std::uint32_t code :
+       {CHANGE_GROUP_SHOW, CHANGE_GROUP_OPT, CHANGE_GRID_POPUP, std::uint32_t{4}, std::uint32_t{0x100}}) {
     SCOPED_TRACE(code);
     p->modified = false;
     sendMessage(e, WM_VALUE_CHANGED, code, 0);
@@ -452,7 +454,7 @@ TEST_F(GroupEditTest, SettingPicker) {
   EXPECT_EQ(mf.graphUpdates, 1);
   EXPECT_EQ(mf.schematicUpdates, 1);
   p->modified = false;
-  sendMessage(l, WM_VALUE_CHANGED, 2, 0);
+  sendMessage(l, WM_VALUE_CHANGED, CHANGE_GRID_POPUP, 0);
   EXPECT_FALSE(p->modified);
   EXPECT_TRUE(posts().empty());
   QEvent deactivate(QEvent::WindowDeactivate);

@@ -24,11 +24,11 @@ struct PortConfigTest : ::testing::Test {
   TPortComponent& port = *rig.port;
   TPortConfig* w = rig.open<TPortConfig>(rig.port, "TPortConfig");
 
-  // A value the popup wrote into the row's parameter, reported with code 2.
+  // A value the popup wrote into the row's parameter, reported with CHANGE_GRID_POPUP.
   void popupEdit(int row, double value) {
     w->grid->setCurrent(row, 1);
     port.params[std::size_t(row)]->val = value;
-    rig.send(w, 2);
+    rig.send(w, CHANGE_GRID_POPUP);
   }
 };
 
@@ -98,14 +98,14 @@ TEST_F(PortConfigTest, TheRowInUseDecidesWhatFollows) {
 }
 
 TEST_F(PortConfigTest, Codes) {
-  rig.expectCodes(w, *rig.tp.p,
-                  {{1, true, true, {UPDATE_MASK_EDIT}},
-                   {2, true, true, {UPDATE_MASK_EDIT}},
-                   {4, true, true, {UPDATE_MASK_ALL}},
-                   {TBoxSideWindow::OPT_BOX_CODE, true, false, {}},
-                   {CHANGE_REFRESH, true, false, {}}},
-                  [&](int k) { port.data.length.val = 0.1 * (1 + 0.1 * k); },
-                  [&] { return port.admittance[5].imag(); });
+  rig.expectCodes(
+      w, *rig.tp.p,
+      {{CHANGE_PORT_EDIT, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_GRID_POPUP, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_PORT_NONLIN, true, true, {UPDATE_MASK_ALL}},
+       {CHANGE_BOXSIDE_OPT_BOX, true, false, {}},
+       {CHANGE_REFRESH, true, false, {}}},
+      [&](int k) { port.data.length.val = 0.1 * (1 + 0.1 * k); }, [&] { return port.admittance[5].imag(); });
 }
 
 TEST(PortConfig, ABoxChosenShowsTheTuningRowAndNonlinearModellingWarns) {

@@ -161,7 +161,7 @@ TEST_F(WizardTest, PopupStepsArePercentagesOfTheValueAtOpening) {
   EXPECT_EQ(mf.paramPopups.size(), 1u);
   // The popup's report shows the committed value.
   q->val = 1.25;
-  sendMessage(w.get(), WM_VALUE_CHANGED, 2, 1);
+  sendMessage(w.get(), WM_VALUE_CHANGED, CHANGE_GRID_POPUP, 1);
   EXPECT_EQ(cell(*w, 2, 1), "1.2500");
 }
 

@@ -116,11 +116,12 @@ TEST_F(RadConfigTest, ChoicesAndTheirPosts) {
   EXPECT_EQ(rad.baffleRef, rig.baffle->num);
   EXPECT_EQ(rig.posts(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
 
-  rig.expectCodes(w, *rig.other.p,
-                  {{1, true, false, {UPDATE_MASK_EDIT}},
-                   {2, true, false, {UPDATE_SCHEMATIC | UPDATE_GRAPHS | UPDATE_TOTALS}},
-                   {CHANGE_REFRESH, true, false, {}}},
-                  [&](int k) { rad.dX[0] = 0.01 * k; }, [&] { return std::abs(rad.pressure[5]); });
+  rig.expectCodes(
+      w, *rig.other.p,
+      {{CHANGE_RAD_EDIT, true, false, {UPDATE_MASK_EDIT}},
+       {CHANGE_RAD_PLACE, true, false, {UPDATE_SCHEMATIC | UPDATE_GRAPHS | UPDATE_TOTALS}},
+       {CHANGE_REFRESH, true, false, {}}},
+      [&](int k) { rad.dX[0] = 0.01 * k; }, [&] { return std::abs(rad.pressure[5]); });
 }
 
 TEST_F(RadConfigTest, BrowsingForTheExtraTransferFunction) {
