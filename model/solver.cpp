@@ -1201,9 +1201,9 @@ constexpr double SPARSE_KEEP = 0.01;
 // A solution this large is left to the full path, which judges overflow.
 constexpr double SPARSE_HUGE = 1e150;
 // Systems of at least this many unknowns take their sparse orders from the
-// pivoting factorisation: the threshold rule on its scaled |re| + |im|
-// keeps a pivot's modulus within 10·√2 of every other entry's, which these
-// weights accept. Markowitz's choice costs about n³ per order, and a large
+// pivoting factorisation: its threshold rule on scaled |re| + |im| keeps
+// every other scaled entry of a pivot's column within 10·√2 times the
+// pivot's modulus, which these weights accept. Markowitz's choice costs about n³ per order, and a large
 // network whose pivots move (an undamped ladder) needs an order at each of
 // its resonances.
 constexpr int PIVOTED_ORDERS_FROM = 40;
