@@ -271,4 +271,39 @@ class ThreeWay : public Schematic {
   }
 };
 
+// An LC ladder of `parts` parts on one row, fed by one generator: series
+// inductors of 1, 2 and 3 mH in turn, each followed by a shunt capacitor of
+// 2 to 8 uF, into 8 ohm. Undamped, the network is lossless up to its load
+// and its node admittances pass through zero at its resonances, so the
+// pivots move from point to point; damped, every second series part is a
+// resistor of 2.2 ohm in place of the inductor. parts / 2 + 1 nodes and the
+// generator's current.
+class LadderNetwork : public Schematic {
+ public:
+  LadderNetwork(int parts, bool damped) : sections_(parts / 2) {
+    generator({0, 0});
+    for (int k = 0; k < sections_; ++k) {
+      const int x = 8 * k;
+      if (damped && k % 2)
+        R(2.2, {x, 0}, {x + 8, 0});
+      else
+        L(1e-3 * (1 + k % 3), {x, 0}, {x + 8, 0});
+      shunt(COMP_CAPACITOR, 2e-6 * (1 + k % 4), {x + 8, 0});
+    }
+    wire({8 * sections_, 0}, {8 * sections_ + 8, 0});
+    shunt(COMP_RESISTOR, 8, {8 * sections_ + 8, 0});
+    finish();
+  }
+  bool valid() {
+    if (!gen || sections_ < 1 || p->nodeChain->highestNodeNumber() != sections_ + 1 ||
+        unknowns() != sections_ + 2)
+      return false;
+    p->computeAll();
+    return !p->singular;
+  }
+
+ private:
+  int sections_;
+};
+
 }  // namespace trevum::bench

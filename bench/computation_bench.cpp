@@ -174,4 +174,32 @@ CROSSOVER_BENCHMARKS(TwoWay);
 CROSSOVER_BENCHMARKS(ThreeWay);
 CROSSOVER_BENCHMARKS(ThreeWaySystem);
 
+// computeAll of the ladders of circuits.h: undamped (0) or damped (1), and
+// the number of parts. The solver's counters tell which path the points
+// took in the timed computations: static (a sparse order), pivoted (pivots
+// chosen on the pattern per point), dense (the full decomposition).
+void BM_LadderComputeAll(benchmark::State& state) {
+  LadderNetwork x(int(state.range(1)), state.range(0) != 0);
+  if (!x.valid()) {
+    state.SkipWithError("the ladder did not build as drawn");
+    return;
+  }
+  const TAdmittanceMatrix& m = x.matrix();
+  const long staticBefore = m.staticSolves, pivotedBefore = m.pivotedSolves, fullBefore = m.fullSolves;
+  for (auto _ : state) {
+    x.p->computeAll();
+    benchmark::ClobberMemory();
+  }
+  const double calls = double(state.iterations());
+  state.counters["unknowns"] = x.unknowns();
+  state.counters["static"] = double(m.staticSolves - staticBefore) / calls;
+  state.counters["pivoted"] = double(m.pivotedSolves - pivotedBefore) / calls;
+  state.counters["dense"] = double(m.fullSolves - fullBefore) / calls;
+  state.SetItemsProcessed(state.iterations() * MAX_POINTS);
+}
+BENCHMARK(BM_LadderComputeAll)
+    ->ArgNames({"damped", "parts"})
+    ->ArgsProduct({{0, 1}, {10, 50, 100, 160, 200}})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

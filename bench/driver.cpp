@@ -1,6 +1,7 @@
 // The crossovers' computation run on its own, for measurements the
 // benchmark library cannot make:
-// (2 and 3 are the crossovers of circuits.h, s the three-way system of systems.h)
+// (2 and 3 are the crossovers of circuits.h, s the three-way system of systems.h,
+// uP and dP the undamped and damped ladders of P parts of circuits.h, as u200)
 //   trevum_bench_driver run 2|3|s N   computeComponents + solveNetwork(0), N times
 //                                     in trevum_bench_compute (for callgrind's
 //                                     --toggle-collect), after one run outside it
@@ -82,6 +83,13 @@ std::unique_ptr<Schematic> crossover(const char* ways) {
   } else if (std::strcmp(ways, "s") == 0) {
     auto x = std::make_unique<ThreeWaySystem>();
     if (x->valid()) return x;
+  } else if ((ways[0] == 'u' || ways[0] == 'd') && ways[1] >= '1' && ways[1] <= '9') {
+    char* end = nullptr;
+    const long parts = std::strtol(ways + 1, &end, 10);
+    if (*end == 0 && parts >= 2 && parts <= 1000) {
+      auto x = std::make_unique<LadderNetwork>(int(parts), ways[0] == 'd');
+      if (x->valid()) return x;
+    }
   }
   std::fprintf(stderr, "no valid crossover '%s'\n", ways);
   return nullptr;
@@ -240,6 +248,7 @@ int main(int argc, char** argv) {
     }
     return x->p->singular ? 1 : 0;
   }
-  std::fprintf(stderr, "usage: %s run|all|probe|moved|time 2|3|s N | zin 2|3 | allocs | curves 2|3|s K\n", argv[0]);
+  std::fprintf(stderr, "usage: %s run|all|probe|moved|time 2|3|s|uP|dP N | zin 2|3 | allocs | curves 2|3|s K\n",
+               argv[0]);
   return 2;
 }

@@ -9,7 +9,8 @@
 #                 minimum and median over the rounds. The base driver needs
 #                 those modes: build it with this branch's bench/driver.cpp.
 # The optimizer's trial and the tolerance analysis come with their baselines
-# and the ratio of each to its baseline in either build.
+# and the ratio of each to its baseline in either build; the ladders (mode
+# "ladders", not run otherwise) with the ratio of undamped to damped.
 # Developer-only (needs valgrind):
 #   /usr/bin/python3 bench/side_by_side.py NEW_DRIVER BASE_DRIVER [MODE ...]
 import os
@@ -33,6 +34,12 @@ CASES = [
     ("tolerance analysis, 512 runs of the 3-way", "tol", "3", "trevum_bench_optimizer", 1, 2),
     ("  its baseline: sides set, computeAll", "tol-base", "3", "trevum_bench_optimizer", 1, 2),
 ]
+# The ladders of circuits.h, undamped (u) and damped (d), by their number of
+# parts: computeAll, picked together by the mode "ladders".
+LADDER_PARTS = [10, 50, 100, 160, 200]
+CASES += [("%s ladder of %d parts computeAll" % ("undamped" if kind == "u" else "damped", parts), "all",
+           "%s%d" % (kind, parts), "trevum_bench_compute_all", 3, max(20, 2000 // parts))
+          for parts in LADDER_PARTS for kind in "ud"]
 ROUNDS = 7
 # Each case against its baseline in the same build: (case, baseline, wanted).
 RATIOS = [("trial", "trial-base", "baseline / trial >= 1.3"), ("tol", "tol-base", "tol / baseline <= 0.9")]
@@ -68,19 +75,32 @@ def main():
     seen = {}
     with tempfile.TemporaryDirectory() as tmp:
         for what, mode, ways, toggle, calls, repeat in CASES:
-            if modes and mode not in modes:
+            ladder = ways[0] in "ud"
+            if modes and not ("ladders" in modes if ladder else mode in modes):
+                continue
+            if not modes and ladder:
                 continue
             i_new, i_base = (instructions(d, mode, ways, toggle, calls, tmp) for d in (new, base))
             t = {new: [], base: []}
             for _ in range(ROUNDS):
                 for d in (new, base):
                     t[d].append(seconds(d, mode, ways, repeat))
-            seen[mode] = {new: (i_new, t[new]), base: (i_base, t[base])}
+            seen[ways if ladder else mode] = {new: (i_new, t[new]), base: (i_base, t[base])}
             print("%s:" % what)
             print("  instructions %12.0f (base %12.0f, %.2f x)" % (i_new, i_base, i_new / i_base))
             print("  wall ms      %.3f / %.3f (base %.3f / %.3f)" % (
                 min(t[new]) * 1e3, statistics.median(t[new]) * 1e3, min(t[base]) * 1e3,
                 statistics.median(t[base]) * 1e3))
+        ladders = {ways: seen_ladder for ways, seen_ladder in seen.items() if ways[0] in "ud"}
+        for parts in LADDER_PARTS:
+            u, d = ladders.get("u%d" % parts), ladders.get("d%d" % parts)
+            if not u or not d:
+                continue
+            print("undamped against damped, %d parts (wanted <= 3):" % parts)
+            for name, drv in (("this", new), ("base", base)):
+                (i_u, t_u), (i_d, t_d) = u[drv], d[drv]
+                print("  %s build: instructions %.2f, wall min %.2f, median %.2f" % (
+                    name, i_u / i_d, min(t_u) / min(t_d), statistics.median(t_u) / statistics.median(t_d)))
         for case, baseline, wanted in RATIOS:
             if case not in seen or baseline not in seen:
                 continue

@@ -355,6 +355,11 @@ bool TAdmittanceMatrix::solveStamped(int index) {
       ++staticSolves;
       return false;
     }
+    if (!stray_ && sparseOrders && solvePivoting()) {
+      ++patternSolves;
+      ++pivotedSolves;
+      return false;
+    }
   }
   if (patternReady_ && patternPays) {
     if (!stray_) {
@@ -551,18 +556,22 @@ bool TAdmittanceMatrix::storeSolution() {
   for (int i = 1; i <= n; ++i) probe += x[i].real() * 0.0 + x[i].imag() * 0.0;
   if (probe != 0) return true;
   rhs[0] = 0.0;
-  if (!result) return false;
+  copySolution(x);
+  return false;
+}
+
+void TAdmittanceMatrix::copySolution(const cplx* x) {
+  if (!result) return;
   cplx* out = result;
   const int* nodes = nodeList;
   for (int k = 0; k < nNodes; ++k) {
     const int v = nodes[k];
     if (v > 0 && v < resultSize) out[v] = x[k + 1];
   }
-  for (int k = 0; k < n - nNodes; ++k) {
+  for (int k = 0; k < nVariables - nNodes; ++k) {
     const int e = extraBase + k;
     if (e >= 0 && e < resultSize) out[e] = x[nNodes + 1 + k];
   }
-  return false;
 }
 
 // Crout's algorithm with implicit row scaling and partial pivoting. A
@@ -733,6 +742,7 @@ void TAdmittanceMatrix::dropPattern() {
   current_ = -1;
   sparse_.clear();
   sparseCurrent_ = -1;
+  pivotingReady_ = false;
   std::fill(written_.begin(), written_.end(), char(0));
 }
 
@@ -794,6 +804,7 @@ void TAdmittanceMatrix::buildPattern() {
   sparse_.clear();
   sparseCurrent_ = -1;
   sparseBuilt_ = sparseTried_ = sparseMissed_ = 0;
+  pivotingReady_ = false;
   planKey_ = plan_;
   termsKey_ = terms_;
   patternReady_ = true;
@@ -1189,12 +1200,20 @@ constexpr double SPARSE_CHOOSE = 0.5;
 constexpr double SPARSE_KEEP = 0.01;
 // A solution this large is left to the full path, which judges overflow.
 constexpr double SPARSE_HUGE = 1e150;
+// Systems of at least this many unknowns take their sparse orders from the
+// pivoting factorisation: its threshold rule on scaled |re| + |im| keeps
+// every other scaled entry of a pivot's column within 10·√2 times the
+// pivot's modulus, which these weights accept. Markowitz's choice costs about n³ per order, and a large
+// network whose pivots move (an undamped ladder) needs an order at each of
+// its resonances.
+constexpr int PIVOTED_ORDERS_FROM = 40;
+constexpr double SPARSE_KEEP_PIVOTED = 0.004;
 
 double norm1(const cplx& v) { return std::fabs(v.real()) + std::fabs(v.imag()); }
 
 }  // namespace
 
-bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
+bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) {
   const int n = nVariables;
   if (n < 1 || n > SPARSE_LIMIT) return false;
   const std::size_t w = std::size_t(n) + 1;
@@ -1268,8 +1287,18 @@ bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
     }
   }
 
+  compileSparseOrder(o, rowScale.data(), SPARSE_KEEP);
+  return true;
+}
+
+void TAdmittanceMatrix::compileSparseOrder(SparseOrder& o, const double* rowScale, double keep) {
+  const int n = nVariables;
+  const std::size_t w = std::size_t(n) + 1;
+  auto at2 = [w](int r, int c) { return std::size_t(r) * w + std::size_t(c); };
   // The permuted structure with its fill, then the lists.
-  std::fill(s.begin(), s.end(), char(0));
+  std::vector<char>& s = orderStructure_;
+  std::vector<int>& e = orderEntries_;
+  s.assign(w * w, 0);
   for (int k = 1; k <= n; ++k)
     for (int l = 1; l <= n; ++l)
       s[at2(k, l)] = slotOf_[at2(o.rowAt[std::size_t(k)], o.columnAt[std::size_t(l)])] >= 0;
@@ -1278,7 +1307,7 @@ bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
       if (s[at2(i, k)])
         for (int j = k + 1; j <= n; ++j)
           if (s[at2(k, j)]) s[at2(i, j)] = 1;
-  std::vector<int> e(w * w, -1);
+  e.assign(w * w, -1);
   o.load.clear();
   const int zeroSlot = 2 * int(slotPos_.size());
   for (int k = 1; k <= n; ++k)
@@ -1298,7 +1327,7 @@ bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
   o.weights.clear();
   o.forward.clear();
   o.backward.clear();
-  std::vector<int> column;
+  std::vector<int>& column = orderColumn_;
   for (int k = 1; k <= n; ++k) {
     column.clear();
     for (int i = k + 1; i <= n; ++i)
@@ -1309,7 +1338,7 @@ bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
     const double pivotScale = rowScale[std::size_t(o.rowAt[std::size_t(k)])];
     for (int i : column) {
       const double ratio = pivotScale > 0 ? rowScale[std::size_t(o.rowAt[std::size_t(i)])] / pivotScale : 1.0;
-      o.weights.push_back(SPARSE_KEEP * ratio * ratio);
+      o.weights.push_back(keep * ratio * ratio);
       o.steps.insert(o.steps.end(), {e[at2(i, k)], 2 * i});
       o.forward.insert(o.forward.end(), {e[at2(i, k)], 2 * i});
     }
@@ -1329,7 +1358,6 @@ bool TAdmittanceMatrix::chooseSparseOrder(const cplx* a, SparseOrder& o) const {
         o.backward.insert(o.backward.end(), {e[at2(k, j)], 2 * j});
       }
   }
-  return true;
 }
 
 int TAdmittanceMatrix::solveSparse(const SparseOrder& o) {
@@ -1840,27 +1868,86 @@ bool TAdmittanceMatrix::trySparse() {
       sparseCurrent_ = int(k);
       return true;
     }
-  // A new order from this point's values; each costs about as much as a
-  // few full decompositions.
-  // A sweep of the loudspeaker system takes five; kept, they serve the next sweeps.
+  // A new order from this point's values. Markowitz's costs about as much
+  // as a few full decompositions: a sweep of the loudspeaker system takes
+  // five; kept, they serve the next sweeps. One from the pivoting
+  // factorisation costs about one sparse solve and is made whenever needed.
   constexpr int BUDGET = 32;
   constexpr std::size_t KEPT = 8;
+  const bool pivoted = nVariables >= PIVOTED_ORDERS_FROM;
   ++sparseMissed_;
-  if (sparseBuilt_ >= BUDGET) return false;
+  if (!pivoted && sparseBuilt_ >= BUDGET) return false;
   ++sparseBuilt_;
-  const std::size_t w = std::size_t(nVariables) + 1;
-  sparseDense_.assign(w * w, 0.0);
-  for (std::size_t s = 0; s < slotPos_.size(); ++s) sparseDense_[std::size_t(slotPos_[s])] = values_[s];
-  SparseOrder o;
-  if (!chooseSparseOrder(sparseDense_.data(), o) || solveSparse(o) != 1) return false;
+  // Made in the spare order's storage, which a kept order's takes over.
+  SparseOrder& o = spareOrder_;
+  if (pivoted) {
+    if (!orderFromPivoting(o)) return false;
+  } else {
+    const std::size_t w = std::size_t(nVariables) + 1;
+    sparseDense_.assign(w * w, 0.0);
+    for (std::size_t s = 0; s < slotPos_.size(); ++s) sparseDense_[std::size_t(slotPos_[s])] = values_[s];
+    if (!chooseSparseOrder(sparseDense_.data(), o)) return false;
+  }
+  if (solveSparse(o) != 1) return false;
   --sparseMissed_;
   if (sparse_.size() < KEPT) {
-    sparse_.push_back(std::move(o));
+    sparse_.emplace_back();
     sparseCurrent_ = int(sparse_.size()) - 1;
   } else {
     sparseCurrent_ = (sparseCurrent_ + 1) % int(KEPT);
-    sparse_[std::size_t(sparseCurrent_)] = std::move(o);
   }
+  std::swap(sparse_[std::size_t(sparseCurrent_)], o);
+  return true;
+}
+
+bool TAdmittanceMatrix::preparePivoting() {
+  if (pivotingReady_) return true;
+  // The pattern's entries of rows and columns 1..n; ground's are never solved.
+  const int n = nVariables;
+  const std::size_t w = std::size_t(n) + 1;
+  std::vector<int> rows, columns, entries;
+  for (std::size_t s = 0; s < slotPos_.size(); ++s) {
+    const std::size_t r = std::size_t(slotPos_[s]) / w, c = std::size_t(slotPos_[s]) % w;
+    if (r == 0 || c == 0) continue;
+    rows.push_back(int(r) - 1);
+    columns.push_back(int(c) - 1);
+    entries.push_back(int(s));
+  }
+  if (n < 1 || !pivoting_.setPattern(n, rows, columns, entries)) return false;
+  pivotingSolution_.assign(w, 0.0);
+  orderScale_.assign(w, 0.0);
+  pivotingReady_ = true;
+  return true;
+}
+
+bool TAdmittanceMatrix::orderFromPivoting(SparseOrder& o) {
+  const int n = nVariables;
+  if (n > SPARSE_LIMIT || !preparePivoting() || !pivoting_.factor(values_.data())) return false;
+  const std::size_t w = std::size_t(n) + 1;
+  o.rowAt.assign(w, 0);
+  o.columnAt.assign(w, 0);
+  for (int k = 0; k < n; ++k) {
+    o.rowAt[std::size_t(k) + 1] = pivoting_.rowAt(k) + 1;
+    o.columnAt[std::size_t(k) + 1] = pivoting_.columnAt(k) + 1;
+    orderScale_[std::size_t(k) + 1] = pivoting_.rowScale(k);
+  }
+  compileSparseOrder(o, orderScale_.data(), SPARSE_KEEP_PIVOTED);
+  return true;
+}
+
+bool TAdmittanceMatrix::solvePivoting() {
+  const int n = nVariables;
+  if (!preparePivoting() || !pivoting_.factor(values_.data())) return false;
+  cplx* x = pivotingSolution_.data();
+  pivoting_.solve(rhs.data() + 1, x + 1);
+  // As the sparse orders: a solution not finite, or this large, is left to the full path.
+  double probe = 0, top = 0;
+  for (int i = 1; i <= n; ++i) {
+    probe += x[i].real() * 0.0 + x[i].imag() * 0.0;
+    top = std::max(top, norm1(x[i]));
+  }
+  if (probe != 0 || !(top < SPARSE_HUGE)) return false;
+  copySolution(x);
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "model/pivotinglu.h"
+
 namespace trevum {
 
 // Zero, or a magnitude within 2^-300 .. 2^300, read from the bits: no step
@@ -153,9 +155,11 @@ class TAdmittanceMatrix {
   std::vector<std::complex<double>> rhs;
   std::vector<int> pivots;
   // Points solved on the pattern and on the full path since the build;
-  // staticSolves counts those of patternSolves that took a sparse order.
-  long patternSolves = 0, fullSolves = 0, staticSolves = 0;
-  // Off, the pattern path replays the full decomposition's pivots only.
+  // staticSolves counts those of patternSolves that took a sparse order,
+  // pivotedSolves those that chose their own pivots on it.
+  long patternSolves = 0, fullSolves = 0, staticSolves = 0, pivotedSolves = 0;
+  // Off, the pattern path replays the full decomposition's pivots only
+  // (no sparse order, no pivoting of its own).
   bool sparseOrders = true;
   // Sparse orders chosen since the pattern was built.
   int sparseOrdersChosen() const { return sparseBuilt_; }
@@ -291,7 +295,19 @@ class TAdmittanceMatrix {
   };
   // False when no pivot passes the rule at some step; `a` is a dense
   // system of this matrix's shape.
-  bool chooseSparseOrder(const std::complex<double>* a, SparseOrder& o) const;
+  bool chooseSparseOrder(const std::complex<double>* a, SparseOrder& o);
+  // The lists of o from its rowAt and columnAt; each pivot is later kept
+  // while keep times the square of every other entry of its column, on
+  // rows scaled by rowScale (by row), stays below its own square.
+  void compileSparseOrder(SparseOrder& o, const double* rowScale, double keep);
+  // o from the pivots the pivoting factorisation chooses at the point in
+  // values_; false where it finds none.
+  bool orderFromPivoting(SparseOrder& o);
+  bool preparePivoting();
+  std::vector<char> orderStructure_;
+  std::vector<int> orderEntries_, orderColumn_;
+  std::vector<double> orderScale_;
+  SparseOrder spareOrder_;
   // 1: solved and the solution copied into the result vector; 0: a pivot
   // failed its check or the solution is not finite (nothing written).
   int solveSparse(const SparseOrder& o);
@@ -300,6 +316,15 @@ class TAdmittanceMatrix {
   unsigned solveSparseLanes(const SparseOrder& o, int count, std::complex<double>* const* results);
   // What solve does after stampPattern (or in place of it before the pattern is built).
   bool solveStamped(int index);
+  // The solution x[1..n] into the result vector.
+  void copySolution(const std::complex<double>* x);
+  // The point in values_ and rhs factorised on the pattern with pivots of
+  // its own; false (nothing written) where a column has no pivot or
+  // anything is not finite or huge: the full path judges that point.
+  bool solvePivoting();
+  TPivotingLU pivoting_;
+  bool pivotingReady_ = false;
+  std::vector<std::complex<double>> pivotingSolution_;
   bool trySparse();
   std::vector<SparseOrder> sparse_;
   // Per lane the stamps, right-hand side and noise of its point, swapped

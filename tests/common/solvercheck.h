@@ -15,7 +15,7 @@ namespace trevum::testing {
 
 // Points solved by each path since the build, summed over the sub-networks.
 struct PathCounts {
-  long sparse = 0, replay = 0, full = 0, ordersChosen = 0;
+  long sparse = 0, pivoted = 0, replay = 0, full = 0, ordersChosen = 0;
 };
 
 // Every grid point solved as the computation does (two sweeps: point by
@@ -67,7 +67,8 @@ inline double sweepAgainstFullPath(TGenFilter& p, PathCounts& counts, bool spars
   for (int k = 0; k < s.nMatrices; ++k) {
     const TAdmittanceMatrix& m = *s.matrices[k];
     counts.sparse += m.staticSolves;
-    counts.replay += m.patternSolves - m.staticSolves;
+    counts.pivoted += m.pivotedSolves;
+    counts.replay += m.patternSolves - m.staticSolves - m.pivotedSolves;
     counts.full += m.fullSolves;
     counts.ordersChosen += m.sparseOrdersChosen();
   }

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "model/solver.h"
 #include "tests/common/placedcircuit.h"
@@ -18,19 +20,26 @@ using cplx = std::complex<double>;
 
 namespace {
 
-// An LC ladder of `sections` series inductors and shunt capacitors into 8 Ω.
-void ladder(PlacedCircuit& c, int sections) {
+// An LC ladder of `sections` series inductors and shunt capacitors into 8 Ω;
+// damped, every second series part is a resistor of 2.2 Ω. The inductors
+// are returned in order.
+std::vector<TPassiveComponent*> ladder(PlacedCircuit& c, int sections, bool damped = false) {
+  std::vector<TPassiveComponent*> inductors;
   c.generator("n0", {0, 10});
   for (int k = 0; k < sections; ++k) {
     const std::string a = "n" + std::to_string(k), b = "n" + std::to_string(k + 1);
     const int x = 8 * k;
-    c.L(1e-3 * (1 + k % 3), a.c_str(), {x, 10}, b.c_str(), {x + 8, 10});
+    if (damped && k % 2)
+      c.R(2.2, a.c_str(), {x, 10}, b.c_str(), {x + 8, 10});
+    else
+      inductors.push_back(c.L(1e-3 * (1 + k % 3), a.c_str(), {x, 10}, b.c_str(), {x + 8, 10}));
     c.C(2e-6 * (1 + k % 4), b.c_str(), {x + 8, 10}, "0", {x + 8, 18});
     c.ground({x + 8, 18});
   }
   const int x = 8 * sections;
   const std::string last = "n" + std::to_string(sections);
   c.R(8, last.c_str(), {x, 10}, "0", {x, 18});
+  return inductors;
 }
 
 }  // namespace
@@ -125,4 +134,57 @@ TEST(SolverPattern, AgreesWithTheFullDecompositionOnEveryPoint) {
         }
       }
     }
+}
+
+TEST(SolverPattern, LargeLaddersStayOnThePatternAsTheirPivotsMove) {
+  // Undamped, a ladder's node admittances pass through zero at its
+  // resonances and the pivots move from point to point; past 40 unknowns
+  // each point that no kept order suits takes one from the pivoting
+  // factorisation. Only the first point, which records the pattern, goes
+  // the full way.
+  for (bool damped : {false, true})
+    for (int parts : {10, 50, 100, 160, 200}) {
+      SCOPED_TRACE(std::string(damped ? "damped" : "undamped") + " ladder of " + std::to_string(parts) + " parts");
+      PlacedCircuit c;
+      c.grid(10, 40000, 200);
+      ladder(c, parts / 2, damped);
+      c.build();
+      PathCounts counts;
+      EXPECT_LE(sweepAgainstFullPath(*c.tp.p, counts), 1e-9);
+      EXPECT_EQ(counts.full, 1);
+      EXPECT_EQ(counts.replay, 0);
+    }
+}
+
+TEST(SolverPattern, SingularPointsOfALargeLadderGoTheFullWay) {
+  // An inductor of no defined value leaves every point undefined: after a sweep that
+  // made sparse orders, each point is still reported singular and leaves
+  // the result as it was, point by point and in groups; with the value
+  // back, the ladder solves as before.
+  PlacedCircuit c;
+  c.grid(10, 40000, 200);
+  const std::vector<TPassiveComponent*> inductors = ladder(c, 100);
+  c.build();
+  TGenFilter& p = *c.tp.p;
+  PathCounts counts;
+  ASSERT_LE(sweepAgainstFullPath(p, counts), 1e-9);
+  TAdmittanceMatrices& s = *p.matrices;
+  const auto before = s.result;
+  TPassiveComponent* l = inductors[40];
+  const double value = l->current().val;
+  l->current().val = std::numeric_limits<double>::quiet_NaN();
+  p.computeComponents();
+  s.beginSweep();
+  for (int i = 0; i < getNumPoints(); i += 7) {
+    EXPECT_TRUE(s.solve(i, 0)) << i;
+    EXPECT_EQ(s.result, before) << i;
+  }
+  const int points[SPARSE_LANES] = {3, 4, 5, 6};
+  bool singular[SPARSE_LANES] = {};
+  s.solveLanes(points, SPARSE_LANES, 0, singular);
+  for (bool b : singular) EXPECT_TRUE(b);
+  EXPECT_EQ(s.result, before);
+  s.endSweep();
+  l->current().val = value;
+  EXPECT_LE(sweepAgainstFullPath(p, counts), 1e-9);
 }
