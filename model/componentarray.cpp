@@ -99,17 +99,23 @@ void TComponentArray::rebuild() {
 void TComponentArray::keepRadiatorFlags() {
   const std::vector<const TComponentBase*> old = std::move(radiatorOrder_);
   radiatorOrder_.assign(radiators.begin(), radiators.end());
+  // A radiator that left the lists without being deleted (taken out of the
+  // chain into a group being made) keeps its flags, parked behind the list,
+  // until it is registered again.
+  for (const TComponentBase* c : old)
+    if (c && radiators.indexOf(c) < 0) radiatorOrder_.push_back(c);
   // Where each place's flags come from: the old place of the same radiator;
   // a place past the old list keeps its own (flags read from a file before
   // their components were made); a new radiator within it starts unticked.
   int from[MAX_RADIATORS];
   bool moved = false;
   const int oldCount = int(old.size());
+  const int known = std::min(oldCount, MAX_RADIATORS);
   for (int j = 0; j < MAX_RADIATORS; ++j) {
     from[j] = j < oldCount ? -1 : j;
-    if (j < radiators.count)
-      for (int k = 0; k < std::min(oldCount, MAX_RADIATORS); ++k)
-        if (old[std::size_t(k)] == radiators[j]) {
+    if (std::size_t(j) < radiatorOrder_.size())
+      for (int k = 0; k < known; ++k)
+        if (old[std::size_t(k)] == radiatorOrder_[std::size_t(j)]) {
           from[j] = k;
           break;
         }
@@ -123,6 +129,10 @@ void TComponentArray::keepRadiatorFlags() {
   };
   if (radiatorTicks) move(radiatorTicks);
   for (TComponentBase* c : all) move(c->optToRadiator);
+}
+
+void TComponentArray::forgetRadiator(const TComponentBase* c) {
+  std::replace(radiatorOrder_.begin(), radiatorOrder_.end(), c, static_cast<const TComponentBase*>(nullptr));
 }
 
 void TComponentArray::registerComponent(TComponentBase* c) {

@@ -117,6 +117,8 @@ class TComponentArray {
   // `radiators`); null when none. A rebuild that orders the radiators anew
   // moves them, and every component's flags, along with their radiators.
   bool* radiatorTicks = nullptr;
+  // A component being destroyed: a parked radiator of that address is no more.
+  void forgetRadiator(const TComponentBase* c);
   // Links c at the end of the top-level chain; neither registers nor rebuilds.
   void append(TComponentBase* c);
 
@@ -132,7 +134,8 @@ class TComponentArray {
  private:
   // Moves the radiator flags from the order of the last rebuild to the new one.
   void keepRadiatorFlags();
-  // The radiators in the order of the last rebuild (compared, never followed).
+  // The radiators in the order of the last rebuild, then those parked
+  // (compared, never followed).
   std::vector<const TComponentBase*> radiatorOrder_;
 };
 

@@ -116,6 +116,7 @@ TComponentBase::~TComponentBase() {
   }
   if (TMainFormBase* mf = project ? mainForm() : nullptr)
     mf->projectEvent(project, TMainFormBase::TProjectEvent::componentGone);
+  if (project && project->components) project->components->forgetRadiator(this);
   // Only what was borrowed goes back: a bare object borrowed nothing.
   if (zValues && !ownZValues_) {
     TMainFormBase* mf = mainForm();

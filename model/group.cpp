@@ -816,6 +816,34 @@ TComponentGroup* createGroup(TGenFilter* project) {
   return g;
 }
 
+TComponentGroup* makeGroup(TGenFilter* project, std::span<TComponentBase* const> members, int wizardType,
+                           const std::string& settingName) {
+  if (!project || members.empty()) return nullptr;
+  TComponentGroup* g = createGroup(project);
+  if (!g) return nullptr;
+  auto* setting = new TComponentLList(g);
+  setting->nickName = settingName;
+  g->appendSetting(setting);
+  g->activeSetting = setting;
+  g->index = 0;
+  g->settingCount = 1;
+  g->wizardType = static_cast<std::uint8_t>(wizardType);
+  bool confirmed = true;
+  for (TComponentBase* c : members) {
+    // Unlinks a part of the chain; a part made for the group is not there.
+    project->removeComponent(c, false, confirmed);
+    c->clearSelection();
+    c->inGroup = true;
+    setting->append(c);
+  }
+  g->pt[0] = members.front()->pt[0];
+  g->updateExtent();
+  g->pt[0] = {(g->extent.left + g->extent.right) / 2, (g->extent.top + g->extent.bottom) / 2};
+  project->components->append(g);
+  project->components->rebuild();
+  return g;
+}
+
 void registerGroupKind() {
   TKindTraits group;
   group.name = "group";

@@ -6,6 +6,7 @@
 // groups. The group wizard builds box systems as groups whose members it
 // names by role; such a group may be drawn as a compact box icon.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -156,6 +157,13 @@ TComponentGroup* asGroup(TComponentBase* c);
 // A new empty group for the project from the factory (its limits count);
 // null when refused, after the refusal has been shown.
 TComponentGroup* createGroup(TGenFilter* project);
+// A new group of the project whose one setting (named `settingName`) holds
+// `members` in their order, each keeping its `gname`: parts of the top-level
+// chain leave it, parts made for it move in. It takes the wizard type, stands
+// at the middle of its members, ends the chain and is registered. Null when
+// no group can be made (the refusal shown); the members then stay as they were.
+TComponentGroup* makeGroup(TGenFilter* project, std::span<TComponentBase* const> members, int wizardType = 0,
+                           const std::string& settingName = {});
 void registerGroupKind();
 
 }  // namespace trevum

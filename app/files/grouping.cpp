@@ -45,23 +45,7 @@ void TSchematic::imageMenuGroupClick() {
   for (TComponentBase* c : selection)
     if (inChain(*p, c)) entries.push_back(c);
   if (entries.empty()) return;
-  TComponentGroup* g = createGroup(p);  // a refusal has said why
-  if (!g) return;
-  auto* setting = new TComponentLList(g);
-  g->appendSetting(setting);
-  g->activeSetting = setting;
-  bool confirmed = false;
-  for (TComponentBase* c : entries) {
-    p->removeComponent(c, false, confirmed);
-    c->clearSelection();
-    c->inGroup = true;
-    setting->append(c);
-  }
-  g->pt[0] = entries.front()->pt[0];
-  g->updateExtent();
-  g->pt[0] = {(g->extent.left + g->extent.right) / 2, (g->extent.top + g->extent.bottom) / 2};
-  p->components->append(g);
-  p->components->rebuild();
+  if (!makeGroup(p, entries)) return;  // a refusal has said why
   selection.clear();
   computeExtent();
   forceQuickRedraw();

@@ -139,19 +139,6 @@ TPassiveLadderResult placePassiveLadder(TGenFilter* project, TPoint cell, const 
       return r;
     }
   }
-  TComponentGroup* group = nullptr;
-  if (d.group) {
-    TComponentBase* g = createComponent(COMP_GROUP, project);
-    group = dynamic_cast<TComponentGroup*>(g);
-    if (!group) {
-      if (g) destroy(g);
-      made.clear();
-      store.rebuild();
-      r.outcome = TPassiveLadderResult::refused;
-      return r;
-    }
-  }
-
   // Each kind numbers on from its highest number in the project.
   std::map<int, int> lastNum;
   auto nextNum = [&](TComponentBase* c) {
@@ -176,39 +163,34 @@ TPassiveLadderResult placePassiveLadder(TGenFilter* project, TPoint cell, const 
     c->setPage(c->currentPage());
     c->createFont();
     c->layout();
-    r.parts.push_back(made[k].release());
   }
+  std::vector<TComponentBase*> parts;
+  for (auto& m : made) parts.push_back(m.get());
 
-  if (!group) {
-    for (TComponentBase* c : r.parts) store.append(c);
+  if (!d.group) {
+    for (auto& m : made) store.append(m.release());
     store.rebuild();
     project->modified = true;
-    r.selection = r.parts;
+    r.parts = parts;
+    r.selection = parts;
     r.outcome = TPassiveLadderResult::placed;
     return r;
   }
 
-  const Order n = ordersOf(d);
-  auto* setting = new TComponentLList(group);
-  group->appendSetting(setting);
-  group->activeSetting = setting;
-  group->index = 0;
-  group->settingCount = 1;
-  group->wizardType = PASSIVE_HPLP_WIZARD_TYPE;
-  setting->nickName = nickNameOf(n);
-  for (TComponentBase* c : r.parts) {
-    c->inGroup = true;
-    setting->append(c);
+  TComponentGroup* group = makeGroup(project, parts, PASSIVE_HPLP_WIZARD_TYPE, nickNameOf(ordersOf(d)));
+  if (!group) {
+    // The group's limit: the parts made for it go again.
+    made.clear();
+    store.rebuild();
+    r.outcome = TPassiveLadderResult::refused;
+    return r;
   }
-  group->pt[0] = r.parts.front()->pt[0];
-  group->updateExtent();
-  group->pt[0] = {(group->extent.left + group->extent.right) / 2, (group->extent.top + group->extent.bottom) / 2};
+  for (auto& m : made) m.release();
+  r.parts = parts;
   group->pt[ANCHOR_INDEX].y += GROUP_NAME_DROP;
   group->pt[ANCHOR_INDEX + 1].y += GROUP_TEXT_DROP;
   group->setPage(group->currentPage());
   group->createFont();
-  store.append(group);
-  store.rebuild();
   project->modified = true;
   r.group = group;
   r.selection = {group};

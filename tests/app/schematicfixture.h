@@ -88,18 +88,13 @@ struct SchematicWindow {
   }
   // A group at `at` holding the given parts (made in code), registered.
   TComponentGroup* group(TPoint at, std::vector<TPoint> members) {
-    auto* g = static_cast<TComponentGroup*>(createComponent(COMP_GROUP, &p()));
-    auto* setting = new TComponentLList(g);
-    g->appendSetting(setting);
-    g->activeSetting = setting;
-    g->pt[0] = at;
+    std::vector<TComponentBase*> parts;
     for (TPoint m : members) {
-      TComponentBase* c = createComponent(COMP_RESISTOR, &p());
-      c->pt[0] = m;
-      c->inGroup = true;
-      setting->append(c);
+      parts.push_back(createComponent(COMP_RESISTOR, &p()));
+      parts.back()->pt[0] = m;
     }
-    store().append(g);
+    TComponentGroup* g = makeGroup(&p(), parts);
+    g->pt[0] = at;
     p().rebuildNetwork();
     return g;
   }

@@ -14,6 +14,7 @@
 #include "model/data.h"
 #include "model/driverset.h"
 #include "model/gensettings.h"
+#include "model/group.h"
 #include "model/mainformbase.h"
 #include "platform/canvas.h"
 #include "platform/msgbox.h"
@@ -425,8 +426,8 @@ TEST_F(GenFilterTest, DeletingARadiatorDropsItsColumn) {
 }
 
 // The ticks of the radiators the optimizer sums stay with their components
-// when the list is ordered anew (grouping moves parts in the chain) and when
-// one is deleted; the file still writes them in list order.
+// when the list is ordered anew (a group made of one of them) and when one
+// is deleted; the file still writes them in list order.
 TEST_F(GenFilterTest, RadiatorTicksStayWithTheirComponents) {
   TComponentBase* d1 = placePlain(COMP_DRIVER);
   TComponentBase* d2 = placePlain(COMP_DRIVER);
@@ -450,12 +451,9 @@ TEST_F(GenFilterTest, RadiatorTicksStayWithTheirComponents) {
     return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
   };
 
-  // d1 moved behind d3.
-  store.head = d2;
-  d2->next = d3;
-  d3->next = d1;
-  d1->next = nullptr;
-  store.rebuild();
+  // d1 grouped: the group ends the chain, so d1 comes behind d3.
+  TComponentBase* members[] = {d1};
+  ASSERT_NE(makeGroup(project.get(), members), nullptr);
   ASSERT_EQ(store.radiators[2], d1);
   EXPECT_EQ(ticked(), (std::vector<TComponentBase*>{d3, d1}));
   EXPECT_TRUE(d2->optToRadiator[2]);

@@ -649,6 +649,38 @@ TEST_F(GroupTest, UngroupHandsTheMembersOver) {
   EXPECT_EQ(registered(), (std::vector<TComponentBase*>{m[0], m[1]}));
 }
 
+// Parts of the chain leave it, parts made for the group move in, in the
+// order given; the group ends the chain at the middle of its members.
+TEST_F(GroupTest, MakeGroupTakesChainPartsAndMadeParts) {
+  TComponentBase* keep = pr.add<TComponentBase>(COMP_RESISTOR);
+  TComponentBase* inChain = pr.add<TComponentBase>(COMP_CAPACITOR);
+  keep->pt[0] = {0, 0};
+  inChain->pt[0] = {10, 10};
+  inChain->gname = "C1";
+  TComponentBase* made = createComponent(COMP_INDUCTOR, pr.p.get());
+  made->pt[0] = {30, 10};
+  made->gname = "L1";
+  TComponentBase* parts[] = {inChain, made};
+  TComponentGroup* g = makeGroup(pr.p.get(), parts, 5, "Notch");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(members(g->activeSetting), (std::vector<TComponentBase*>{inChain, made}));
+  EXPECT_EQ(g->firstSetting, g->activeSetting);
+  EXPECT_EQ(g->settingCount, 1);
+  EXPECT_EQ(g->index, 0);
+  EXPECT_EQ(g->wizardType, 5);
+  EXPECT_EQ(g->activeSetting->nickName, "Notch");
+  EXPECT_TRUE(inChain->inGroup && made->inGroup);
+  EXPECT_EQ(g->findPassive("L1"), made);
+  EXPECT_EQ(g->findPassive("C1"), inChain);
+  // The chain: the part left outside, then the group; every part registered.
+  EXPECT_EQ(store().head, keep);
+  EXPECT_EQ(keep->next, g);
+  EXPECT_EQ(g->next, nullptr);
+  for (TComponentBase* c : {keep, inChain, made, static_cast<TComponentBase*>(g)}) EXPECT_TRUE(isRegistered(c));
+  EXPECT_EQ(g->pt[0].x, (g->extent.left + g->extent.right) / 2);
+  EXPECT_EQ(g->pt[0].y, (g->extent.top + g->extent.bottom) / 2);
+}
+
 // ---- box systems ----
 
 struct AssemblyTest : GroupTest {
