@@ -18,6 +18,7 @@
 #include "acoustics/abr.h"
 #include "acoustics/boxcomponentbase.h"
 #include "acoustics/port.h"
+#include "dialogs/core/groupinfo.h"
 #include "dialogs/paramgrid.h"
 #include "model/boxiconpicture.h"
 #include "model/componentarray.h"
@@ -37,8 +38,6 @@ namespace trevum {
 
 namespace {
 
-constexpr double ONE_OVER_TWO_PI = 0.15915494309188485;
-constexpr double TWO_PI = 6.28318530718;
 // Grid rows shown before the grid scrolls.
 constexpr int VISIBLE_ROWS = 16;
 
@@ -69,20 +68,6 @@ void collect(const TComponentGroup* g, std::vector<TComponentBase*>& out, int de
     else if (listed(c))
       out.push_back(c);
   }
-}
-
-// The value of a resistor, inductor or capacitor by name; 1.0, after the
-// finder's warning when `warn`, when the setting has none.
-double passiveValue(const TComponentGroup& g, const char* name, bool warn) {
-  if (auto* c = dynamic_cast<TPassiveComponent*>(g.findPassive(name))) return c->current().val;
-  if (warn) messageBox(cformat("Cannot find component %s", name), "Error", MB_OK | MB_ICONWARNING);
-  return 1.0;
-}
-
-// A port of the setting linked to a box, tuned from its present values.
-TPortComponent* tunedPort(const TComponentGroup& g, const char* name, bool warn) {
-  auto* port = dynamic_cast<TPortComponent*>(g.findPort(name, warn));
-  return port && port->linkedComponent() ? port : nullptr;
 }
 
 }  // namespace
@@ -220,51 +205,8 @@ void TGroupEdit::fillComponents(bool warn) {
 
 void TGroupEdit::infoLines(bool warn) {
   info->clear();
-  const TComponentGroup* g = group();
-  if (!g) return;
-  auto v = [&](const char* name) { return passiveValue(*g, name, warn); };
-  auto line = [this](const std::string& text) { info->appendPlainText(QString::fromStdString(text)); };
-  switch (g->wizardType) {
-    case 1:
-    case 2: {
-      const double r1 = v("R1"), r2 = v("R2"), c1 = v("C1"), c2 = v("C2");
-      const double root = std::sqrt(r1 * r2 * c1 * c2);
-      line(cformat("fo = %2.2fHz", ONE_OVER_TWO_PI / root));
-      line(cformat("Q = %2.3f", g->wizardType == 1 ? root / (c2 * (r1 + r2)) : root / (r1 * (c1 + c2))));
-      break;
-    }
-    case 3: {
-      const double r1 = v("R1"), r2 = v("R2"), r3 = v("R3"), c1 = v("C1"), c2 = v("C2"), c3 = v("C3");
-      line(cformat("fo = %2.2fHz", 1 / (TWO_PI * r1 * std::sqrt(c1 * c2))));
-      line(cformat("Qo = %2.3f", std::sqrt(c1 / c2) * r1 / (2 * r1 + r2)));
-      line(cformat("fp = %2.2fHz", 1 / (TWO_PI * r3 * std::sqrt(c2 * c3))));
-      line(cformat("Qp = %2.3f", std::sqrt(c3 / c2) * r3 / (2 * r3 + r2)));
-      break;
-    }
-    case 8:
-    case 10:
-      if (TPortComponent* port = tunedPort(*g, "Port", warn)) {
-        port->updateTuning();
-        line(cformat("fb = %2.2fHz", port->data.Fb.val));
-      }
-      break;
-    case 9:
-      if (auto* abr = dynamic_cast<TABRComponent*>(g->findABR("ABR", warn)); abr && abr->linkedComponent())
-        line(cformat("fb = %2.2fHz", abr->data.fb.val));
-      break;
-    case 11: {
-      TPortComponent* rear = tunedPort(*g, "Rear port", warn);
-      TPortComponent* front = tunedPort(*g, "Front port", warn);
-      if (rear && front) {
-        front->updateTuning();
-        rear->updateTuning();
-        line(cformat("Front port fb = %2.2fHz", front->data.Fb.val));
-        line(cformat("Rear port fb  = %2.2fHz", rear->data.Fb.val));
-      }
-      break;
-    }
-    default: break;
-  }
+  if (TComponentGroup* g = group())
+    for (const std::string& line : groupInfoLines(*g, warn)) info->appendPlainText(QString::fromStdString(line));
 }
 
 void TGroupEdit::bringUpToDate(TComponentBase* m, int row) {

@@ -1,6 +1,7 @@
 // The group wizard's electrical designs: Apply and reading back through the
 // parts' names, the refusals, and the designed circuits solved by the
 // project's own solver against their closed forms.
+#include "dialogs/core/groupinfo.h"
 #include "dialogs/core/groupwizard.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "dialogs/core/butterworthladder.h"
+#include "model/grammar.h"
 #include "model/genfilter.h"
 #include "platform/msgbox.h"
 #include "tests/dialogs_core/wizardfixture.h"
@@ -82,6 +84,32 @@ TEST(GroupWizard, ApplyThenReadGivesTheDesignBack) {
     for (std::size_t i = 0; i < k.design.size(); ++i)
       expectRel(back.parameter(k.type, int(i))->val, k.design[i], 1e-9, back.parameter(k.type, int(i))->name);
     EXPECT_TRUE(boxes.calls().empty());
+  }
+}
+
+// The group window's lines come from here, without a window: the design's
+// figures after Apply; a part missing reads 1.0, with its box only when asked.
+TEST(GroupWizard, InfoLinesOfADesignWithoutAWindow) {
+  WizardCircuit c;
+  fill(c, 1);
+  TGroupWizard w(c.group);
+  design(w, 1, {1234, 0.9, 4700});
+  ScriptedMessageBoxes boxes;
+  ASSERT_TRUE(w.apply());
+  EXPECT_EQ(groupInfoLines(*c.group, true), (std::vector<std::string>{"fo = 1234.00Hz", "Q = 0.900"}));
+
+  WizardCircuit partial;
+  partial.addGroup(2);
+  for (const char* n : {"R1", "R2", "C1"}) partial.loosePart(n[0] == 'R' ? COMP_RESISTOR : COMP_CAPACITOR, n, 1);
+  const std::vector<std::string> expected = {cformat("fo = %2.2fHz", 1 / (2 * PI)), "Q = 0.500"};
+  EXPECT_EQ(groupInfoLines(*partial.group, false), expected);
+  EXPECT_TRUE(boxes.calls().empty());
+  EXPECT_EQ(groupInfoLines(*partial.group, true), expected);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "Cannot find component C2");
+  for (int type : {0, 4, 5, 6, 7, 12, 13}) {
+    partial.group->wizardType = static_cast<std::uint8_t>(type);
+    EXPECT_TRUE(groupInfoLines(*partial.group, false).empty()) << type;
   }
 }
 
