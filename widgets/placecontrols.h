@@ -2,6 +2,7 @@
 // Controls made at a fixed place of a window, named as the forms name them,
 // for the windows laid out by coordinates.
 #include <QRect>
+#include <QStringList>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -10,7 +11,11 @@
 #include "model/fieldrecord.h"
 #include "platform/messages.h"
 
+class QComboBox;
+class QFormLayout;
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QObject;
 class QPushButton;
 class QWidget;
@@ -23,9 +28,35 @@ class TICheckBox;
 namespace controls {
 
 QLabel* label(QWidget* parent, const char* text, int x, int y, const char* name = nullptr);
+QLabel* label(QWidget* parent, const char* text, QRect at, const char* name = nullptr);
 TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at);
+// Placed at `at` unless `at` is null: a layout places it then.
 QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
+QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items = {}, QRect at = {});
+// Without a title when `title` is null.
+QGroupBox* groupBox(QWidget* parent, const char* name, const char* title = nullptr, QRect at = {});
+
+// A label and a check box at `at`, made wider where their text does not fit
+// `at`'s width in the fonts in use.
+QLabel* fittedLabel(QWidget* parent, const char* text, QRect at);
+TICheckBox* fittedCheckBox(QWidget* parent, const char* name, const char* text, QRect at);
+
+// A caption, a number field and its unit on one line from `at`, 22 px high:
+// the caption `captionWidth` wide or as wide as its text, the field
+// `fieldWidth` wide 2 px after it, the unit `unitWidth` wide 4 px after the field.
+struct TNumberLine {
+  QLabel* caption;
+  TEditNum* field;
+  QLabel* unit;
+};
+TNumberLine numberLine(QWidget* parent, const char* name, const char* caption, const char* unit, QPoint at,
+                       int captionWidth, int fieldWidth, int unitWidth);
+
+// Controls of windows laid out by Qt's layouts: a number field in a new row
+// of `form` captioned `caption`, a check box added to `layout`.
+TEditNum* editNumRow(QWidget* parent, QFormLayout* form, const char* name, const char* caption);
+TICheckBox* checkBoxIn(QWidget* parent, QLayout* layout, const char* name, const char* text);
 
 // The number field of one record under `parent`, with its caption and unit
 // labels (the unit is only shown: a refusal names what the window sets);

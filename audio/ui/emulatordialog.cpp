@@ -143,26 +143,26 @@ TEmulatorDialog::TEmulatorDialog(TShell* mainForm)
   graph = new TEmulatorGraph(this, mainForm);
   graph->show();
 
-  // Format, limits, steps (additive), display scale and notification code (0 none).
+  // Format, limits, steps (additive), display scale and change code (0 none).
   auto setUp = [this](TEditNum* e, const char* fmt, double min, double max, double small, double large, double scale,
-                      int code) {
+                      std::uint32_t code) {
     e->init(fmt, min, max, small, large, 0);
     e->setScale(scale);
     if (code) e->setNotifyParent(this, WM_SELF_NOTIFY, code, 0);
   };
-  setUp(fftCausalMargin, "%2.0f", 128, 2048, 128, 512, 1, 4);
-  setUp(interval1, "%2.1f", 0, 1000, 0.1, 1, 1, 6);
-  setUp(interval2, "%2.1f", 0, 1000, 0.1, 1, 1, 5);
+  setUp(fftCausalMargin, "%2.0f", 128, 2048, 128, 512, 1, CHANGE_EMULATOR_CAUSAL_MARGIN);
+  setUp(interval1, "%2.1f", 0, 1000, 0.1, 1, 1, CHANGE_EMULATOR_INTERVAL_START);
+  setUp(interval2, "%2.1f", 0, 1000, 0.1, 1, 1, CHANGE_EMULATOR_INTERVAL_END);
   setUp(intervalP, "%2.1f", 0, 1000, 0.1, 1, 1, 0);
   setUp(dsLatency, "%2.0f", 10, 1000, 10, 100, 1, 0);
-  setUp(C, "%2.2f", 0, 0.001, 1e-7, 1e-6, 1e6, 2);
-  setUp(R, "%2.3f", 0, 10, 0.001, 1, 1, 2);
-  setUp(L, "%2.2f", 0, 1, 1e-6, 0.001, 1e6, 2);
-  setUp(exDelComp, "%2.1f", 0, 0.1, 0.0001, 0.001, 1000, 1);
-  setUp(delay, "%2.2f", -0.02, 0.02, 1e-6, 0.001, 1e6, 1);
-  setUp(protNetFreq, "%2.0f", 0, 20000, 100, 1000, 1, 1);
+  setUp(C, "%2.2f", 0, 0.001, 1e-7, 1e-6, 1e6, CHANGE_EMULATOR_PROTECTION);
+  setUp(R, "%2.3f", 0, 10, 0.001, 1, 1, CHANGE_EMULATOR_PROTECTION);
+  setUp(L, "%2.2f", 0, 1, 1e-6, 0.001, 1e6, CHANGE_EMULATOR_PROTECTION);
+  setUp(exDelComp, "%2.1f", 0, 0.1, 0.0001, 0.001, 1000, CHANGE_EMULATOR_REDESIGN);
+  setUp(delay, "%2.2f", -0.02, 0.02, 1e-6, 0.001, 1e6, CHANGE_EMULATOR_REDESIGN);
+  setUp(protNetFreq, "%2.0f", 0, 20000, 100, 1000, 1, CHANGE_EMULATOR_REDESIGN);
   gain->init20Log10("%2.1f", -200, 200, 0.1, 2);
-  gain->setNotifyParent(this, WM_SELF_NOTIFY, 1, 0);
+  gain->setNotifyParent(this, WM_SELF_NOTIFY, CHANGE_EMULATOR_REDESIGN, 0);
   // The audio settings' edits; the per-driver ones are bound by updateDriverControls.
   gain->setRef(&gainValue_);
   fftCausalMargin->setRef(&causalMarginValue_);
@@ -170,7 +170,8 @@ TEmulatorDialog::TEmulatorDialog(TShell* mainForm)
   interval2->setRef(&intervalEndValue_);
   intervalP->setRef(&playPositionValue_);
   dsLatency->setRef(&engine->io->padsio.minLatency);
-  for (TICheckBox* b : {protNet, useAmpW, useIter, useDS}) b->setNotifyParent(this, WM_SELF_NOTIFY, 1, 0);
+  for (TICheckBox* b : {protNet, useAmpW, useIter, useDS})
+    b->setNotifyParent(this, WM_SELF_NOTIFY, CHANGE_EMULATOR_REDESIGN, 0);
   asioNCh->setCurrentIndex(std::clamp((engine->audio ? engine->audio->nOut : 2) / 2 - 1, 0, asioNCh->count() - 1));
 
   inputType->setCurrentIndex(engine->io->emulatorInput);
@@ -433,7 +434,7 @@ bool TEmulatorDialog::event(QEvent* e) {
 
 std::intptr_t TEmulatorDialog::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
   if (msg == WM_VALUE_CHANGED) onValueChanged(static_cast<unsigned>(wParam));
-  if (msg == WM_SELF_NOTIFY) onControlNotify(static_cast<int>(wParam));
+  if (msg == WM_SELF_NOTIFY) onControlNotify(static_cast<std::uint32_t>(wParam));
   return 0;
 }
 
@@ -441,28 +442,23 @@ void TEmulatorDialog::onValueChanged(unsigned bits) {
   if (bits & UPDATE_GRAPHS) graph->redraw();
 }
 
-void TEmulatorDialog::onControlNotify(int code) {
+void TEmulatorDialog::onControlNotify(std::uint32_t code) {
   setModified();
   pushSettings();
   TEmulatorInOut& io = *engine->io;
-  switch (code) {
-    case 2:
-      if (selectedFilter()) engine->drivers[emulateList->currentRow()]->protectionChanged();
-      break;
-    case 4:
-      for (int i = 0; i < engine->nDrivers; ++i) engine->drivers[i]->driverFilter()->clearDesignCache();
-      break;
-    case 5:
-      if (io.intervalEnd > io.wavDuration) io.intervalEnd = io.wavDuration;
-      if (io.intervalEnd < io.intervalStart) io.intervalEnd = io.intervalStart.load();
-      reloadIntervals();
-      break;
-    case 6:
-      if (io.intervalStart > io.intervalEnd) io.intervalStart = io.intervalEnd.load();
-      io.playPosition = io.intervalStart.load();
-      reloadIntervals();
-      break;
-    default: break;
+  if ((code & CHANGE_EMULATOR_PROTECTION) && selectedFilter())
+    engine->drivers[emulateList->currentRow()]->protectionChanged();
+  if (code & CHANGE_EMULATOR_CAUSAL_MARGIN)
+    for (int i = 0; i < engine->nDrivers; ++i) engine->drivers[i]->driverFilter()->clearDesignCache();
+  if (code & CHANGE_EMULATOR_INTERVAL_END) {
+    if (io.intervalEnd > io.wavDuration) io.intervalEnd = io.wavDuration;
+    if (io.intervalEnd < io.intervalStart) io.intervalEnd = io.intervalStart.load();
+    reloadIntervals();
+  }
+  if (code & CHANGE_EMULATOR_INTERVAL_START) {
+    if (io.intervalStart > io.intervalEnd) io.intervalStart = io.intervalEnd.load();
+    io.playPosition = io.intervalStart.load();
+    reloadIntervals();
   }
   redesignFilters();
 }

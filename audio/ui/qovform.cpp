@@ -105,24 +105,24 @@ TQovForm::TQovForm(QWidget* owner, TMainFormBase* mainForm)
     unsigned code;
     double* ref;
   } edits[] = {
-      {fLow, "%2.0f", 1, 500, 2, 50, 1, 1, &settings->fLow},
-      {fHigh, "%2.0f", 1000, 50000, 100, 1000, 1, 1, &settings->fHigh},
-      {range, "%2.0f", 10, 90, 1, 10, 1, 5, &settings->range},
-      {addGain, "%2.1f", -200, 200, 0.1, 1, 1, 3, nullptr},
-      {addDelayus, "%2.1f", -1, 1, 1e-6, 1e-4, 1e6, 3, nullptr},
-      {addDelaycm, "%2.1f", -1000, 1000, 0.1, 10, 1, 6, nullptr},
-      {addRadius, "%2.1f", 1e-5, 1, 1e-4, 0.01, 1000, 6, nullptr},
-      {addRefRadius, "%2.1f", 1e-5, 1, 1e-4, 0.01, 1000, 1, &add->refRadius},
-      {mergeStep, "%2.0f", 20, 50000, 10, 100, 1, 2, nullptr},
-      {mergeBaffleWidth, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, 4, &add->baffleWidth},
-      {mergeBaffleHeight, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, 4, &add->baffleHeight},
-      {mergeBaffleDepth, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, 4, &add->baffleDepth},
-      {mergex, "%2.0f", 0, 5, 0.05, 0.1, 1000, 4, nullptr},
-      {mergey, "%2.0f", 0, 5, 0.05, 0.1, 1000, 4, nullptr},
-      {mergez, "%2.0f", 0, 5, 0.05, 0.1, 1000, 4, nullptr},
-      {mergeGainLower, "%2.1f", -200, 200, 0.1, 1, 1, 2, nullptr},
-      {mergeDelayLower, "%2.1f", -1000, 1000, 1e-6, 1e-5, 1e6, 2, nullptr},
-      {mergeFreq, "%2.0f", 1, 50000, 10, 100, 1, 2, &merge->transitionFreq},
+      {fLow, "%2.0f", 1, 500, 2, 50, 1, CHANGE_QOV_PLOT, &settings->fLow},
+      {fHigh, "%2.0f", 1000, 50000, 100, 1000, 1, CHANGE_QOV_PLOT, &settings->fHigh},
+      {range, "%2.0f", 10, 90, 1, 10, 1, CHANGE_QOV_RANGE, &settings->range},
+      {addGain, "%2.1f", -200, 200, 0.1, 1, 1, CHANGE_QOV_ADD_GAIN, nullptr},
+      {addDelayus, "%2.1f", -1, 1, 1e-6, 1e-4, 1e6, CHANGE_QOV_ADD_GAIN, nullptr},
+      {addDelaycm, "%2.1f", -1000, 1000, 0.1, 10, 1, CHANGE_QOV_ADD_CM, nullptr},
+      {addRadius, "%2.1f", 1e-5, 1, 1e-4, 0.01, 1000, CHANGE_QOV_ADD_CM, nullptr},
+      {addRefRadius, "%2.1f", 1e-5, 1, 1e-4, 0.01, 1000, CHANGE_QOV_PLOT, &add->refRadius},
+      {mergeStep, "%2.0f", 20, 50000, 10, 100, 1, CHANGE_QOV_MERGE, nullptr},
+      {mergeBaffleWidth, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, &add->baffleWidth},
+      {mergeBaffleHeight, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, &add->baffleHeight},
+      {mergeBaffleDepth, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, &add->baffleDepth},
+      {mergex, "%2.0f", 0, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, nullptr},
+      {mergey, "%2.0f", 0, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, nullptr},
+      {mergez, "%2.0f", 0, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, nullptr},
+      {mergeGainLower, "%2.1f", -200, 200, 0.1, 1, 1, CHANGE_QOV_MERGE, nullptr},
+      {mergeDelayLower, "%2.1f", -1000, 1000, 1e-6, 1e-5, 1e6, CHANGE_QOV_MERGE, nullptr},
+      {mergeFreq, "%2.0f", 1, 50000, 10, 100, 1, CHANGE_QOV_MERGE, &merge->transitionFreq},
   };
   for (const auto& e : edits) {
     e.edit->init(e.fmt, e.min, e.max, e.small, e.large, 0);
@@ -446,13 +446,13 @@ void TQovForm::bindControls(bool f) {
 }
 
 void TQovForm::onToolCommand(unsigned code) {
-  if (code == 1) {
+  if (code & CHANGE_QOV_PLOT) {
     plot->fLow = settings->fLow;
     plot->fHigh = settings->fHigh;
   }
   if (TAddData* item = add->currentItem()) {
-    if (code == 3) item->gain = std::pow(10.0, 0.05 * item->gainDb);
-    if (code == 6) {
+    if (code & CHANGE_QOV_ADD_GAIN) item->gain = std::pow(10.0, 0.05 * item->gainDb);
+    if (code & CHANGE_QOV_ADD_CM) {
       item->delay = item->delayCm * 0.01 / 344;
       addDelayus->setValue();
     } else {
@@ -461,9 +461,9 @@ void TQovForm::onToolCommand(unsigned code) {
     }
     markPositions();
   }
-  if (code == 2)
+  if (code & CHANGE_QOV_MERGE)
     if (TMergeData* lower = merge->currentItem(TMerge::LOWER)) lower->gain = std::pow(10.0, 0.05 * lower->gainDb);
-  if (code == 4) drawBaffle();
+  if (code & CHANGE_QOV_BAFFLE) drawBaffle();
   redraw();
 }
 
