@@ -49,11 +49,12 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, const c
   return b;
 }
 
-QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items, QRect at) {
+QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items, QRect at, const char* hint) {
   auto* c = new QComboBox(parent);
   c->setObjectName(name);
   c->addItems(items);
   if (!at.isNull()) c->setGeometry(at);
+  if (hint) c->setToolTip(hint);
   return c;
 }
 

@@ -33,7 +33,8 @@ TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, const 
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at);
 // Placed at `at` unless `at` is null: a layout places it then.
 QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
-QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items = {}, QRect at = {});
+QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items = {}, QRect at = {},
+                    const char* hint = nullptr);
 // Without a title when `title` is null.
 QGroupBox* groupBox(QWidget* parent, const char* name, const char* title = nullptr, QRect at = {});
 

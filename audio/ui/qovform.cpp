@@ -25,6 +25,7 @@
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
 #include "widgets/editnum.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -154,26 +155,10 @@ void TQovForm::buildForm() {
   setFixedSize(768, 740);
   setMouseTracking(true);
 
-  auto label = [](QWidget* parent, const char* text, int x, int y, int w = 40) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y + 2, w, 18);
-    return l;
-  };
-  auto number = [](QWidget* parent, const char* name, int x, int y, int w = 56) {
-    auto* e = new TEditNum(parent, name);
-    e->setGeometry(x, y, w, 22);
-    return e;
-  };
   auto check = [](QWidget* parent, const char* name, const char* text, int x, int y, int w) {
     auto* b = new QCheckBox(text, parent);
     b->setObjectName(name);
     b->setGeometry(x, y, w, 22);
-    return b;
-  };
-  auto button = [](QWidget* parent, const char* name, const char* text, int x, int y) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(x, y, 75, 25);
     return b;
   };
   auto listBox = [](QWidget* parent, const char* name, int x, int y, int w, int h) {
@@ -202,13 +187,13 @@ void TQovForm::buildForm() {
   Image->onMouseDown = [this](int button, int shift, int x, int y) { ImageMouseDown(button, shift, x, y); };
 
   // The range and display row under the plot.
-  fLow = number(this, "fLow", 10, 400, 50);
-  label(this, "Hz", 62, 400, 20);
-  fHigh = number(this, "fHigh", 90, 400, 56);
-  label(this, "Hz", 148, 400, 20);
-  label(this, "Range", 190, 400, 40);
-  range = number(this, "range", 232, 400, 40);
-  label(this, "dB", 274, 400, 20);
+  fLow = controls::editNum(this, "fLow", nullptr, {10, 400, 50, 22});
+  controls::label(this, "Hz", {62, 402, 20, 18});
+  fHigh = controls::editNum(this, "fHigh", nullptr, {90, 400, 56, 22});
+  controls::label(this, "Hz", {148, 402, 20, 18});
+  controls::label(this, "Range", {190, 402, 40, 18});
+  range = controls::editNum(this, "range", nullptr, {232, 400, 40, 22});
+  controls::label(this, "dB", {274, 402, 20, 18});
   showResOnly = check(this, "showResOnly", "Show result only", 320, 400, 140);
   showResOnly->setToolTip("Hide graph for data 1 and data 2, show only result");
   hidePhase = check(this, "hidePhase", "Hide phase", 470, 400, 110);
@@ -231,8 +216,8 @@ void TQovForm::buildForm() {
   addGroup->setGeometry(4, 4, 216, 250);
   fileList = listBox(addGroup, "fileList", 8, 18, 200, 190);
   addListPopupMenu = popupPaste(fileList, "addListPopupMenu", addPopupPaste, &TQovForm::addListPopupClick);
-  addFileBtn = button(addGroup, "addFileBtn", "Add", 8, 216);
-  removeFileBtn = button(addGroup, "removeFileBtn", "Remove", 92, 216);
+  addFileBtn = controls::button(addGroup, "addFileBtn", "Add", nullptr, {8, 216, 75, 25});
+  removeFileBtn = controls::button(addGroup, "removeFileBtn", "Remove", nullptr, {92, 216, 75, 25});
   connect(addFileBtn, &QPushButton::clicked, this, [this] { addFileBtnClick(); });
   connect(removeFileBtn, &QPushButton::clicked, this, [this] { removeFileBtnClick(); });
   connect(fileList, &QListWidget::currentRowChanged, this, [this] { fileListClick(); });
@@ -249,9 +234,9 @@ void TQovForm::buildForm() {
   auto row = [&](QWidget* parent, const char* pre, const char* name, const char* post, int x, int y, int preWidth,
                  int editWidth = 56) {
     Row r;
-    r.pre = label(parent, pre, x, y, preWidth);
-    r.edit = number(parent, name, x + preWidth + 2, y, editWidth);
-    r.post = label(parent, post, x + preWidth + editWidth + 6, y, 24);
+    r.pre = controls::label(parent, pre, {x, y + 2, preWidth, 18});
+    r.edit = controls::editNum(parent, name, nullptr, {x + preWidth + 2, y, editWidth, 22});
+    r.post = controls::label(parent, post, {x + preWidth + editWidth + 6, y + 2, 24, 18});
     return r;
   };
   addGain = row(addTabSheet, "Scale", "addGain", "dB", 226, 10, 58, 50).edit;
@@ -323,10 +308,10 @@ void TQovForm::buildForm() {
       popupPaste(mergeListLower, "mergeListLowerPopupMenu", pasteLower, &TQovForm::mergeListLowerPopupPaste);
   mergeListUpperPopupMenu =
       popupPaste(mergeListUpper, "mergeListUpperPopupMenu", pasteUpper, &TQovForm::mergeListUpperPaste);
-  mergeAddLower = button(lowerGroup, "mergeAddLower", "Add", 8, 216);
-  mergeRemoveLower = button(lowerGroup, "mergeRemoveLower", "Remove", 92, 216);
-  mergeAddUpper = button(upperGroup, "mergeAddUpper", "Add", 8, 216);
-  mergeRemoveUpper = button(upperGroup, "mergeRemoveUpper", "Remove", 92, 216);
+  mergeAddLower = controls::button(lowerGroup, "mergeAddLower", "Add", nullptr, {8, 216, 75, 25});
+  mergeRemoveLower = controls::button(lowerGroup, "mergeRemoveLower", "Remove", nullptr, {92, 216, 75, 25});
+  mergeAddUpper = controls::button(upperGroup, "mergeAddUpper", "Add", nullptr, {8, 216, 75, 25});
+  mergeRemoveUpper = controls::button(upperGroup, "mergeRemoveUpper", "Remove", nullptr, {92, 216, 75, 25});
   connect(mergeAddLower, &QPushButton::clicked, this, [this] { mergeLowerAddFileBtnClick(); });
   connect(mergeRemoveLower, &QPushButton::clicked, this, [this] { mergeLowerRemoveFileBtnClick(); });
   connect(mergeAddUpper, &QPushButton::clicked, this, [this] { mergeUpperAddFileBtnClick(); });
