@@ -99,37 +99,22 @@ void TMeasureEngine::updateMergeFactors() {
   merge.computeFactors(settings.freq);
 }
 
-void TMeasureEngine::onToolCommand(int code) {
+void TMeasureEngine::onToolCommand(std::uint32_t code) {
   updateControls();
-  switch (code) {
-    case 0:
-      redraw();
-      break;
-    case 1:
-      computeSpectra();
-      redraw();
-      break;
-    case 2:
-      updateMergeFactors();
-      redraw();
-      break;
-    case 3:
-      updateMergeFactors();
-      if (settings.impedanceMode) computeImpedanceCurves(true);
-      else computeSplCurves(true);
-      merge.active = false;
-      updateControls();
-      redraw();
-      break;
-    case 5:
-      sRateChange(0);
-      break;
-    case TOOL_CAPTURE_DONE:
-      captureRunning.store(false, std::memory_order_release);
-      processCapture();
-      break;
-    default:
-      break;
+  if (code & CHANGE_SEQPROBE_WINDOW) computeSpectra();
+  if (code & (CHANGE_SEQPROBE_MERGE | CHANGE_SEQPROBE_MERGE_APPLY)) updateMergeFactors();
+  if (code & CHANGE_SEQPROBE_MERGE_APPLY) {
+    if (settings.impedanceMode) computeImpedanceCurves(true);
+    else computeSplCurves(true);
+    merge.active = false;
+    updateControls();
+  }
+  if (code & (CHANGE_SEQPROBE_VIEW | CHANGE_SEQPROBE_WINDOW | CHANGE_SEQPROBE_MERGE | CHANGE_SEQPROBE_MERGE_APPLY))
+    redraw();
+  if (code & CHANGE_SEQPROBE_RATE) sRateChange(0);
+  if (code & CHANGE_SEQPROBE_CAPTURE_DONE) {
+    captureRunning.store(false, std::memory_order_release);
+    processCapture();
   }
 }
 

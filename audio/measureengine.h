@@ -10,6 +10,7 @@
 
 #include "audio/measuresettings.h"
 #include "audio/mls.h"
+#include "model/changecodes.h"
 
 class QImage;
 
@@ -26,7 +27,6 @@ constexpr int CAPTURE_FRAMES = CAPTURE_LIMIT + MLS_MAX_LENGTH + MLS_TAIL;
 constexpr int SPECTRUM_SIZE = 32768;
 constexpr int MAX_DEVICES = 100;
 constexpr int MAX_INPUT_CHANNELS = 16;
-constexpr int TOOL_CAPTURE_DONE = 20;
 constexpr std::int16_t CFG_END_MARK = 12345;
 constexpr int CAL_VALUES = 2 * SAMPLE_RATE_COUNT * SEQUENCE_INDEX_COUNT * 2 * MEAS_POINTS;
 constexpr int CAL_FLAGS = 2 * SAMPLE_RATE_COUNT * SEQUENCE_INDEX_COUNT;
@@ -137,8 +137,8 @@ class TMeasureEngine {
   void setCaptureMargin(std::int32_t frames);
 
   // ---- processing ----
-  // The window's WM_TOOL_NOTIFY commands (0, 1, 2, 3, 5, 20).
-  void onToolCommand(int code);
+  // The window's WM_TOOL_NOTIFY commands, as CHANGE_SEQPROBE_* bits.
+  void onToolCommand(std::uint32_t code);
   void processCapture();
   void computeSpectra();
   void computeSplCurves(bool apply);

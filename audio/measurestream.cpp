@@ -182,7 +182,7 @@ void TMeasureEngine::Timer1Timer() {
   if (!stream_ || captureRunning.load(std::memory_order_acquire)) return;
   if (Pa_IsStreamStopped(static_cast<PaStream*>(stream_)) != 0) return;
   if (!cyclicRunning) closeStream();
-  onToolCommand(TOOL_CAPTURE_DONE);
+  onToolCommand(CHANGE_SEQPROBE_CAPTURE_DONE);
 }
 
 void TMeasureEngine::startClick() {

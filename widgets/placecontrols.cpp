@@ -1,11 +1,13 @@
 #include "widgets/placecontrols.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
@@ -70,24 +72,8 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, const c
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
   if (hint) b->setToolTip(hint);
-  b->setGeometry(at);
+  if (!at.isNull()) b->setGeometry(at);
   return b;
-}
-
-QComboBox* comboBox(QWidget* parent, const char* name, const char* hint, const QStringList& items, QRect at) {
-  auto* l = new QComboBox(parent);
-  l->setObjectName(name);
-  if (hint) l->setToolTip(hint);
-  l->addItems(items);
-  if (!at.isNull()) l->setGeometry(at);
-  return l;
-}
-
-QGroupBox* groupBox(QWidget* parent, const char* name, const char* caption, QRect at) {
-  auto* g = new QGroupBox(caption, parent);
-  g->setObjectName(name);
-  g->setGeometry(at);
-  return g;
 }
 
 void bind(TICheckBox* box, bool& value, std::uint32_t code) {
@@ -98,6 +84,56 @@ void bind(TICheckBox* box, bool& value, std::uint32_t code) {
 void bind(TEditNum* edit, double& value, std::uint32_t code) {
   edit->setNotifyParent(edit->window(), WM_VALUE_CHANGED, code, 0);
   edit->setRef(&value);
+QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items, QRect at, const char* hint) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->addItems(items);
+  if (!at.isNull()) c->setGeometry(at);
+  if (hint) c->setToolTip(hint);
+  return c;
+}
+
+QGroupBox* groupBox(QWidget* parent, const char* name, const char* title, QRect at) {
+  auto* g = title ? new QGroupBox(title, parent) : new QGroupBox(parent);
+  g->setObjectName(name);
+  if (!at.isNull()) g->setGeometry(at);
+  return g;
+}
+
+QLabel* fittedLabel(QWidget* parent, const char* text, QRect at) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(at.x(), at.y(), std::max(at.width(), l->sizeHint().width()), at.height());
+  return l;
+}
+
+TICheckBox* fittedCheckBox(QWidget* parent, const char* name, const char* text, QRect at) {
+  auto* b = new TICheckBox(parent, name);
+  b->setText(text);
+  b->setGeometry(at.x(), at.y(), std::max(at.width(), b->sizeHint().width()), at.height());
+  return b;
+}
+
+TNumberLine numberLine(QWidget* parent, const char* name, const char* caption, const char* unit, QPoint at,
+                       int captionWidth, int fieldWidth, int unitWidth) {
+  TNumberLine line{};
+  line.caption = fittedLabel(parent, caption, {at.x(), at.y() + 2, captionWidth, 18});
+  const int x = at.x() + line.caption->width() + 2;
+  line.field = editNum(parent, name, nullptr, {x, at.y(), fieldWidth, 22});
+  line.unit = fittedLabel(parent, unit, {x + fieldWidth + 4, at.y() + 2, unitWidth, 18});
+  return line;
+}
+
+TEditNum* editNumRow(QWidget* parent, QFormLayout* form, const char* name, const char* caption) {
+  auto* e = new TEditNum(parent, name);
+  form->addRow(caption, e);
+  return e;
+}
+
+TICheckBox* checkBoxIn(QWidget* parent, QLayout* layout, const char* name, const char* text) {
+  auto* c = new TICheckBox(parent, name);
+  c->setText(text);
+  layout->addWidget(c);
+  return c;
 }
 
 }  // namespace trevum::controls

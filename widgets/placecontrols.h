@@ -12,8 +12,10 @@
 #include "platform/messages.h"
 
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QObject;
 class QPushButton;
 class QRadioButton;
@@ -42,15 +44,40 @@ struct TPageName {
 };
 QTabWidget* tabs(QWidget* parent, const char* name, QRect at, std::initializer_list<TPageName> pages);
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at);
+// Placed at `at` unless `at` is null: a layout places it then.
 QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint, QRect at);
-// A drop-down list of `items`; placed at `at` unless that is null (a layout places it).
-QComboBox* comboBox(QWidget* parent, const char* name, const char* hint, const QStringList& items, QRect at);
-QGroupBox* groupBox(QWidget* parent, const char* name, const char* caption, QRect at);
 
 // The control notifies the window that holds it (its top-level widget) with
 // WM_VALUE_CHANGED and `code`, and edits `value`.
 void bind(TICheckBox* box, bool& value, std::uint32_t code);
 void bind(TEditNum* edit, double& value, std::uint32_t code);
+
+// A drop-down list of `items`; placed at `at` unless that is null (a layout places it).
+QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items = {}, QRect at = {},
+                    const char* hint = nullptr);
+// Without a title when `title` is null.
+QGroupBox* groupBox(QWidget* parent, const char* name, const char* title = nullptr, QRect at = {});
+
+// A label and a check box at `at`, made wider where their text does not fit
+// `at`'s width in the fonts in use.
+QLabel* fittedLabel(QWidget* parent, const char* text, QRect at);
+TICheckBox* fittedCheckBox(QWidget* parent, const char* name, const char* text, QRect at);
+
+// A caption, a number field and its unit on one line from `at`, 22 px high:
+// the caption `captionWidth` wide or as wide as its text, the field
+// `fieldWidth` wide 2 px after it, the unit `unitWidth` wide 4 px after the field.
+struct TNumberLine {
+  QLabel* caption;
+  TEditNum* field;
+  QLabel* unit;
+};
+TNumberLine numberLine(QWidget* parent, const char* name, const char* caption, const char* unit, QPoint at,
+                       int captionWidth, int fieldWidth, int unitWidth);
+
+// Controls of windows laid out by Qt's layouts: a number field in a new row
+// of `form` captioned `caption`, a check box added to `layout`.
+TEditNum* editNumRow(QWidget* parent, QFormLayout* form, const char* name, const char* caption);
+TICheckBox* checkBoxIn(QWidget* parent, QLayout* layout, const char* name, const char* text);
 
 // The number field of one record under `parent`, with its caption and unit
 // labels (the unit is only shown: a refusal names what the window sets);

@@ -107,7 +107,7 @@ TGraph::TGraph(TTrevumMainForm* mainForm) : QMainWindow(mainForm, Qt::Window), m
   for (int i = 0; i < NUM_PLOTS; ++i) {
     cloneFlags[i] = false;
     cloneBoxes[i]->setRef(&cloneFlags[i]);
-    cloneBoxes[i]->setNotifyParent(this, WM_VALUE_CHANGED, std::uint32_t(i + 10), 0);
+    cloneBoxes[i]->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_GRAPH_CLONE, i);
     clones[i] = nullptr;
     plots[i]->xUnit = PAGES[i].xUnit;
   }
@@ -204,8 +204,8 @@ bool TGraph::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
-std::intptr_t TGraph::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
-  if (msg == WM_VALUE_CHANGED) cloneChanged(wParam);
+std::intptr_t TGraph::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (msg == WM_VALUE_CHANGED && (wParam & CHANGE_GRAPH_CLONE)) cloneChanged(lParam);
   return 0;
 }
 
@@ -348,9 +348,9 @@ void TGraph::mouseUp(int page) {
 
 // ---- separate windows ---------------------------------------------------------
 
-void TGraph::cloneChanged(std::uintptr_t wParam) {
-  if (!ready || wParam < 10 || wParam >= 10 + NUM_PLOTS) return;
-  const int i = int(wParam - 10);
+void TGraph::cloneChanged(std::intptr_t plot) {
+  if (!ready || plot < 0 || plot >= NUM_PLOTS) return;
+  const int i = int(plot);
   if (cloneFlags[i]) {
     if (clones[i]) return;
     auto* w = new TSGraph(mainForm, i, this);

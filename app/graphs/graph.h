@@ -91,8 +91,9 @@ class TGraph : public QMainWindow, public MessageReceiver {
   void exportDataClick();
   void showMainformClick();
   void showSchemaClick();
-  // The clone check boxes' message: wParam 10..25 opens or closes plot wParam - 10's window.
-  void cloneChanged(std::uintptr_t wParam);
+  // A clone check box's message (CHANGE_GRAPH_CLONE): opens or closes that plot's
+  // own window; a plot index out of range does nothing.
+  void cloneChanged(std::intptr_t plot);
   // The page's or the polar map's picture as printed: the active plot at the
   // world size, or the active polar map (a null image when it is not computed).
   QImage activeBitmap(int width, int height);

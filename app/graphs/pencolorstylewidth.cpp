@@ -13,10 +13,6 @@
 
 namespace trevum {
 
-namespace {
-constexpr int CODE_WIDTH = 4;  // the width field's message code
-}
-
 TPenColorStyleWidth::TPenColorStyleWidth(QWidget* owner, HWND notifyWindow, TPen* pen)
     : QDialog(owner, Qt::Tool), pen(pen), notifyWindow(notifyWindow), width(pen->width) {
   setObjectName("PenColorStyleWidth");
@@ -30,7 +26,7 @@ TPenColorStyleWidth::TPenColorStyleWidth(QWidget* owner, HWND notifyWindow, TPen
   penWidth->setToolTip("Pen width");
   penWidth->setGeometry(48, 6, 57, 21);
   penWidth->init("%1.0f", 1, 10, 1, 1, TEditNum::modeAdd);
-  penWidth->setNotifyParent(this, WM_VALUE_CHANGED, CODE_WIDTH, 0);
+  penWidth->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_PEN_WIDTH, 0);
   penWidth->setRef(&width);
 
   penStyleCombo = new QComboBox(this);
@@ -63,8 +59,8 @@ void TPenColorStyleWidth::changed() {
   paintSample();
 }
 
-std::intptr_t TPenColorStyleWidth::handleMessage(unsigned msg, std::uintptr_t, std::intptr_t) {
-  if (msg != WM_VALUE_CHANGED) return 0;
+std::intptr_t TPenColorStyleWidth::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
+  if (msg != WM_VALUE_CHANGED || !(wParam & CHANGE_PEN_WIDTH)) return 0;
   pen->width = width;
   showStyle();
   changed();

@@ -39,6 +39,7 @@
 #include "model/group.h"
 #include "platform/dialogs.h"
 #include "platform/printer.h"
+#include "widgets/placecontrols.h"
 #include "widgets/wizardsite.h"
 
 namespace trevum {
@@ -148,15 +149,6 @@ TSchematic::~TSchematic() {
   placePreview = nullptr;
 }
 
-namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setToolTip(hint);
-  return b;
-}
-}  // namespace
-
 void TSchematic::buildForm() {
   setObjectName("Schematic");
   setWindowTitle("Schema");
@@ -190,8 +182,8 @@ void TSchematic::buildForm() {
 
   auto* simLayout = new QHBoxLayout(simulateTab);
   simLayout->setContentsMargins(4, 2, 4, 2);
-  PrintBtn = makeButton(simulateTab, "PrintBtn", "Print", "Print schema");
-  CopyBtn = makeButton(simulateTab, "CopyBtn", "Copy", "Copy schema to clipboard (bitmap format)");
+  PrintBtn = controls::button(simulateTab, "PrintBtn", "Print", "Print schema", {});
+  CopyBtn = controls::button(simulateTab, "CopyBtn", "Copy", "Copy schema to clipboard (bitmap format)", {});
   simLayout->addWidget(PrintBtn);
   simLayout->addWidget(CopyBtn);
   auto* group = new QGroupBox(simulateTab);
@@ -234,8 +226,8 @@ void TSchematic::buildForm() {
   auto* corner = new QWidget(PageControl);
   auto* cornerLayout = new QHBoxLayout(corner);
   cornerLayout->setContentsMargins(0, 0, 0, 0);
-  showMainForm = makeButton(corner, "showMainForm", "Main form", "Bring main form to front");
-  showGraph = makeButton(corner, "showGraph", "Graph", "Bring graph to front");
+  showMainForm = controls::button(corner, "showMainForm", "Main form", "Bring main form to front", {});
+  showGraph = controls::button(corner, "showGraph", "Graph", "Bring graph to front", {});
   cornerLayout->addWidget(showMainForm);
   cornerLayout->addWidget(showGraph);
   PageControl->setCornerWidget(corner, Qt::TopRightCorner);

@@ -33,6 +33,7 @@
 #include "platform/textfile.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -46,12 +47,6 @@ template <class W>
 W* named(W* w, const char* name) {
   w->setObjectName(name);
   return w;
-}
-
-QComboBox* makeCombo(QWidget* parent, const char* name, std::initializer_list<const char*> items) {
-  auto* c = named(new QComboBox(parent), name);
-  for (const char* i : items) c->addItem(i);
-  return c;
 }
 
 QListWidget* makeCheckList(QWidget* parent, const char* name) {
@@ -76,6 +71,16 @@ void addRow(QGridLayout* g, std::initializer_list<QWidget*> widgets) {
       unnamed.clear();
     }
   }
+}
+
+QLabel* lbl(const char* text) { return new QLabel(text); }
+
+// A page of the settings, its controls on a grid.
+QGridLayout* addPage(QTabWidget* pages, const char* caption) {
+  auto* w = new QWidget;
+  auto* g = new QGridLayout(w);
+  pages->addTab(w, caption);
+  return g;
 }
 
 QGroupBox* group(const char* caption, QGridLayout*& grid) {
@@ -156,26 +161,31 @@ void TGenSettingsDialog::buildForm() {
   top->addWidget(pages);
   connect(Import, &QAction::triggered, this, [this] { ImportClick(); });
   connect(Saveasdefault, &QAction::triggered, this, [this] { SaveasdefaultClick(); });
+  buildGeneralPage();
+  buildSplPage();
+  buildImpedancePage();
+  buildPhasePage();
+  buildTimeDomainPage();
+  buildOffAxisPage();
+  buildPolarPage();
+  buildConePage();
+  buildNonlinearPage();
+  buildVoltagePage();
+  connectHandlers();
+}
 
-  auto page = [this](const char* caption) {
-    auto* w = new QWidget;
-    auto* g = new QGridLayout(w);
-    pages->addTab(w, caption);
-    return g;
-  };
-  auto lbl = [](const char* text) { return new QLabel(text); };
+// The page "General".
+void TGenSettingsDialog::buildGeneralPage() {
   QGridLayout* g = nullptr;
-
-  // ---- General ----
-  QGridLayout* general = page("General");
+  QGridLayout* general = addPage(pages, "General");
   QGroupBox* box = group("Range...", g);
-  rangeSet = makeCombo(box, "rangeSet", {});
+  rangeSet = controls::comboBox(box, "rangeSet", {});
   fLow = new TEditNum(box, "fLow");
   fHigh = new TEditNum(box, "fHigh");
   fLowW = new TEditNum(box, "fLowW");
   fHighW = new TEditNum(box, "fHighW");
   nPoints = new TEditNum(box, "nPoints");
-  fStep = makeCombo(box, "fStep", {"Log", "Lin", "Log-Lin"});
+  fStep = controls::comboBox(box, "fStep", {"Log", "Lin", "Log-Lin"});
   vIn = new TEditNum(box, "vIn");
   g->addWidget(rangeSet, 0, 0, 1, 4);
   addRow(g, {lbl("Display"), fLow, fHigh, lbl("Hz")});
@@ -184,7 +194,7 @@ void TGenSettingsDialog::buildForm() {
   addRow(g, {lbl("Input voltage"), vIn, lbl("V")});
   general->addWidget(box, 0, 0, 2, 1);
   box = group("Component snap", g);
-  snapType = makeCombo(box, "snapType", {"No snap", "E24", "E12"});
+  snapType = controls::comboBox(box, "snapType", {"No snap", "E24", "E12"});
   addRow(g, {snapType});
   general->addWidget(box, 0, 1);
   box = group("Schema", g);
@@ -192,8 +202,8 @@ void TGenSettingsDialog::buildForm() {
   showGroupBorders->setText("Show group borders");
   showNodeNum = new TICheckBox(box, "showNodeNum");
   showNodeNum->setText("Show node numbers");
-  schemaPrecision = makeCombo(box, "schemaPrecision", {"2", "3", "4", "5"});
-  schemaPrintScale = makeCombo(box, "schemaPrintScale", {"100%", "150%", "200%", "300%", "400%", "Fit"});
+  schemaPrecision = controls::comboBox(box, "schemaPrecision", {"2", "3", "4", "5"});
+  schemaPrintScale = controls::comboBox(box, "schemaPrintScale", {"100%", "150%", "200%", "300%", "400%", "Fit"});
   g->addWidget(showGroupBorders, 0, 0, 1, 3);
   g->addWidget(showNodeNum, 1, 0, 1, 3);
   addRow(g, {lbl("Precision"), schemaPrecision, lbl("digits")});
@@ -215,12 +225,16 @@ void TGenSettingsDialog::buildForm() {
   tAmbient = new TEditNum(box, "tAmbient");
   addRow(g, {lbl("Temperature"), tAmbient, lbl("C")});
   general->addWidget(box, 3, 0);
+}
 
-  // ---- SPL/Xfer ----
-  QGridLayout* spl = page("SPL/Xfer");
-  box = group("SPL", g);
+// The page "SPL/Xfer".
+void TGenSettingsDialog::buildSplPage() {
+  QGridLayout* g = nullptr;
+  QGridLayout* spl = addPage(pages, "SPL/Xfer");
+  QGroupBox* box = group("SPL", g);
   splShowList = makeCheckList(box, "splShowList");
-  splShowIndividual = makeCombo(box, "splShowIndividual", {"", "Ind. spkrs filtered", "Ind. spkrs unfiltered"});
+  splShowIndividual =
+      controls::comboBox(box, "splShowIndividual", {"", "Ind. spkrs filtered", "Ind. spkrs unfiltered"});
   splCombineList = makeCheckList(box, "splCombineList");
   splShowPhase = new TICheckBox(box, "splShowPhase");
   splShowPhase->setText("Show phase");
@@ -281,10 +295,13 @@ void TGenSettingsDialog::buildForm() {
   addRow(g, {mDist, lbl("m"), infDist, excessPhase});
   spl->addWidget(box, 3, 0, 1, 2);
   connect(refBrowse, &QPushButton::clicked, this, [this] { refBrowseClick(); });
+}
 
-  // ---- Impedance ----
-  QGridLayout* imp = page("Impedance");
-  box = group("Impedance", g);
+// The page "Impedance".
+void TGenSettingsDialog::buildImpedancePage() {
+  QGridLayout* g = nullptr;
+  QGridLayout* imp = addPage(pages, "Impedance");
+  QGroupBox* box = group("Impedance", g);
   impedanceShowList = makeCheckList(box, "impedanceShowList");
   impedanceCombineList = makeCheckList(box, "impedanceCombineList");
   minZ = new TEditNum(box, "minZ");
@@ -299,10 +316,13 @@ void TGenSettingsDialog::buildForm() {
   addRow(g, {lbl("Min Z"), minZ, lbl("ohm"), impLogScale});
   addRow(g, {lbl("Max Z"), maxZ, lbl("ohm"), impShowPhase});
   imp->addWidget(box, 0, 0);
+}
 
-  // ---- Phase/group delay ----
-  QGridLayout* phase = page("Phase/group delay");
-  box = group("Phase", g);
+// The page "Phase/group delay".
+void TGenSettingsDialog::buildPhasePage() {
+  QGridLayout* g = nullptr;
+  QGridLayout* phase = addPage(pages, "Phase/group delay");
+  QGroupBox* box = group("Phase", g);
   phaseShowList = makeCheckList(box, "phaseShowList");
   addRow(g, {phaseShowList});
   phase->addWidget(box, 0, 0);
@@ -314,21 +334,24 @@ void TGenSettingsDialog::buildForm() {
   addRow(g, {lbl("min"), minGd, lbl("ms")});
   addRow(g, {lbl("max"), maxGd, lbl("ms")});
   phase->addWidget(box, 0, 1);
-  onTab = new QWidget;
-  tg = new QGridLayout(onTab);
+  auto* onTab = new QWidget;
+  auto* tg = new QGridLayout(onTab);
   exDelCompGD = new TEditNum(onTab, "exDelCompGD");
   addRow(tg, {lbl("Excess delay compensation"), exDelCompGD, lbl("ms")});
   phase->addWidget(onTab, 1, 0, 1, 2);
+}
 
-  // ---- Time domain ----
-  QGridLayout* td = page("Time domain");
-  box = group("Time domain", g);
-  timedomainN = makeCombo(box, "timedomainN",
-                          {"128", "256", "512", "1024", "2048", "4096", "8192", "16384", "32768", "65536"});
-  timedomainFs = makeCombo(box, "timedomainFs",
-                           {"8000", "11025", "16000", "22050", "32000", "44100", "48000", "64000", "88200", "96000"});
+// The page "Time domain".
+void TGenSettingsDialog::buildTimeDomainPage() {
+  QGridLayout* g = nullptr;
+  QGridLayout* td = addPage(pages, "Time domain");
+  QGroupBox* box = group("Time domain", g);
+  timedomainN = controls::comboBox(box, "timedomainN",
+                                   {"128", "256", "512", "1024", "2048", "4096", "8192", "16384", "32768", "65536"});
+  timedomainFs = controls::comboBox(
+      box, "timedomainFs", {"8000", "11025", "16000", "22050", "32000", "44100", "48000", "64000", "88200", "96000"});
   timedomainND = new TEditNum(box, "timedomainND");
-  timedomainType = makeCombo(box, "timedomainType", {"Impulse", "Step", "Energy-time", "Square"});
+  timedomainType = controls::comboBox(box, "timedomainType", {"Impulse", "Step", "Energy-time", "Square"});
   timedomainF = new TEditNum(box, "timedomainF");
   timedomainFPre = named(new QLabel("Freq", box), "timedomainFPre");
   timedomainFPost = named(new QLabel("Hz", box), "timedomainFPost");
@@ -342,10 +365,13 @@ void TGenSettingsDialog::buildForm() {
   addRow(g, {timedomainFPre, timedomainF, timedomainFPost});
   addRow(g, {lbl("Excess del comp."), exDelCompTD, lbl("ms")});
   td->addWidget(box, 0, 0);
+}
 
-  // ---- Off axis ----
-  QGridLayout* off = page("Off axis");
-  box = group("Overlay", g);
+// The page "Off axis".
+void TGenSettingsDialog::buildOffAxisPage() {
+  QGridLayout* g = nullptr;
+  QGridLayout* off = addPage(pages, "Off axis");
+  QGroupBox* box = group("Overlay", g);
   overlayShowList = makeCheckList(box, "overlayShowList");
   ovPhiX = new TEditNum(box, "ovPhiX");
   ovPhiY = new TEditNum(box, "ovPhiY");
@@ -378,13 +404,16 @@ void TGenSettingsDialog::buildForm() {
   addRow(shg, {showPowerResponse});
   g->addWidget(show, 4, 1, 1, 3);
   off->addWidget(box, 0, 0);
+}
 
-  // ---- Polar ----
-  QGridLayout* polar = page("Polar");
-  box = group("Polar plot", g);
+// The page "Polar".
+void TGenSettingsDialog::buildPolarPage() {
+  QGridLayout* g = nullptr;
+  QGridLayout* polar = addPage(pages, "Polar");
+  QGroupBox* box = group("Polar plot", g);
   polarShowList = makeCheckList(box, "polarShowList");
   polarFreq = new TEditNum(box, "polarFreq");
-  polarDir = makeCombo(box, "polarDir", {"Vertical", "Horizontal"});
+  polarDir = controls::comboBox(box, "polarDir", {"Vertical", "Horizontal"});
   polarNormalize = new TICheckBox(box, "polarNormalize");
   polarNormalize->setText("Normalize");
   polarEnable = new TICheckBox(box, "polarEnable");
@@ -399,11 +428,11 @@ void TGenSettingsDialog::buildForm() {
   addRow(g, {nullptr, polar180});
   polar->addWidget(box, 0, 0);
   box = group("Polar map", g);
-  polarMapNormalize = makeCombo(box, "polarMapNormalize", {"No normalization", "To 0 deg", "To strongest"});
+  polarMapNormalize = controls::comboBox(box, "polarMapNormalize", {"No normalization", "To 0 deg", "To strongest"});
   polarMapMargin = new TEditNum(box, "polarMapMargin");
   polarMapMarginPre = named(new QLabel("Margin", box), "polarMapMarginPre");
   polarMapMarginPost = named(new QLabel("dB", box), "polarMapMarginPost");
-  polarMapColor = makeCombo(box, "polarMapColor", {"Color", "B/W greyscale", "B/W inverse greyscale"});
+  polarMapColor = controls::comboBox(box, "polarMapColor", {"Color", "B/W greyscale", "B/W inverse greyscale"});
   addRow(g, {polarMapNormalize});
   addRow(g, {polarMapMarginPre, polarMapMargin, polarMapMarginPost});
   addRow(g, {polarMapColor});
@@ -411,17 +440,23 @@ void TGenSettingsDialog::buildForm() {
   enablePolarDiffract = new TICheckBox(nullptr, "enablePolarDiffract");
   enablePolarDiffract->setText("Enable diff./near-boundary (NOTE!, CPU Hog!!)");
   polar->addWidget(enablePolarDiffract, 1, 0, 1, 2);
+}
 
-  // ---- Cone excursion ----
-  QGridLayout* cone = page("Cone excursion");
-  box = group("Cone excursion", g);
+// The page "Cone excursion".
+void TGenSettingsDialog::buildConePage() {
+  QGridLayout* g = nullptr;
+  QGridLayout* cone = addPage(pages, "Cone excursion");
+  QGroupBox* box = group("Cone excursion", g);
   coneExShowList = makeCheckList(box, "coneExShowList");
   addRow(g, {coneExShowList});
   cone->addWidget(box, 0, 0);
+}
 
-  // ---- Nonlinear/thermal modeling ----
-  QGridLayout* nl = page("Nonlinear/thermal modeling");
-  box = group("PSD (Power spectral density) (W/Hz)", g);
+// The page "Nonlinear/thermal modeling".
+void TGenSettingsDialog::buildNonlinearPage() {
+  QGridLayout* g = nullptr;
+  QGridLayout* nl = addPage(pages, "Nonlinear/thermal modeling");
+  QGroupBox* box = group("PSD (Power spectral density) (W/Hz)", g);
   powerBrowse = named(new QPushButton("Browse", box), "powerBrowse");
   powerFileName = named(new QLabel(box), "powerFileName");
   addRow(g, {powerBrowse, powerFileName});
@@ -430,15 +465,18 @@ void TGenSettingsDialog::buildForm() {
   enableTermal->setText("Enable thermal modeling");
   nl->addWidget(enableTermal, 1, 0);
   box = group("Nonlinear modeling (Bl(x) , Cms(x) && port)", g);
-  nonLinMod = makeCombo(box, "nonLinMod", {"Off", "On (PSD based)", "On (Swept)"});
+  nonLinMod = controls::comboBox(box, "nonLinMod", {"Off", "On (PSD based)", "On (Swept)"});
   addRow(g, {nonLinMod});
   nl->addWidget(box, 2, 0);
   nl->setRowStretch(3, 1);
   connect(powerBrowse, &QPushButton::clicked, this, [this] { powerBrowseClick(); });
+}
 
-  // ---- Voltage/Current ----
-  QGridLayout* vc = page("Voltage/Current");
-  box = group("Voltage", g);
+// The page "Voltage/Current".
+void TGenSettingsDialog::buildVoltagePage() {
+  QGridLayout* g = nullptr;
+  QGridLayout* vc = addPage(pages, "Voltage/Current");
+  QGroupBox* box = group("Voltage", g);
   voltageShowList = makeCheckList(box, "voltageShowList");
   voltageNode1 = new TEditNum(box, "voltageNode1");
   voltageNode2 = new TEditNum(box, "voltageNode2");
@@ -450,8 +488,10 @@ void TGenSettingsDialog::buildForm() {
   currentShowList = makeCheckList(box, "currentShowList");
   addRow(g, {currentShowList});
   vc->addWidget(box, 0, 1);
+}
 
-  // ---- the lists' and boxes' handlers: the user's changes only ----
+// The lists' and boxes' handlers: the user's changes only.
+void TGenSettingsDialog::connectHandlers() {
   auto onCheck = [this](QListWidget* list, void (TGenSettingsDialog::*handler)(int)) {
     connect(list, &QListWidget::itemChanged, this,
             [this, list, handler](QListWidgetItem* item) { (this->*handler)(list->row(item)); });
@@ -493,58 +533,58 @@ void TGenSettingsDialog::buildForm() {
 
 void TGenSettingsDialog::initControls() {
   // Format, limits, steps, code and display scale of a numeric edit.
-  auto num = [this](TEditNum* e, const char* fmt, double lo, double hi, double small, double large, unsigned code,
+  auto num = [this](TEditNum* e, const char* fmt, double lo, double hi, double small, double large, std::uint32_t code,
                     double scale = 1) {
     e->init(fmt, lo, hi, small, large, 0);
     e->setScale(scale);
     e->setNotifyParent(this, WM_VALUE_CHANGED, code, 0);
   };
-  num(fLow, "%2.0f", 1, 10000, 1, 20, 10);
-  num(fHigh, "%2.0f", 100, 50000, 20, 1000, 11);
-  num(fLowW, "%2.2f", 0.01, 10000, 1, 20, 12);
-  num(fHighW, "%2.0f", 100, 50000, 20, 1000, 13);
-  num(nPoints, "%2.0f", 50, 1000, 1, 20, 23);
+  num(fLow, "%2.0f", 1, 10000, 1, 20, CHANGE_SETTINGS_FLOW);
+  num(fHigh, "%2.0f", 100, 50000, 20, 1000, CHANGE_SETTINGS_FHIGH);
+  num(fLowW, "%2.2f", 0.01, 10000, 1, 20, CHANGE_SETTINGS_FLOW_GRID);
+  num(fHighW, "%2.0f", 100, 50000, 20, 1000, CHANGE_SETTINGS_FHIGH_GRID);
+  num(nPoints, "%2.0f", 50, 1000, 1, 20, CHANGE_SETTINGS_GRID);
   nPoints->setUnit("points");
-  num(vIn, "%2.3f", 0.01, 1000, 1, 10, 19);
-  num(tAmbient, "%2.1f", 10, 50, 0.1, 0.5, 23);
-  num(fs, "%2.1f", 1, 800000, 100, 1000, 8);
-  num(splRange, "%2.0f", 1, 120, 1, 20, 2);
-  num(splHeadRoom, "%2.1f", 0, 10, 0.1, 1, 2);
-  num(splLockValue, "%2.0f", -100, 200, 1, 20, 2);
-  num(phiX, "%2.1f", -180, 180, 1, 10, 4);
-  num(phiY, "%2.1f", -180, 180, 1, 10, 4);
-  num(mDist, "%2.2f", 0.5, 10, 0.1, 0.5, 4);
-  num(delComp, "%2.3f", 0, 0.1, 0.0001, 0.001, 15, 1000);
-  for (TEditNum* e : {tfNum1, tfNum0, tfDen1, tfDen0}) num(e, "%2.0f", 0, 100, 1, 1, 6);
-  num(refOffset, "%2.1f", -200, 200, 0.1, 10, 17);
-  num(minZ, "%2.1f", 0.1, 10000, 1, 20, 3);
-  num(maxZ, "%2.0f", 0, 1000000, 20, 1000, 3);
-  num(minGd, "%2.1f", -100, -0.1, 1, 10, 2);
-  num(maxGd, "%2.1f", 0.1, 1000, 1, 10, 2);
-  num(exDelCompGD, "%2.1f", 0, 0.1, 0.0001, 0.001, 15, 1000);
-  num(timedomainND, "%2.0f", 1, 8192, 10, 100, 15);
-  num(timedomainF, "%2.0f", 1, 200000, 100, 1000, 14);
-  num(exDelCompTD, "%2.1f", 0, 0.1, 0.0001, 0.001, 15, 1000);
-  num(ovPhiX, "%2.1f", -180, 180, 1, 10, 5);
-  num(ovPhiY, "%2.1f", -180, 180, 1, 10, 5);
-  num(powerResponseWeight, "%2.1f", -90, 0, 1, 10, 5);
-  num(powerResponseOffset, "%2.1f", -90, 90, 1, 10, 5);
-  num(polarFreq, "%2.1f", 1, 50000, 10, 1000, 9);
-  num(polarMapMargin, "%2.1f", 0, 10, 0.2, 1, 20);
-  num(voltageNode1, "%2.0f", -90, 90, 1, 10, 22);
-  num(voltageNode2, "%2.0f", -90, 90, 1, 10, 22);
+  num(vIn, "%2.3f", 0.01, 1000, 1, 10, CHANGE_SETTINGS_INPUT);
+  num(tAmbient, "%2.1f", 10, 50, 0.1, 0.5, CHANGE_SETTINGS_GRID);
+  num(fs, "%2.1f", 1, 800000, 100, 1000, CHANGE_SETTINGS_SAMPLE_RATE);
+  num(splRange, "%2.0f", 1, 120, 1, 20, CHANGE_SETTINGS_DISPLAY);
+  num(splHeadRoom, "%2.1f", 0, 10, 0.1, 1, CHANGE_SETTINGS_DISPLAY);
+  num(splLockValue, "%2.0f", -100, 200, 1, 20, CHANGE_SETTINGS_DISPLAY);
+  num(phiX, "%2.1f", -180, 180, 1, 10, CHANGE_SETTINGS_LISTENER);
+  num(phiY, "%2.1f", -180, 180, 1, 10, CHANGE_SETTINGS_LISTENER);
+  num(mDist, "%2.2f", 0.5, 10, 0.1, 0.5, CHANGE_SETTINGS_LISTENER);
+  num(delComp, "%2.3f", 0, 0.1, 0.0001, 0.001, CHANGE_SETTINGS_TD_LENGTH, 1000);
+  for (TEditNum* e : {tfNum1, tfNum0, tfDen1, tfDen0}) num(e, "%2.0f", 0, 100, 1, 1, CHANGE_SETTINGS_TF_ERROR);
+  num(refOffset, "%2.1f", -200, 200, 0.1, 10, CHANGE_SETTINGS_REFERENCE);
+  num(minZ, "%2.1f", 0.1, 10000, 1, 20, CHANGE_SETTINGS_Z_RANGE);
+  num(maxZ, "%2.0f", 0, 1000000, 20, 1000, CHANGE_SETTINGS_Z_RANGE);
+  num(minGd, "%2.1f", -100, -0.1, 1, 10, CHANGE_SETTINGS_DISPLAY);
+  num(maxGd, "%2.1f", 0.1, 1000, 1, 10, CHANGE_SETTINGS_DISPLAY);
+  num(exDelCompGD, "%2.1f", 0, 0.1, 0.0001, 0.001, CHANGE_SETTINGS_TD_LENGTH, 1000);
+  num(timedomainND, "%2.0f", 1, 8192, 10, 100, CHANGE_SETTINGS_TD_LENGTH);
+  num(timedomainF, "%2.0f", 1, 200000, 100, 1000, CHANGE_SETTINGS_TD_FS);
+  num(exDelCompTD, "%2.1f", 0, 0.1, 0.0001, 0.001, CHANGE_SETTINGS_TD_LENGTH, 1000);
+  num(ovPhiX, "%2.1f", -180, 180, 1, 10, CHANGE_SETTINGS_OVERLAY);
+  num(ovPhiY, "%2.1f", -180, 180, 1, 10, CHANGE_SETTINGS_OVERLAY);
+  num(powerResponseWeight, "%2.1f", -90, 0, 1, 10, CHANGE_SETTINGS_OVERLAY);
+  num(powerResponseOffset, "%2.1f", -90, 90, 1, 10, CHANGE_SETTINGS_OVERLAY);
+  num(polarFreq, "%2.1f", 1, 50000, 10, 1000, CHANGE_SETTINGS_POLAR);
+  num(polarMapMargin, "%2.1f", 0, 10, 0.2, 1, CHANGE_SETTINGS_POLAR_MAP);
+  num(voltageNode1, "%2.0f", -90, 90, 1, 10, CHANGE_SETTINGS_NODES);
+  num(voltageNode2, "%2.0f", -90, 90, 1, 10, CHANGE_SETTINGS_NODES);
 
-  auto code = [this](std::initializer_list<TICheckBox*> boxes, unsigned c) {
+  auto code = [this](std::initializer_list<TICheckBox*> boxes, std::uint32_t c) {
     for (TICheckBox* b : boxes) b->setNotifyParent(this, WM_VALUE_CHANGED, c, 0);
   };
-  code({showGroupBorders, showNodeNum}, 7);
-  code({showLegends, showCallouts}, 18);
-  code({splLock, splShowPhase, xferShowPhase, impShowPhase, impLogScale}, 2);
-  code({infDist, excessPhase}, 4);
-  code({timedomainEnable}, 16);
-  code({showPowerResponse, showOffAxisOverlay, powerRespRMS, enableOffAxisDiffract}, 5);
-  code({polarEnable, polarNormalize, polar180, enablePolarDiffract}, 9);
-  code({enableTermal}, 21);
+  code({showGroupBorders, showNodeNum}, CHANGE_SETTINGS_SCHEMATIC);
+  code({showLegends, showCallouts}, CHANGE_SETTINGS_LEGENDS);
+  code({splLock, splShowPhase, xferShowPhase, impShowPhase, impLogScale}, CHANGE_SETTINGS_DISPLAY);
+  code({infDist, excessPhase}, CHANGE_SETTINGS_LISTENER);
+  code({timedomainEnable}, CHANGE_SETTINGS_TD_ENABLE);
+  code({showPowerResponse, showOffAxisOverlay, powerRespRMS, enableOffAxisDiffract}, CHANGE_SETTINGS_OVERLAY);
+  code({polarEnable, polarNormalize, polar180, enablePolarDiffract}, CHANGE_SETTINGS_POLAR);
+  code({enableTermal}, CHANGE_SETTINGS_THERMAL);
 }
 
 // ---- binding ----------------------------------------------------------------
@@ -829,7 +869,7 @@ bool TGenSettingsDialog::event(QEvent* e) {
 }
 
 std::intptr_t TGenSettingsDialog::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
-  if (msg == WM_VALUE_CHANGED) valueChanged(unsigned(wParam));
+  if (msg == WM_VALUE_CHANGED) valueChanged(std::uint32_t(wParam));
   return 0;
 }
 
@@ -844,7 +884,7 @@ void TGenSettingsDialog::post(unsigned bits) {
   if (mainForm) postMessage(mainForm->handle(), WM_VALUE_CHANGED, bits, 0);
 }
 
-void TGenSettingsDialog::valueChanged(unsigned code) {
+void TGenSettingsDialog::valueChanged(std::uint32_t code) {
   TGenSettings* s = settings();
   if (!s) return;
   markModified();
@@ -854,111 +894,91 @@ void TGenSettingsDialog::valueChanged(unsigned code) {
     if (mainForm) mainForm->reloadData();
   };
   unsigned bits = UPDATE_GRAPHS;
-  switch (code) {
-    case 2:
-      splLockValue->setEnabled(s->spl._lock);
-      break;
-    case 3:
-      if (s->impedance.maxZ - 1 < s->impedance.minZ) {
-        s->impedance.maxZ = s->impedance.minZ + 1;
-        maxZ->setValue();
-      }
-      break;
-    case 4:
-      bindControls();
-      bits = UPDATE_SCHEMATIC | UPDATE_GRAPHS | UPDATE_TOTALS;
-      break;
-    case 5:
-      for (auto& o : s->overlays) o->updateCaption();
-      bindControls();
-      bits = UPDATE_GRAPHS | UPDATE_TOTALS;
-      break;
-    case 6:
-      updateTfErr();
-      bits = UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS;
-      break;
-    case 7:
-      bits = UPDATE_SCHEMATIC | UPDATE_GRAPHS;
-      break;
-    case 8:
-      bits = UPDATE_MASK_ALL;
-      break;
-    case 9:
-      bindPolar();
-      bits = UPDATE_GRAPHS | UPDATE_TOTALS;
-      break;
-    case 10:
-      r.fLow = std::min(r.fLow, r.fHigh - 100);
-      fLow->setValue();
-      fillRangeSets();
-      bits = UPDATE_SCHEMATIC | UPDATE_GRAPHS;
-      break;
-    case 11:
-      r.fHigh = std::max(r.fLow + 100, r.fHigh);
-      fHigh->setValue();
-      fillRangeSets();
-      bits = UPDATE_SCHEMATIC | UPDATE_GRAPHS;
-      break;
-    case 12:
-      r.fLowW = std::min(r.fLowW, r.fHighW - 100);
-      fLowW->setValue();
-      fillRangeSets();
-      newGrid();
-      bits = UPDATE_MASK_ALL;
-      break;
-    case 13:
-      r.fHighW = std::max(r.fLowW + 100, r.fHighW);
-      fHighW->setValue();
-      fillRangeSets();
-      newGrid();
-      bits = UPDATE_MASK_ALL;
-      break;
-    case 14:
-      bits = UPDATE_GRAPHS | UPDATE_TOTALS;
-      break;
-    case 15:
-      if (s->timeDomain.N_ < s->timeDomain.ND) {
-        s->timeDomain.ND = s->timeDomain.N_;
-        timedomainND->setValue();
-      }
-      bits = UPDATE_GRAPHS | UPDATE_TOTALS;
-      break;
-    case 16:
-      bindTimedomain();
-      bits = UPDATE_GRAPHS | UPDATE_TOTALS;
-      break;
-    case 17:
-      s->ref.updateCurve();
-      break;
-    case 18:
-      if (mainForm && mainForm->graph) mainForm->graph->setSettings();
-      break;
-    case 19:
-      fillRangeSets();
-      bits = UPDATE_MASK_ALL;
-      break;
-    case 21:
-      bits = UPDATE_MASK_ALL;
-      break;
-    case 22:
-      bindControls();
-      bits = UPDATE_MASK_ALL;
-      break;
-    case 23:
-      newGrid();
-      fillRangeSets();
-      // The merge tool works on the grid it was made with: it is made anew.
-      if (mainForm && mainForm->qovForm) {
-        QWidget* qov = mainForm->qovForm;
-        mainForm->qovForm = nullptr;
-        qov->close();
-        delete qov;
-      }
-      setSpeedOfSound(s->speedOfSound());
-      bits = UPDATE_GRAPHS | UPDATE_COMPONENTS | UPDATE_SOLVE | UPDATE_TOTALS;
-      break;
-    default:
-      break;
+  if (code & CHANGE_SETTINGS_DISPLAY) splLockValue->setEnabled(s->spl._lock);
+  if ((code & CHANGE_SETTINGS_Z_RANGE) && s->impedance.maxZ - 1 < s->impedance.minZ) {
+    s->impedance.maxZ = s->impedance.minZ + 1;
+    maxZ->setValue();
+  }
+  if (code & CHANGE_SETTINGS_LISTENER) {
+    bindControls();
+    bits |= UPDATE_SCHEMATIC | UPDATE_GRAPHS | UPDATE_TOTALS;
+  }
+  if (code & CHANGE_SETTINGS_OVERLAY) {
+    for (auto& o : s->overlays) o->updateCaption();
+    bindControls();
+    bits |= UPDATE_GRAPHS | UPDATE_TOTALS;
+  }
+  if (code & CHANGE_SETTINGS_TF_ERROR) {
+    updateTfErr();
+    bits |= UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS;
+  }
+  if (code & CHANGE_SETTINGS_SCHEMATIC) bits |= UPDATE_SCHEMATIC | UPDATE_GRAPHS;
+  if (code & CHANGE_SETTINGS_SAMPLE_RATE) bits |= UPDATE_MASK_ALL;
+  if (code & CHANGE_SETTINGS_POLAR) {
+    bindPolar();
+    bits |= UPDATE_GRAPHS | UPDATE_TOTALS;
+  }
+  if (code & CHANGE_SETTINGS_FLOW) {
+    r.fLow = std::min(r.fLow, r.fHigh - 100);
+    fLow->setValue();
+    fillRangeSets();
+    bits |= UPDATE_SCHEMATIC | UPDATE_GRAPHS;
+  }
+  if (code & CHANGE_SETTINGS_FHIGH) {
+    r.fHigh = std::max(r.fLow + 100, r.fHigh);
+    fHigh->setValue();
+    fillRangeSets();
+    bits |= UPDATE_SCHEMATIC | UPDATE_GRAPHS;
+  }
+  if (code & CHANGE_SETTINGS_FLOW_GRID) {
+    r.fLowW = std::min(r.fLowW, r.fHighW - 100);
+    fLowW->setValue();
+    fillRangeSets();
+    newGrid();
+    bits |= UPDATE_MASK_ALL;
+  }
+  if (code & CHANGE_SETTINGS_FHIGH_GRID) {
+    r.fHighW = std::max(r.fLowW + 100, r.fHighW);
+    fHighW->setValue();
+    fillRangeSets();
+    newGrid();
+    bits |= UPDATE_MASK_ALL;
+  }
+  if (code & CHANGE_SETTINGS_TD_FS) bits |= UPDATE_GRAPHS | UPDATE_TOTALS;
+  if (code & CHANGE_SETTINGS_TD_LENGTH) {
+    if (s->timeDomain.N_ < s->timeDomain.ND) {
+      s->timeDomain.ND = s->timeDomain.N_;
+      timedomainND->setValue();
+    }
+    bits |= UPDATE_GRAPHS | UPDATE_TOTALS;
+  }
+  if (code & CHANGE_SETTINGS_TD_ENABLE) {
+    bindTimedomain();
+    bits |= UPDATE_GRAPHS | UPDATE_TOTALS;
+  }
+  if (code & CHANGE_SETTINGS_REFERENCE) s->ref.updateCurve();
+  if ((code & CHANGE_SETTINGS_LEGENDS) && mainForm && mainForm->graph) mainForm->graph->setSettings();
+  if (code & CHANGE_SETTINGS_INPUT) {
+    fillRangeSets();
+    bits |= UPDATE_MASK_ALL;
+  }
+  if (code & CHANGE_SETTINGS_THERMAL) bits |= UPDATE_MASK_ALL;
+  if (code & CHANGE_SETTINGS_NODES) {
+    bindControls();
+    bits |= UPDATE_MASK_ALL;
+  }
+  if (code & CHANGE_SETTINGS_GRID) {
+    newGrid();
+    fillRangeSets();
+    // The merge tool works on the grid it was made with: it is made anew.
+    if (mainForm && mainForm->qovForm) {
+      QWidget* qov = mainForm->qovForm;
+      mainForm->qovForm = nullptr;
+      qov->close();
+      delete qov;
+    }
+    setSpeedOfSound(s->speedOfSound());
+    bits |= UPDATE_GRAPHS | UPDATE_COMPONENTS | UPDATE_SOLVE | UPDATE_TOTALS;
   }
   post(bits);
 }

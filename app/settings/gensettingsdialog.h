@@ -44,8 +44,8 @@ class TGenSettingsDialog : public QWidget, public MessageReceiver {
   void bindTimedomain();
   void bindPolar();
   void fillRangeSets();
-  // A bound control's report: code is the control's code.
-  void valueChanged(unsigned code);
+  // A bound control's report: its CHANGE_SETTINGS_* bits.
+  void valueChanged(std::uint32_t code);
   std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
   // ---- check lists: the row whose check mark the user changed ----
@@ -166,7 +166,19 @@ class TGenSettingsDialog : public QWidget, public MessageReceiver {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // The menu and the pages, one builder each, in tab order.
   void buildForm();
+  void buildGeneralPage();
+  void buildSplPage();
+  void buildImpedancePage();
+  void buildPhasePage();
+  void buildTimeDomainPage();
+  void buildOffAxisPage();
+  void buildPolarPage();
+  void buildConePage();
+  void buildNonlinearPage();
+  void buildVoltagePage();
+  void connectHandlers();
   void initControls();
   TGenFilter* project() const;
   TGenSettings* settings() const;

@@ -50,8 +50,6 @@ const char* const SNAP_ITEMS[TSnapshots::PAGES] = {"SPL mag",         "SPL phase
                                                    "Impedance phase", "Transfer function", "Groupdelay",
                                                    "Cone excursion",  "Air speed"};
 
-enum { CODE_OFFSET = 1, CODE_RANGE = 2, CODE_Z = 3, CODE_FLOW = 10, CODE_FHIGH = 11 };
-
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The name and extension of a path, without drive and folders.
@@ -91,22 +89,22 @@ TSnapshots::TSnapshots(TTrevumMainForm* mainForm) : QMainWindow(mainForm, Qt::To
     TEditNum* edit;
     const char* fmt;
     double min, max, small, large;
-    int code;
+    std::uint32_t code;
     double* ref;
   };
   TSnapshot& s = store();
-  const EditDef edits[] = {{offset, "%2.1f", -200, 200, 0.1, 1, CODE_OFFSET, nullptr},
-                           {splRange, "%2.0f", 1, 100, 1, 20, CODE_RANGE, &s.splRange},
-                           {splHeadRoom, "%2.1f", 0, 5, 0.1, 1, CODE_RANGE, &s.headRoom},
-                           {minZ, "%2.0f", 0, 10000, 1, 20, CODE_Z, &s.minZ},
-                           {maxZ, "%2.0f", 1, 1000000, 20, 1000, CODE_Z, &s.maxZ},
-                           {minGd, "%2.1f", -100, -0.1, 1, 10, CODE_RANGE, &s.minGd},
-                           {maxGd, "%2.1f", 0.1, 1000, 1, 10, CODE_RANGE, &s.maxGd},
-                           {fLow, "%2.0f", 5, 2000, 1, 20, CODE_FLOW, &s.fLow},
-                           {fHigh, "%2.0f", 100, 50000, 20, 1000, CODE_FHIGH, &s.fHigh}};
+  const EditDef edits[] = {{offset, "%2.1f", -200, 200, 0.1, 1, CHANGE_SNAPSHOTS_OFFSET, nullptr},
+                           {splRange, "%2.0f", 1, 100, 1, 20, CHANGE_SNAPSHOTS_RANGE, &s.splRange},
+                           {splHeadRoom, "%2.1f", 0, 5, 0.1, 1, CHANGE_SNAPSHOTS_RANGE, &s.headRoom},
+                           {minZ, "%2.0f", 0, 10000, 1, 20, CHANGE_SNAPSHOTS_Z, &s.minZ},
+                           {maxZ, "%2.0f", 1, 1000000, 20, 1000, CHANGE_SNAPSHOTS_Z, &s.maxZ},
+                           {minGd, "%2.1f", -100, -0.1, 1, 10, CHANGE_SNAPSHOTS_RANGE, &s.minGd},
+                           {maxGd, "%2.1f", 0.1, 1000, 1, 10, CHANGE_SNAPSHOTS_RANGE, &s.maxGd},
+                           {fLow, "%2.0f", 5, 2000, 1, 20, CHANGE_SNAPSHOTS_FLOW, &s.fLow},
+                           {fHigh, "%2.0f", 100, 50000, 20, 1000, CHANGE_SNAPSHOTS_FHIGH, &s.fHigh}};
   for (const EditDef& d : edits) {
     d.edit->init(d.fmt, d.min, d.max, d.small, d.large, TEditNum::modeAdd);
-    d.edit->setNotifyParent(this, WM_VALUE_CHANGED, std::uint32_t(d.code), 0);
+    d.edit->setNotifyParent(this, WM_VALUE_CHANGED, d.code, 0);
   }
   bindStoreEdits();
 
@@ -452,24 +450,19 @@ void TSnapshots::redraw() {
   images[std::size_t(page)]->refresh();
 }
 
-void TSnapshots::valueChanged(int code) {
+void TSnapshots::valueChanged(std::uint32_t code) {
   TSnapshot& s = store();
-  switch (code) {
-    case CODE_Z:
-      if (s.maxZ - 1 < s.minZ) {
-        s.maxZ = s.minZ + 1;
-        maxZ->setValue();
-      }
-      break;
-    case CODE_FLOW:
-      s.fLow = std::min(s.fLow, s.fHigh - 100);
-      fLow->setValue();
-      break;
-    case CODE_FHIGH:
-      s.fHigh = std::max(s.fLow + 100, s.fHigh);
-      fHigh->setValue();
-      break;
-    default: break;
+  if ((code & CHANGE_SNAPSHOTS_Z) && s.maxZ - 1 < s.minZ) {
+    s.maxZ = s.minZ + 1;
+    maxZ->setValue();
+  }
+  if (code & CHANGE_SNAPSHOTS_FLOW) {
+    s.fLow = std::min(s.fLow, s.fHigh - 100);
+    fLow->setValue();
+  }
+  if (code & CHANGE_SNAPSHOTS_FHIGH) {
+    s.fHigh = std::max(s.fLow + 100, s.fHigh);
+    fHigh->setValue();
   }
   redraw();
 }
@@ -561,7 +554,7 @@ bool TSnapshots::event(QEvent* e) {
 }
 
 std::intptr_t TSnapshots::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
-  if (msg == WM_VALUE_CHANGED) valueChanged(int(wParam));
+  if (msg == WM_VALUE_CHANGED) valueChanged(std::uint32_t(wParam));
   return 0;
 }
 

@@ -6,6 +6,7 @@
 // everything shown lives in the store. Closing only hides it.
 #include <QMainWindow>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +81,7 @@ class TSnapshots : public QMainWindow, public MessageReceiver {
   void listItems();
   void showItem();
   void redraw();
-  void valueChanged(int code);
+  void valueChanged(std::uint32_t code);
 
   // ---- the form's handlers ----
   void SnapBtnClick();

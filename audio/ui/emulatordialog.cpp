@@ -29,6 +29,7 @@
 #include "platform/textfile.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 #include "widgets/shell.h"
 
 namespace trevum {
@@ -143,26 +144,26 @@ TEmulatorDialog::TEmulatorDialog(TShell* mainForm)
   graph = new TEmulatorGraph(this, mainForm);
   graph->show();
 
-  // Format, limits, steps (additive), display scale and notification code (0 none).
+  // Format, limits, steps (additive), display scale and change code (0 none).
   auto setUp = [this](TEditNum* e, const char* fmt, double min, double max, double small, double large, double scale,
-                      int code) {
+                      std::uint32_t code) {
     e->init(fmt, min, max, small, large, 0);
     e->setScale(scale);
     if (code) e->setNotifyParent(this, WM_SELF_NOTIFY, code, 0);
   };
-  setUp(fftCausalMargin, "%2.0f", 128, 2048, 128, 512, 1, 4);
-  setUp(interval1, "%2.1f", 0, 1000, 0.1, 1, 1, 6);
-  setUp(interval2, "%2.1f", 0, 1000, 0.1, 1, 1, 5);
+  setUp(fftCausalMargin, "%2.0f", 128, 2048, 128, 512, 1, CHANGE_EMULATOR_CAUSAL_MARGIN);
+  setUp(interval1, "%2.1f", 0, 1000, 0.1, 1, 1, CHANGE_EMULATOR_INTERVAL_START);
+  setUp(interval2, "%2.1f", 0, 1000, 0.1, 1, 1, CHANGE_EMULATOR_INTERVAL_END);
   setUp(intervalP, "%2.1f", 0, 1000, 0.1, 1, 1, 0);
   setUp(dsLatency, "%2.0f", 10, 1000, 10, 100, 1, 0);
-  setUp(C, "%2.2f", 0, 0.001, 1e-7, 1e-6, 1e6, 2);
-  setUp(R, "%2.3f", 0, 10, 0.001, 1, 1, 2);
-  setUp(L, "%2.2f", 0, 1, 1e-6, 0.001, 1e6, 2);
-  setUp(exDelComp, "%2.1f", 0, 0.1, 0.0001, 0.001, 1000, 1);
-  setUp(delay, "%2.2f", -0.02, 0.02, 1e-6, 0.001, 1e6, 1);
-  setUp(protNetFreq, "%2.0f", 0, 20000, 100, 1000, 1, 1);
+  setUp(C, "%2.2f", 0, 0.001, 1e-7, 1e-6, 1e6, CHANGE_EMULATOR_PROTECTION);
+  setUp(R, "%2.3f", 0, 10, 0.001, 1, 1, CHANGE_EMULATOR_PROTECTION);
+  setUp(L, "%2.2f", 0, 1, 1e-6, 0.001, 1e6, CHANGE_EMULATOR_PROTECTION);
+  setUp(exDelComp, "%2.1f", 0, 0.1, 0.0001, 0.001, 1000, CHANGE_EMULATOR_REDESIGN);
+  setUp(delay, "%2.2f", -0.02, 0.02, 1e-6, 0.001, 1e6, CHANGE_EMULATOR_REDESIGN);
+  setUp(protNetFreq, "%2.0f", 0, 20000, 100, 1000, 1, CHANGE_EMULATOR_REDESIGN);
   gain->init20Log10("%2.1f", -200, 200, 0.1, 2);
-  gain->setNotifyParent(this, WM_SELF_NOTIFY, 1, 0);
+  gain->setNotifyParent(this, WM_SELF_NOTIFY, CHANGE_EMULATOR_REDESIGN, 0);
   // The audio settings' edits; the per-driver ones are bound by updateDriverControls.
   gain->setRef(&gainValue_);
   fftCausalMargin->setRef(&causalMarginValue_);
@@ -170,7 +171,8 @@ TEmulatorDialog::TEmulatorDialog(TShell* mainForm)
   interval2->setRef(&intervalEndValue_);
   intervalP->setRef(&playPositionValue_);
   dsLatency->setRef(&engine->io->padsio.minLatency);
-  for (TICheckBox* b : {protNet, useAmpW, useIter, useDS}) b->setNotifyParent(this, WM_SELF_NOTIFY, 1, 0);
+  for (TICheckBox* b : {protNet, useAmpW, useIter, useDS})
+    b->setNotifyParent(this, WM_SELF_NOTIFY, CHANGE_EMULATOR_REDESIGN, 0);
   asioNCh->setCurrentIndex(std::clamp((engine->audio ? engine->audio->nOut : 2) / 2 - 1, 0, asioNCh->count() - 1));
 
   inputType->setCurrentIndex(engine->io->emulatorInput);
@@ -215,111 +217,78 @@ void TEmulatorDialog::buildForm() {
     l->adjustSize();
     return l;
   };
-  auto combo = [](QWidget* parent, const char* name, QRect r, const QStringList& items, const char* hint = nullptr) {
-    auto* b = new QComboBox(parent);
-    b->setObjectName(name);
-    b->setGeometry(r);
-    b->addItems(items);
-    if (hint) b->setToolTip(hint);
-    return b;
-  };
-  auto edit = [](QWidget* parent, const char* name, QRect r, const char* hint = nullptr) {
-    auto* e = new TEditNum(parent, name);
-    e->setGeometry(r);
-    if (hint) e->setToolTip(hint);
-    return e;
-  };
-  auto check = [](QWidget* parent, const char* name, const char* text, QRect r, const char* hint) {
-    auto* c = new TICheckBox(parent, name);
-    c->setText(text);
-    c->setGeometry(r);
-    c->setToolTip(hint);
-    return c;
-  };
-  auto button = [](QWidget* parent, const char* name, const char* text, QRect r, const char* hint = nullptr) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(r);
-    if (hint) b->setToolTip(hint);
-    return b;
-  };
-  auto group = [](QWidget* parent, const char* name, const char* title, QRect r) {
-    auto* g = new QGroupBox(title, parent);
-    g->setObjectName(name);
-    g->setGeometry(r);
-    return g;
-  };
-
   // ---- input ----
-  inputGroup = group(this, "inputGroup", "Input:", {8, 4, 432, 74});
-  inputType = combo(inputGroup, "inputType", {8, 20, 64, 22}, {"File", "Wave", "Cal."});
+  inputGroup = controls::groupBox(this, "inputGroup", "Input:", {8, 4, 432, 74});
+  inputType = controls::comboBox(inputGroup, "inputType", {"File", "Wave", "Cal."}, {8, 20, 64, 22});
   inputFileNamePre = label(inputGroup, "Filename", 80, 24, "inputFileNamePre");
   inputFileName = new QLineEdit(inputGroup);
   inputFileName->setObjectName("inputFileName");
   inputFileName->setReadOnly(true);
   inputFileName->setGeometry(136, 20, 200, 22);
   inputFileName->setToolTip("Filename of SPL data");
-  wavFileBrowse = button(inputGroup, "wavFileBrowse", "Browse", {342, 20, 82, 22}, "Browse for SPL data");
+  wavFileBrowse = controls::button(inputGroup, "wavFileBrowse", "Browse", "Browse for SPL data", {342, 20, 82, 22});
   intervalT1 = label(inputGroup, "Interval", 80, 50, "intervalT1");
-  interval1 = edit(inputGroup, "interval1", {136, 46, 48, 22}, "Start of play interval");
-  intervalP = edit(inputGroup, "intervalP", {188, 46, 48, 22}, "Start of play interval");
+  interval1 = controls::editNum(inputGroup, "interval1", "Start of play interval", {136, 46, 48, 22});
+  intervalP = controls::editNum(inputGroup, "intervalP", "Start of play interval", {188, 46, 48, 22});
   intervalP->setEnabled(false);
-  interval2 = edit(inputGroup, "interval2", {240, 46, 48, 22}, "End of play interval");
+  interval2 = controls::editNum(inputGroup, "interval2", "End of play interval", {240, 46, 48, 22});
   intervalT2 = label(inputGroup, "s", 292, 50, "intervalT2");
-  inputDevice = combo(inputGroup, "inputDevice", {80, 20, 256, 22}, {});
-  inputFs = combo(inputGroup, "inputFs", {342, 46, 82, 22}, {"32000", "44100", "48000", "64000", "88200", "96000"},
-                  "Input sample rate");
+  inputDevice = controls::comboBox(inputGroup, "inputDevice", {}, {80, 20, 256, 22});
+  inputFs = controls::comboBox(inputGroup, "inputFs", {"32000", "44100", "48000", "64000", "88200", "96000"},
+                               {342, 46, 82, 22}, "Input sample rate");
   asioInP = label(inputGroup, "Input", 80, 50, "asioInP");
-  asioIn = combo(inputGroup, "asioIn", {136, 46, 72, 22},
-                 {"1 & 2", "3 & 4", "5 & 6", "7 & 8", "9 & 10", "11&12", "13&14", "15&16", "17&18", "19&20", "21&22",
-                  "23&24", "25&26", "27&28", "29&30"},
-                 "Set ASIO input pair");
+  asioIn = controls::comboBox(inputGroup, "asioIn",
+                              {"1 & 2", "3 & 4", "5 & 6", "7 & 8", "9 & 10", "11&12", "13&14", "15&16", "17&18",
+                               "19&20", "21&22", "23&24", "25&26", "27&28", "29&30"},
+                              {136, 46, 72, 22}, "Set ASIO input pair");
 
   // ---- the emulated drivers ----
-  driverGroup = group(this, "driverGroup", "", {8, 82, 262, 262});
+  driverGroup = controls::groupBox(this, "driverGroup", "", {8, 82, 262, 262});
   emulateList = new QListWidget(driverGroup);
   emulateList->setObjectName("emulateList");
   emulateList->setGeometry(6, 14, 86, 242);
   emulateList->setToolTip(
       "Click on a line to set emulation properties for selected transfer function, uncheck box to disable "
       "emulation");
-  filterType = combo(driverGroup, "filterType", {98, 14, 158, 22}, {"IIR", "Circular convolution"}, "Filter type");
+  filterType =
+      controls::comboBox(driverGroup, "filterType", {"IIR", "Circular convolution"}, {98, 14, 158, 22}, "Filter type");
   Label3 = label(driverGroup, "N", 98, 44, "Label3");
-  N = combo(driverGroup, "N", {116, 40, 70, 22}, numbers(4, 30), "Filter order");
-  NC = combo(driverGroup, "NC", {116, 40, 70, 22}, {"8192", "16384", "32768", "65536"}, "Filter order");
+  N = controls::comboBox(driverGroup, "N", numbers(4, 30), {116, 40, 70, 22}, "Filter order");
+  NC = controls::comboBox(driverGroup, "NC", {"8192", "16384", "32768", "65536"}, {116, 40, 70, 22}, "Filter order");
   const char* exDelHint =
       "Compensation for large excess delays caused but digital delay lines, this value is removed form the "
       "transfer function before FIR calculation and  added back to the FIR response";
   label(driverGroup, "Excess del comp.", 98, 70)->setToolTip(exDelHint);
-  exDelComp = edit(driverGroup, "exDelComp", {206, 66, 34, 22}, exDelHint);
+  exDelComp = controls::editNum(driverGroup, "exDelComp", exDelHint, {206, 66, 34, 22});
   label(driverGroup, "ms", 242, 70);
   label(driverGroup, "Protection cap.", 98, 96);
-  C = edit(driverGroup, "C", {206, 92, 34, 22}, "Use a physical protection capacitor");
+  C = controls::editNum(driverGroup, "C", "Use a physical protection capacitor", {206, 92, 34, 22});
   label(driverGroup, "uF", 242, 96);
   label(driverGroup, "Cable R", 98, 122);
-  R = edit(driverGroup, "R", {206, 118, 34, 22}, "Connection cable resistance (amp->loudspeaker)");
+  R = controls::editNum(driverGroup, "R", "Connection cable resistance (amp->loudspeaker)", {206, 118, 34, 22});
   label(driverGroup, "\u03a9", 242, 122);
   label(driverGroup, "Cable L", 98, 148);
-  L = edit(driverGroup, "L", {206, 144, 34, 22}, "Connection cable inductance (amp->loudspeaker)");
+  L = controls::editNum(driverGroup, "L", "Connection cable inductance (amp->loudspeaker)", {206, 144, 34, 22});
   label(driverGroup, "uH", 242, 148);
-  useAmpW = check(driverGroup, "useAmpW", "Amplitude weighting", {98, 172, 158, 20}, "Use amplitude weighting");
-  useIter =
-      check(driverGroup, "useIter", "Iterative fit algorithm", {98, 194, 158, 20}, "Use an iterative fit algorithm");
+  useAmpW =
+      controls::checkBox(driverGroup, "useAmpW", "Amplitude weighting", "Use amplitude weighting", {98, 172, 158, 20});
+  useIter = controls::checkBox(driverGroup, "useIter", "Iterative fit algorithm", "Use an iterative fit algorithm",
+                               {98, 194, 158, 20});
   // Kept for the filters' settings, not shown.
-  protNet = check(driverGroup, "protNet", "Protect driver", {98, 216, 158, 20}, "");
-  protNetFreq = edit(driverGroup, "protNetFreq", {206, 216, 34, 22});
-  delay = edit(driverGroup, "delay", {98, 238, 40, 22}, "Delay in us");
-  delaycm = edit(driverGroup, "delaycm", {142, 238, 40, 22}, "Delay in cm");
-  useDS = check(driverGroup, "useDS", "Downsampled filter", {98, 238, 158, 20},
-                "Use downsampled filters (only recommended for subwoofer filters)");
+  protNet = controls::checkBox(driverGroup, "protNet", "Protect driver", "", {98, 216, 158, 20});
+  protNetFreq = controls::editNum(driverGroup, "protNetFreq", nullptr, {206, 216, 34, 22});
+  delay = controls::editNum(driverGroup, "delay", "Delay in us", {98, 238, 40, 22});
+  delaycm = controls::editNum(driverGroup, "delaycm", "Delay in cm", {142, 238, 40, 22});
+  useDS = controls::checkBox(driverGroup, "useDS", "Downsampled filter",
+                             "Use downsampled filters (only recommended for subwoofer filters)", {98, 238, 158, 20});
   for (QWidget* w : std::initializer_list<QWidget*>{protNet, protNetFreq, delay, delaycm, useDS}) w->setVisible(false);
 
-  mapGroup = group(this, "mapGroup", "Logical ch mapping", {274, 82, 166, 48});
+  mapGroup = controls::groupBox(this, "mapGroup", "Logical ch mapping", {274, 82, 166, 48});
   label(mapGroup, "L", 8, 22);
   const QStringList maps = QStringList{"Null"} + numbers(1, 10);
-  mapL = combo(mapGroup, "mapL", {20, 18, 60, 22}, maps, "Map left channel to logical channel ...");
+  mapL = controls::comboBox(mapGroup, "mapL", maps, {20, 18, 60, 22}, "Map left channel to logical channel ...");
   label(mapGroup, "R", 86, 22);
-  mapR = combo(mapGroup, "mapR", {98, 18, 60, 22}, maps, "Map right channel to logical channel ...");
+  mapR = controls::comboBox(mapGroup, "mapR", maps, {98, 18, 60, 22}, "Map right channel to logical channel ...");
 
   // ---- meters and the right column ----
   for (int k = 0; k < METERS; ++k) {
@@ -335,57 +304,59 @@ void TEmulatorDialog::buildForm() {
   cpuT->setReadOnly(true);
   cpuT->setGeometry(412, 184, 28, std::max(18, cpuT->minimumSizeHint().height()));
 
-  ioAccess = combo(this, "ioAccess", {274, 240, 80, 22}, {"ALSA", "JACK"});
+  ioAccess = controls::comboBox(this, "ioAccess", {"ALSA", "JACK"}, {274, 240, 80, 22});
   ioAccess->setEditable(true);
   ioAccess->setInsertPolicy(QComboBox::NoInsert);
   ioAccess->setEditText("Wave");
-  sampleFormat =
-      combo(this, "sampleFormat", {358, 240, 82, 22}, {"Int16", "Int24", "Int32", "Float32"}, "Sample format");
+  sampleFormat = controls::comboBox(this, "sampleFormat", {"Int16", "Int24", "Int32", "Float32"}, {358, 240, 82, 22},
+                                    "Sample format");
   sampleFormat->setEditable(true);
   sampleFormat->setInsertPolicy(QComboBox::NoInsert);
   sampleFormat->setEditText("Float32");
-  startBtn = button(this, "startBtn", "Start", {274, 266, 86, 30});
+  startBtn = controls::button(this, "startBtn", "Start", nullptr, {274, 266, 86, 30});
   QFont big = startBtn->font();
   big.setBold(true);
   big.setItalic(true);
   big.setPointSize(big.pointSize() + 4);
   startBtn->setFont(big);
   setCaption(startBtn, "Start", GREEN);
-  outputSettingsBtn =
-      button(this, "outputSettingsBtn", "Output settings >>", {274, 352, 166, 26}, "View/Hide output settings");
+  outputSettingsBtn = controls::button(this, "outputSettingsBtn", "Output settings >>", "View/Hide output settings",
+                                       {274, 352, 166, 26});
   QFont bold = outputSettingsBtn->font();
   bold.setBold(true);
   outputSettingsBtn->setFont(bold);
   setCaption(outputSettingsBtn, "Output settings >>", QColor(0, 0, 255));
   Scale = label(this, "Scale", 274, 304, "Scale");
-  gain = edit(this, "gain", {308, 300, 38, 22}, "Overall scaling");
+  gain = controls::editNum(this, "gain", "Overall scaling", {308, 300, 38, 22});
   dB = label(this, "dB", 348, 304, "dB");
-  ComputeBtn =
-      button(this, "ComputeBtn", "Compute", {366, 298, 74, 24}, "Enforce recomputation of emulation parameters");
+  ComputeBtn = controls::button(this, "ComputeBtn", "Compute", "Enforce recomputation of emulation parameters",
+                                {366, 298, 74, 24});
   Label14 = label(this, "Causal filter margin", 274, 328, "Label14");
-  fftCausalMargin = edit(this, "fftCausalMargin", {396, 324, 44, 22}, "Margin in samples for causal filter operation");
+  fftCausalMargin =
+      controls::editNum(this, "fftCausalMargin", "Margin in samples for causal filter operation", {396, 324, 44, 22});
 
   // ---- output ----
-  outputGroup = group(this, "outputGroup", "Output: device/physical ch mapping", {448, 4, 269, OUTPUT_GROUP_HEIGHT});
-  wdmOutputDevice = combo(outputGroup, "wdmOutputDevice", {8, 18, 253, 22}, {});
+  outputGroup =
+      controls::groupBox(this, "outputGroup", "Output: device/physical ch mapping", {448, 4, 269, OUTPUT_GROUP_HEIGHT});
+  wdmOutputDevice = controls::comboBox(outputGroup, "wdmOutputDevice", {}, {8, 18, 253, 22});
   for (int k = 0; k < METERS; ++k) {
     const int col = k / 5, row = k % 5;
     const std::string name = "wdmMapCh" + std::to_string(k + 1);
     char hint[64];
     std::snprintf(hint, sizeof hint, "Map logical output %d to physical output ....", k + 1);
     mapLabels[k] = label(outputGroup, std::to_string(k + 1).c_str(), 8 + 128 * col, 50 + 26 * row);
-    mapCombos[k] = combo(outputGroup, name.c_str(), {26 + 128 * col, 46 + 26 * row, 102, 22}, {}, hint);
+    mapCombos[k] = controls::comboBox(outputGroup, name.c_str(), {}, {26 + 128 * col, 46 + 26 * row, 102, 22}, hint);
   }
   wdmBufSizeT = label(outputGroup, "Buffer size", 8, 182, "wdmBufSizeT");
-  wdmBufSize = combo(outputGroup, "wdmBufSize", {96, 178, 70, 22}, {"256", "512", "1024", "2048", "4096"});
+  wdmBufSize = controls::comboBox(outputGroup, "wdmBufSize", {"256", "512", "1024", "2048", "4096"}, {96, 178, 70, 22});
   wdmNBufa = label(outputGroup, "Number of buffers", 8, 208, "wdmNBufa");
-  wdmNBuf = combo(outputGroup, "wdmNBuf", {120, 204, 50, 22}, numbers(3, 9));
+  wdmNBuf = controls::comboBox(outputGroup, "wdmNBuf", numbers(3, 9), {120, 204, 50, 22});
   dsLatencya = label(outputGroup, "Latency", 8, 208, "dsLatencya");
   dsLatencya->setToolTip("Latency");
-  dsLatency = edit(outputGroup, "dsLatency", {96, 204, 50, 22}, "Latency");
+  dsLatency = controls::editNum(outputGroup, "dsLatency", "Latency", {96, 204, 50, 22});
   dsLatencyb = label(outputGroup, "ms", 150, 208, "dsLatencyb");
   asioNChPre = label(outputGroup, "#ch", 176, 182, "asioNChPre");
-  asioNCh = combo(outputGroup, "asioNCh", {200, 178, 50, 22}, {"2", "4", "6", "8", "10"});
+  asioNCh = controls::comboBox(outputGroup, "asioNCh", {"2", "4", "6", "8", "10"}, {200, 178, 50, 22});
   asioNChPre->setVisible(false);
   asioNCh->setVisible(false);
 
@@ -433,7 +404,7 @@ bool TEmulatorDialog::event(QEvent* e) {
 
 std::intptr_t TEmulatorDialog::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
   if (msg == WM_VALUE_CHANGED) onValueChanged(static_cast<unsigned>(wParam));
-  if (msg == WM_SELF_NOTIFY) onControlNotify(static_cast<int>(wParam));
+  if (msg == WM_SELF_NOTIFY) onControlNotify(static_cast<std::uint32_t>(wParam));
   return 0;
 }
 
@@ -441,28 +412,23 @@ void TEmulatorDialog::onValueChanged(unsigned bits) {
   if (bits & UPDATE_GRAPHS) graph->redraw();
 }
 
-void TEmulatorDialog::onControlNotify(int code) {
+void TEmulatorDialog::onControlNotify(std::uint32_t code) {
   setModified();
   pushSettings();
   TEmulatorInOut& io = *engine->io;
-  switch (code) {
-    case 2:
-      if (selectedFilter()) engine->drivers[emulateList->currentRow()]->protectionChanged();
-      break;
-    case 4:
-      for (int i = 0; i < engine->nDrivers; ++i) engine->drivers[i]->driverFilter()->clearDesignCache();
-      break;
-    case 5:
-      if (io.intervalEnd > io.wavDuration) io.intervalEnd = io.wavDuration;
-      if (io.intervalEnd < io.intervalStart) io.intervalEnd = io.intervalStart.load();
-      reloadIntervals();
-      break;
-    case 6:
-      if (io.intervalStart > io.intervalEnd) io.intervalStart = io.intervalEnd.load();
-      io.playPosition = io.intervalStart.load();
-      reloadIntervals();
-      break;
-    default: break;
+  if ((code & CHANGE_EMULATOR_PROTECTION) && selectedFilter())
+    engine->drivers[emulateList->currentRow()]->protectionChanged();
+  if (code & CHANGE_EMULATOR_CAUSAL_MARGIN)
+    for (int i = 0; i < engine->nDrivers; ++i) engine->drivers[i]->driverFilter()->clearDesignCache();
+  if (code & CHANGE_EMULATOR_INTERVAL_END) {
+    if (io.intervalEnd > io.wavDuration) io.intervalEnd = io.wavDuration;
+    if (io.intervalEnd < io.intervalStart) io.intervalEnd = io.intervalStart.load();
+    reloadIntervals();
+  }
+  if (code & CHANGE_EMULATOR_INTERVAL_START) {
+    if (io.intervalStart > io.intervalEnd) io.intervalStart = io.intervalEnd.load();
+    io.playPosition = io.intervalStart.load();
+    reloadIntervals();
   }
   redesignFilters();
 }

@@ -64,7 +64,7 @@ class TEmulatorDialog : public TEmulatorWindow, public MessageReceiver {
   void enableIoControls(bool enable);
 
   void onValueChanged(unsigned bits);
-  void onControlNotify(int code);
+  void onControlNotify(std::uint32_t code);
   std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
   // ---- event handlers ----

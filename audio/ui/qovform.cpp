@@ -25,6 +25,7 @@
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
 #include "widgets/editnum.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -105,24 +106,24 @@ TQovForm::TQovForm(QWidget* owner, TMainFormBase* mainForm)
     unsigned code;
     double* ref;
   } edits[] = {
-      {fLow, "%2.0f", 1, 500, 2, 50, 1, 1, &settings->fLow},
-      {fHigh, "%2.0f", 1000, 50000, 100, 1000, 1, 1, &settings->fHigh},
-      {range, "%2.0f", 10, 90, 1, 10, 1, 5, &settings->range},
-      {addGain, "%2.1f", -200, 200, 0.1, 1, 1, 3, nullptr},
-      {addDelayus, "%2.1f", -1, 1, 1e-6, 1e-4, 1e6, 3, nullptr},
-      {addDelaycm, "%2.1f", -1000, 1000, 0.1, 10, 1, 6, nullptr},
-      {addRadius, "%2.1f", 1e-5, 1, 1e-4, 0.01, 1000, 6, nullptr},
-      {addRefRadius, "%2.1f", 1e-5, 1, 1e-4, 0.01, 1000, 1, &add->refRadius},
-      {mergeStep, "%2.0f", 20, 50000, 10, 100, 1, 2, nullptr},
-      {mergeBaffleWidth, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, 4, &add->baffleWidth},
-      {mergeBaffleHeight, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, 4, &add->baffleHeight},
-      {mergeBaffleDepth, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, 4, &add->baffleDepth},
-      {mergex, "%2.0f", 0, 5, 0.05, 0.1, 1000, 4, nullptr},
-      {mergey, "%2.0f", 0, 5, 0.05, 0.1, 1000, 4, nullptr},
-      {mergez, "%2.0f", 0, 5, 0.05, 0.1, 1000, 4, nullptr},
-      {mergeGainLower, "%2.1f", -200, 200, 0.1, 1, 1, 2, nullptr},
-      {mergeDelayLower, "%2.1f", -1000, 1000, 1e-6, 1e-5, 1e6, 2, nullptr},
-      {mergeFreq, "%2.0f", 1, 50000, 10, 100, 1, 2, &merge->transitionFreq},
+      {fLow, "%2.0f", 1, 500, 2, 50, 1, CHANGE_QOV_PLOT, &settings->fLow},
+      {fHigh, "%2.0f", 1000, 50000, 100, 1000, 1, CHANGE_QOV_PLOT, &settings->fHigh},
+      {range, "%2.0f", 10, 90, 1, 10, 1, CHANGE_QOV_RANGE, &settings->range},
+      {addGain, "%2.1f", -200, 200, 0.1, 1, 1, CHANGE_QOV_ADD_GAIN, nullptr},
+      {addDelayus, "%2.1f", -1, 1, 1e-6, 1e-4, 1e6, CHANGE_QOV_ADD_GAIN, nullptr},
+      {addDelaycm, "%2.1f", -1000, 1000, 0.1, 10, 1, CHANGE_QOV_ADD_CM, nullptr},
+      {addRadius, "%2.1f", 1e-5, 1, 1e-4, 0.01, 1000, CHANGE_QOV_ADD_CM, nullptr},
+      {addRefRadius, "%2.1f", 1e-5, 1, 1e-4, 0.01, 1000, CHANGE_QOV_PLOT, &add->refRadius},
+      {mergeStep, "%2.0f", 20, 50000, 10, 100, 1, CHANGE_QOV_MERGE, nullptr},
+      {mergeBaffleWidth, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, &add->baffleWidth},
+      {mergeBaffleHeight, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, &add->baffleHeight},
+      {mergeBaffleDepth, "%2.0f", 0.05, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, &add->baffleDepth},
+      {mergex, "%2.0f", 0, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, nullptr},
+      {mergey, "%2.0f", 0, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, nullptr},
+      {mergez, "%2.0f", 0, 5, 0.05, 0.1, 1000, CHANGE_QOV_BAFFLE, nullptr},
+      {mergeGainLower, "%2.1f", -200, 200, 0.1, 1, 1, CHANGE_QOV_MERGE, nullptr},
+      {mergeDelayLower, "%2.1f", -1000, 1000, 1e-6, 1e-5, 1e6, CHANGE_QOV_MERGE, nullptr},
+      {mergeFreq, "%2.0f", 1, 50000, 10, 100, 1, CHANGE_QOV_MERGE, &merge->transitionFreq},
   };
   for (const auto& e : edits) {
     e.edit->init(e.fmt, e.min, e.max, e.small, e.large, 0);
@@ -154,26 +155,10 @@ void TQovForm::buildForm() {
   setFixedSize(768, 740);
   setMouseTracking(true);
 
-  auto label = [](QWidget* parent, const char* text, int x, int y, int w = 40) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y + 2, w, 18);
-    return l;
-  };
-  auto number = [](QWidget* parent, const char* name, int x, int y, int w = 56) {
-    auto* e = new TEditNum(parent, name);
-    e->setGeometry(x, y, w, 22);
-    return e;
-  };
   auto check = [](QWidget* parent, const char* name, const char* text, int x, int y, int w) {
     auto* b = new QCheckBox(text, parent);
     b->setObjectName(name);
     b->setGeometry(x, y, w, 22);
-    return b;
-  };
-  auto button = [](QWidget* parent, const char* name, const char* text, int x, int y) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(x, y, 75, 25);
     return b;
   };
   auto listBox = [](QWidget* parent, const char* name, int x, int y, int w, int h) {
@@ -202,13 +187,13 @@ void TQovForm::buildForm() {
   Image->onMouseDown = [this](int button, int shift, int x, int y) { ImageMouseDown(button, shift, x, y); };
 
   // The range and display row under the plot.
-  fLow = number(this, "fLow", 10, 400, 50);
-  label(this, "Hz", 62, 400, 20);
-  fHigh = number(this, "fHigh", 90, 400, 56);
-  label(this, "Hz", 148, 400, 20);
-  label(this, "Range", 190, 400, 40);
-  range = number(this, "range", 232, 400, 40);
-  label(this, "dB", 274, 400, 20);
+  fLow = controls::editNum(this, "fLow", nullptr, {10, 400, 50, 22});
+  controls::label(this, "Hz", {62, 402, 20, 18});
+  fHigh = controls::editNum(this, "fHigh", nullptr, {90, 400, 56, 22});
+  controls::label(this, "Hz", {148, 402, 20, 18});
+  controls::label(this, "Range", {190, 402, 40, 18});
+  range = controls::editNum(this, "range", nullptr, {232, 400, 40, 22});
+  controls::label(this, "dB", {274, 402, 20, 18});
   showResOnly = check(this, "showResOnly", "Show result only", 320, 400, 140);
   showResOnly->setToolTip("Hide graph for data 1 and data 2, show only result");
   hidePhase = check(this, "hidePhase", "Hide phase", 470, 400, 110);
@@ -231,8 +216,8 @@ void TQovForm::buildForm() {
   addGroup->setGeometry(4, 4, 216, 250);
   fileList = listBox(addGroup, "fileList", 8, 18, 200, 190);
   addListPopupMenu = popupPaste(fileList, "addListPopupMenu", addPopupPaste, &TQovForm::addListPopupClick);
-  addFileBtn = button(addGroup, "addFileBtn", "Add", 8, 216);
-  removeFileBtn = button(addGroup, "removeFileBtn", "Remove", 92, 216);
+  addFileBtn = controls::button(addGroup, "addFileBtn", "Add", nullptr, {8, 216, 75, 25});
+  removeFileBtn = controls::button(addGroup, "removeFileBtn", "Remove", nullptr, {92, 216, 75, 25});
   connect(addFileBtn, &QPushButton::clicked, this, [this] { addFileBtnClick(); });
   connect(removeFileBtn, &QPushButton::clicked, this, [this] { removeFileBtnClick(); });
   connect(fileList, &QListWidget::currentRowChanged, this, [this] { fileListClick(); });
@@ -249,9 +234,9 @@ void TQovForm::buildForm() {
   auto row = [&](QWidget* parent, const char* pre, const char* name, const char* post, int x, int y, int preWidth,
                  int editWidth = 56) {
     Row r;
-    r.pre = label(parent, pre, x, y, preWidth);
-    r.edit = number(parent, name, x + preWidth + 2, y, editWidth);
-    r.post = label(parent, post, x + preWidth + editWidth + 6, y, 24);
+    r.pre = controls::label(parent, pre, {x, y + 2, preWidth, 18});
+    r.edit = controls::editNum(parent, name, nullptr, {x + preWidth + 2, y, editWidth, 22});
+    r.post = controls::label(parent, post, {x + preWidth + editWidth + 6, y + 2, 24, 18});
     return r;
   };
   addGain = row(addTabSheet, "Scale", "addGain", "dB", 226, 10, 58, 50).edit;
@@ -323,10 +308,10 @@ void TQovForm::buildForm() {
       popupPaste(mergeListLower, "mergeListLowerPopupMenu", pasteLower, &TQovForm::mergeListLowerPopupPaste);
   mergeListUpperPopupMenu =
       popupPaste(mergeListUpper, "mergeListUpperPopupMenu", pasteUpper, &TQovForm::mergeListUpperPaste);
-  mergeAddLower = button(lowerGroup, "mergeAddLower", "Add", 8, 216);
-  mergeRemoveLower = button(lowerGroup, "mergeRemoveLower", "Remove", 92, 216);
-  mergeAddUpper = button(upperGroup, "mergeAddUpper", "Add", 8, 216);
-  mergeRemoveUpper = button(upperGroup, "mergeRemoveUpper", "Remove", 92, 216);
+  mergeAddLower = controls::button(lowerGroup, "mergeAddLower", "Add", nullptr, {8, 216, 75, 25});
+  mergeRemoveLower = controls::button(lowerGroup, "mergeRemoveLower", "Remove", nullptr, {92, 216, 75, 25});
+  mergeAddUpper = controls::button(upperGroup, "mergeAddUpper", "Add", nullptr, {8, 216, 75, 25});
+  mergeRemoveUpper = controls::button(upperGroup, "mergeRemoveUpper", "Remove", nullptr, {92, 216, 75, 25});
   connect(mergeAddLower, &QPushButton::clicked, this, [this] { mergeLowerAddFileBtnClick(); });
   connect(mergeRemoveLower, &QPushButton::clicked, this, [this] { mergeLowerRemoveFileBtnClick(); });
   connect(mergeAddUpper, &QPushButton::clicked, this, [this] { mergeUpperAddFileBtnClick(); });
@@ -446,13 +431,13 @@ void TQovForm::bindControls(bool f) {
 }
 
 void TQovForm::onToolCommand(unsigned code) {
-  if (code == 1) {
+  if (code & CHANGE_QOV_PLOT) {
     plot->fLow = settings->fLow;
     plot->fHigh = settings->fHigh;
   }
   if (TAddData* item = add->currentItem()) {
-    if (code == 3) item->gain = std::pow(10.0, 0.05 * item->gainDb);
-    if (code == 6) {
+    if (code & CHANGE_QOV_ADD_GAIN) item->gain = std::pow(10.0, 0.05 * item->gainDb);
+    if (code & CHANGE_QOV_ADD_CM) {
       item->delay = item->delayCm * 0.01 / 344;
       addDelayus->setValue();
     } else {
@@ -461,9 +446,9 @@ void TQovForm::onToolCommand(unsigned code) {
     }
     markPositions();
   }
-  if (code == 2)
+  if (code & CHANGE_QOV_MERGE)
     if (TMergeData* lower = merge->currentItem(TMerge::LOWER)) lower->gain = std::pow(10.0, 0.05 * lower->gainDb);
-  if (code == 4) drawBaffle();
+  if (code & CHANGE_QOV_BAFFLE) drawBaffle();
   redraw();
 }
 

@@ -24,6 +24,7 @@
 #include "model/mainformbase.h"
 #include "platform/numtext.h"
 #include "widgets/editnum.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -115,24 +116,12 @@ W* named(W* w, const char* name, const char* hint = nullptr) {
   return w;
 }
 
-QLabel* label(QWidget* parent, const char* text, int x, int y, int w = 60) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 20);
-  return l;
-}
-
 void colour(QWidget* w, const char* color) {
   QPalette p = w->palette();
   p.setColor(QPalette::ButtonText, QColor(color));
   p.setColor(QPalette::WindowText, QColor(color));
   p.setColor(QPalette::Text, QColor(color));
   w->setPalette(p);
-}
-
-TEditNum* numEdit(QWidget* parent, const char* name, const char* hint, int x, int y, int w, int h = 22) {
-  auto* e = named(new TEditNum(parent), name, hint);
-  e->setGeometry(x, y, w, h);
-  return e;
 }
 
 QPushButton* bold(QPushButton* b, const char* color) {
@@ -309,18 +298,18 @@ void TseqProbe::buildSettingsPage(QWidget* p) {
   ioAccess->setGeometry(4, 4, 80, 22);
   inDev->setGeometry(88, 4, 230, 22);
   outDev->setGeometry(322, 4, 230, 22);
-  label(p, "Ch 1", 4, 32, 30);
+  controls::label(p, "Ch 1", {4, 32, 30, 20});
   inCh1->setGeometry(34, 30, 50, 22);
-  label(p, "Ch 2", 90, 32, 30);
+  controls::label(p, "Ch 2", {90, 32, 30, 20});
   inCh2->setGeometry(120, 30, 50, 22);
-  label(p, "Buffer", 180, 32, 40);
+  controls::label(p, "Buffer", {180, 32, 40, 20});
   bufSize->setGeometry(222, 30, 70, 22);
-  label(p, "Rate", 300, 32, 30);
+  controls::label(p, "Rate", {300, 32, 30, 20});
   sRate->setGeometry(332, 30, 80, 22);
   sRateC->setGeometry(416, 30, 70, 22);
-  label(p, "MLS", 4, 60, 30);
+  controls::label(p, "MLS", {4, 60, 30, 20});
   nMLS->setGeometry(34, 58, 80, 22);
-  label(p, "Mic", 124, 60, 30);
+  controls::label(p, "Mic", {124, 60, 30, 20});
   micDataImport->setGeometry(154, 58, 70, 22);
   micDataDisable->setGeometry(230, 58, 90, 22);
   Level->setGeometry(4, 88, 110, 26);
@@ -341,10 +330,10 @@ void TseqProbe::buildMeasurePage(QWidget* p) {
   winStartcm = named(new TEditNum(spl), "winStartcm", "(cm)");
   winLengthms = named(new TEditNum(spl), "winLengthms", "Length of analysis window (ms)");
   winLengths = named(new TEditNum(spl), "winLengths", "(samples)");
-  label(spl, "Start", 120, 6, 30);
+  controls::label(spl, "Start", {120, 6, 30, 20});
   winStartms->setGeometry(150, 4, 60, 22);
   winStartcm->setGeometry(212, 4, 50, 22);
-  label(spl, "Length", 268, 6, 40);
+  controls::label(spl, "Length", {268, 6, 40, 20});
   winLengthms->setGeometry(308, 4, 50, 22);
   winLengths->setGeometry(360, 4, 50, 22);
   invert = named(new QCheckBox("Invert", spl), "invert", "Invert phase");
@@ -352,19 +341,19 @@ void TseqProbe::buildMeasurePage(QWidget* p) {
   twoChMode = named(new QCheckBox("2ch mode", spl), "twoChMode",
                     "Select two channel measurement mode (reference input is right ch.)");
   twoChMode->setGeometry(80, 30, 90, 22);
-  dBOffsetLabel = label(spl, "Ref offset", 4, 58, 60);
-  dBOffset = numEdit(spl, "dBOffset", "Set additional offset for the autoscaling", 64, 56, 50, 22);
-  dBOffsetUnit = label(spl, "dB", 116, 58, 20);
-  label(spl, "Scale", 140, 58, 36);
-  splScale = numEdit(spl, "splScale", "Scale the measurement result", 176, 56, 50, 22);
-  label(spl, "dB", 228, 58, 20);
-  label(spl, "Range", 252, 58, 40);
-  splRange = numEdit(spl, "splRange", "Set display range", 292, 56, 50, 22);
-  label(spl, "dB", 344, 58, 20);
+  dBOffsetLabel = controls::label(spl, "Ref offset", {4, 58, 60, 20});
+  dBOffset = controls::editNum(spl, "dBOffset", "Set additional offset for the autoscaling", {64, 56, 50, 22});
+  dBOffsetUnit = controls::label(spl, "dB", {116, 58, 20, 20});
+  controls::label(spl, "Scale", {140, 58, 36, 20});
+  splScale = controls::editNum(spl, "splScale", "Scale the measurement result", {176, 56, 50, 22});
+  controls::label(spl, "dB", {228, 58, 20, 20});
+  controls::label(spl, "Range", {252, 58, 40, 20});
+  splRange = controls::editNum(spl, "splRange", "Set display range", {292, 56, 50, 22});
+  controls::label(spl, "dB", {344, 58, 20, 20});
 
-  label(z, "Resistor", 4, 6, 50);
-  ZR = numEdit(z, "ZR", "Resistor value used for impedance measurements", 56, 4, 60, 22);
-  label(z, "ohm", 118, 6, 30);
+  controls::label(z, "Resistor", {4, 6, 50, 20});
+  ZR = controls::editNum(z, "ZR", "Resistor value used for impedance measurements", {56, 4, 60, 22});
+  controls::label(z, "ohm", {118, 6, 30, 20});
   auto* range = named(new QGroupBox("Range", z), "zRange");
   range->setGeometry(160, 0, 160, 56);
   minZ = named(new QComboBox(range), "minZ", "Min displayed impedance value");
@@ -395,29 +384,33 @@ void TseqProbe::buildMergePage(QWidget* p) {
   mergeUGroup = named(new QGroupBox("Upper part", p), "mergeUGroup");
   mergeUGroup->setGeometry(200, 0, 190, 89);
 
-  label(mergeLGroup, "Scale", 6, 22, 60);
-  mergeLGain = numEdit(mergeLGroup, "mergeLGain", "Scaling of current graph", 70, 20, 70, 22);
-  mergeLGainUnit = label(mergeLGroup, "dB", 144, 22, 40);
-  mergeLDelayLabel = label(mergeLGroup, "Delay", 6, 52, 60);
-  mergeLDelay = numEdit(mergeLGroup, "mergeLDelay", "Delay of current graph", 70, 50, 70, 22);
-  mergeLDelayUnit = label(mergeLGroup, "us", 144, 52, 40);
-  mergeStepLabel = label(mergeLGroup, "Baffle step", 6, 82, 64);
+  // A part's scale and delay rows, at the same places in both groups.
+  auto partRows = [](QGroupBox* g, const char* gainName, const char* gainHint, const char* delayName,
+                     const char* delayHint, TEditNum*& gain, QLabel*& gainUnit, QLabel*& delayLabel, TEditNum*& delay,
+                     QLabel*& delayUnit) {
+    gain = controls::editNum(g, gainName, gainHint, {70, 20, 70, 22});
+    gainUnit = controls::label(g, "dB", {144, 22, 40, 20});
+    delayLabel = controls::label(g, "Delay", {6, 52, 60, 20});
+    delay = controls::editNum(g, delayName, delayHint, {70, 50, 70, 22});
+    delayUnit = controls::label(g, "us", {144, 52, 40, 20});
+  };
+  controls::label(mergeLGroup, "Scale", {6, 22, 60, 20});
+  partRows(mergeLGroup, "mergeLGain", "Scaling of current graph", "mergeLDelay", "Delay of current graph", mergeLGain,
+           mergeLGainUnit, mergeLDelayLabel, mergeLDelay, mergeLDelayUnit);
+  mergeStepLabel = controls::label(mergeLGroup, "Baffle step", {6, 82, 64, 20});
   mergeStep = named(new TEditNum(mergeLGroup), "mergeStep",
                     "Transition frequency of baffle step (compensation for nearfiled measurements)");
   mergeStep->setGeometry(70, 80, 70, 22);
-  mergeStepUnit = label(mergeLGroup, "Hz", 144, 82, 40);
+  mergeStepUnit = controls::label(mergeLGroup, "Hz", {144, 82, 40, 20});
 
   mergeUList = named(new QComboBox(mergeUGroup), "mergeUList", "Select stored graph");
   mergeUList->setGeometry(6, 20, 50, 22);
-  mergeUGain = numEdit(mergeUGroup, "mergeUGain", "Scaling of stored graph", 70, 20, 70, 22);
-  mergeUGainUnit = label(mergeUGroup, "dB", 144, 22, 40);
-  mergeUDelayLabel = label(mergeUGroup, "Delay", 6, 52, 60);
-  mergeUDelay = numEdit(mergeUGroup, "mergeUDelay", "Delay of stored graph", 70, 50, 70, 22);
-  mergeUDelayUnit = label(mergeUGroup, "us", 144, 52, 40);
+  partRows(mergeUGroup, "mergeUGain", "Scaling of stored graph", "mergeUDelay", "Delay of stored graph", mergeUGain,
+           mergeUGainUnit, mergeUDelayLabel, mergeUDelay, mergeUDelayUnit);
 
-  mergeFreqLabel = label(p, "Freq", 400, 6, 30);
-  mergeFreq = numEdit(p, "mergeFreq", "Transition frequency", 432, 4, 60, 22);
-  mergeFreqUnit = label(p, "Hz", 496, 6, 20);
+  mergeFreqLabel = controls::label(p, "Freq", {400, 6, 30, 20});
+  mergeFreq = controls::editNum(p, "mergeFreq", "Transition frequency", {432, 4, 60, 22});
+  mergeFreqUnit = controls::label(p, "Hz", {496, 6, 20, 20});
   mergeApply = bold(named(new QPushButton("Apply", p), "mergeApply", "Replace current graph with merged/added graph"),
                     "red");
   mergeApply->setGeometry(400, 32, 90, 26);
@@ -458,9 +451,9 @@ void TseqProbe::buildFrequencyPage(QWidget* p) {
     e->setFrame(false);
     colour(e, "blue");
   }
-  named(label(freqBackground, "-", 0, 0, 10), "fDash");
-  named(label(freqBackground, "Hz", 0, 0, 20), "fUnit");
-  colour(named(label(freqBackground, "seqProbe", 0, 0, 70), "seqProbeMark"), "red");
+  controls::label(freqBackground, "-", {0, 0, 10, 20}, "fDash");
+  controls::label(freqBackground, "Hz", {0, 0, 20, 20}, "fUnit");
+  colour(controls::label(freqBackground, "seqProbe", {0, 0, 70, 20}, "seqProbeMark"), "red");
 }
 
 void TseqProbe::setUpEdits() {
@@ -468,21 +461,28 @@ void TseqProbe::setUpEdits() {
     TEditNum* edit;
     const char* fmt;
     double min, max, small, large;
-    int code;  // -1: no message
+    std::uint32_t code;  // 0: no message
   };
-  const Edit edits[] = {
-      {dBOffset, "%2.1f", -100, 100, 1, 10, 0},      {winStartms, "%2.4f", 0, 16384, 1, 100, 1},
-      {winStartcm, "%2.2f", 0, 16384, 1, 100, 1},    {winLengthms, "%2.2f", 100, 32768, 1, 100, 1},
-      {winLengths, "%2.0f", 100, 32768, 10, 500, 1}, {ZR, "%2.2f", 0.1, 1000, 1, 10, -1},
-      {fLow, "%2.0f", 5, 500, 10, 100, 0},           {fHigh, "%2.0f", 2000, 100000, 100, 1000, 0},
-      {mergeLDelay, "%2.1f", -1000, 1000, 1e-6, 1e-5, 2}, {mergeUDelay, "%2.1f", -1000, 1000, 1e-6, 1e-5, 2},
-      {mergeFreq, "%2.0f", 5, 50000, 10, 100, 2},    {mergeStep, "%2.0f", 0, 50000, 10, 100, 2},
-      {splScale, "%2.1f", -200, 200, 1, 10, 0},      {splRange, "%2.1f", 5, 100, 1, 10, 0},
-      {sRateC, "%2.0f", 1000, 200000, 100, 1000, 5}, {mergeLGain, "", 0, 0, 0, 0, 2},
-      {mergeUGain, "", 0, 0, 0, 0, 2}};
+  const Edit edits[] = {{dBOffset, "%2.1f", -100, 100, 1, 10, CHANGE_SEQPROBE_VIEW},
+                        {winStartms, "%2.4f", 0, 16384, 1, 100, CHANGE_SEQPROBE_WINDOW},
+                        {winStartcm, "%2.2f", 0, 16384, 1, 100, CHANGE_SEQPROBE_WINDOW},
+                        {winLengthms, "%2.2f", 100, 32768, 1, 100, CHANGE_SEQPROBE_WINDOW},
+                        {winLengths, "%2.0f", 100, 32768, 10, 500, CHANGE_SEQPROBE_WINDOW},
+                        {ZR, "%2.2f", 0.1, 1000, 1, 10, 0},
+                        {fLow, "%2.0f", 5, 500, 10, 100, CHANGE_SEQPROBE_VIEW},
+                        {fHigh, "%2.0f", 2000, 100000, 100, 1000, CHANGE_SEQPROBE_VIEW},
+                        {mergeLDelay, "%2.1f", -1000, 1000, 1e-6, 1e-5, CHANGE_SEQPROBE_MERGE},
+                        {mergeUDelay, "%2.1f", -1000, 1000, 1e-6, 1e-5, CHANGE_SEQPROBE_MERGE},
+                        {mergeFreq, "%2.0f", 5, 50000, 10, 100, CHANGE_SEQPROBE_MERGE},
+                        {mergeStep, "%2.0f", 0, 50000, 10, 100, CHANGE_SEQPROBE_MERGE},
+                        {splScale, "%2.1f", -200, 200, 1, 10, CHANGE_SEQPROBE_VIEW},
+                        {splRange, "%2.1f", 5, 100, 1, 10, CHANGE_SEQPROBE_VIEW},
+                        {sRateC, "%2.0f", 1000, 200000, 100, 1000, CHANGE_SEQPROBE_RATE},
+                        {mergeLGain, "", 0, 0, 0, 0, CHANGE_SEQPROBE_MERGE},
+                        {mergeUGain, "", 0, 0, 0, 0, CHANGE_SEQPROBE_MERGE}};
   for (const Edit& e : edits) {
     if (*e.fmt) e.edit->init(e.fmt, e.min, e.max, e.small, e.large, TEditNum::modeAdd);
-    if (e.code >= 0) e.edit->setNotifyParent(this, WM_TOOL_NOTIFY, std::uint32_t(e.code), 0);
+    if (e.code) e.edit->setNotifyParent(this, WM_TOOL_NOTIFY, e.code, 0);
   }
   for (TEditNum* e : {mergeLDelay, mergeUDelay}) e->setScale(1e6);
   dBOffset->setRef(&settings.levelOffset);
@@ -553,11 +553,11 @@ bool TseqProbe::event(QEvent* e) {
 std::intptr_t TseqProbe::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
   if (msg != WM_TOOL_NOTIFY) return 0;
   // Apply shows the measurement page; the page's own handler does not run.
-  if (wParam == 3) {
+  if (wParam & CHANGE_SEQPROBE_MERGE_APPLY) {
     const QSignalBlocker quiet(mainPage);
     mainPage->setCurrentIndex(1);
   }
-  onToolCommand(int(wParam));
+  onToolCommand(std::uint32_t(wParam));
   return 0;
 }
 
@@ -777,21 +777,21 @@ void TseqProbe::delayStartClick() { settings.delayStart = delayStart->isChecked(
 
 void TseqProbe::mergeUListChange() {
   merge.upperSlot = mergeUList->currentIndex();
-  onToolCommand(2);
+  onToolCommand(CHANGE_SEQPROBE_MERGE);
 }
 
-void TseqProbe::mergeApplyClick() { handleMessage(WM_TOOL_NOTIFY, 3, 0); }
+void TseqProbe::mergeApplyClick() { handleMessage(WM_TOOL_NOTIFY, CHANGE_SEQPROBE_MERGE_APPLY, 0); }
 
 void TseqProbe::mergeRButtonClick() {
   merge.addMode = false;
   updateControls();
-  onToolCommand(2);
+  onToolCommand(CHANGE_SEQPROBE_MERGE);
 }
 
 void TseqProbe::addRButtonClick() {
   merge.addMode = true;
   updateControls();
-  onToolCommand(2);
+  onToolCommand(CHANGE_SEQPROBE_MERGE);
 }
 
 // A delayed single measurement waits on a timer, so the window keeps

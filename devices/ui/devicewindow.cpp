@@ -122,25 +122,4 @@ void TDeviceWindow::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
 }
 
-QComboBox* dropDown(QWidget* parent, const char* name, int x, int y, int w) {
-  auto* b = new QComboBox(parent);
-  b->setObjectName(name);
-  b->setGeometry(x, y, w, 22);
-  return b;
-}
-
-QLabel* caption(QWidget* parent, const char* text, int x, int y, int w) {
-  auto* l = new QLabel(text, parent);
-  // Grown where the text does not fit the given width in the fonts in use.
-  l->setGeometry(x, y + 2, std::max(w, l->sizeHint().width()), 18);
-  return l;
-}
-
-TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
-  auto* b = new TICheckBox(parent, name);
-  b->setText(text);
-  b->setGeometry(x, y, std::max(w, b->sizeHint().width()), 22);
-  return b;
-}
-
 }  // namespace trevum

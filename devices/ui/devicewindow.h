@@ -79,9 +79,4 @@ class TDeviceWindow : public QWidget, public MessageReceiver, public TChannelWin
   bool closed_ = false;
 };
 
-// Form pieces at fixed places.
-QComboBox* dropDown(QWidget* parent, const char* name, int x, int y, int w);
-QLabel* caption(QWidget* parent, const char* text, int x, int y, int w);
-TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, int x, int y, int w);
-
 }  // namespace trevum

@@ -14,15 +14,16 @@
 #include "platform/imagewidget.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
 TDriveRack260i::TDriveRack260i(QWidget* owner, int top, int left, TDriveRackEQComponent* b)
     : TDriveRackWindow(owner, b, "DriveRack260i", "dbx Pro Drive Rack EQ", "TabSheet2") {
   TabSheet2 = generalPage;
-  eqType = dropDown(TabSheet2, "eqType", {}, 0, 0, 10);
+  eqType = controls::comboBox(TabSheet2, "eqType", {}, {0, 0, 10, 22});
   eqType->hide();
-  eqPrePost = dropDown(TabSheet2, "eqPrePost", {}, 0, 0, 10);
+  eqPrePost = controls::comboBox(TabSheet2, "eqPrePost", {}, {0, 0, 10, 22});
   eqPrePost->hide();
   buildEqPage();
   finishForm("Drive Rack EQ", TabSheet2);
@@ -33,7 +34,9 @@ TDriveRack260i::TDriveRack260i(QWidget* owner, int top, int left, TDriveRackEQCo
   // Gain limits stay those of "PEQ1" as the window opens.
   const auto& g = first.current().gain;
   eqGain->init("%1.1f", g.min, g.max, g.step, 5 * g.step, TEditNum::modeAdd);
-  for (auto [control, code] : {std::pair<TNotifyParent*, unsigned>{eqGain, 4}, {eqFreq, 8}, {eqQ, 16}})
+  for (auto [control, code] : {std::pair<TNotifyParent*, unsigned>{eqGain, CHANGE_DEVICE_EQ_GAIN},
+                               {eqFreq, CHANGE_DEVICE_EQ_FREQ},
+                               {eqQ, CHANGE_DEVICE_EQ_Q}})
     control->setNotifyParent(this, WM_VALUE_CHANGED, code, 0);
 
   eqN->addItem("1");
@@ -57,28 +60,29 @@ void TDriveRack260i::buildEqPage() {
   PanelPEQ->setObjectName("PanelPEQ");
   PanelPEQ->setGeometry(0, 0, 990, 30);
   QWidget* p = PanelPEQ;
-  eqN = dropDown(p, "eqN", {}, 4, 4, 44);
-  eqMode480 =
-      dropDown(p, "eqMode480", {"Constant Q", "Adaptive Q", "Constant Q + shelf", "Adaptive Q + shelf"}, 52, 4, 150);
-  eqMode260 = dropDown(p, "eqMode260", {"Bell", "High shelf", "Low shelf", "High/Low shelf"}, 52, 4, 150);
-  eqMode240Lo = dropDown(p, "eqMode240Lo", {"Low bell", "Low shelf"}, 52, 4, 74);
-  eqMode240Hi = dropDown(p, "eqMode240Hi", {"High bell", "High shelf"}, 128, 4, 74);
+  eqN = controls::comboBox(p, "eqN", {}, {4, 4, 44, 22});
+  eqMode480 = controls::comboBox(
+      p, "eqMode480", {"Constant Q", "Adaptive Q", "Constant Q + shelf", "Adaptive Q + shelf"}, {52, 4, 150, 22});
+  eqMode260 =
+      controls::comboBox(p, "eqMode260", {"Bell", "High shelf", "Low shelf", "High/Low shelf"}, {52, 4, 150, 22});
+  eqMode240Lo = controls::comboBox(p, "eqMode240Lo", {"Low bell", "Low shelf"}, {52, 4, 74, 22});
+  eqMode240Hi = controls::comboBox(p, "eqMode240Hi", {"High bell", "High shelf"}, {128, 4, 74, 22});
   eqGroup = new QGroupBox(p);
   eqGroup->setObjectName("eqGroup");
   eqGroup->setGeometry(210, 0, 780, 30);
   QWidget* g = eqGroup;
-  eqSlope =
-      dropDown(g, "eqSlope", {"3dB/octave", "4.5dB/octave", "6dB/octave", "9dB/octave", "12dB/octave"}, 4, 4, 100);
-  eqGain = number(g, "eqGain", "Gain", "dB", 110, 4);
-  eqGainOpt = check(g, "eqGainOpt", "opt", 246, 4, 44);
-  eqFreq = number(g, "eqFreq", "Freq", "Hz", 300, 4);
-  eqFreqOpt = check(g, "eqFreqOpt", "opt", 436, 4, 44);
+  eqSlope = controls::comboBox(g, "eqSlope", {"3dB/octave", "4.5dB/octave", "6dB/octave", "9dB/octave", "12dB/octave"},
+                               {4, 4, 100, 22});
+  eqGain = controls::numberLine(g, "eqGain", "Gain", "dB", {110, 4}, 40, 60, 30).field;
+  eqGainOpt = controls::fittedCheckBox(g, "eqGainOpt", "opt", {246, 4, 44, 22});
+  eqFreq = controls::numberLine(g, "eqFreq", "Freq", "Hz", {300, 4}, 40, 60, 30).field;
+  eqFreqOpt = controls::fittedCheckBox(g, "eqFreqOpt", "opt", {436, 4, 44, 22});
   eqQpre = new QLabel("Q", g);
   eqQpre->setObjectName("eqQpre");
   eqQpre->setGeometry(490, 6, 40, 18);
   eqQ = new TEditNum(g, "eqQ");
   eqQ->setGeometry(532, 4, 60, 22);
-  eqQOpt = check(g, "eqQOpt", "opt", 600, 4, 44);
+  eqQOpt = controls::fittedCheckBox(g, "eqQOpt", "opt", {600, 4, 44, 22});
   eqImage = makePartImage(TabSheet3, "eqImage");
   PanelGEQ = new QWidget(TabSheet3);
   PanelGEQ->setObjectName("PanelGEQ");
@@ -156,22 +160,20 @@ void TDriveRack260i::valueChanged(unsigned code) {
   if (!ready || !block) return;
   TDriveRackEQ& band = selectedBand();
   setModified();
-  switch (code) {
-    case 4:
-      band.snapGain();
-      eqGain->setValue();
-      break;
-    case 8:
-      band.snapFreq();
-      setFreqField(band);
-      eqFreq->setValue();
-      break;
-    case 16:
-      band.snapQ();
-      eqQ->setValue();
-      break;
-    default: generalValueChanged(code); break;
+  if (code & CHANGE_DEVICE_EQ_GAIN) {
+    band.snapGain();
+    eqGain->setValue();
   }
+  if (code & CHANGE_DEVICE_EQ_FREQ) {
+    band.snapFreq();
+    setFreqField(band);
+    eqFreq->setValue();
+  }
+  if (code & CHANGE_DEVICE_EQ_Q) {
+    band.snapQ();
+    eqQ->setValue();
+  }
+  generalValueChanged(code);
   changed(UPDATE_MASK_EDIT);
 }
 

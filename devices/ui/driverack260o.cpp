@@ -13,6 +13,7 @@
 #include "platform/imagewidget.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -26,6 +27,12 @@ void setFreqField(TEditNum& field, const TDriveRackXO& section) {
   field.limits(f.min, f.max);
   field.steps(f.step, 1.5, TEditNum::modeMultiply);
   field.setValue();
+}
+
+// A typed frequency snapped to the section's steps, and shown with them.
+void snapFreq(TDriveRackXO& section, TEditNum& field) {
+  section.snapFreq();
+  setFreqField(field, section);
 }
 
 }  // namespace
@@ -45,8 +52,8 @@ TDriveRack260o::TDriveRack260o(QWidget* owner, int top, int left, TDriveRackXOCo
   bindGeneral();
   hpFreq->setRef(&b->hp->current().freq.val);
   lpFreq->setRef(&b->lp->current().freq.val);
-  hpFreq->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
-  lpFreq->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
+  hpFreq->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_DEVICE_HP_FREQ, 0);
+  lpFreq->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_DEVICE_LP_FREQ, 0);
   hpOpt->setRef(&b->hp->current().freq.opt);
   lpOpt->setRef(&b->lp->current().freq.opt);
   hpType->setCurrentIndex(b->hp->current().xoType);
@@ -62,11 +69,11 @@ QGroupBox* TDriveRack260o::sectionGroup(QWidget* page, const char* title, const 
   g->setObjectName(QString(prefix) + "Group");
   g->setGeometry(x, 2, 320, 48);
   const std::string p = prefix;
-  type = dropDown(g, (p + "Type").c_str(), {}, 6, 20, 80);
+  type = controls::comboBox(g, (p + "Type").c_str(), {}, {6, 20, 80, 22});
   for (const TDriveRackXOType& t : DRIVERACK_XO_TYPES) type->addItem(t.name);
-  freq = number(g, (p + "Freq").c_str(), "Freq", "Hz", 92, 20);
+  freq = controls::numberLine(g, (p + "Freq").c_str(), "Freq", "Hz", {92, 20}, 40, 60, 30).field;
   freq->setToolTip("Cutoff frequency");
-  opt = check(g, (p + "Opt").c_str(), "opt", 232, 20, 44);
+  opt = controls::fittedCheckBox(g, (p + "Opt").c_str(), "opt", {232, 20, 44, 22});
   opt->setToolTip("Optimize cutoff frequency");
   QComboBox* box = type;
   connect(box, &QComboBox::currentIndexChanged, this, [this, box] { typeChange(box); });
@@ -88,16 +95,9 @@ void TDriveRack260o::refreshFields() {
 void TDriveRack260o::valueChanged(unsigned code) {
   if (!ready || !block) return;
   setModified();
-  switch (code) {
-    case 1:
-    case 2: {
-      TDriveRackXO& s = code == 1 ? *xoBlock()->hp : *xoBlock()->lp;
-      s.snapFreq();
-      setFreqField(code == 1 ? *hpFreq : *lpFreq, s);
-      break;
-    }
-    default: generalValueChanged(code); break;
-  }
+  if (code & CHANGE_DEVICE_HP_FREQ) snapFreq(*xoBlock()->hp, *hpFreq);
+  if (code & CHANGE_DEVICE_LP_FREQ) snapFreq(*xoBlock()->lp, *lpFreq);
+  generalValueChanged(code);
   changed(UPDATE_MASK_EDIT);
 }
 

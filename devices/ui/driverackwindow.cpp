@@ -20,29 +20,10 @@
 #include "platform/imagewidget.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 #include "widgets/responsechecklist.h"
 
 namespace trevum {
-
-QComboBox* TDriveRackWindow::dropDown(QWidget* parent, const char* name, std::initializer_list<const char*> items,
-                                      int x, int y, int w) {
-  QComboBox* b = trevum::dropDown(parent, name, x, y, w);
-  for (const char* i : items) b->addItem(i);
-  return b;
-}
-
-TEditNum* TDriveRackWindow::number(QWidget* parent, const char* name, const char* label, const char* unit, int x,
-                                   int y) {
-  caption(parent, label, x, y, 40);
-  auto* e = new TEditNum(parent, name);
-  e->setGeometry(x + 42, y, 60, 22);
-  caption(parent, unit, x + 106, y, 30);
-  return e;
-}
-
-TICheckBox* TDriveRackWindow::check(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
-  return checkBox(parent, name, text, x, y, w);
-}
 
 TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const char* name, const char* caption,
                                    const char* generalName)
@@ -60,13 +41,13 @@ TDriveRackWindow::TDriveRackWindow(QWidget* owner, TDriveRackBlock* b, const cha
   for (const char* m : DRIVERACK_MODEL_NAMES) model->addItem(m);
   model->setGeometry(4, 4, 150, 22);
   makeNickName(p, 160, 4, 150);
-  bypass = check(p, "bypass", "Bypass", 318, 4, 70);
-  invert = check(p, "invert", "Invert", 390, 4);
-  gain = number(p, "gain", "Gain", "dB", 460, 4);
-  optGain = check(p, "optGain", "opt", 600, 4, 44);
-  delay = number(p, "delay", "Delay", "ms", 650, 4);
-  optDelay = check(p, "optDelay", "opt", 790, 4, 44);
-  opt = check(p, "opt", "Optimize", 840, 4, 80);
+  bypass = controls::fittedCheckBox(p, "bypass", "Bypass", {318, 4, 70, 22});
+  invert = controls::fittedCheckBox(p, "invert", "Invert", {390, 4, 60, 22});
+  gain = controls::numberLine(p, "gain", "Gain", "dB", {460, 4}, 40, 60, 30).field;
+  optGain = controls::fittedCheckBox(p, "optGain", "opt", {600, 4, 44, 22});
+  delay = controls::numberLine(p, "delay", "Delay", "ms", {650, 4}, 40, 60, 30).field;
+  optDelay = controls::fittedCheckBox(p, "optDelay", "opt", {790, 4, 44, 22});
+  opt = controls::fittedCheckBox(p, "opt", "Optimize", {840, 4, 80, 22});
   opt->setToolTip("Include components in optimization run");
   makeOptList(p, 840, 30, 140, 60);
   totImage = new TImageWidget(p);
@@ -129,7 +110,10 @@ void TDriveRackWindow::bindGeneral() {
   const struct {
     TNotifyParent* control;
     unsigned code;
-  } codes[] = {{gain, 32}, {optGain, 64}, {delay, 128}, {optDelay, 256}, {bypass, 512}, {invert, 512}, {opt, 1024}};
+  } codes[] = {{gain, CHANGE_DEVICE_GAIN},     {optGain, CHANGE_DEVICE_OPT_GAIN},
+               {delay, CHANGE_DEVICE_DELAY},   {optDelay, CHANGE_DEVICE_OPT_DELAY},
+               {bypass, CHANGE_DEVICE_SWITCH}, {invert, CHANGE_DEVICE_SWITCH},
+               {opt, CHANGE_DEVICE_OPT}};
   for (const auto& c : codes) c.control->setNotifyParent(this, WM_VALUE_CHANGED, c.code, 0);
 }
 
@@ -160,18 +144,12 @@ void TDriveRackWindow::changed(unsigned bits) {
 }
 
 void TDriveRackWindow::generalValueChanged(unsigned code) {
-  switch (code) {
-    case 32:
-      block->snapGain();
-      gain->setValue();
-      break;
-    case 1024: optList->setEnabled(block->optM); break;
-    case CHANGE_REFRESH:
-      // Also the code of bypass and invert: showing the values again is harmless.
-      refreshFields();
-      break;
-    default: break;
+  if (code & CHANGE_DEVICE_GAIN) {
+    block->snapGain();
+    gain->setValue();
   }
+  if (code & CHANGE_DEVICE_OPT) optList->setEnabled(block->optM);
+  if (code & (CHANGE_REFRESH | CHANGE_DEVICE_SWITCH)) refreshFields();
 }
 
 void TDriveRackWindow::refreshFields() {

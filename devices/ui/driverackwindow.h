@@ -78,13 +78,6 @@ class TDriveRackWindow : public TDeviceWindow {
     ready = was;
   }
 
-  // Form pieces: a drop-down list, a number field with its label and unit,
-  // a check box.
-  static QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<const char*> items, int x, int y,
-                             int w);
-  static TEditNum* number(QWidget* parent, const char* name, const char* label, const char* unit, int x, int y);
-  static TICheckBox* check(QWidget* parent, const char* name, const char* text, int x, int y, int w = 60);
-
   void forgetBlock() override { block = nullptr; }
 };
 

@@ -21,6 +21,7 @@
 #include "platform/imagewidget.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 #include "widgets/responsechecklist.h"
 
 namespace trevum {
@@ -32,17 +33,6 @@ constexpr int IMAGE_W = 489, IMAGE_H = 233;
 constexpr int IMAGE_TOP = 98;
 
 // A number field with its caption and unit; the unit label is handed back.
-TEditNum* number(QWidget* parent, const char* name, const char* text, const char* unit, int x, int y,
-                 QLabel** unitLabel = nullptr) {
-  // The field follows its caption, which may have grown to fit its text.
-  const int at = x + caption(parent, text, x, y, 30)->width() + 2;
-  auto* e = new TEditNum(parent, name);
-  e->setGeometry(at, y, 52, 22);
-  QLabel* u = caption(parent, unit, at + 56, y, 28);
-  if (unitLabel) *unitLabel = u;
-  return e;
-}
-
 TImageWidget* image(QWidget* parent, const char* name) {
   auto* w = new TImageWidget(parent);
   w->setObjectName(name);
@@ -102,9 +92,11 @@ TXOEQWindow::TXOEQWindow(QWidget* owner, int top, int left, const TXOEQWindowKin
   const struct {
     TNotifyParent* control;
     unsigned code;
-  } codes[] = {{hpFreq, 1},   {lpFreq, 2},     {eqGain, 4},    {eqFreq, 8},    {eqQ, 16},  {gain, 32},
-               {optGain, 64}, {delay, 128},    {optDelay, 256}, {bypass, 512}, {invert, 512}, {opt, 1024},
-               {eqOn, 2048}};
+  } codes[] = {{hpFreq, CHANGE_DEVICE_HP_FREQ},   {lpFreq, CHANGE_DEVICE_LP_FREQ}, {eqGain, CHANGE_DEVICE_EQ_GAIN},
+               {eqFreq, CHANGE_DEVICE_EQ_FREQ},   {eqQ, CHANGE_DEVICE_EQ_Q},       {gain, CHANGE_DEVICE_GAIN},
+               {optGain, CHANGE_DEVICE_OPT_GAIN}, {delay, CHANGE_DEVICE_DELAY},    {optDelay, CHANGE_DEVICE_OPT_DELAY},
+               {bypass, CHANGE_DEVICE_SWITCH},    {invert, CHANGE_DEVICE_SWITCH},  {opt, CHANGE_DEVICE_OPT},
+               {eqOn, CHANGE_DEVICE_EQ_ON}};
   for (const auto& c : codes) c.control->setNotifyParent(this, WM_VALUE_CHANGED, c.code, 0);
   optGain->setRef(&block->optGain);
   optDelay->setRef(&block->optDelay);
@@ -142,14 +134,14 @@ void TXOEQWindow::buildForm() {
 
   QWidget* p = pageGeneral = page(settings, "pageGeneral", "General");
   makeNickName(p, 4, 4, 140);
-  bypass = checkBox(p, "bypass", "Bypass", 152, 4, 70);
-  invert = checkBox(p, "invert", "Invert", 226, 4, 70);
-  opt = checkBox(p, "opt", "Optimize", 300, 4, 84);
+  bypass = controls::fittedCheckBox(p, "bypass", "Bypass", {152, 4, 70, 22});
+  invert = controls::fittedCheckBox(p, "invert", "Invert", {226, 4, 70, 22});
+  opt = controls::fittedCheckBox(p, "opt", "Optimize", {300, 4, 84, 22});
   opt->setToolTip("Include components in optimization run");
-  gain = number(p, "gain", "Gain", "dB", 4, 34);
-  optGain = checkBox(p, "optGain", "opt", 124, 34, 44);
-  delay = number(p, "delay", "Delay", "ms", 180, 34);
-  optDelay = checkBox(p, "optDelay", "opt", 304, 34, 44);
+  gain = controls::numberLine(p, "gain", "Gain", "dB", {4, 34}, 30, 52, 28).field;
+  optGain = controls::fittedCheckBox(p, "optGain", "opt", {124, 34, 44, 22});
+  delay = controls::numberLine(p, "delay", "Delay", "ms", {180, 34}, 30, 52, 28).field;
+  optDelay = controls::fittedCheckBox(p, "optDelay", "opt", {304, 34, 44, 22});
   makeOptList(p, 390, 4, 100, 88);
   totImage = image(p, "totImage");
 
@@ -158,11 +150,13 @@ void TXOEQWindow::buildForm() {
                            const char* optName, QComboBox*& typeBox, TEditNum*& freqField, TICheckBox*& optBox) {
     auto* g = new QGroupBox(title, p);
     g->setGeometry(x, 4, 236, 88);
-    typeBox = dropDown(g, type, 8, 22, 160);
+    typeBox = controls::comboBox(g, type, {}, {8, 22, 160, 22});
     for (int i = 0; i < hp->device.xoTypeCount; ++i) typeBox->addItem(hp->device.xoTypes[i].name);
-    freqField = number(g, freq, "Freq", "Hz", 8, 54, unit);
+    const controls::TNumberLine line = controls::numberLine(g, freq, "Freq", "Hz", {8, 54}, 30, 52, 28);
+    freqField = line.field;
+    *unit = line.unit;
     freqField->setToolTip("Cutoff frequency");
-    optBox = checkBox(g, optName, "opt", 130, 54, 44);
+    optBox = controls::fittedCheckBox(g, optName, "opt", {130, 54, 44, 22});
     optBox->setToolTip("Optimize cutoff frequency");
   };
   section("HP filter", 4, "hpType", "hpFreq", &hpFreqLabel, "hpOpt", hpType, hpFreq, hpOpt);
@@ -172,26 +166,28 @@ void TXOEQWindow::buildForm() {
   xoImage = image(p, "xoImage");
 
   p = pageEQ = page(settings, "pageEQ", "EQ");
-  eqN = dropDown(p, "eqN", 4, 4, 50);
-  eqOn = checkBox(p, "eqOn", "On", 62, 4, 44);
+  eqN = controls::comboBox(p, "eqN", {}, {4, 4, 50, 22});
+  eqOn = controls::fittedCheckBox(p, "eqOn", "On", {62, 4, 44, 22});
   eqGroup = new QGroupBox("EQ", p);
   eqGroup->setObjectName("eqGroup");
   eqGroup->setGeometry(4, 28, IMAGE_W, 68);
   QWidget* g = eqGroup;
-  eqType = dropDown(g, "eqType", 6, 16, 120);
+  eqType = controls::comboBox(g, "eqType", {}, {6, 16, 120, 22});
   for (const char* t : {"Low shelving", "Parametric", "High shelving"}) eqType->addItem(t);
-  eqSlope = dropDown(g, "eqSlope", 132, 16, 110);
+  eqSlope = controls::comboBox(g, "eqSlope", {}, {132, 16, 110, 22});
   for (const char* t : {"6dB/octave", "12dB/octave"}) eqSlope->addItem(t);
-  eqGain = number(g, "eqGain", "Gain", "dB", 6, 42);
-  eqGainOpt = checkBox(g, "eqGainOpt", "opt", 122, 42, 40);
-  eqFreq = number(g, "eqFreq", "Freq", "Hz", 170, 42, &eqFreqLabel);
+  eqGain = controls::numberLine(g, "eqGain", "Gain", "dB", {6, 42}, 30, 52, 28).field;
+  eqGainOpt = controls::fittedCheckBox(g, "eqGainOpt", "opt", {122, 42, 40, 22});
+  const controls::TNumberLine eqFreqLine = controls::numberLine(g, "eqFreq", "Freq", "Hz", {170, 42}, 30, 52, 28);
+  eqFreq = eqFreqLine.field;
+  eqFreqLabel = eqFreqLine.unit;
   eqFreqLabel->setObjectName("eqFreqLabel");
-  eqFreqOpt = checkBox(g, "eqFreqOpt", "opt", 286, 42, 40);
-  eqQLabel = caption(g, "Q", 334, 42, 30);
+  eqFreqOpt = controls::fittedCheckBox(g, "eqFreqOpt", "opt", {286, 42, 40, 22});
+  eqQLabel = controls::fittedLabel(g, "Q", {334, 44, 30, 18});
   eqQLabel->setObjectName("eqQLabel");
   eqQ = new TEditNum(g, "eqQ");
   eqQ->setGeometry(366, 42, 52, 22);
-  eqQOpt = checkBox(g, "eqQOpt", "opt", 422, 42, 40);
+  eqQOpt = controls::fittedCheckBox(g, "eqQOpt", "opt", {422, 42, 40, 22});
   eqImage = image(p, "eqImage");
 
   // A picture of our own and a pointer to the maker's pages.
@@ -285,34 +281,33 @@ void TXOEQWindow::valueChanged(unsigned code) {
   TXOEQBand& b = band();
   auto& d = b.current();
   setModified();
-  if (code & 1) {
+  if (code & CHANGE_DEVICE_HP_FREQ) {
     hp->current().freq = kind.nearestFreq(hp->current().freq);
     showFrequency(hpFreq, hpFreqLabel, hp->current().freq);
   }
-  if (code & 2) {
+  if (code & CHANGE_DEVICE_LP_FREQ) {
     lp->current().freq = kind.nearestFreq(lp->current().freq);
     showFrequency(lpFreq, lpFreqLabel, lp->current().freq);
   }
-  if (code & 4) {
+  if (code & CHANGE_DEVICE_EQ_GAIN) {
     d.gain = kind.snapGain(d.gain);
     eqGain->setValue();
   }
-  if (code & 8) {
+  if (code & CHANGE_DEVICE_EQ_FREQ) {
     d.freq = kind.nearestFreq(d.freq);
     showFrequency(eqFreq, eqFreqLabel, d.freq);
   }
-  if (code & 16) {
+  if (code & CHANGE_DEVICE_EQ_Q) {
     d.Q = kind.nearestQ(d.Q);
     eqQ->setValue();
   }
-  if (code & 32) {
+  if (code & CHANGE_DEVICE_GAIN) {
     block->data[0].gain = kind.snapGain(block->data[0].gain);
     gain->setValue();
   }
-  // Also the code of bypass and invert: showing the values again is harmless.
-  if (code == CHANGE_REFRESH) refreshControls();
-  if (code & 1024) optList->setEnabled(block->optM);
-  if (code & 2048) showBand();
+  if (code & (CHANGE_REFRESH | CHANGE_DEVICE_SWITCH)) refreshControls();
+  if (code & CHANGE_DEVICE_OPT) optList->setEnabled(block->optM);
+  if (code & CHANGE_DEVICE_EQ_ON) showBand();
   changed();
 }
 

@@ -26,14 +26,12 @@ const TXOEQWindowKind XTA_WINDOW = {
                   "For additional information about the DP224 and DP226 visit the maker's web site: www.xta.co.uk",
 };
 
-// Bits 1 to 128: both section frequencies, band 1 and the block gain.
-constexpr unsigned SNAP_ON_OPENING = 255;
-
 }  // namespace
 
 TXTAXOD::TXTAXOD(QWidget* owner, int top, int left, TXTAXOComponent* b)
     : TXOEQWindow(owner, top, left, XTA_WINDOW, b, b->hp.get(), b->lp.get(), bandList(b->bands)) {
-  valueChanged(SNAP_ON_OPENING);
+  // Both section frequencies, band 1 and the block gain.
+  valueChanged(CHANGE_DEVICE_SNAP_ALL);
 }
 
 }  // namespace trevum

@@ -76,30 +76,30 @@ void TBlockWindow::makeNickName(QRect at) {
 }
 
 void TBlockWindow::makeRateGroup(QWidget* parent, double maxRate) {
-  using namespace blockui;
+  using namespace controls;
   // One line, so the group ends where the biquad's group begins.
-  groupB = group(parent, "groupB", 192, 72, 200, 32);
+  groupB = groupBox(parent, "groupB", nullptr, {192, 72, 200, 32});
   foPre = label(groupB, "fs", 4, 10, "foPre");
   fo = editNum(groupB, "fo", "Sample rate", {22, 6, 72, 21});
   foUnit = label(groupB, "Hz", 98, 10, "foUnit");
   useGlobalFs =
       checkBox(groupB, "useGlobalFs", "Global fs", "Use global fs (set in General settings)", {118, 6, 80, 21});
   fo->init("%1.2f", 1, maxRate, 1, 100, 0);
-  fo->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
-  useGlobalFs->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+  fo->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_VALUE, 0);
+  useGlobalFs->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_VALUE, 0);
 }
 
 void TBlockWindow::makeBiquadGroup(QWidget* parent, QRect at, int types) {
-  using namespace blockui;
-  groupF = group(parent, "groupF", at.x(), at.y(), at.width(), at.height());
+  using namespace controls;
+  groupF = groupBox(parent, "groupF", nullptr, at);
   const QStringList names = {"LP", "HP", "Parametric EQ", "Lo shelving EQ", "Hi shelving EQ", "Pole-shifter", "Allpass"};
-  biQuadType = list(groupF, "biQuadType", names.mid(0, types), {4, 8, 122, 21});
+  biQuadType = comboBox(groupF, "biQuadType", names.mid(0, types), {4, 8, 122, 21});
   biQuadNLabel = label(groupF, "N", 132, 10, "biQuadNLabel");
-  biQuadN = list(groupF, "biQuadN", {"1", "2"}, {144, 8, 40, 21});
+  biQuadN = comboBox(groupF, "biQuadN", {"1", "2"}, {144, 8, 40, 21});
 }
 
 void TBlockWindow::makeGrid(QWidget* parent, int height) {
-  groupC = blockui::group(parent, "groupC", 0, -4, 192, height);
+  groupC = controls::groupBox(parent, "groupC", nullptr, {0, -4, 192, height});
   QWidget* group = groupC;
   componentList = new QTableWidget(GRID_ROWS, 3, group);
   componentList->setObjectName("componentList");
@@ -118,7 +118,7 @@ void TBlockWindow::makeGrid(QWidget* parent, int height) {
     auto* cb = new TICheckBox(group, QString("optCb%1").arg(i));
     cb->setToolTip("Check to enable optimization");
     cb->setGeometry(172, 8 + 18 * i, 16, 18);
-    cb->setNotifyParent(this, WM_VALUE_CHANGED, 17, 0);
+    cb->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_OPT_BOX, 0);
     cb->hide();
     boxes[std::size_t(i)] = cb;
   }
@@ -269,25 +269,6 @@ bool TBlockWindow::eventFilter(QObject* watched, QEvent* e) {
   }
   return QWidget::eventFilter(watched, e);
 }
-
-namespace blockui {
-
-QComboBox* list(QWidget* parent, const char* name, const QStringList& items, QRect at) {
-  auto* l = new QComboBox(parent);
-  l->setObjectName(name);
-  l->addItems(items);
-  l->setGeometry(at);
-  return l;
-}
-
-QGroupBox* group(QWidget* parent, const char* name, int x, int y, int w, int h) {
-  auto* g = new QGroupBox(parent);
-  g->setObjectName(name);
-  g->setGeometry(x, y, w, h);
-  return g;
-}
-
-}  // namespace blockui
 
 // ---- the structure pictures ----
 

@@ -31,8 +31,6 @@ class TResponseBlock;
 class TBlockWindow : public QWidget, public MessageReceiver {
  public:
   static constexpr int GRID_ROWS = 17;
-  // The code of a dialog's own handler call (the optimizer's is CHANGE_REFRESH).
-  static constexpr std::uint32_t CHANGE_ALL = 0xffff;
 
   ~TBlockWindow() override;
 
@@ -79,9 +77,9 @@ class TBlockWindow : public QWidget, public MessageReceiver {
 
   // The nickname edit at `at`, showing the block's.
   void makeNickName(QRect at);
-  // groupC in `parent`: the grid and the boxes beside its rows, each box with code 17.
+  // groupC in `parent`: the grid and the boxes beside its rows (CHANGE_BLOCK_OPT_BOX).
   void makeGrid(QWidget* parent, int height);
-  // groupB in `parent`: the rate field (code 1, up to maxRate) with its global-rate switch.
+  // groupB in `parent`: the rate field (CHANGE_BLOCK_VALUE, up to maxRate) with its global-rate switch.
   void makeRateGroup(QWidget* parent, double maxRate);
   // groupF in `parent`: the first `types` biquad sub-types and the order list.
   void makeBiquadGroup(QWidget* parent, QRect at, int types);
@@ -117,15 +115,6 @@ class TBlockWindow : public QWidget, public MessageReceiver {
   void detach();
   bool detached_ = false;
 };
-
-// Controls of the block windows, named as the forms' controls.
-namespace blockui {
-using controls::label;
-QComboBox* list(QWidget* parent, const char* name, const QStringList& items, QRect at);
-QGroupBox* group(QWidget* parent, const char* name, int x, int y, int w, int h);
-using controls::checkBox;
-using controls::editNum;
-}  // namespace blockui
 
 // The pictures beside the coefficient list: a biquad of order 1 or 2 as
 // direct form I (gain g, delays, feed-forward b and feedback a).

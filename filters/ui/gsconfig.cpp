@@ -31,7 +31,7 @@
 
 namespace trevum {
 
-using namespace blockui;
+using namespace controls;
 
 namespace {
 
@@ -64,7 +64,7 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   body->setGeometry(0, 30, 405, 297);
   makeGrid(body, 160);
 
-  groupA = group(body, "groupA", 0, 136, 192, 150);
+  groupA = groupBox(body, "groupA", nullptr, {0, 136, 192, 150});
   opt = checkBox(groupA, "opt", "Optimize", "Include components in optimization run", {4, 8, 80, 20});
   optList = new QListWidget(groupA);
   optList->setObjectName("optList");
@@ -88,16 +88,16 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   makeRateGroup(body, 800000);
   makeBiquadGroup(body, {0, 104, 405, 190}, 7);
   biQuadNbitsLabel = label(groupF, "Nbits", 196, 10, "biQuadNbitsLabel");
-  biQuadNbits = list(groupF, "biQuadNbits", {"Inf", "16", "20", "24", "32"}, {230, 8, 50, 21});
+  biQuadNbits = comboBox(groupF, "biQuadNbits", {"Inf", "16", "20", "24", "32"}, {230, 8, 50, 21});
   biQuadNbits->setToolTip("Number of bits when quantizing filter coefficients (inf = no quantization)");
   biQuadNbits->setStyleSheet("QComboBox { color: red; font-weight: bold; }");
   biQuadQvalLabel = label(groupF, "Qval", 290, 10, "biQuadQvalLabel");
-  biQuadQval = list(groupF, "biQuadQval", {"1", "2", "4", "8", "16", "32"}, {320, 8, 50, 21});
+  biQuadQval = comboBox(groupF, "biQuadQval", {"1", "2", "4", "8", "16", "32"}, {320, 8, 50, 21});
   biQuadQvalLabel->hide();
   biQuadQval->hide();
   makeCoefficientList(groupF, {196, 34, 200, 150}, {4, 34});
 
-  groupE = group(body, "groupE", 4, 144, 397, 150);
+  groupE = groupBox(body, "groupE", nullptr, {4, 144, 397, 150});
   targetFileName = new QLineEdit(groupE);
   targetFileName->setObjectName("targetFileName");
   targetFileName->setReadOnly(true);
@@ -115,9 +115,9 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   label(groupE, "Delay", 4, 88);
   tFuncDelay = editNum(groupE, "tFuncDelay", "", {70, 86, 70, 21});
   label(groupE, "us", 144, 88);
-  tFuncAddSub = list(groupE, "tFuncAddSub", {"Add", "Subtract"}, {180, 34, 100, 21});
+  tFuncAddSub = comboBox(groupE, "tFuncAddSub", {"Add", "Subtract"}, {180, 34, 100, 21});
   tFuncAddSub->setToolTip("Add or subtract transfer function");
-  tFuncMagPhase = list(groupE, "tFuncMagPhase", {"Mag-Phase", "Mag only", "Phase only"}, {180, 60, 100, 21});
+  tFuncMagPhase = comboBox(groupE, "tFuncMagPhase", {"Mag-Phase", "Mag only", "Phase only"}, {180, 60, 100, 21});
   tFuncMagPhase->setToolTip("Apply magnitude, phase or both");
   tfNormalize = checkBox(groupE, "tfNormalize", "Normalize", nullptr, {180, 86, 100, 21});
   tFuncOffset->init("%1.2f", -200, 200, 0.2, 5, 0);
@@ -125,12 +125,12 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   tFuncDelay->init("%1.2f", -0.01, 0.01, 2e-7, 5e-6, 0);
   tFuncDelay->setScale(1e6);
   for (TNotifyParent* c : std::initializer_list<TNotifyParent*>{tFuncOffset, tFuncMinLevel, tFuncDelay, tfNormalize})
-    c->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+    c->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_VALUE, 0);
   connect(targetBrowse, &QPushButton::clicked, this, &TGsConfig::targetBrowseClick);
   connect(tFuncAddSub, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::tFuncAddSubChange);
   connect(tFuncMagPhase, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::tFuncMagPhaseChange);
 
-  groupG = group(body, "groupG", 8, 4, 180, 130);
+  groupG = groupBox(body, "groupG", nullptr, {8, 4, 180, 130});
   firWin = new QComboBox(groupG);
   firWin->setObjectName("firWin");
   firWin->setToolTip("Window type for filter");
@@ -149,10 +149,10 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   firFcLP->init("%1.1f", 1, 200000, 10, 1000, 0);
   firN->init("%1.0f", 33, 4097, 1, 200, 0);
   for (TNotifyParent* c : std::initializer_list<TNotifyParent*>{firFcHP, firFcLP, firN, firNonCausal})
-    c->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+    c->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_VALUE, 0);
   connect(firWin, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::firWinChange);
 
-  groupD = group(body, "groupD", 4, 136, 397, 150);
+  groupD = groupBox(body, "groupD", nullptr, {4, 136, 397, 150});
   bCoeffs = new QPlainTextEdit(groupD);
   bCoeffs->setObjectName("bCoeffs");
   bCoeffs->setToolTip("B(s) or B(z) numerator coefficients");
@@ -174,18 +174,18 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   LpHp& lp = block->lpHp();
   fcMultCopy = lp.current().fcMult;
   fcMult->init("%1.1f", 1, 100000, 10, 100, 0);
-  fcMult->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
+  fcMult->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
   fcMult->setRef(&fcMultCopy);
-  useFcMult->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
+  useFcMult->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
   useFcMult->setRef(&lp.current().useFcMult);
-  optFcMult->setNotifyParent(this, WM_VALUE_CHANGED, 2, 0);
+  optFcMult->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
   optFcMult->setRef(&lp.optFcMult);
-  opt->setNotifyParent(this, WM_VALUE_CHANGED, 16, 0);
+  opt->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_OPT, 0);
   opt->setRef(&block->optM);
   nLpHp->setCurrentIndex(lp.order() - 1);
 
   useGlobalFs->setRef(&static_cast<BAMatlab&>(block->sectionAt(TGsComponent::SEC_BAMATLAB)).current().useGlobalFs);
-  bypass->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+  bypass->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_VALUE, 0);
   bypass->setRef(&block->current().bypass);
 
   fillGrid();
@@ -402,14 +402,14 @@ bool TGsConfig::event(QEvent* e) {
 void TGsConfig::valueChanged(std::uint32_t c) {
   if (!ready) return;
   markModified();
-  if ((c & 1) && c != CHANGE_ALL) {
+  if ((c & CHANGE_BLOCK_VALUE) && c != CHANGE_ALL) {
     firN->setValue();
     showRate();
     recomputeBlock();
     fillGrid();
     post(UPDATE_MASK_EDIT);
   }
-  if (c & 2) {
+  if (c & CHANGE_BLOCK_POPUP) {
     LpHpData& d = block->lpHp().current();
     // The copy is the section's multiplier after every refill, so only an
     // edit of the field rescales the cut-off frequencies.
@@ -423,8 +423,8 @@ void TGsConfig::valueChanged(std::uint32_t c) {
     post(UPDATE_MASK_EDIT);
     fillGrid();
   }
-  if ((c & 8) && c != CHANGE_ALL) showSection(true);
-  if (c & 16) {
+  if ((c & CHANGE_BLOCK_SHOW) && c != CHANGE_ALL) showSection(true);
+  if (c & CHANGE_BLOCK_OPT) {
     showSection(false);
     post(UPDATE_SCHEMATIC);
   }

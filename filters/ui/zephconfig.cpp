@@ -12,7 +12,7 @@
 
 namespace trevum {
 
-using namespace blockui;
+using namespace controls;
 
 namespace {
 
@@ -33,10 +33,10 @@ TZephDSPBiQuadConfig::TZephDSPBiQuadConfig(QWidget* owner, int top, int left, TZ
   bypass = checkBox(this, "bypass", "Bypass", nullptr, {188, 52, 80, 20});
   opt = checkBox(this, "opt", "Optimize", "Include components in optimization run", {200, 136, 90, 20});
 
-  opt->setNotifyParent(this, WM_VALUE_CHANGED, 16, 0);
+  opt->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_OPT, 0);
   opt->setRef(&block->optM);
   useGlobalFs->setRef(&block->useGlobalFs);
-  bypass->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+  bypass->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_VALUE, 0);
   bypass->setRef(&block->bypass);
   fillGrid();
   showControls(false);
@@ -73,15 +73,15 @@ void TZephDSPBiQuadConfig::showControls(bool recompute) {
 void TZephDSPBiQuadConfig::valueChanged(std::uint32_t c) {
   if (!ready) return;
   markModified();
-  if ((c & 3) && c != CHANGE_ALL) {
+  if ((c & (CHANGE_BLOCK_VALUE | CHANGE_BLOCK_POPUP)) && c != CHANGE_ALL) {
     // A switch of the global rate frees or locks the field at once.
     showRate(fo, block->useGlobalFs);
     recomputeBlock();
     fillGrid();
     post(UPDATE_MASK_EDIT);
   }
-  if ((c & 8) && c != CHANGE_ALL) showControls(true);
-  if (c & 16) {
+  if ((c & CHANGE_BLOCK_SHOW) && c != CHANGE_ALL) showControls(true);
+  if (c & CHANGE_BLOCK_OPT) {
     showControls(false);
     post(UPDATE_SCHEMATIC);
   }

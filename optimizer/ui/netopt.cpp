@@ -38,6 +38,7 @@
 #include "platform/textfile.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
+#include "widgets/placecontrols.h"
 #include "widgets/shell.h"
 
 namespace trevum {
@@ -47,16 +48,6 @@ double TNetOpt::legendOffsetY = 0;
 TNetOpt* TNetOpt::watching = nullptr;
 
 namespace {
-
-// Notification codes of the bound controls.
-enum : unsigned {
-  CODE_TARGET = 1,
-  CODE_LOWER_BOUND = 2,
-  CODE_UPPER_BOUND = 3,
-  CODE_EQ_LEVEL = 4,
-  CODE_XO_POINT = 5,
-  CODE_EQ_SWITCH = 6,
-};
 
 // fillControls flags.
 constexpr int FILL_MODE = 1;
@@ -114,19 +105,6 @@ class TPresetCombo : public QComboBox {
     QComboBox::showPopup();
   }
 };
-
-TEditNum* addEdit(QWidget* parent, QFormLayout* form, const char* name, const char* label) {
-  auto* e = new TEditNum(parent, name);
-  form->addRow(label, e);
-  return e;
-}
-
-TICheckBox* addCheck(QWidget* parent, QLayout* layout, const char* name, const char* caption) {
-  auto* c = new TICheckBox(parent, name);
-  c->setText(caption);
-  layout->addWidget(c);
-  return c;
-}
 
 QListWidget* checkList(QWidget* parent, const char* name) {
   auto* l = new QListWidget(parent);
@@ -213,7 +191,7 @@ TNetOpt::TNetOpt(QWidget* owner, TShell* shell)
     };
   }
   updateFromProject(true);
-  valueChanged(0);
+  showTargets();
 }
 
 TNetOpt::~TNetOpt() {
@@ -228,7 +206,30 @@ void TNetOpt::buildForm() {
   auto* outer = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
   outer->addLayout(left, 1);
+  buildPresetBar(left);
 
+  auto* middle = new QHBoxLayout;
+  left->addLayout(middle);
+  settings = new QTabWidget(this);
+  settings->setObjectName("settings");
+  middle->addWidget(settings, 1);
+  buildOptimizePage();
+  buildRangePage();
+  buildTargetPage();
+  buildOtherPage();
+  buildRunControls(left, middle);
+
+  // The passive parts' main switches, right of the visible width until expanded.
+  optList = checkList(this, "optList");
+  optList->setToolTip("Check to enable optimization (main switch for component)");
+  optList->setFixedWidth(150);
+  outer->addWidget(optList);
+  optList->hide();
+  connectHandlers();
+}
+
+// The preset list and its buttons.
+void TNetOpt::buildPresetBar(QVBoxLayout* left) {
   auto* bar = new QHBoxLayout;
   auto* combo = new TPresetCombo(this);
   combo->setObjectName("presetList");
@@ -240,24 +241,14 @@ void TNetOpt::buildForm() {
   combo->lineEdit()->installEventFilter(this);
   presetList = combo;
   bar->addWidget(presetList, 1);
-  auto button = [this](const char* name, const char* text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    return b;
-  };
-  newPreset = button("newPreset", "New");
-  clonePreset = button("clonePreset", "Clone");
-  deletePreset = button("deletePreset", "Delete");
+  newPreset = controls::button(this, "newPreset", "New", nullptr, {});
+  clonePreset = controls::button(this, "clonePreset", "Clone", nullptr, {});
+  deletePreset = controls::button(this, "deletePreset", "Delete", nullptr, {});
   for (QPushButton* b : {newPreset, clonePreset, deletePreset}) bar->addWidget(b);
   left->addLayout(bar);
+}
 
-  auto* middle = new QHBoxLayout;
-  left->addLayout(middle);
-  settings = new QTabWidget(this);
-  settings->setObjectName("settings");
-  middle->addWidget(settings, 1);
-
-  // "Optimize"
+void TNetOpt::buildOptimizePage() {
   auto* optimize = new QWidget;
   auto* ol = new QVBoxLayout(optimize);
   auto radio = [&](const char* name, const char* text) {
@@ -272,92 +263,104 @@ void TNetOpt::buildForm() {
   driverList = checkList(optimize, "driverList");
   ol->addWidget(driverList);
   settings->addTab(optimize, "Optimize");
+}
 
-  // "Range"
+void TNetOpt::buildRangePage() {
   auto* range = new QTabWidget;
   range->setObjectName("rangePages");
   auto* include = new QWidget;
   auto* il = new QFormLayout(include);
-  fLowerInclude = addEdit(include, il, "fLowerInclude", "Lower [Hz]");
-  fUpperInclude = addEdit(include, il, "fUpperInclude", "Upper [Hz]");
+  fLowerInclude = controls::editNumRow(include, il, "fLowerInclude", "Lower [Hz]");
+  fUpperInclude = controls::editNumRow(include, il, "fUpperInclude", "Upper [Hz]");
   range->addTab(include, "Include");
   auto* exclude = new QWidget;
   auto* el = new QFormLayout(exclude);
-  fLowerExclude = addEdit(exclude, el, "fLowerExclude", "Lower [Hz]");
-  fUpperExclude = addEdit(exclude, el, "fUpperExclude", "Upper [Hz]");
+  fLowerExclude = controls::editNumRow(exclude, el, "fLowerExclude", "Lower [Hz]");
+  fUpperExclude = controls::editNumRow(exclude, el, "fUpperExclude", "Upper [Hz]");
   range->addTab(exclude, "Exclude");
   settings->addTab(range, "Range");
+}
 
-  // "Target": the impedance group and the level pages in one place.
+// The impedance group and the level pages in one place.
+void TNetOpt::buildTargetPage() {
   auto* target = new QWidget;
   auto* tl = new QVBoxLayout(target);
-  targetZPage = new QGroupBox("Impedance target", target);
-  targetZPage->setObjectName("targetZPage");
-  auto* zl = new QFormLayout(targetZPage);
-  targetZFileName = new QLineEdit(targetZPage);
-  targetZFileName->setObjectName("targetZFileName");
-  targetZFileName->setReadOnly(true);
-  targetZBrowse = new QPushButton("Browse", targetZPage);
-  targetZBrowse->setObjectName("targetZBrowse");
-  zl->addRow(targetZFileName, targetZBrowse);
-  auto* zChecks = new QHBoxLayout;
-  targetZEnable = addCheck(targetZPage, zChecks, "targetZEnable", "Enable");
-  targetZOptPhase = addCheck(targetZPage, zChecks, "targetZOptPhase", "Opt phase");
-  zl->addRow(zChecks);
-  targetZOffset = addEdit(targetZPage, zl, "targetZOffset", "Offset [ohm]");
-  targetZOptPhasePrecedence = trackBar(targetZPage, "targetZOptPhasePrecedence", Qt::Horizontal);
-  targetZOptPhasePrecedenceLabel = new QLabel("Precedence", targetZPage);
-  zl->addRow(targetZOptPhasePrecedenceLabel, targetZOptPhasePrecedence);
+  buildImpedanceTarget(target);
   tl->addWidget(targetZPage);
 
   targetSPLPage = new QTabWidget(target);
   targetSPLPage->setObjectName("targetSPLPage");
-  auto alignmentPage = [&](const char* prefix, TEditNum*& fc, TEditNum*& qn, QComboBox*& align, TICheckBox*& enable,
-                           QLabel*& pre, QLabel*& post) {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    const std::string p = prefix;
-    fc = new TEditNum(page, QString::fromStdString(p + "Fc"));
-    qn = new TEditNum(page, QString::fromStdString(p + "QN"));
-    align = new QComboBox(page);
-    align->setObjectName(QString::fromStdString(p + "Align"));
-    for (const char* a : ALIGNMENTS) align->addItem(a);
-    enable = new TICheckBox(page, QString::fromStdString(p + "Enable"));
-    enable->setText("Enable");
-    pre = new QLabel("order", page);
-    pre->setObjectName(QString::fromStdString(p + "QNPre"));
-    post = new QLabel("dB/oct", page);
-    post->setObjectName(QString::fromStdString(p + "QNPost"));
-    grid->addWidget(new QLabel("fc [Hz]", page), 0, 0);
-    grid->addWidget(fc, 0, 1);
-    grid->addWidget(pre, 1, 0);
-    grid->addWidget(qn, 1, 1);
-    grid->addWidget(post, 1, 2);
-    grid->addWidget(align, 2, 0, 1, 3);
-    grid->addWidget(enable, 3, 0, 1, 3);
-    return page;
-  };
   targetSPLPage->addTab(alignmentPage("hp", hpFc, hpQN, hpAlign, hpEnable, hpQNPre, hpQNPost), "HP");
   targetSPLPage->addTab(alignmentPage("lp", lpFc, lpQN, lpAlign, lpEnable, lpQNPre, lpQNPost), "LP");
+  buildEqTarget();
+  buildImportedTarget();
+  buildSlopeAndZMinTargets();
+  buildXoTarget();
+  buildLevelAndBoxTargets();
+  buildPhaseTarget();
+  tl->addWidget(targetSPLPage);
+  settings->addTab(target, "Target");
+}
 
+void TNetOpt::buildImpedanceTarget(QWidget* target) {
+  targetZPage = controls::groupBox(target, "targetZPage", "Impedance target");
+  auto* zl = new QFormLayout(targetZPage);
+  targetZFileName = new QLineEdit(targetZPage);
+  targetZFileName->setObjectName("targetZFileName");
+  targetZFileName->setReadOnly(true);
+  targetZBrowse = controls::button(targetZPage, "targetZBrowse", "Browse", nullptr, {});
+  zl->addRow(targetZFileName, targetZBrowse);
+  auto* zChecks = new QHBoxLayout;
+  targetZEnable = controls::checkBoxIn(targetZPage, zChecks, "targetZEnable", "Enable");
+  targetZOptPhase = controls::checkBoxIn(targetZPage, zChecks, "targetZOptPhase", "Opt phase");
+  zl->addRow(zChecks);
+  targetZOffset = controls::editNumRow(targetZPage, zl, "targetZOffset", "Offset [ohm]");
+  targetZOptPhasePrecedence = trackBar(targetZPage, "targetZOptPhasePrecedence", Qt::Horizontal);
+  targetZOptPhasePrecedenceLabel = new QLabel("Precedence", targetZPage);
+  zl->addRow(targetZOptPhasePrecedenceLabel, targetZOptPhasePrecedence);
+}
+
+QWidget* TNetOpt::alignmentPage(const char* prefix, TEditNum*& fc, TEditNum*& qn, QComboBox*& align,
+                                TICheckBox*& enable, QLabel*& pre, QLabel*& post) {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  const std::string p = prefix;
+  fc = new TEditNum(page, QString::fromStdString(p + "Fc"));
+  qn = new TEditNum(page, QString::fromStdString(p + "QN"));
+  align = new QComboBox(page);
+  align->setObjectName(QString::fromStdString(p + "Align"));
+  for (const char* a : ALIGNMENTS) align->addItem(a);
+  enable = new TICheckBox(page, QString::fromStdString(p + "Enable"));
+  enable->setText("Enable");
+  pre = new QLabel("order", page);
+  pre->setObjectName(QString::fromStdString(p + "QNPre"));
+  post = new QLabel("dB/oct", page);
+  post->setObjectName(QString::fromStdString(p + "QNPost"));
+  grid->addWidget(new QLabel("fc [Hz]", page), 0, 0);
+  grid->addWidget(fc, 0, 1);
+  grid->addWidget(pre, 1, 0);
+  grid->addWidget(qn, 1, 1);
+  grid->addWidget(post, 1, 2);
+  grid->addWidget(align, 2, 0, 1, 3);
+  grid->addWidget(enable, 3, 0, 1, 3);
+  return page;
+}
+
+void TNetOpt::buildEqTarget() {
   auto* eq = new QWidget;
   auto* eql = new QVBoxLayout(eq);
   auto* eqTop = new QHBoxLayout;
-  pnN = new QComboBox(eq);
-  pnN->setObjectName("pnN");
-  pnN->addItems({"1", "2"});
+  pnN = controls::comboBox(eq, "pnN", {"1", "2"});
   eqTop->addWidget(pnN);
-  pnOn = addCheck(eq, eqTop, "pnOn", "On");
+  pnOn = controls::checkBoxIn(eq, eqTop, "pnOn", "On");
   eql->addLayout(eqTop);
   pnPanel = new QWidget(eq);
   pnPanel->setObjectName("pnPanel");
   auto* pl = new QFormLayout(pnPanel);
-  pnType = new QComboBox(pnPanel);
-  pnType->setObjectName("pnType");
-  pnType->addItems({"Low shelving", "Parametric", "High shelving"});
+  pnType = controls::comboBox(pnPanel, "pnType", {"Low shelving", "Parametric", "High shelving"});
   pl->addRow(pnType);
-  pnF = addEdit(pnPanel, pl, "pnF", "f [Hz]");
-  pndB = addEdit(pnPanel, pl, "pndB", "dB");
+  pnF = controls::editNumRow(pnPanel, pl, "pnF", "f [Hz]");
+  pndB = controls::editNumRow(pnPanel, pl, "pndB", "dB");
   pnQpre = new QLabel("Q", pnPanel);
   pnQpre->setObjectName("pnQpre");
   pnQ = new TEditNum(pnPanel, "pnQ");
@@ -369,56 +372,63 @@ void TNetOpt::buildForm() {
   pl->addRow(pnQpre, qRow);
   eql->addWidget(pnPanel);
   targetSPLPage->addTab(eq, "EQ");
+}
 
+void TNetOpt::buildImportedTarget() {
   auto* imported = new QWidget;
   auto* iml = new QVBoxLayout(imported);
   targetFileName = new QLineEdit(imported);
   targetFileName->setObjectName("targetFileName");
   targetFileName->setReadOnly(true);
   iml->addWidget(targetFileName);
-  targetBrowse = new QPushButton("Browse", imported);
-  targetBrowse->setObjectName("targetBrowse");
+  targetBrowse = controls::button(imported, "targetBrowse", "Browse", nullptr, {});
   iml->addWidget(targetBrowse);
-  targetEnable = addCheck(imported, iml, "targetEnable", "Enable");
+  targetEnable = controls::checkBoxIn(imported, iml, "targetEnable", "Enable");
   targetSPLPage->addTab(imported, "Imported");
+}
 
+void TNetOpt::buildSlopeAndZMinTargets() {
   auto* slopePage = new QWidget;
   auto* sl = new QFormLayout(slopePage);
-  slope = addEdit(slopePage, sl, "slope", "dB/octave");
+  slope = controls::editNumRow(slopePage, sl, "slope", "dB/octave");
   targetSPLPage->addTab(slopePage, "Slope");
 
   auto* zMinPage = new QWidget;
   auto* zml = new QFormLayout(zMinPage);
-  zMin = addEdit(zMinPage, zml, "zMin", "Zmin [ohm]");
-  zMinFLower = addEdit(zMinPage, zml, "zMinFLower", "Lower [Hz]");
-  zMinFUpper = addEdit(zMinPage, zml, "zMinFUpper", "Upper [Hz]");
+  zMin = controls::editNumRow(zMinPage, zml, "zMin", "Zmin [ohm]");
+  zMinFLower = controls::editNumRow(zMinPage, zml, "zMinFLower", "Lower [Hz]");
+  zMinFUpper = controls::editNumRow(zMinPage, zml, "zMinFUpper", "Upper [Hz]");
   targetSPLPage->addTab(zMinPage, "Zmin");
+}
 
+void TNetOpt::buildXoTarget() {
   auto* xo = new QWidget;
   auto* xol = new QVBoxLayout(xo);
   xoPointList = checkList(xo, "xoPointList");
   xol->addWidget(xoPointList);
   auto* freq = new QGroupBox("Freq", xo);
   auto* fl = new QFormLayout(freq);
-  xoFreq = addEdit(freq, fl, "xoFreq", "Hz");
-  xoFreqTol = addEdit(freq, fl, "xoFreqTol", "+/- %");
+  xoFreq = controls::editNumRow(freq, fl, "xoFreq", "Hz");
+  xoFreqTol = controls::editNumRow(freq, fl, "xoFreqTol", "+/- %");
   xol->addWidget(freq);
   auto* gap = new QGroupBox("Gap", xo);
   auto* gl = new QFormLayout(gap);
-  xoGap = addEdit(gap, gl, "xoGap", "dB");
-  xoGapTol = addEdit(gap, gl, "xoGapTol", "+/- dB");
+  xoGap = controls::editNumRow(gap, gl, "xoGap", "dB");
+  xoGapTol = controls::editNumRow(gap, gl, "xoGapTol", "+/- dB");
   auto* useRow = new QHBoxLayout;
-  xoGapUse = addCheck(gap, useRow, "xoGapUse", "use");
+  xoGapUse = controls::checkBoxIn(gap, useRow, "xoGapUse", "use");
   gl->addRow(useRow);
   xol->addWidget(gap);
   targetSPLPage->addTab(xo, "XO points");
+}
 
+void TNetOpt::buildLevelAndBoxTargets() {
   auto* levelPage = new QWidget;
   auto* lvl = new QFormLayout(levelPage);
-  level = addEdit(levelPage, lvl, "level", "Level [dB]");
+  level = controls::editNumRow(levelPage, lvl, "level", "Level [dB]");
   auto* lvChecks = new QVBoxLayout;
-  levelLock = addCheck(levelPage, lvChecks, "levelLock", "Lock level");
-  negInterference = addCheck(levelPage, lvChecks, "negInterference", "Punish negative interference");
+  levelLock = controls::checkBoxIn(levelPage, lvChecks, "levelLock", "Lock level");
+  negInterference = controls::checkBoxIn(levelPage, lvChecks, "negInterference", "Punish negative interference");
   lvl->addRow(lvChecks);
   targetSPLPage->addTab(levelPage, "Level+other");
 
@@ -427,48 +437,51 @@ void TNetOpt::buildForm() {
   boxTotalVolumeList = checkList(boxPage, "boxTotalVolumeList");
   bl->addWidget(boxTotalVolumeList);
   auto* bf = new QFormLayout;
-  boxTotalVolume = addEdit(boxPage, bf, "boxTotalVolume", "Total [litres]");
+  boxTotalVolume = controls::editNumRow(boxPage, bf, "boxTotalVolume", "Total [litres]");
   bl->addLayout(bf);
-  boxLockTotalVolume = addCheck(boxPage, bl, "boxLockTotalVolume", "Lock total volume");
+  boxLockTotalVolume = controls::checkBoxIn(boxPage, bl, "boxLockTotalVolume", "Lock total volume");
   targetSPLPage->addTab(boxPage, "Box vol");
+}
 
+void TNetOpt::buildPhaseTarget() {
   auto* phase = new QWidget;
   auto* phl = new QFormLayout(phase);
   auto* phChecks = new QHBoxLayout;
-  phEnable = addCheck(phase, phChecks, "phEnable", "Enable");
-  phEnableImported = addCheck(phase, phChecks, "phEnableImported", "Enable imported");
+  phEnable = controls::checkBoxIn(phase, phChecks, "phEnable", "Enable");
+  phEnableImported = controls::checkBoxIn(phase, phChecks, "phEnableImported", "Enable imported");
   phl->addRow(phChecks);
   phTargetFileName = new QLineEdit(phase);
   phTargetFileName->setObjectName("phTargetFileName");
   phTargetFileName->setReadOnly(true);
-  phTargetBrowse = new QPushButton("Browse", phase);
-  phTargetBrowse->setObjectName("phTargetBrowse");
+  phTargetBrowse = controls::button(phase, "phTargetBrowse", "Browse", nullptr, {});
   phl->addRow(phTargetFileName, phTargetBrowse);
-  phFLower = addEdit(phase, phl, "phFLower", "Lower [Hz]");
-  phFUpper = addEdit(phase, phl, "phFUpper", "Upper [Hz]");
-  phDelay = addEdit(phase, phl, "phDelay", "Delay [us]");
+  phFLower = controls::editNumRow(phase, phl, "phFLower", "Lower [Hz]");
+  phFUpper = controls::editNumRow(phase, phl, "phFUpper", "Upper [Hz]");
+  phDelay = controls::editNumRow(phase, phl, "phDelay", "Delay [us]");
   phPrecedence = trackBar(phase, "phPrecedence", Qt::Horizontal);
   phl->addRow("Precedence", phPrecedence);
   targetSPLPage->addTab(phase, "Phase");
-  tl->addWidget(targetSPLPage);
-  settings->addTab(target, "Target");
+}
 
+void TNetOpt::buildOtherPage() {
   auto* other = new QWidget;
   auto* otl = new QVBoxLayout(other);
-  liveUpdate = addCheck(other, otl, "liveUpdate", "Live update");
-  fastIteration = addCheck(other, otl, "fastIteration", "Fast iteration");
+  liveUpdate = controls::checkBoxIn(other, otl, "liveUpdate", "Live update");
+  fastIteration = controls::checkBoxIn(other, otl, "fastIteration", "Fast iteration");
   otl->addStretch();
   settings->addTab(other, "Other");
+}
 
-  // The step size, the alarm list, the error and the run buttons.
+// The step size beside the pages; under them the alarm list, the error, the
+// run buttons, the plot and the status panels.
+void TNetOpt::buildRunControls(QVBoxLayout* left, QHBoxLayout* middle) {
   auto* side = new QVBoxLayout;
   middle->addLayout(side);
-  stepGroup = new QGroupBox(this);
-  stepGroup->setObjectName("stepGroup");
+  stepGroup = controls::groupBox(this, "stepGroup");
   auto* sgl = new QVBoxLayout(stepGroup);
   stepSize = trackBar(stepGroup, "stepSize", Qt::Vertical);
   sgl->addWidget(stepSize);
-  stepSizeAuto = addCheck(stepGroup, sgl, "stepSizeAuto", "Auto");
+  stepSizeAuto = controls::checkBoxIn(stepGroup, sgl, "stepSizeAuto", "Auto");
   stepSizeAuto->hide();
   side->addWidget(stepGroup);
 
@@ -482,12 +495,12 @@ void TNetOpt::buildForm() {
   error->setReadOnly(true);
   run->addWidget(error);
   run->addWidget(new QLabel("dB", this));
-  startStop = button("startStop", START_TEXT);
+  startStop = controls::button(this, "startStop", START_TEXT, nullptr, {});
   showText(startStop, START_TEXT, START_GREEN);
-  undo = button("undo", "Undo");
+  undo = controls::button(this, "undo", "Undo", nullptr, {});
   showText(undo, "Undo", clRed);
   undo->setEnabled(false);
-  expBtn = button("expBtn", ">>>");
+  expBtn = controls::button(this, "expBtn", ">>>", nullptr, {});
   run->addWidget(startStop);
   run->addWidget(undo);
   run->addWidget(expBtn);
@@ -508,15 +521,9 @@ void TNetOpt::buildForm() {
   }
   status->addStretch();
   left->addLayout(status);
+}
 
-  // The passive parts' main switches, right of the visible width until expanded.
-  optList = checkList(this, "optList");
-  optList->setToolTip("Check to enable optimization (main switch for component)");
-  optList->setFixedWidth(150);
-  outer->addWidget(optList);
-  optList->hide();
-
-  // ---- events ----
+void TNetOpt::connectHandlers() {
   connect(presetList, &QComboBox::activated, this, [this](int i) { presetListChange(i); });
   connect(newPreset, &QPushButton::clicked, this, [this] { newPresetClick(); });
   connect(clonePreset, &QPushButton::clicked, this, [this] { clonePresetClick(); });
@@ -574,48 +581,48 @@ void TNetOpt::bindControls() {
   auto notify = [this](TEditNum* e, unsigned code) { e->setNotifyParent(this, WM_VALUE_CHANGED, code, 0); };
   for (TEditNum* e : {hpFc, lpFc}) {
     e->init("%2.1f", 1, 50000, 1, 10, 0);
-    notify(e, CODE_TARGET);
+    notify(e, CHANGE_NETOPT_TARGET);
   }
-  for (TEditNum* e : {hpQN, lpQN}) notify(e, CODE_TARGET);
+  for (TEditNum* e : {hpQN, lpQN}) notify(e, CHANGE_NETOPT_TARGET);
   slope->init("%2.2f", -2, 2, 0.02, 0.2, 0);
   level->init("%2.2f", -200, 200, 0.2, 5, 0);
   targetZOffset->init("%2.2f", 0, 1000, 0.1, 1, 0);
-  for (TEditNum* e : {slope, level, targetZOffset}) notify(e, CODE_TARGET);
+  for (TEditNum* e : {slope, level, targetZOffset}) notify(e, CHANGE_NETOPT_TARGET);
   for (TEditNum* e : {fLowerInclude, fLowerExclude, fUpperInclude, fUpperExclude}) e->init("%2.1f", 1, 50000, 1, 10, 0);
-  notify(fLowerInclude, CODE_LOWER_BOUND);
-  notify(fLowerExclude, CODE_LOWER_BOUND);
-  notify(fUpperInclude, CODE_UPPER_BOUND);
-  notify(fUpperExclude, CODE_UPPER_BOUND);
+  notify(fLowerInclude, CHANGE_NETOPT_LOWER_BOUND);
+  notify(fLowerExclude, CHANGE_NETOPT_LOWER_BOUND);
+  notify(fUpperInclude, CHANGE_NETOPT_UPPER_BOUND);
+  notify(fUpperExclude, CHANGE_NETOPT_UPPER_BOUND);
   pnF->init("%2.1f", 1, 50000, 1, 10, 0);
-  notify(pnF, CODE_TARGET);
+  notify(pnF, CHANGE_NETOPT_TARGET);
   pndB->init("%2.1f", -20, 20, 0.1, 1, 0);
-  notify(pndB, CODE_EQ_LEVEL);
-  notify(pnQ, CODE_EQ_LEVEL);
+  notify(pndB, CHANGE_NETOPT_EQ_LEVEL);
+  notify(pnQ, CHANGE_NETOPT_EQ_LEVEL);
   xoFreq->init("%2.1f", 10, 50000, 1, 10, 0);
   xoFreqTol->init("%2.0f", 0.01, 0.2, 0.01, 0.05, 0);
   xoFreqTol->setScale(100);
   xoGap->init("%2.1f", 0, 10, 0.2, 1, 0);
   xoGapTol->init("%2.1f", 0.1, 3, 0.1, 0.5, 0);
-  for (TEditNum* e : {xoFreq, xoFreqTol, xoGap, xoGapTol}) notify(e, CODE_XO_POINT);
+  for (TEditNum* e : {xoFreq, xoFreqTol, xoGap, xoGapTol}) notify(e, CHANGE_NETOPT_XO_POINT);
   zMin->init("%2.1f", 0, 1000, 0.2, 1, 0);
-  notify(zMin, CODE_TARGET);
+  notify(zMin, CHANGE_NETOPT_TARGET);
   for (TEditNum* e : {zMinFLower, zMinFUpper, phFLower, phFUpper}) e->init("%2.1f", 1, 50000, 0.2, 1, 0);
-  notify(zMinFLower, CODE_LOWER_BOUND);
-  notify(phFLower, CODE_LOWER_BOUND);
-  notify(zMinFUpper, CODE_UPPER_BOUND);
-  notify(phFUpper, CODE_UPPER_BOUND);
+  notify(zMinFLower, CHANGE_NETOPT_LOWER_BOUND);
+  notify(phFLower, CHANGE_NETOPT_LOWER_BOUND);
+  notify(zMinFUpper, CHANGE_NETOPT_UPPER_BOUND);
+  notify(phFUpper, CHANGE_NETOPT_UPPER_BOUND);
   boxTotalVolume->init("%2.2f", 0, 10, 0.001, 0.01, 0);
   boxTotalVolume->setScale(1000);
-  notify(boxTotalVolume, CODE_UPPER_BOUND);
+  notify(boxTotalVolume, CHANGE_NETOPT_UPPER_BOUND);
   phDelay->init("%2.1f", -0.01, 0.01, 0.000001, 1e-14, 0);
   phDelay->setScale(1e6);
-  notify(phDelay, CODE_TARGET);
+  notify(phDelay, CHANGE_NETOPT_TARGET);
 
   auto notifyCheck = [this](TICheckBox* c, unsigned code) { c->setNotifyParent(this, WM_VALUE_CHANGED, code, 0); };
   for (TICheckBox* c : {hpEnable, lpEnable, targetEnable, targetZEnable, targetZOptPhase, levelLock, boxLockTotalVolume})
-    notifyCheck(c, CODE_TARGET);
-  notifyCheck(xoGapUse, CODE_XO_POINT);
-  for (TICheckBox* c : {pnOn, phEnable, phEnableImported}) notifyCheck(c, CODE_EQ_SWITCH);
+    notifyCheck(c, CHANGE_NETOPT_TARGET);
+  notifyCheck(xoGapUse, CHANGE_NETOPT_XO_POINT);
+  for (TICheckBox* c : {pnOn, phEnable, phEnableImported}) notifyCheck(c, CHANGE_NETOPT_EQ_SWITCH);
 }
 
 // ---- filling ----------------------------------------------------------------
@@ -858,11 +865,11 @@ void TNetOpt::rangeBounds(unsigned code) {
                     {o.zMin.fl, o.zMin.fu, zMinFLower, zMinFUpper},
                     {o.phase.fl, o.phase.fu, phFLower, phFUpper}};
   for (Range& r : ranges) {
-    if (code == CODE_LOWER_BOUND && r.fl > r.fu - 1) {
+    if ((code & CHANGE_NETOPT_LOWER_BOUND) && r.fl > r.fu - 1) {
       r.fl = r.fu - 1;
       r.lower->setValue();
     }
-    if (code == CODE_UPPER_BOUND && r.fu < r.fl + 1) {
+    if ((code & CHANGE_NETOPT_UPPER_BOUND) && r.fu < r.fl + 1) {
       r.fu = r.fl + 1;
       r.upper->setValue();
     }
@@ -879,9 +886,14 @@ void TNetOpt::setSteps() {
 
 void TNetOpt::valueChanged(unsigned code) {
   if (!preset() || !shell_ || !shell_->currentProject) return;
-  if (code == CODE_LOWER_BOUND || code == CODE_UPPER_BOUND) rangeBounds(code);
-  if (code == CODE_XO_POINT) fillXoPointList();
-  if (code == CODE_EQ_SWITCH) fillEqControls();
+  if (code & (CHANGE_NETOPT_LOWER_BOUND | CHANGE_NETOPT_UPPER_BOUND)) rangeBounds(code);
+  if (code & CHANGE_NETOPT_XO_POINT) fillXoPointList();
+  if (code & CHANGE_NETOPT_EQ_SWITCH) fillEqControls();
+  showTargets();
+}
+
+void TNetOpt::showTargets() {
+  if (!preset() || !shell_ || !shell_->currentProject) return;
   setSteps();
   const bool zPhase = preset()->targetZOptPhase;
   targetZOptPhasePrecedence->setVisible(zPhase);
@@ -1200,7 +1212,7 @@ bool TNetOpt::eventFilter(QObject* watched, QEvent* e) {
 
 std::intptr_t TNetOpt::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
   if (msg == WM_VALUE_CHANGED) valueChanged(unsigned(wParam));
-  if (msg == WM_SELF_NOTIFY) step();
+  if (msg == WM_SELF_NOTIFY && (wParam & CHANGE_NETOPT_STEP)) step();
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "widgets/optimizerwindow.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -28,6 +29,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace trevum {
 
@@ -62,7 +64,10 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   void fillControls(int flags);
   void fillEqControls();
   void fillBoxList();
+  // A bound control's CHANGE_NETOPT_* code; then the targets shown.
   void valueChanged(unsigned code);
+  // The steps, the precedence slider and the targets computed and drawn again.
+  void showTargets();
   void refresh();
 
   // ---- the run ----
@@ -176,7 +181,25 @@ class TNetOpt : public TOptimizerWindow, public MessageReceiver {
   // The window the project watcher reports to (one optimizer window at a time).
   static TNetOpt* watching;
   void unhook();
+  // The window's controls, one builder per page or group, in tab order.
   void buildForm();
+  void buildPresetBar(QVBoxLayout* left);
+  void buildOptimizePage();
+  void buildRangePage();
+  void buildTargetPage();
+  void buildImpedanceTarget(QWidget* target);
+  // The high- or low-pass target's page; its controls named after `prefix`.
+  QWidget* alignmentPage(const char* prefix, TEditNum*& fc, TEditNum*& qn, QComboBox*& align, TICheckBox*& enable,
+                         QLabel*& pre, QLabel*& post);
+  void buildEqTarget();
+  void buildImportedTarget();
+  void buildSlopeAndZMinTargets();
+  void buildXoTarget();
+  void buildLevelAndBoxTargets();
+  void buildPhaseTarget();
+  void buildOtherPage();
+  void buildRunControls(QVBoxLayout* left, QHBoxLayout* middle);
+  void connectHandlers();
   void bindControls();
   void showStartStop();
   void stop();

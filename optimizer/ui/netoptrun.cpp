@@ -70,7 +70,7 @@ void TNetOpt::timerTimer() {
     setPointStep(1);
     stop();
   }
-  postMessage(this, WM_SELF_NOTIFY, 1, 0);
+  postMessage(this, WM_SELF_NOTIFY, CHANGE_NETOPT_STEP, 0);
 }
 
 void TNetOpt::step() {

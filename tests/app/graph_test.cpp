@@ -25,10 +25,18 @@ namespace trevum::testing {
 namespace {
 
 TEST_F(GraphWindow, CloneMessagesOpenAndCloseSeparateWindowsAndOthersDoNothing) {
-  for (unsigned w : {9u, 26u, 1000u}) {
+  // A plot index out of range, or a message without the clone bit.
+  const struct {
+    std::uint32_t code;
+    std::intptr_t plot;
+  } others[] = {{CHANGE_GRAPH_CLONE, -1},
+                {CHANGE_GRAPH_CLONE, 16},
+                {CHANGE_GRAPH_CLONE, 1000},
+                {CHANGE_ALL & ~CHANGE_GRAPH_CLONE, 0}};
+  for (const auto& o : others) {
     g().cloneFlags.fill(true);
-    sendMessage(&g(), WM_VALUE_CHANGED, w, 0);
-    for (TSGraph* c : g().clones) EXPECT_EQ(c, nullptr) << w;
+    sendMessage(&g(), WM_VALUE_CHANGED, o.code, o.plot);
+    for (TSGraph* c : g().clones) EXPECT_EQ(c, nullptr) << o.code << " " << o.plot;
   }
   g().cloneFlags.fill(false);
 

@@ -36,7 +36,7 @@ class GraphWindow : public ::testing::Test {
   // Opens or closes plot i's separate window as the clone box does.
   void tick(int i, bool on) {
     g().cloneFlags[i] = on;
-    sendMessage(&g(), WM_VALUE_CHANGED, i + 10, 0);
+    sendMessage(&g(), WM_VALUE_CHANGED, CHANGE_GRAPH_CLONE, i);
   }
   // The smallest box holding every pixel that is not white.
   static QRect inked(const QImage& img) {

@@ -130,7 +130,7 @@ TEST_F(Measure, MergeKeepsLowerPartUpToTransitionAndReadsBothPartsFirst) {
   m.upperSlot = -1;  // the current result is both parts
   m.lowerGainDb = 20 * std::log10(2.0);
   m.upperGainDb = 20 * std::log10(3.0);
-  tool->onToolCommand(3);
+  tool->onToolCommand(CHANGE_SEQPROBE_MERGE_APPLY);
   EXPECT_FALSE(m.active);
   for (int i = 0; i < MEAS_POINTS; ++i) ASSERT_NEAR(s.response[i].real(), (i <= 500 ? 2.0 : 3.0) * (1 + i), 1e-9) << i;
 
@@ -144,7 +144,7 @@ TEST_F(Measure, MergeKeepsLowerPartUpToTransitionAndReadsBothPartsFirst) {
   m.active = true;
   m.addMode = true;
   m.upperSlot = 2;
-  tool->onToolCommand(3);
+  tool->onToolCommand(CHANGE_SEQPROBE_MERGE_APPLY);
   for (int i = 0; i < MEAS_POINTS; i += 99) ASSERT_NEAR(std::abs(s.response[i] - cplx(1, 1)), 0, 1e-12);
 }
 
@@ -184,7 +184,7 @@ TEST_F(Measure, CustomRateAndSequenceChanges) {
   tool->measurementDone = true;
   s.sampleRate = 12000;
   s.captureMargin = 900;
-  tool->onToolCommand(5);
+  tool->onToolCommand(CHANGE_SEQPROBE_RATE);
   EXPECT_EQ(s.sampleRateIndex, 0);
   EXPECT_EQ(s.sampleRate, 12000);
   EXPECT_EQ(s.captureMargin, 65536);

@@ -67,7 +67,7 @@ class SeqProbeFixture : public ::testing::Test {
     }
   }
   // The end of a capture as the timer reports it.
-  void captureDone() { sendMessage(probe, WM_TOOL_NOTIFY, TOOL_CAPTURE_DONE, 0); }
+  void captureDone() { sendMessage(probe, WM_TOOL_NOTIFY, CHANGE_SEQPROBE_CAPTURE_DONE, 0); }
   void measure(double g1, double g2) {
     makeCapture(g1, g2);
     probe->measureMode = true;

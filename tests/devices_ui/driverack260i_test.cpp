@@ -146,7 +146,7 @@ TEST(DriveRack260i, PostsByCode) {
                         f.w->nickNameChange();
                       },
                       {3}},
-                     {"refresh", [&] { sendMessage(f.w, WM_VALUE_CHANGED, 0x200, 0); }, {27}},
+                     {"refresh", [&] { sendMessage(f.w, WM_VALUE_CHANGED, CHANGE_REFRESH, 0); }, {27}},
                  });
   EXPECT_EQ(f.block->nickName, "Tweeter EQ");
   EXPECT_TRUE(f.block->optM);

@@ -157,7 +157,7 @@ TYPED_TEST(RackWindowTest, DeletedBlockClosesAndFreesItsWindow) {
   ASSERT_TRUE(f.w);
   TDriveRackWindow* w = f.w;
   f.edit(TypeParam::field)->setText("3");
-  postMessage(w, WM_VALUE_CHANGED, 32, 0);
+  postMessage(w, WM_VALUE_CHANGED, CHANGE_DEVICE_GAIN, 0);
   bool confirmed = true;
   f.pr.p->removeComponent(f.block, true, confirmed);
   f.block = nullptr;

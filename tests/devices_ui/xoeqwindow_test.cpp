@@ -443,7 +443,7 @@ TEST(XOEQWindow, WindowLetsGoOfItsBlock) {
     Device f(xta);
     TXOEQWindow* w = f.w;
     f.edit("eqGain")->setText("3");
-    postMessage(w, WM_VALUE_CHANGED, 4, 0);
+    postMessage(w, WM_VALUE_CHANGED, CHANGE_DEVICE_EQ_GAIN, 0);
     bool confirmed = true;
     f.pr.p->removeComponent(f.block, true, confirmed);
     f.block = nullptr;

@@ -144,7 +144,7 @@ TEST_F(GsWindow, MultiplierChangedElsewhereIsTakenOnRefill) {
     EXPECT_EQ(w->fcMultCopy, 2000);
     // A value popup of the grid reports with code 2.
     lp().fc[1]->val = 500;
-    sendMessage(w, WM_VALUE_CHANGED, 2, 0);
+    sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
     EXPECT_EQ(lp().fcMult, 2000);
     EXPECT_EQ(lp().fc[0]->val, 200);
     EXPECT_EQ(lp().fc[1]->val, 500);
@@ -177,11 +177,13 @@ TEST_F(GsWindow, CodesAndPosts) {
     std::vector<std::uintptr_t> posts;
   };
   const std::vector<Case> cases = {
-      {"value edit", [&] { sendMessage(w, WM_VALUE_CHANGED, 1, 0); }, {UPDATE_MASK_EDIT}},
+      {"value edit", [&] { sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_VALUE, 0); }, {UPDATE_MASK_EDIT}},
       {"bypass", [&] { w->bypass->click(); }, {UPDATE_MASK_EDIT}},
-      {"multiplier or popup", [&] { sendMessage(w, WM_VALUE_CHANGED, 2, 0); }, {UPDATE_MASK_EDIT}},
+      {"multiplier or popup", [&] { sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0); }, {UPDATE_MASK_EDIT}},
       {"opt", [&] { w->opt->click(); }, {UPDATE_SCHEMATIC}},
-      {"optimise box", [&] { sendMessage(w, WM_VALUE_CHANGED, 17, 0); }, {UPDATE_MASK_EDIT, UPDATE_SCHEMATIC}},
+      {"optimise box",
+       [&] { sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_OPT_BOX, 0); },
+       {UPDATE_MASK_EDIT, UPDATE_SCHEMATIC}},
       {"order", [&] { w->nLpHp->setCurrentIndex(3), emit w->nLpHp->activated(3); }, {UPDATE_MASK_EDIT}},
       {"nickname", [&] { w->nickName->setText("xo"), emit w->nickName->textEdited("xo"); }, {3}},
       {"optimizer refresh", [&] { sendMessage(w, WM_VALUE_CHANGED, CHANGE_REFRESH, 0); }, {}},
@@ -275,7 +277,7 @@ TEST_F(GsWindow, WizardAppliesAnAlignmentAndRefreshesTheWindow) {
   EXPECT_EQ(w->fcMultCopy, 2000);
   EXPECT_EQ(cell(1, 1), cformat("%1.4f", 1 / 0.866));
   // A later popup edit (code 2) does not rescale what the wizard wrote.
-  sendMessage(w, WM_VALUE_CHANGED, 2, 0);
+  sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
   EXPECT_NEAR(lp().fc[0]->val, 2000 / 0.866, 1e-9);
   EXPECT_EQ(lp().fc[1]->val, 200);
 
@@ -365,7 +367,7 @@ TEST_F(GsWindow, DoubleClickAsksThePopupThatReportsToTheWindow) {
   EXPECT_FALSE(w->keepNotify);
   // The popup's edit: one recompute and refill, one post.
   lp().fc[0]->val = 3210;
-  sendMessage(w, WM_VALUE_CHANGED, 2, 0);
+  sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
   EXPECT_NE(cell(1, 1).find("3210"), std::string::npos) << cell(1, 1);
   EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
 }

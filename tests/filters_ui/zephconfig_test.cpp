@@ -72,7 +72,7 @@ TEST_F(ZephWindow, AClosedWindowOutlivingItsBlockLeavesItAlone) {
   open();
   QWidget* popup = new QWidget(w, Qt::Tool);
   popup->show();
-  postMessage(w, WM_VALUE_CHANGED, 2, 0);
+  postMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
   w->close();
   EXPECT_FALSE(popup->isVisible());
   bool confirmed = true;
@@ -151,10 +151,11 @@ TEST_F(ZephWindow, CodesAndPosts) {
   const std::vector<Case> cases = {
       {"bypass", [&] { w->bypass->click(); }, {UPDATE_MASK_EDIT}},
       {"opt", [&] { w->opt->click(); }, {UPDATE_SCHEMATIC}},
-      {"optimise box", [&] { sendMessage(w, WM_VALUE_CHANGED, 17, 0); }, {UPDATE_MASK_EDIT, UPDATE_SCHEMATIC}},
+      {"optimise box",
+       [&] { sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_OPT_BOX, 0); },
+       {UPDATE_MASK_EDIT, UPDATE_SCHEMATIC}},
       {"nickname", [&] { w->nickName->setText("eq1"), emit w->nickName->textEdited("eq1"); }, {3}},
-      {"a dialog's own call", [&] { sendMessage(w, WM_VALUE_CHANGED, TBlockWindow::CHANGE_ALL, 0); },
-       {UPDATE_SCHEMATIC}},
+      {"a dialog's own call", [&] { sendMessage(w, WM_VALUE_CHANGED, CHANGE_ALL, 0); }, {UPDATE_SCHEMATIC}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,7 +178,7 @@ TEST_F(ZephWindow, PopupEditRecomputesRefillsAndPostsOnce) {
   EXPECT_EQ(pr.mf.paramPopups[0].notifyWindow.data(), static_cast<QObject*>(w.data()));
   const std::string before = coefficients();
   block->fo.val = 2500;
-  sendMessage(w, WM_VALUE_CHANGED, 2, 0);
+  sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
   EXPECT_EQ(cell(1, 1), "2500.00");
   EXPECT_NE(coefficients(), before);
   EXPECT_NE(coefficients().find(cformat("b1 = %2.10f", block->b[1])), std::string::npos);

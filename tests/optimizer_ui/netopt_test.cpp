@@ -34,29 +34,29 @@ TEST_F(OptimizerWindow, NumberFieldsAreBoundToTheCurrentPreset) {
     unsigned code;
   };
   const Case cases[] = {
-      {"hpFc", &o.hp.fc, "%2.1f", 1, 50000, 0, 0, 1, 1},
-      {"lpFc", &o.lp.fc, "%2.1f", 1, 50000, 0, 0, 1, 1},
-      {"slope", &o.slope, "%2.2f", -2, 2, 0.02, 0.2, 1, 1},
-      {"level", &o.level_, "%2.2f", -200, 200, 0.2, 5, 1, 1},
-      {"targetZOffset", &o.targetZOffset, "%2.2f", 0, 1000, 0.1, 1, 1, 1},
-      {"fLowerInclude", &o.incl.fl, "%2.1f", 1, 50000, 0, 0, 1, 2},
-      {"fLowerExclude", &o.excl.fl, "%2.1f", 1, 50000, 0, 0, 1, 2},
-      {"fUpperInclude", &o.incl.fu, "%2.1f", 1, 50000, 0, 0, 1, 3},
-      {"fUpperExclude", &o.excl.fu, "%2.1f", 1, 50000, 0, 0, 1, 3},
-      {"pnF", &o.peq[0].f, "%2.1f", 1, 50000, 0, 0, 1, 1},
-      {"pndB", &o.peq[0].dB, "%2.1f", -20, 20, 0.1, 1, 1, 4},
-      {"pnQ", &o.peq[0].Q, "%2.1f", 0.1, 20, 0.1, 1, 1, 4},
-      {"xoFreq", &o.xoPoint[0].f_, "%2.1f", 10, 50000, 0, 0, 1, 5},
-      {"xoFreqTol", &o.xoPoint[0].fTol, "%2.0f", 0.01, 0.2, 0.01, 0.05, 100, 5},
-      {"xoGap", &o.xoPoint[0].gap_, "%2.1f", 0, 10, 0.2, 1, 1, 5},
-      {"xoGapTol", &o.xoPoint[0].gapTol, "%2.1f", 0.1, 3, 0.1, 0.5, 1, 5},
-      {"zMin", &o.zMin.val, "%2.1f", 0, 1000, 0.2, 1, 1, 1},
-      {"zMinFLower", &o.zMin.fl, "%2.1f", 1, 50000, 0.2, 1, 1, 2},
-      {"zMinFUpper", &o.zMin.fu, "%2.1f", 1, 50000, 0.2, 1, 1, 3},
-      {"boxTotalVolume", &o.boxTotalVolume, "%2.2f", 0, 10, 0.001, 0.01, 1000, 3},
-      {"phFLower", &o.phase.fl, "%2.1f", 1, 50000, 0.2, 1, 1, 2},
-      {"phFUpper", &o.phase.fu, "%2.1f", 1, 50000, 0.2, 1, 1, 3},
-      {"phDelay", &o.phase.delay, "%2.1f", -0.01, 0.01, 0.000001, 1e-14, 1e6, 1},
+      {"hpFc", &o.hp.fc, "%2.1f", 1, 50000, 0, 0, 1, CHANGE_NETOPT_TARGET},
+      {"lpFc", &o.lp.fc, "%2.1f", 1, 50000, 0, 0, 1, CHANGE_NETOPT_TARGET},
+      {"slope", &o.slope, "%2.2f", -2, 2, 0.02, 0.2, 1, CHANGE_NETOPT_TARGET},
+      {"level", &o.level_, "%2.2f", -200, 200, 0.2, 5, 1, CHANGE_NETOPT_TARGET},
+      {"targetZOffset", &o.targetZOffset, "%2.2f", 0, 1000, 0.1, 1, 1, CHANGE_NETOPT_TARGET},
+      {"fLowerInclude", &o.incl.fl, "%2.1f", 1, 50000, 0, 0, 1, CHANGE_NETOPT_LOWER_BOUND},
+      {"fLowerExclude", &o.excl.fl, "%2.1f", 1, 50000, 0, 0, 1, CHANGE_NETOPT_LOWER_BOUND},
+      {"fUpperInclude", &o.incl.fu, "%2.1f", 1, 50000, 0, 0, 1, CHANGE_NETOPT_UPPER_BOUND},
+      {"fUpperExclude", &o.excl.fu, "%2.1f", 1, 50000, 0, 0, 1, CHANGE_NETOPT_UPPER_BOUND},
+      {"pnF", &o.peq[0].f, "%2.1f", 1, 50000, 0, 0, 1, CHANGE_NETOPT_TARGET},
+      {"pndB", &o.peq[0].dB, "%2.1f", -20, 20, 0.1, 1, 1, CHANGE_NETOPT_EQ_LEVEL},
+      {"pnQ", &o.peq[0].Q, "%2.1f", 0.1, 20, 0.1, 1, 1, CHANGE_NETOPT_EQ_LEVEL},
+      {"xoFreq", &o.xoPoint[0].f_, "%2.1f", 10, 50000, 0, 0, 1, CHANGE_NETOPT_XO_POINT},
+      {"xoFreqTol", &o.xoPoint[0].fTol, "%2.0f", 0.01, 0.2, 0.01, 0.05, 100, CHANGE_NETOPT_XO_POINT},
+      {"xoGap", &o.xoPoint[0].gap_, "%2.1f", 0, 10, 0.2, 1, 1, CHANGE_NETOPT_XO_POINT},
+      {"xoGapTol", &o.xoPoint[0].gapTol, "%2.1f", 0.1, 3, 0.1, 0.5, 1, CHANGE_NETOPT_XO_POINT},
+      {"zMin", &o.zMin.val, "%2.1f", 0, 1000, 0.2, 1, 1, CHANGE_NETOPT_TARGET},
+      {"zMinFLower", &o.zMin.fl, "%2.1f", 1, 50000, 0.2, 1, 1, CHANGE_NETOPT_LOWER_BOUND},
+      {"zMinFUpper", &o.zMin.fu, "%2.1f", 1, 50000, 0.2, 1, 1, CHANGE_NETOPT_UPPER_BOUND},
+      {"boxTotalVolume", &o.boxTotalVolume, "%2.2f", 0, 10, 0.001, 0.01, 1000, CHANGE_NETOPT_UPPER_BOUND},
+      {"phFLower", &o.phase.fl, "%2.1f", 1, 50000, 0.2, 1, 1, CHANGE_NETOPT_LOWER_BOUND},
+      {"phFUpper", &o.phase.fu, "%2.1f", 1, 50000, 0.2, 1, 1, CHANGE_NETOPT_UPPER_BOUND},
+      {"phDelay", &o.phase.delay, "%2.1f", -0.01, 0.01, 0.000001, 1e-14, 1e6, CHANGE_NETOPT_TARGET},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,35 +133,35 @@ TEST_F(OptimizerWindow, CheckBoxesAreBoundWithTheirCodes) {
   struct Case {
     const char* name;
     bool* ref;
-    int code;  // -1: none
+    std::uint32_t code;  // 0: none
   };
   const Case cases[] = {
-      {"hpEnable", &o.hp.enable, 1},
-      {"lpEnable", &o.lp.enable, 1},
-      {"targetEnable", &o.targetEnable, 1},
-      {"targetZEnable", &o.targetEnable, 1},
-      {"targetZOptPhase", &o.targetZOptPhase, 1},
-      {"levelLock", &o.levelLock, 1},
-      {"boxLockTotalVolume", &o.box.lockTotalVolume, 1},
-      {"xoGapUse", &o.xoPoint[0].gapInUse, 5},
-      {"pnOn", &o.peq[0].on, 6},
-      {"phEnable", &o.phase.enable_, 6},
-      {"phEnableImported", &o.phase.enableImported, 6},
-      {"liveUpdate", &o.liveUpdate, -1},
-      {"fastIteration", &o.fast, -1},
-      {"stepSizeAuto", &o.stepSizeAuto, -1},
-      {"negInterference", &o.negInterference, -1},
+      {"hpEnable", &o.hp.enable, CHANGE_NETOPT_TARGET},
+      {"lpEnable", &o.lp.enable, CHANGE_NETOPT_TARGET},
+      {"targetEnable", &o.targetEnable, CHANGE_NETOPT_TARGET},
+      {"targetZEnable", &o.targetEnable, CHANGE_NETOPT_TARGET},
+      {"targetZOptPhase", &o.targetZOptPhase, CHANGE_NETOPT_TARGET},
+      {"levelLock", &o.levelLock, CHANGE_NETOPT_TARGET},
+      {"boxLockTotalVolume", &o.box.lockTotalVolume, CHANGE_NETOPT_TARGET},
+      {"xoGapUse", &o.xoPoint[0].gapInUse, CHANGE_NETOPT_XO_POINT},
+      {"pnOn", &o.peq[0].on, CHANGE_NETOPT_EQ_SWITCH},
+      {"phEnable", &o.phase.enable_, CHANGE_NETOPT_EQ_SWITCH},
+      {"phEnableImported", &o.phase.enableImported, CHANGE_NETOPT_EQ_SWITCH},
+      {"liveUpdate", &o.liveUpdate, 0},
+      {"fastIteration", &o.fast, 0},
+      {"stepSizeAuto", &o.stepSizeAuto, 0},
+      {"negInterference", &o.negInterference, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto* b = control<TICheckBox>(w, c.name);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->ref, c.ref);
-    if (c.code < 0) {
+    if (c.code == 0) {
       EXPECT_EQ(b->notifyWindow.data(), nullptr);
     } else {
       EXPECT_EQ(b->notifyWindow.data(), w);
-      EXPECT_EQ(b->notifyWParam, unsigned(c.code));
+      EXPECT_EQ(b->notifyWParam, c.code);
     }
   }
   // The EQ switch enables the record's panel; the second record has its own.

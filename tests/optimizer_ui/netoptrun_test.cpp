@@ -127,7 +127,7 @@ TEST_F(OptimizerRun, StartTicksAndStop) {
   // The last tick's step after a Stop only simulates.
   const double stopped = cap->current().val;
   steps = 0;
-  postMessage(w, WM_SELF_NOTIFY, 1, 0);
+  postMessage(w, WM_SELF_NOTIFY, CHANGE_NETOPT_STEP, 0);
   QCoreApplication::sendPostedEvents(w);
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(cap->current().val, stopped);
