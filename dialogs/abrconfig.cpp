@@ -23,7 +23,7 @@ TAbrConfig::TAbrConfig(QWidget* owner, int top, int left, TABRComponent* a)
   showRef =
       controls::checkBox(this, "showRef", "Show reference", "Check to see reference in schematic", {4, 28, 140, 20});
   controls::label(this, "Ref to...", 4, 54);
-  refNum = controls::comboBox(this, "refNum", nullptr, {}, {60, 50, 124, 21});
+  refNum = controls::comboBox(this, "refNum", {}, {60, 50, 124, 21});
   makeGrid({4, 76}, a->refNum == -1 ? 7 : 8, 8);
   a->updateParams(-1);
   refreshGrid();
@@ -36,7 +36,7 @@ TAbrConfig::TAbrConfig(QWidget* owner, int top, int left, TABRComponent* a)
       this, abrXmaxField("xmax", &a->data.xmax, CHANGE_ABR_EDIT, {.x = 60, .y = 262, .width = 50, .captionX = 4}),
       this);
   controls::label(this, "# units", 4, 292);
-  nUnits = controls::comboBox(this, "nUnits", "Number of identical ABR units", {"1", "2", "3", "4"}, {60, 288, 50, 21});
+  nUnits = controls::comboBox(this, "nUnits", {"1", "2", "3", "4"}, {60, 288, 50, 21}, "Number of identical ABR units");
   controls::bind(showParam, a->showParam, CHANGE_ABR_EDIT);
   controls::bind(opt, a->optM, CHANGE_ABR_EDIT);
   controls::bind(enableNonLin, a->data.enableNonLin, CHANGE_ABR_NONLIN);

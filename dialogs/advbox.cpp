@@ -253,8 +253,8 @@ void TAdvBox::makePortGroup(const char* prefix, const char* caption, PopupSource
     wireGrid(b.grid, source, [](const Members& m) -> TBoxComponentBase* { return m.rearPort; });
   const int y = GRID_TOP + 4 * TParamGrid::ROW_HEIGHT + 6;
   controls::label(b.box, "# ports", 8, y + 4);
-  b.nUnits = controls::comboBox(b.box, (p + "_nUnits").c_str(), "Number of identical ports", {"1", "2", "3", "4"},
-                                {80, y, 50, 21});
+  b.nUnits = controls::comboBox(b.box, (p + "_nUnits").c_str(), {"1", "2", "3", "4"}, {80, y, 50, 21},
+                                "Number of identical ports");
   // Bound to the port by fillPort.
   const std::string loss = p + "_loss", ecm = p + "_ecm";
   b.loss = controls::field(
@@ -278,7 +278,7 @@ QGroupBox* TAdvBox::makeAbrGroup() {
   const int y = GRID_TOP + 8 * TParamGrid::ROW_HEIGHT + 6;
   controls::label(g, "# units", 8, y + 4);
   abr1_nUnits =
-      controls::comboBox(g, "abr1_nUnits", "Number of identical ABR units", {"1", "2", "3", "4"}, {80, y, 50, 21});
+      controls::comboBox(g, "abr1_nUnits", {"1", "2", "3", "4"}, {80, y, 50, 21}, "Number of identical ABR units");
   abr1_enableNonLin = controls::checkBox(g, "abr1_enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling",
                                          {8, y + 24, 170, 20}, this, CHANGE_ADVBOX_EXTRA);
   // Bound to the radiator by fillGrids.

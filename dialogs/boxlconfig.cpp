@@ -27,7 +27,7 @@ TBoxLConfig::TBoxLConfig(QWidget* owner, int top, int left, TBoxLoadComponent* l
   resize(200, 110);
   makeNickName({4, 4, 180, 21}, nullptr);
   controls::label(this, "Ref to...", 4, 32);
-  refNum = controls::comboBox(this, "refNum", nullptr, {}, {60, 28, 124, 21});
+  refNum = controls::comboBox(this, "refNum", {}, {60, 28, 124, 21});
   const TComponentList* all = l->project && l->project->components ? &l->project->components->all : nullptr;
   numbers = boxside::fillLinkList(refNum, all, false, l->refNum,
                          [](const TComponentBase* c) { return dynamic_cast<const TTSDriverComponent*>(c) != nullptr; });

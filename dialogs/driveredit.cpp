@@ -233,12 +233,12 @@ void TDriverEdit::buildGeneralPage(QWidget* page) {
   dText->setObjectName("dText");
   dText->setGeometry(6, 24, 444, 90);
   QGroupBox* diffraction = controls::groupBox(page, "diffractionGroup", "Diffraction", {6, 122, 210, 84});
-  baffleListAdd = controls::comboBox(diffraction, "baffleListAdd", "Add or subtract diffraction response",
-                                {"N/A", "Add", "Sub"}, {8, 20, 80, 24});
+  baffleListAdd = controls::comboBox(diffraction, "baffleListAdd", {"N/A", "Add", "Sub"}, {8, 20, 80, 24},
+                                     "Add or subtract diffraction response");
   controls::label(diffraction, "Baffle", {8, 54, 44, 16});
-  baffle = controls::comboBox(diffraction, "baffle", "Baffle of the diffraction", {}, {56, 50, 146, 24});
-  nDriverUnits = controls::comboBox(page, "nDriverUnits", "Number of driver units", {"1 driver unit", "2 driver units"},
-                               {228, 128, 140, 24});
+  baffle = controls::comboBox(diffraction, "baffle", {}, {56, 50, 146, 24}, "Baffle of the diffraction");
+  nDriverUnits = controls::comboBox(page, "nDriverUnits", {"1 driver unit", "2 driver units"}, {228, 128, 140, 24},
+                                    "Number of driver units");
   ecSeries = controls::radio(page, "ecSeries", "Series", {228, 156, 100, 20});
   ecParallel = controls::radio(page, "ecParallel", "Parallel", {228, 178, 100, 20});
   invert = controls::checkBox(page, "invert", "invert", nullptr, {228, 204, 100, 20}, this, CHANGE_DRIVER_UNIT);
@@ -252,7 +252,7 @@ void TDriverEdit::buildGeneralPage(QWidget* page) {
 }
 
 void TDriverEdit::buildParametersPage(QWidget* page) {
-  nDriverNum = controls::comboBox(page, "nDriverNum", "Settings for unit number...", {}, {6, 6, 90, 24});
+  nDriverNum = controls::comboBox(page, "nDriverNum", {}, {6, 6, 90, 24}, "Settings for unit number...");
   QGroupBox* location = controls::groupBox(page, "locationGroup", "Rel. location", {6, 34, 150, 100});
   const std::vector<TEditNum*> at = controls::fields({location}, LOCATION, this);
   dX = at[0];
@@ -281,9 +281,9 @@ void TDriverEdit::buildImportedPage(QWidget* page) {
   scSPL = controls::field(page, SC_SPL, this);
   scSPL->init20Log10("%2.1f", -200, 200, 0.1, 2);
   smoothLabel = controls::label(page, "Smooth", {150, 34, 50, 16}, "smoothLabel");
-  splSmooth = controls::comboBox(page, "splSmooth", "Smoothing of the SPL data",
-                            {"None", "1/24th octave", "1/12th octave", "1/6th octave", "1/3rd octave"},
-                            {204, 30, 120, 24});
+  splSmooth =
+      controls::comboBox(page, "splSmooth", {"None", "1/24th octave", "1/12th octave", "1/6th octave", "1/3rd octave"},
+                         {204, 30, 120, 24}, "Smoothing of the SPL data");
   delay = controls::field(page, DELAY, this);
   extOffAxis = controls::label(page, "Ext. off axis", {150, 60, 120, 16}, "extOffAxis");
   QPalette green = extOffAxis->palette();
@@ -291,9 +291,9 @@ void TDriverEdit::buildImportedPage(QWidget* page) {
   extOffAxis->setPalette(green);
 
   offAxisGroup = controls::groupBox(page, "offAxisGroup", "Off axis simulation", {4, 84, 418, 92});
-  offAxisModel = controls::comboBox(offAxisGroup, "offAxisModel", "Off axis model", {"Piston", "Imp. txt", "Imp. Praxis"},
-                               {6, 18, 100, 24});
-  dShape = controls::comboBox(offAxisGroup, "dShape", "Piston shape", {"Circular", "Rectangular"}, {112, 18, 104, 24});
+  offAxisModel = controls::comboBox(offAxisGroup, "offAxisModel", {"Piston", "Imp. txt", "Imp. Praxis"},
+                                    {6, 18, 100, 24}, "Off axis model");
+  dShape = controls::comboBox(offAxisGroup, "dShape", {"Circular", "Rectangular"}, {112, 18, 104, 24}, "Piston shape");
   radiusLabel = controls::label(offAxisGroup, "Radius", {224, 22, 50, 16}, "radiusLabel");
   radius = controls::field(offAxisGroup, RADIUS, this);
   heightLabel = controls::label(offAxisGroup, "Height", {224, 46, 50, 16}, "heightLabel");

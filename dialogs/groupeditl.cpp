@@ -13,7 +13,7 @@ TGroupEditL::TGroupEditL(QWidget* owner, int top, int left, TComponentGroup* g)
   setObjectName("GroupEditL");
   setWindowFlag(Qt::FramelessWindowHint);
   groupList =
-      controls::comboBox(this, "groupList", "Click on the arrow to select another setting", {}, {0, 0, 160, 22});
+      controls::comboBox(this, "groupList", {}, {0, 0, 160, 22}, "Click on the arrow to select another setting");
   if (g) {
     for (TComponentLList* s = g->firstSetting; s; s = s->next) groupList->addItem(QString::fromStdString(s->nickName));
     groupList->setCurrentIndex(g->index);

@@ -59,8 +59,8 @@ TPassiveHPLPWizard::TPassiveHPLPWizard(QWidget* owner, TWizardSite s)
   setObjectName("PassiveHPLPWizard");
   setWindowTitle(CAPTION);
 
-  nHP = controls::comboBox(this, "nHP", "Filter order for HP filter part", ORDERS, {});
-  nLP = controls::comboBox(this, "nLP", "Filter order for LP filter part", ORDERS, {});
+  nHP = controls::comboBox(this, "nHP", ORDERS, {}, "Filter order for HP filter part");
+  nLP = controls::comboBox(this, "nLP", ORDERS, {}, "Filter order for LP filter part");
   fcHP = new TEditNum(this, "fcHP");
   fcHP->init("%2.1f", 2, 20000, 1, 100, 0);
   fcHP->setToolTip("Cutoff for HP filter");

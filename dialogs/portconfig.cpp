@@ -30,7 +30,7 @@ TPortConfig::TPortConfig(QWidget* owner, int top, int left, TPortComponent* p)
   makeNickName({4, 4, 180, 21}, "Nickname of component");
   showRef = controls::checkBox(this, "showRef", "Show reference", "Show reference in schematic", {4, 28, 140, 20});
   controls::label(this, "Ref to...", 4, 54);
-  refNum = controls::comboBox(this, "refNum", "Reference to box (for Fb computation)", {}, {60, 50, 124, 21});
+  refNum = controls::comboBox(this, "refNum", {}, {60, 50, 124, 21}, "Reference to box (for Fb computation)");
   makeGrid({4, 76}, p->refNum == -1 ? 3 : 4, 4);
   refreshGrid();
   opt = controls::checkBox(this, "opt", "Optimize", "Enable optimization", {4, 142, 90, 20});
@@ -43,7 +43,7 @@ TPortConfig::TPortConfig(QWidget* owner, int top, int left, TPortComponent* p)
       this, portEcmField("ecm", &p->data.ecm, CHANGE_PORT_EDIT, {.x = 150, .y = 184, .width = 46, .captionX = 126}),
       this);
   controls::label(this, "# ports", 4, 214);
-  nUnits = controls::comboBox(this, "nUnits", "Number of identical ports", {"1", "2", "3", "4"}, {70, 210, 50, 21});
+  nUnits = controls::comboBox(this, "nUnits", {"1", "2", "3", "4"}, {70, 210, 50, 21}, "Number of identical ports");
   enableNonLin =
       controls::checkBox(this, "enableNonLin", "Nonlinear modeling", "Enable nonlinear modeling", {4, 236, 160, 20});
   controls::bind(showParam, p->showParam, CHANGE_PORT_EDIT);

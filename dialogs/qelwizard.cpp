@@ -42,7 +42,7 @@ TQelWizard::TQelWizard(QWidget* owner, int top, int left, TComponentGroup* g)
   setWindowTitle("Wizard");
   move(left, top);
 
-  wizardType = controls::comboBox(this, "wizardType", nullptr, {}, {8, 8, 180, 22});
+  wizardType = controls::comboBox(this, "wizardType", {}, {8, 8, 180, 22});
   for (const char* caption : WIZARD_TYPE_CAPTIONS) wizardType->addItem(caption);
   enWizardTypeC = new TICheckBox(this, "enWizardTypeC");
   enWizardTypeC->setGeometry(192, 10, 16, 18);
@@ -69,9 +69,9 @@ TQelWizard::TQelWizard(QWidget* owner, int top, int left, TComponentGroup* g)
 
   // The alignment lists' captions come with the lists' items.
   aListLabel = controls::label(this, nullptr, {8, 38, 180, 16}, "aListLabel");
-  aList = controls::comboBox(this, "aList", nullptr, {}, {8, 56, 180, 22});
+  aList = controls::comboBox(this, "aList", {}, {8, 56, 180, 22});
   bListLabel = controls::label(this, nullptr, {8, 84, 180, 16}, "bListLabel");
-  bList = controls::comboBox(this, "bList", nullptr, {}, {8, 102, 180, 22});
+  bList = controls::comboBox(this, "bList", {}, {8, 102, 180, 22});
   connect(aList, &QComboBox::activated, this, [this](int i) { engine.aIndex = i; });
   connect(bList, &QComboBox::activated, this, [this](int i) { engine.bIndex = i; });
 

@@ -42,7 +42,7 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   controls::bind(invert, r->invert, CHANGE_RAD_EDIT);
 
   controls::label(this, "Ref to...", 4, 54);
-  refNum = controls::comboBox(this, "refNum", "Reference to...", {}, {60, 50, 140, 21});
+  refNum = controls::comboBox(this, "refNum", {}, {60, 50, 140, 21}, "Reference to...");
   const TComponentList* all = r->project && r->project->components ? &r->project->components->all : nullptr;
   numbers = boxside::fillLinkList(refNum, all, false, r->refNum, [r](const TComponentBase* c) {
     return c != r && dynamic_cast<const TRadiationSource*>(c) != nullptr;
@@ -50,7 +50,7 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
 
   locationBox = controls::groupBox(this, "locationBox", "Rel. location", {210, 4, 206, 150});
   locationBox->setToolTip("Location of loudspeaker unit");
-  unitNum = controls::comboBox(locationBox, "unitNum", "Settings for unit number...", {}, {6, 18, 60, 21});
+  unitNum = controls::comboBox(locationBox, "unitNum", {}, {6, 18, 60, 21}, "Settings for unit number...");
   orientationBox = controls::groupBox(locationBox, "orientationBox", "Orientation", {110, 40, 92, 100});
   orientationBox->setToolTip("Orientation of loudspeaker unit");
   orientationBox->hide();
@@ -127,11 +127,11 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   makeNickName({4, 4, 200, 21}, "Nickname");
   showRef = controls::checkBox(this, "showRef", "Show reference", "Show reference", {4, 28, 140, 20});
   controls::bind(showRef, r->showRef, CHANGE_RAD_EDIT);
-  baffleListAdd = controls::comboBox(diffractionBox, "baffleListAdd", "Add or subtract diffraction response",
-                                     {"N/A", "Add", "Sub"}, {6, 18, 80, 21});
+  baffleListAdd = controls::comboBox(diffractionBox, "baffleListAdd", {"N/A", "Add", "Sub"}, {6, 18, 80, 21},
+                                     "Add or subtract diffraction response");
   baffleListAdd->setCurrentIndex(r->dType <= 2 ? r->dType : -1);
   controls::label(diffractionBox, "Baffle", 6, 72);
-  baffle = controls::comboBox(diffractionBox, "baffle", "Reference to...", {}, {50, 68, 140, 21});
+  baffle = controls::comboBox(diffractionBox, "baffle", {}, {50, 68, 140, 21}, "Reference to...");
   const TComponentList* baffles = r->project && r->project->components ? &r->project->components->baffles : nullptr;
   baffleNumbers = boxside::fillLinkList(baffle, baffles, false, r->baffleRef, [](const TComponentBase*) { return true; });
   const TData* t = r->tFuncData.get();

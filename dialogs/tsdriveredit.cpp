@@ -123,9 +123,9 @@ void TTSDriverEdit::buildMenu() {
 void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
   redNote(page);
   controls::label(page, "# units", 4, 28);
-  nUnits = controls::comboBox(page, "nUnits", "Number of identical units", {"1", "2", "3", "4"}, {80, 24, 60, 21});
+  nUnits = controls::comboBox(page, "nUnits", {"1", "2", "3", "4"}, {80, 24, 60, 21}, "Number of identical units");
   controls::label(page, "Config", 4, 54);
-  config = controls::comboBox(page, "config", "Electrical connection of the units", {}, {80, 50, 100, 21});
+  config = controls::comboBox(page, "config", {}, {80, 50, 100, 21}, "Electrical connection of the units");
   optM = controls::checkBox(page, "optM", "Optimize", nullptr, {4, 78, 100, 20}, this, CHANGE_TSDRIVER_OPTIMIZE);
   TComponentDialog::makeOptList(page, {4, 100, 200, 96}, true);
 
@@ -176,9 +176,9 @@ void TTSDriverEdit::buildParametersPage(QWidget* page) {
   model->setObjectName("model");
   model->setGeometry(90, 46, 236, 21);
   controls::label(page, "Filename", 4, 74);
-  driverList = controls::comboBox(page, "driverList", nullptr, {}, {90, 70, 236, 21});
+  driverList = controls::comboBox(page, "driverList", {}, {90, 70, 236, 21});
   controls::label(page, "Creep model", 4, 98);
-  creepModel = controls::comboBox(page, "creepModel", nullptr, {"Off", "Default", "LOG", "3PC", "4PC"}, {90, 94, 100, 21});
+  creepModel = controls::comboBox(page, "creepModel", {"Off", "Default", "LOG", "3PC", "4PC"}, {90, 94, 100, 21});
   connect(manufacturer, &QLineEdit::textEdited, this, [this] { manufacturerChange(); });
   connect(model, &QLineEdit::textEdited, this, [this] { modelChange(); });
   connect(driverList, &QComboBox::activated, this, [this](int) { driverListChange(); });

@@ -84,6 +84,8 @@ void bind(TICheckBox* box, bool& value, std::uint32_t code) {
 void bind(TEditNum* edit, double& value, std::uint32_t code) {
   edit->setNotifyParent(edit->window(), WM_VALUE_CHANGED, code, 0);
   edit->setRef(&value);
+}
+
 QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items, QRect at, const char* hint) {
   auto* c = new QComboBox(parent);
   c->setObjectName(name);
