@@ -32,6 +32,7 @@
 #include "model/group.h"
 #include "model/mainformbase.h"
 #include "model/windowregistry.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 #include "widgets/placecontrols.h"
@@ -203,7 +204,8 @@ void TAdvBox::wireGrid(TParamGrid* grid, PopupSource source, TBoxComponentBase* 
     TBoxComponentBase* b = member(m_);
     if (!b) return false;
     record(b, row);
-    return b->configDblClick(row, at.x(), at.y(), this);
+    TParamPopup r;
+    return b->configValuePopup(row, r) && openGridPopup(this, r, row, at);
   };
   a.boundsPopup = [this, member, record](int row, QPoint at) {
     if (isBuilding() || !component()) return false;
@@ -211,7 +213,8 @@ void TAdvBox::wireGrid(TParamGrid* grid, PopupSource source, TBoxComponentBase* 
     TBoxComponentBase* b = member(m_);
     if (!b) return false;
     record(b, row);
-    return b->gridRightClick(row, at.x(), at.y(), this, this);
+    TParamPopup r;
+    return b->configBoundsPopup(row, this, r) && openGridPopup(this, r, row, at);
   };
 }
 

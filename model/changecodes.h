@@ -17,6 +17,13 @@ constexpr std::uint32_t CHANGE_ALL = 0xffff;
 
 // ---- the value and bounds popups ----
 
+// A popup wrote its parameter; lParam is the grid row it edits.
+constexpr std::uint32_t CHANGE_POPUP_VALUE = 0x2;
+// The popups' own edits: the value popup's one edit, the bounds popup's three.
+constexpr std::uint32_t CHANGE_POPUP_EDIT = 0x1;
+constexpr std::uint32_t CHANGE_BOUNDS_VALUE = 0x1;
+constexpr std::uint32_t CHANGE_BOUNDS_MIN = 0x2;
+constexpr std::uint32_t CHANGE_BOUNDS_MAX = 0x4;
 
 
 // ---- component dialogs and the driver editors ----

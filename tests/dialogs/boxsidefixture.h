@@ -17,21 +17,17 @@
 #include "acoustics/horn.h"
 #include "acoustics/port.h"
 #include "acoustics/radiation.h"
-#include "dialogs/compd.h"
 #include "dialogs/register.h"
 #include "model/windowregistry.h"
 #include "tests/acoustics/enclosurefixture.h"
 #include "tests/common/gridfixture.h"
 #include "tests/common/windowdriver.h"
+#include "widgets/compd.h"
 
 namespace trevum::testing {
 
-// The bounds popup a window owns, null when none (the popup has no meta-object of its own).
-inline TCompD* boundsPopupOf(QWidget* w) {
-  for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (auto* d = dynamic_cast<TCompD*>(c)) return d;
-  return nullptr;
-}
+// The bounds popup a window owns, null when none.
+inline TCompD* boundsPopupOf(QWidget* w) { return popupOf<TCompD>(w); }
 
 struct BoxSideRig : EnclosureCircuit {
   TBoxComponent* box = nullptr;

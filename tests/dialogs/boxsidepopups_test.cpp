@@ -1,5 +1,5 @@
-// The popups of a box-side grid: the bounds popup and the main window's value
-// popup each report code 2 to the window once, which brings the dependent
+// The popups of a box-side grid: the bounds popup and the value popup, both
+// opened by the window, each report CHANGE_POPUP_VALUE to it once, which brings the dependent
 // rows up to date; a closed window is no longer the component's notify
 // window, and closing it with a popup open leaves nothing dangling.
 #include <gtest/gtest.h>
@@ -8,24 +8,24 @@
 #include <QTableWidget>
 #include <functional>
 
-#include "app/schematic/compdialog.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/portconfig.h"
 #include "platform/numtext.h"
 #include "tests/common/shellfixture.h"
 #include "tests/dialogs/boxsidefixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 
 namespace trevum::testing {
 namespace {
 
-// Counts the WM_VALUE_CHANGED messages with code 2 that reach a window.
-struct CodeTwoCounter : QObject {
+// Counts the popups' reports that reach a window.
+struct PopupReportCounter : QObject {
   int count = 0;
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == MessageEvent::eventType()) {
       const auto* m = static_cast<MessageEvent*>(e);
-      if (m->msg == WM_VALUE_CHANGED && m->wParam == 2) ++count;
+      if (m->msg == WM_VALUE_CHANGED && m->wParam == CHANGE_POPUP_VALUE) ++count;
     }
     return false;
   }
@@ -35,10 +35,12 @@ TEST(BoxSidePopups, BoundsPopupReportsOnceAndTheTuningRowHolds) {
   BoxSideRig rig;
   auto* w = rig.open<TPortConfig>(rig.port, "TPortConfig");
   ASSERT_NE(w, nullptr);
-  CodeTwoCounter counter;
+  PopupReportCounter counter;
   w->installEventFilter(&counter);
   TParamGrid* g = w->grid;
-  ASSERT_TRUE(rig.port->gridRightClick(3, 10, 10, w, w));
+  TParamPopup r;
+  ASSERT_TRUE(rig.port->configBoundsPopup(3, w, r));
+  ASSERT_TRUE(openGridPopup(w, r, 3, {10, 10}));
   g->setCurrent(3, 1);
   TCompD* popup = boundsPopupOf(w);
   ASSERT_NE(popup, nullptr);
@@ -63,8 +65,8 @@ TEST(BoxSidePopups, BoundsPopupReportsOnceAndTheTuningRowHolds) {
   EXPECT_TRUE(rig.posts().empty());
 }
 
-// In the started program: the value popup of a double click comes from the
-// main window, over the port window, and reports to it.
+// In the started program: the value popup of a double click opens over the
+// port window, which stays the open component window, and reports to it.
 TEST(BoxSidePopupsInTheProgram, ValuePopupReportsToTheWindow) {
   ShellEnv env;
   TTrevumMainForm form;
@@ -81,7 +83,7 @@ TEST(BoxSidePopupsInTheProgram, ValuePopupReportsToTheWindow) {
   ASSERT_TRUE(openWindowFor(*port, "TPortConfig", nullptr, {60, 60}));
   QPointer<TPortConfig> w = dynamic_cast<TPortConfig*>(form.openComponentDialog.data());
   ASSERT_FALSE(w.isNull());
-  CodeTwoCounter counter;
+  PopupReportCounter counter;
   w->installEventFilter(&counter);
 
   w->grid->setCurrent(3, 1);
@@ -107,8 +109,12 @@ TEST(BoxSidePopupsInTheProgram, ValuePopupReportsToTheWindow) {
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(w.isNull());
   EXPECT_EQ(port->notifyWnd.data(), nullptr);
-  // With no window, a popup reports to the main window.
-  EXPECT_TRUE(port->configDblClick(3, 10, 10, nullptr));
+  // With no window, the popup the port describes reports to the main window.
+  TParamPopup r;
+  ASSERT_TRUE(port->configValuePopup(3, r));
+  EXPECT_EQ(r.notifyWindow.data(), nullptr);
+  form.openParamPopup(r);
+  EXPECT_NE(form.openComponentDialog.data(), nullptr);
   form.closeComponentDialog();
 }
 

@@ -25,7 +25,6 @@
 #include "acoustics/abr.h"
 #include "acoustics/box.h"
 #include "acoustics/port.h"
-#include "app/schematic/compdialog.h"
 #include "app/shell/mainform.h"
 #include "dialogs/core/groupwizard.h"
 #include "dialogs/groupeditl.h"
@@ -37,6 +36,7 @@
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
 #include "tests/dialogs/groupfixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/icheckbox.h"
 
 namespace trevum::testing {
@@ -336,10 +336,12 @@ TEST_F(GroupEditTest, PopupOfARadiatorsMassRowActsAsTheArrowKey) {
   e->componentListDblClick(mmpRow, 1);
   ASSERT_EQ(e->popupMember, popped);
   EXPECT_EQ(popped->notifyWnd.data(), e);
-  ASSERT_EQ(mf.paramPopups.size(), 1u);
-  EXPECT_EQ(mf.paramPopups.back().param, &popped->data.Mmp);
+  TCompDialog* popup = popupOf<TCompDialog>(e);
+  ASSERT_NE(popup, nullptr) << "the window opens it";
+  EXPECT_EQ(popup->param, &popped->data.Mmp);
+  EXPECT_TRUE(mf.paramPopups.empty());
   popped->data.Mmp.val = stepped->data.Mmp.val;  // as the popup commits it
-  sendMessage(e, WM_VALUE_CHANGED, 2, 1);
+  sendMessage(e, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, mmpRow);
   for (auto [a, b] : {std::pair{&stepped->data.fp, &popped->data.fp},
                       {&stepped->data.fb, &popped->data.fb},
                       {&stepped->data.Qmp, &popped->data.Qmp}})

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "app/schematic/compdialog.h"
 #include "app/shell/mainform.h"
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/paramgrid.h"
@@ -29,6 +28,7 @@
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
 #include "tests/dialogs/groupfixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/icheckbox.h"
 
 namespace trevum::testing {
@@ -145,23 +145,23 @@ TEST_F(WizardTest, PopupStepsArePercentagesOfTheValueAtOpening) {
   TComp* q = w->rowParameter(2);
   q->val = 0.8;
   w->componentListDblClick(2, 1);
-  ASSERT_EQ(mf.paramPopups.size(), 1u);
-  const TParamPopup& r = mf.paramPopups[0];
-  EXPECT_EQ(r.param, q);
-  EXPECT_EQ(r.kind, TParamPopup::VALUE);
-  EXPECT_EQ(r.mode, 0);
-  EXPECT_DOUBLE_EQ(r.smallStep, 0.008);
-  EXPECT_DOUBLE_EQ(r.largeStep, 0.08);
-  EXPECT_EQ(r.notifyWindow.data(), w.get());
-  EXPECT_EQ(r.owner, w.get());
+  TCompDialog* d = popupOf<TCompDialog>(w.get());
+  ASSERT_NE(d, nullptr) << "owned by the wizard";
+  EXPECT_EQ(d->param, q);
+  EXPECT_EQ(d->comp->mode, TEditNum::modeAdd);
+  EXPECT_DOUBLE_EQ(d->comp->smallStep, 0.008);
+  EXPECT_DOUBLE_EQ(d->comp->largeStep, 0.08);
+  EXPECT_EQ(d->notifyWindow.data(), w.get());
+  EXPECT_EQ(d->row, 2);
+  EXPECT_TRUE(mf.paramPopups.empty());
   // Only a value cell of a row shown opens one.
   w->componentListDblClick(2, 0);
   w->componentListDblClick(4, 1);
   w->componentListDblClick(0, 1);
-  EXPECT_EQ(mf.paramPopups.size(), 1u);
+  EXPECT_EQ(popupOf<TCompDialog>(w.get()), d) << "no other";
   // The popup's report shows the committed value.
-  q->val = 1.25;
-  sendMessage(w.get(), WM_VALUE_CHANGED, 2, 1);
+  typeInto(d->comp, "1.25");
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(cell(*w, 2, 1), "1.2500");
 }
 

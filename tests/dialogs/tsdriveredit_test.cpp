@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -33,6 +34,7 @@
 #include "tests/common/clippedtexts.h"
 #include "tests/common/shellfixture.h"
 #include "tests/dialogs/boxsidefixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 
@@ -243,7 +245,7 @@ TEST_F(TSDriverEditTest, EachCodeRaisesTheFlagOfWhereItsValueIsSaved) {
   };
   const Case cases[] = {
       {TTSDriverEdit::GRID_CHANGE, false, true, true, {UPDATE_MASK_EDIT}, true},
-      {TTSDriverEdit::POPUP_CHANGE, true, false, true, {UPDATE_MASK_EDIT}, true},
+      {CHANGE_POPUP_VALUE, true, false, true, {UPDATE_MASK_EDIT}, true},
       {TTSDriverEdit::DUAL_VC, true, false, true, {UPDATE_MASK_EDIT}, true},
       {TTSDriverEdit::OPTIMIZE, false, true, true, {UPDATE_MASK_EDIT}, true},
       {TTSDriverEdit::SHOW_PARAM, false, true, false, {UPDATE_SCHEMATIC}, true},
@@ -303,7 +305,7 @@ TEST_F(TSDriverEditTest, EveryUnitEditLeavesTheProjectAlone) {
          w->grid->setCurrent(S::QMS, 1);
          EXPECT_TRUE(w->grid->componentListKeyDown(TComponentBase::VK_RIGHT));
        }},
-      {"value popup", [&] { rig.send(w, TTSDriverEdit::POPUP_CHANGE); }},
+      {"value popup", [&] { rig.send(w, CHANGE_POPUP_VALUE); }},
       {"Compute", [&] { w->computeMissingClick(); }},
       {"Bl(x) table",
        [&] {
@@ -332,17 +334,24 @@ TEST_F(TSDriverEditTest, ThePopupRowDrivesAutocompute) {
     unit().autoCompute = automatic;
     w->grid->setCurrent(S::QMS, 1);
     w->grid->componentListDblClick(S::QMS, 1);
-    ASSERT_FALSE(rig.tp.mf.paramPopups.empty());
-    EXPECT_EQ(rig.tp.mf.paramPopups.back().param, &unit().param(S::QMS));
-    EXPECT_EQ(rig.tp.mf.paramPopups.back().notifyWindow.data(), static_cast<QObject*>(w));
-    // Another row is current when the popup reports.
+    QPointer<TCompDialog> popup = popupOf<TCompDialog>(w);
+    ASSERT_FALSE(popup.isNull());
+    EXPECT_EQ(popup->param, &unit().param(S::QMS));
+    EXPECT_EQ(popup->notifyWindow.data(), static_cast<QObject*>(w));
+    EXPECT_TRUE(rig.tp.mf.paramPopups.empty()) << "the window's own, not the main window's";
+    // Another row is current when the popup reports: its message names the row.
     w->grid->setCurrent(S::RE, 1);
     const double rms = unit().value(S::RMS);
-    unit().param(S::QMS).val *= 1.5;
-    rig.send(w, TTSDriverEdit::POPUP_CHANGE);
+    typeInto(popup->comp, QString::number(unit().param(S::QMS).val * 1.5));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(unit().value(S::RMS) != rms, automatic);
     EXPECT_EQ(cell(S::QMS).toStdString(), paramValueText(unit().param(S::QMS)));
+    delete popup.data();
   }
+  // A row outside the grid computes nothing more, and harms nothing.
+  unit().autoCompute = true;
+  for (std::intptr_t row : {-1, 999}) sendMessage(w, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, row);
+  EXPECT_TRUE(unit().modified);
 }
 
 TEST_F(TSDriverEditTest, UnitFilesThroughTheFileMenu) {

@@ -172,23 +172,26 @@ TEST_F(ZephWindow, PopupEditRecomputesRefillsAndPostsOnce) {
   setSubType(2, 2);
   open();
   emit w->componentList->cellDoubleClicked(1, 1);
-  ASSERT_EQ(pr.mf.paramPopups.size(), 1u);
-  EXPECT_EQ(pr.mf.paramPopups[0].param, &block->fo);
-  EXPECT_EQ(pr.mf.paramPopups[0].notifyWindow.data(), static_cast<QObject*>(w.data()));
+  TCompDialog* d = popupOf<TCompDialog>(w.data());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->param, &block->fo);
+  EXPECT_EQ(d->notifyWindow.data(), static_cast<QObject*>(w.data()));
   const std::string before = coefficients();
-  block->fo.val = 2500;
-  sendMessage(w, WM_VALUE_CHANGED, 2, 0);
+  typeInto(d->comp, "2500");
+  QCoreApplication::sendPostedEvents();  // the popup's report reaches the window
+  const std::vector<std::uintptr_t> posts = flush();
   EXPECT_EQ(cell(1, 1), "2500.00");
   EXPECT_NE(coefficients(), before);
   EXPECT_NE(coefficients().find(cformat("b1 = %2.10f", block->b[1])), std::string::npos);
-  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+  EXPECT_EQ(posts, std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
   // The right button on the gain row: its bounds popup, limited.
   QTableWidget* g = w->componentList;
   w->componentListMouseUp(Qt::RightButton, g->visualRect(g->model()->index(0, 1)).center());
-  ASSERT_EQ(pr.mf.paramPopups.size(), 2u);
-  EXPECT_EQ(pr.mf.paramPopups[1].kind, TParamPopup::BOUNDS);
-  EXPECT_EQ(pr.mf.paramPopups[1].param, &block->gain);
-  EXPECT_EQ(pr.mf.paramPopups[1].highLimit, 1e10);
+  TCompD* bounds = popupOf<TCompD>(w.data());
+  ASSERT_NE(bounds, nullptr);
+  EXPECT_EQ(bounds->param, &block->gain);
+  EXPECT_EQ(bounds->val->maxValue, 1e10);
+  EXPECT_TRUE(pr.mf.paramPopups.empty());
 }
 
 // An arrow key solves, computes the totals and refreshes graphs, schematic
