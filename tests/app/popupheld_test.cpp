@@ -19,6 +19,7 @@
 #include "tests/common/shellfixture.h"
 #include "widgets/compd.h"
 #include "widgets/compdialog.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
 namespace {

@@ -26,6 +26,18 @@
 
 namespace trevum::testing {
 
+// Counts the popups' reports that reach a window.
+struct PopupReportCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == MessageEvent::eventType()) {
+      const auto* m = static_cast<MessageEvent*>(e);
+      if (m->msg == WM_VALUE_CHANGED && m->wParam == CHANGE_POPUP_VALUE) ++count;
+    }
+    return false;
+  }
+};
+
 // The bounds popup a window owns, null when none.
 inline TCompD* boundsPopupOf(QWidget* w) { return popupOf<TCompD>(w); }
 

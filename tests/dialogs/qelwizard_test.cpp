@@ -18,14 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/mainform.h"
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/register.h"
 #include "model/comp.h"
 #include "platform/msgbox.h"
 #include "tests/common/placedcircuit.h"
-#include "tests/common/shellfixture.h"
+#include "tests/common/envguard.h"
 #include "tests/common/windowdriver.h"
 #include "tests/dialogs/groupfixture.h"
 #include "widgets/compdialog.h"
@@ -255,40 +254,6 @@ TEST_F(WizardTest, BadValuesChangeNothing) {
   EXPECT_EQ(mf.graphUpdates + mf.schematicUpdates, 0);
   EXPECT_TRUE(opener.refreshes.empty());
   EXPECT_TRUE(w->isVisible());
-}
-
-// In the started program, by its registered name: a popup open over the
-// wizard when it closes commits and goes with it.
-TEST(WizardInTheProgram, ClosingWithAPopupOpen) {
-  ShellEnv env;
-  TTrevumMainForm form;
-  registerDialogWindows();
-  TComponentGroup* g = addGroup(form.currentProject, 1, SALLEN_KEY);
-  QPointer<TCompDialog> popup;
-  bool ran = false;
-  QTimer::singleShot(0, [&] {
-    auto* w = dynamic_cast<TQelWizard*>(QApplication::activeModalWidget());
-    ASSERT_NE(w, nullptr);
-    w->componentListDblClick(2, 1);
-    for (QWidget* c : w->findChildren<QWidget*>())
-      if (auto* d = dynamic_cast<TCompDialog*>(c)) popup = d;
-    ASSERT_FALSE(popup.isNull());
-    EXPECT_EQ(popup->param, w->rowParameter(2));
-    popup->comp->setText("2");
-    ran = true;
-    w->close();
-  });
-  TWindowRequest r;
-  r.name = "TQelWizard";
-  r.component = g;
-  r.mainForm = &form;
-  r.at = {100, 100};
-  r.modal = true;
-  EXPECT_TRUE(openComponentWindow(r));
-  EXPECT_TRUE(ran);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(popup.isNull());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
 #include "tests/common/clippedtexts.h"
-#include "tests/common/shellfixture.h"
+#include "tests/common/envguard.h"
 #include "tests/dialogs/boxsidefixture.h"
 #include "widgets/compdialog.h"
 #include "widgets/editnum.h"
@@ -388,7 +388,7 @@ TEST_F(TSDriverEditTest, UnitFilesThroughTheFileMenu) {
   EXPECT_TRUE(rig.other.p->modified);
   dialogs.queueFile(path("second.unt"));
   other->fileSaveAs->trigger();
-  EXPECT_EQ(ShellEnv::read(path("second.unt")), ShellEnv::read(path("first.unt")));
+  EXPECT_EQ(readFile(path("second.unt")), readFile(path("first.unt")));
   // A cancelled dialog changes nothing.
   rig.other.p->modified = false;
   other->fileOpen->trigger();
@@ -410,7 +410,7 @@ TEST_F(TSDriverEditTest, UnitFilesThroughTheFileMenu) {
     EXPECT_TRUE(rig.single->current->modified);
     EXPECT_FALSE(other->modifiedLabel->isHidden());
   }
-  EXPECT_EQ(ShellEnv::read(path("locked.unt")), "keep");
+  EXPECT_EQ(readFile(path("locked.unt")), "keep");
   other->close();
 }
 
@@ -520,34 +520,6 @@ TEST_F(TSDriverEditTest, BlCmsWindowShowsTheAcceptedTables) {
   });
   EXPECT_TRUE(ran);
   EXPECT_FALSE(w->modifiedLabel->isHidden());
-}
-
-TEST(TSDriverEditInMainWindow, AnEditedUnitMakesClosingAsk) {
-  ShellEnv env;
-  ScriptedMessageBoxes boxes;
-  TTrevumMainForm form;
-  registerDialogWindows();
-  TGenFilter* user = form.currentProject;
-  ASSERT_NE(user, nullptr);
-  TComponentBase* c = createComponent(COMP_TS_DRIVER, user);
-  user->components->append(c);
-  user->components->rebuild();
-  auto* driver = dynamic_cast<TTSDriverComponent*>(c);
-  ASSERT_NE(driver, nullptr);
-  driver->current->modified = false;
-  user->modified = false;
-  ASSERT_TRUE(openWindowFor(*driver, "TTSDriverEdit", nullptr, {40, 40}));
-  auto* w = dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data());
-  ASSERT_NE(w, nullptr);
-  w->model->setText("W8");
-  emit w->model->textEdited("W8");
-  EXPECT_FALSE(user->modified);
-  // The start's note on the switched-off audio is not this test's.
-  boxes.clear();
-  boxes.queue(IDNO);
-  EXPECT_FALSE(form.FormCloseQuery());
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].caption, "Close project");
 }
 
 }  // namespace
