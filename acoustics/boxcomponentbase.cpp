@@ -9,7 +9,6 @@
 #include "model/grammar.h"
 #include "model/mainformbase.h"
 #include "model/pool.h"
-#include "model/windowregistry.h"
 
 namespace trevum {
 
@@ -206,47 +205,30 @@ bool TBoxComponentBase::gridKeyDown(int row, int key, bool) { return stepParam(g
 
 bool TBoxComponentBase::configKeyDown(int row, int key) { return stepParam(configParam(row), key); }
 
-bool TBoxComponentBase::gridRightClick(int row, int x, int y, QObject* owner, QObject* notify) {
-  TComp* p = configParam(row);
-  if (!p) return false;
-  TWindowRequest r;
-  r.name = "TCompD";
-  r.component = this;
-  r.mainForm = mainForm();
-  r.owner = owner;
-  r.at = {x, y};
-  r.param = p;
-  r.notify = notify;
-  openComponentWindow(r);
+bool TBoxComponentBase::configBoundsPopup(int row, HWND notify, TParamPopup& r) {
+  r.param = configParam(row);
+  if (!r.param) return false;
+  r.kind = TParamPopup::BOUNDS;
+  r.notifyWindow = notify;
   return true;
 }
 
-bool TBoxComponentBase::askValuePopup(TComp* p, int x, int y, QObject* owner) {
+bool TBoxComponentBase::valuePopup(TComp* p, TParamPopup& r) {
   if (!p) return false;
-  TMainFormBase* mf = mainForm();
-  if (!mf) return false;
-  // The value popup of the main window, as a filter section's: it reports to
-  // the open configuration window, or to the main window without one.
-  TParamPopup r;
+  // As a filter section's: it reports to the open configuration window, or
+  // to the main window without one.
   r.kind = TParamPopup::VALUE;
   r.param = p;
-  r.owner = owner;
   r.notifyWindow = notifyWnd;
-  r.at = {x, y};
   r.mode = 1;
   r.largeStep = 1.1;
   r.smallStep = 1.01;
-  mf->openParamPopup(r);
   return true;
 }
 
-bool TBoxComponentBase::gridDblClick(int row, int x, int y, QObject* owner, bool) {
-  return askValuePopup(groupParam(row), x, y, owner);
-}
+bool TBoxComponentBase::gridValuePopup(int row, bool, TParamPopup& r) { return valuePopup(groupParam(row), r); }
 
-bool TBoxComponentBase::configDblClick(int row, int x, int y, QObject* owner) {
-  return askValuePopup(configParam(row), x, y, owner);
-}
+bool TBoxComponentBase::configValuePopup(int row, TParamPopup& r) { return valuePopup(configParam(row), r); }
 
 // ---- the block ----
 

@@ -33,7 +33,7 @@ class TBoxComponentBase : public TComponentBase {
   // per parameter listed in groups.
   void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) override;
   bool gridKeyDown(int row, int key, bool listMode) override;
-  bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) override;
+  bool gridValuePopup(int row, bool listMode, TParamPopup& r) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
 
@@ -56,9 +56,10 @@ class TBoxComponentBase : public TComponentBase {
   // Texts of a row of the group windows' grid (the header holds the nickname).
   bool groupRowTexts(int row, std::string& name, std::string& value, std::string& unit) const;
   virtual bool configKeyDown(int row, int key);
-  bool configDblClick(int row, int x, int y, QObject* owner);
-  // The parameter popup of row `row` at (x, y) in screen pixels.
-  bool gridRightClick(int row, int x, int y, QObject* owner, QObject* notify);
+  // The value popup and the bounds popup (reporting to `notify`) of a row;
+  // false when the row has no parameter.
+  bool configValuePopup(int row, TParamPopup& r);
+  bool configBoundsPopup(int row, HWND notify, TParamPopup& r);
 
   // Appends a parameter to the list; false when it is full.
   bool addParam(TComp* p);
@@ -86,8 +87,8 @@ class TBoxComponentBase : public TComponentBase {
   // Every pin's lead runs level from the pin to the body's axis x = 0, so a
   // pin's end lies on no other pin's lead (the kinds with fixed rotation).
   void levelLeads();
-  // The main window's value popup for `p` at screen (x, y); false without a parameter.
-  bool askValuePopup(TComp* p, int x, int y, QObject* owner);
+  // The value popup of `p`; false without a parameter.
+  bool valuePopup(TComp* p, TParamPopup& r);
 
  private:
   // The arrays when there is no pool to borrow from.

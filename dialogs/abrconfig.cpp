@@ -68,7 +68,7 @@ void TAbrConfig::onValueChanged(std::uint32_t code) {
     }
     refreshGrid();
   }
-  if (code & CHANGE_GRID_POPUP) {
+  if (code & CHANGE_POPUP_VALUE) {
     radiator->updateParams(row);
     recompute();
     post(UPDATE_MASK_EDIT);

@@ -31,6 +31,7 @@
 #include "model/group.h"
 #include "model/mainformbase.h"
 #include "model/windowregistry.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 #include "widgets/placecontrols.h"
@@ -215,7 +216,8 @@ void TAdvBox::wireGrid(TParamGrid* grid, PopupSource source, TBoxComponentBase* 
     TBoxComponentBase* b = member(m_);
     if (!b) return false;
     record(b, row);
-    return b->configDblClick(row, at.x(), at.y(), this);
+    TParamPopup r;
+    return b->configValuePopup(row, r) && openGridPopup(this, r, row, at);
   };
   a.boundsPopup = [this, member, record](int row, QPoint at) {
     if (isBuilding() || !component()) return false;
@@ -223,7 +225,8 @@ void TAdvBox::wireGrid(TParamGrid* grid, PopupSource source, TBoxComponentBase* 
     TBoxComponentBase* b = member(m_);
     if (!b) return false;
     record(b, row);
-    return b->gridRightClick(row, at.x(), at.y(), this, this);
+    TParamPopup r;
+    return b->configBoundsPopup(row, this, r) && openGridPopup(this, r, row, at);
   };
 }
 
@@ -437,7 +440,7 @@ void TAdvBox::onValueChanged(std::uint32_t code) {
   }
   findMembers();
   markModified();
-  if (code & CHANGE_GRID_POPUP) {
+  if (code & CHANGE_POPUP_VALUE) {
     switch (advBoxPopupSource) {
       case FROM_BOX:
         computeMember(m_.box);

@@ -33,7 +33,7 @@ void TBoxConfig::onValueChanged(std::uint32_t code) {
       post(UPDATE_MASK_EDIT);
     }
   }
-  if (code & (CHANGE_BOX_OPT | CHANGE_GRID_POPUP)) {
+  if (code & (CHANGE_BOX_OPT | CHANGE_POPUP_VALUE)) {
     recompute();
     post(UPDATE_MASK_EDIT);
     refreshGrid();

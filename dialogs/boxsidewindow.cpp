@@ -12,6 +12,7 @@
 #include "model/gensettings.h"
 #include "model/stringgrid.h"
 #include "platform/msgbox.h"
+#include "widgets/compdialog.h"
 #include "widgets/icheckbox.h"
 
 namespace trevum {
@@ -45,12 +46,14 @@ void TBoxSideWindow::makeGrid(QPoint at, int rows, int boxes) {
   a.valuePopup = [this](int row, QPoint p) {
     if (!component()) return false;
     beforeGridPopup(row);
-    return boxSide()->configDblClick(row, p.x(), p.y(), this);
+    TParamPopup r;
+    return boxSide()->configValuePopup(row, r) && openGridPopup(this, r, row, p);
   };
   a.boundsPopup = [this](int row, QPoint p) {
     if (!component()) return false;
     beforeGridPopup(row);
-    return boxSide()->gridRightClick(row, p.x(), p.y(), this, this);
+    TParamPopup r;
+    return boxSide()->configBoundsPopup(row, this, r) && openGridPopup(this, r, row, p);
   };
   // Popups of the grid report here while the window is open.
   component()->notifyWnd = this;

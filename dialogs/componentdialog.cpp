@@ -222,7 +222,7 @@ void TComponentDialog::optListClick(int item) {
 }
 
 std::intptr_t TComponentDialog::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t) {
-  if (msg == WM_VALUE_CHANGED && !building_ && !closed_ && component_)
+  if (msg == WM_VALUE_CHANGED && takesChanges())
     onValueChanged(static_cast<std::uint32_t>(wParam));
   return 0;
 }

@@ -54,6 +54,8 @@ class TComponentDialog : public QWidget, public MessageReceiver, public TCompone
   TComponentBase* component() const { return component_; }
   TMainFormBase* mainForm() const { return mainForm_; }
   bool isBuilding() const { return building_; }
+  // Whether a change message is taken now: not while building, not once closed.
+  bool takesChanges() const { return !building_ && !closed_ && component_; }
 
   QLineEdit* nickName = nullptr;
   QListWidget* optList = nullptr;

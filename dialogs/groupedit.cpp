@@ -31,6 +31,7 @@
 #include "model/windowregistry.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
+#include "widgets/compdialog.h"
 #include "widgets/icheckbox.h"
 #include "widgets/placecontrols.h"
 
@@ -337,6 +338,13 @@ void TGroupEdit::componentListDblClick(int row, int col) {
   TMainFormBase* mf = mainForm();
   for (TComponentBase* m : members) {
     if (auto* side = dynamic_cast<TBoxComponentBase*>(m)) side->notifyWnd = this;
+    // A parameter's popup opens here; a resistor's is the main window's.
+    if (TParamPopup r; m->gridValuePopup(row, true, r)) {
+      if (!openGridPopup(this, r, row, at)) continue;
+      popupMember = m;
+      popupRow = row;
+      return;
+    }
     // The main window closes its open window before a resistor's popup:
     // this window stays open under the popup and remains the open one.
     const HWND open = mf ? mf->openComponentDialog : HWND();

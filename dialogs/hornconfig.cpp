@@ -87,7 +87,7 @@ void THornConfig::onValueChanged(std::uint32_t code) {
     drawProfile();
     if (code != CHANGE_ALL) post(UPDATE_MASK_EDIT);
   }
-  if (code & CHANGE_GRID_POPUP) {
+  if (code & CHANGE_POPUP_VALUE) {
     horn->updateParams(grid->currentRow());
     recompute();
     post(UPDATE_MASK_EDIT);

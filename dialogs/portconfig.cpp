@@ -85,7 +85,7 @@ void TPortConfig::onValueChanged(std::uint32_t code) {
     }
     refreshGrid();
   }
-  if (code & CHANGE_GRID_POPUP) {
+  if (code & CHANGE_POPUP_VALUE) {
     if (row == FB_ROW) {
       p.lengthFromTuning();
     } else {

@@ -14,6 +14,7 @@
 #include "model/stringgrid.h"
 #include "model/windowregistry.h"
 #include "platform/numtext.h"
+#include "widgets/compdialog.h"
 #include "widgets/icheckbox.h"
 #include "widgets/placecontrols.h"
 
@@ -129,27 +130,23 @@ void TQelWizard::fillList() {
 }
 
 void TQelWizard::onValueChanged(std::uint32_t code) {
-  if (code & CHANGE_GRID_POPUP) fillList();
+  if (code & CHANGE_POPUP_VALUE) fillList();
 }
 
 void TQelWizard::componentListClick() { grid->componentListClick(); }
 
 void TQelWizard::componentListDblClick(int row, int col) {
   TComp* p = rowParameter(row);
-  TMainFormBase* mf = group ? group->mainForm() : nullptr;
-  if (col != 1 || !p || !mf) return;
+  if (col != 1 || !p || !group || !group->mainForm()) return;
   TParamPopup r;
   r.kind = TParamPopup::VALUE;
   r.param = p;
-  r.owner = this;
   r.notifyWindow = this;
-  const QPoint at = grid->cellOnScreen(row, col);
-  r.at = {at.x(), at.y()};
   // Steps of the value as it stands when the popup opens.
   r.mode = 0;
   r.smallStep = 0.01 * p->val;
   r.largeStep = 0.1 * p->val;
-  mf->openParamPopup(r);
+  openGridPopup(this, r, row, grid->cellOnScreen(row, col));
 }
 
 bool TQelWizard::componentListKeyDown(int key) { return grid->componentListKeyDown(key); }

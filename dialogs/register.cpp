@@ -14,7 +14,6 @@
 #include "dialogs/baffleconfig.h"
 #include "dialogs/boxconfig.h"
 #include "dialogs/boxlconfig.h"
-#include "dialogs/compd.h"
 #include "dialogs/complexzd.h"
 #include "dialogs/componentdialog.h"
 #include "dialogs/delayconfig.h"
@@ -40,7 +39,6 @@
 #include "model/passive.h"
 #include "model/trafo.h"
 #include "model/windowregistry.h"
-#include "widgets/editnum.h"
 #include "widgets/wizardsite.h"
 
 namespace trevum {
@@ -58,18 +56,6 @@ void registerDialogWindows() {
   registerComponentDialog<TTSDriverEdit, TTSDriverComponent>("TTSDriverEdit");
   // A box-system group drawn as its icon.
   registerComponentDialog<TAdvBox, TComponentGroup>("TAdvBox");
-  // The parameter popup: owned by the window of the grid, not the one open
-  // component window.
-  registerComponentWindow("TCompD", [](const TWindowRequest& r) {
-    if (!r.param) return false;
-    const QPoint at = requestPoint(r);
-    auto* d = new TCompD(requestOwner(r), at.y(), at.x(), r.param, r.notify);
-    if (r.lowLimit <= r.highLimit)
-      for (TEditNum* e : {d->val, d->minVal, d->maxVal}) e->limits(r.lowLimit, r.highLimit);
-    d->show();
-    d->activateWindow();
-    return true;
-  });
 
   registerComponentDialog<TResConfig, TPassiveComponent>("TResConfig");
   registerComponentDialog<TIndConfig, TPassiveComponent>("TIndConfig");

@@ -416,6 +416,25 @@ void TTSDriverEdit::markUnit() {
   showModified();
 }
 
+std::intptr_t TTSDriverEdit::handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  auto code = static_cast<std::uint32_t>(wParam);
+  if (msg == WM_VALUE_CHANGED && code != CHANGE_ALL && (code & CHANGE_POPUP_VALUE)) {
+    if (takesChanges() && unit()) popupEdited(static_cast<int>(lParam));
+    code &= ~CHANGE_POPUP_VALUE;
+    if (!code) return 0;
+  }
+  return TBoxSideWindow::handleMessage(msg, code, lParam);
+}
+
+void TTSDriverEdit::popupEdited(int row) {
+  if (optList) optList->setEnabled(ts->optM);
+  markUnit();
+  if (unit()->autoCompute) ts->paramChanged(row);
+  recompute();
+  post(UPDATE_MASK_EDIT);
+  refreshGrid();
+}
+
 void TTSDriverEdit::onValueChanged(std::uint32_t code) {
   if (isBuilding() || !unit()) return;
   TTSSpeaker& u = *unit();
@@ -429,14 +448,6 @@ void TTSDriverEdit::onValueChanged(std::uint32_t code) {
     recompute();
     markModified();
     post(UPDATE_MASK_EDIT);
-  }
-  if (code & CHANGE_TSDRIVER_POPUP) {
-    if (optList) optList->setEnabled(ts->optM);
-    markUnit();
-    if (u.autoCompute) ts->paramChanged(lastPopupRow_);
-    recompute();
-    post(UPDATE_MASK_EDIT);
-    refreshGrid();
   }
   if (code & CHANGE_TSDRIVER_DUAL_VC) {
     // The unit's pins change with its coils.

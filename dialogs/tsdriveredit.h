@@ -38,6 +38,8 @@ class TTSDriverEdit : public TBoxSideWindow {
   TTSDriverEdit(QWidget* owner, int top, int left, TTSDriverComponent* component);
 
   void onValueChanged(std::uint32_t code) override;
+  // Takes the row a popup of the grid names (lParam) before the other codes.
+  std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
   // Rebinds and refills every control; with `recomputing` the component is
   // recomputed and the main window asked to solve and redraw.
   void fillControls(bool recomputing);
@@ -111,7 +113,6 @@ class TTSDriverEdit : public TBoxSideWindow {
   TEditNum *acDelay = nullptr, *acDelayMm = nullptr;
 
  protected:
-  void beforeGridPopup(int row) override { lastPopupRow_ = row; }
   bool optBoxShown(int row) const override;
   void closing() override;
 
@@ -132,9 +133,8 @@ class TTSDriverEdit : public TBoxSideWindow {
   // Writes the current unit to `path`; a failure is told and leaves the unit modified.
   void saveUnit(const std::string& path);
   FileDialogCall unitFileCall(FileDialogCall::EKind kind, const std::string& name) const;
-
-  // The row whose popup was opened last: the automatic computation starts there.
-  int lastPopupRow_ = 0;
+  // A popup of the grid wrote the value of `row`: the automatic computation starts there.
+  void popupEdited(int row);
 };
 
 }  // namespace trevum

@@ -107,24 +107,24 @@ bool LpHp::gridKeyDown(int gridRow, int key, bool listMode) {
   return p && stepParam(*p, key);
 }
 
-bool LpHp::gridDblClick(int gridRow, int x, int y, QObject* popupOwner, bool listMode) {
-  if (GsBase::gridDblClick(gridRow, x, y, popupOwner, listMode)) return true;
+bool LpHp::valuePopup(int gridRow, bool listMode, TParamPopup& r) {
+  if (GsBase::valuePopup(gridRow, listMode, r)) return true;
   TComp* p = paramOf(row);
   if (!p) return false;
   if (row % 2 == 1)
-    askValuePopup(*p, 1.0, 0.1, x, y, popupOwner);
+    describeValuePopup(r, *p, 1.0, 0.1);
   else if (current().useFcMult)
-    askValuePopup(*p, 1000, 10, x, y, popupOwner, "%1.4f", 1.0 / current().fcMult);
+    describeValuePopup(r, *p, 1000, 10, "%1.4f", 1.0 / current().fcMult);
   else
-    askValuePopup(*p, 1000, 10, x, y, popupOwner);
+    describeValuePopup(r, *p, 1000, 10);
   return true;
 }
 
-bool LpHp::gridRightClick(int gridRow, int x, int y, QObject* popupOwner, HWND notify) {
-  if (GsBase::gridRightClick(gridRow, x, y, popupOwner, notify)) return true;
+bool LpHp::boundsPopup(int gridRow, HWND notify, TParamPopup& r) {
+  if (GsBase::boundsPopup(gridRow, notify, r)) return true;
   TComp* p = paramOf(row);
   if (!p) return false;
-  askBoundsPopup(*p, x, y, popupOwner, notify);
+  describeBoundsPopup(r, *p, notify);
   return true;
 }
 

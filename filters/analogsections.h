@@ -33,8 +33,8 @@ class LpHp : public GsRecords<GsBase, LpHpData> {
   explicit LpHp(TGsComponent* owner) : GsRecords(owner) {}
   void fillGrid(TStringGrid& grid, int& gridRow, bool listMode, TGridBox* boxes) override;
   bool gridKeyDown(int gridRow, int key, bool listMode) override;
-  bool gridDblClick(int gridRow, int x, int y, QObject* popupOwner, bool listMode) override;
-  bool gridRightClick(int gridRow, int x, int y, QObject* popupOwner, HWND notify) override;
+  bool valuePopup(int gridRow, bool listMode, TParamPopup& r) override;
+  bool boundsPopup(int gridRow, HWND notify, TParamPopup& r) override;
   void save(TextFile& f) override;
   void load(std::string& line, TextFile& f) override;
   void compute() override;

@@ -129,34 +129,24 @@ bool TZephDSPBiQuadComponent::gridKeyDown(int gridRowIn, int key, bool listMode)
   return true;
 }
 
-bool TZephDSPBiQuadComponent::askPopup(TParamPopup r, TComp* p, int x, int y, QObject* owner) {
-  TMainFormBase* mf = mainForm();
-  if (!p || !mf) return false;
-  r.param = p;
-  r.owner = owner;
-  r.at = {x, y};
-  mf->openParamPopup(r);
+bool TZephDSPBiQuadComponent::gridValuePopup(int gridRowIn, bool listMode, TParamPopup& r) {
+  r.param = rowParam(paramIndex(gridRowIn, listMode));
+  if (!r.param) return false;
+  r.kind = TParamPopup::VALUE;
+  r.notifyWindow = notifyWnd;
+  params().popupSteps(r.param, r.largeStep, r.smallStep);
   return true;
 }
 
-bool TZephDSPBiQuadComponent::gridDblClick(int gridRowIn, int x, int y, QObject* owner, bool listMode) {
-  TComp* p = rowParam(paramIndex(gridRowIn, listMode));
-  TParamPopup r;
-  r.kind = TParamPopup::VALUE;
-  r.notifyWindow = notifyWnd;
-  params().popupSteps(p, r.largeStep, r.smallStep);
-  return askPopup(r, p, x, y, owner);
-}
-
-bool TZephDSPBiQuadComponent::gridRightClick(int gridRowIn, int x, int y, QObject* owner, HWND notify) {
+bool TZephDSPBiQuadComponent::boundsPopup(int gridRowIn, HWND notify, TParamPopup& r) {
   row = gridRowIn - 1;
-  TComp* p = rowParam(row);
-  TParamPopup r;
+  r.param = rowParam(row);
+  if (!r.param) return false;
   r.kind = TParamPopup::BOUNDS;
   r.notifyWindow = notify;
   // Only the gain's three edits are limited.
-  if (p == &gain) r.lowLimit = 1e-10, r.highLimit = 1e10;
-  return askPopup(r, p, x, y, owner);
+  if (r.param == &gain) r.lowLimit = 1e-10, r.highLimit = 1e10;
+  return true;
 }
 
 // ---- symbol and report ----

@@ -24,7 +24,7 @@ class TZephDSPBiQuadComponent : public TResponseBlock {
   void report() override;
   void fillGrid(TStringGrid& grid, int& gridRow, bool listMode, TGridBox* boxes) override;
   bool gridKeyDown(int gridRow, int key, bool listMode) override;
-  bool gridDblClick(int gridRow, int x, int y, QObject* owner, bool listMode) override;
+  bool gridValuePopup(int gridRow, bool listMode, TParamPopup& r) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void compute(const std::complex<double>* jOmega) override;
@@ -32,8 +32,9 @@ class TZephDSPBiQuadComponent : public TResponseBlock {
   // Positions of the grid including the gain.
   int paramCount() const { return rowCount_ + 1; }
   void updateParamList();
-  // The bounds popup for the parameter of gridRow − 1 (−1 the gain).
-  bool gridRightClick(int gridRow, int x, int y, QObject* owner, HWND notify);
+  // The bounds popup for the parameter of gridRow − 1 (−1 the gain),
+  // reporting to `notify`; false outside the rows.
+  bool boundsPopup(int gridRow, HWND notify, TParamPopup& r);
   // The parameter and coefficient lines of the symbol from `pos`.
   void drawCoefficients(TCanvas& c, TPoint& pos);
   // The rate in use: the project's with useGlobalFs, else the block's.
@@ -66,8 +67,6 @@ class TZephDSPBiQuadComponent : public TResponseBlock {
   // The parameter of index p (-1 the gain), null outside the rows.
   TComp* rowParam(int p);
   int paramIndex(int gridRow, bool listMode);
-  // Asks the main window for the popup r on p; false without p.
-  bool askPopup(TParamPopup r, TComp* p, int x, int y, QObject* owner);
   void putRow(TStringGrid& g, TGridBox* boxes, TComp& p, const std::string& name, bool listMode);
 
   // The last design as the designs' lines take it.

@@ -99,46 +99,35 @@ bool GsBase::gridKeyDown(int gridRow, int key, bool listMode) {
 
 TComponentBase* GsBase::block() const { return owner; }
 
-void GsBase::askPopup(TParamPopup r, TComp& p, int x, int y, QObject* popupOwner) const {
-  TMainFormBase* mf = owner->mainForm();
-  if (!mf) return;
-  r.param = &p;
-  r.owner = popupOwner;
-  r.at = {x, y};
-  mf->openParamPopup(r);
-}
-
-void GsBase::askValuePopup(TComp& p, double largeStep, double smallStep, int x, int y, QObject* popupOwner,
-                           const std::string& format, double displayScale) {
-  TParamPopup r;
+void GsBase::describeValuePopup(TParamPopup& r, TComp& p, double largeStep, double smallStep,
+                                const std::string& format, double displayScale) const {
   r.kind = TParamPopup::VALUE;
+  r.param = &p;
   r.notifyWindow = owner->notifyWnd;
   r.largeStep = largeStep;
   r.smallStep = smallStep;
   r.format = format;
   r.displayScale = displayScale;
-  askPopup(r, p, x, y, popupOwner);
 }
 
-void GsBase::askBoundsPopup(TComp& p, int x, int y, QObject* popupOwner, HWND notify, double lo, double hi) {
-  TParamPopup r;
+void GsBase::describeBoundsPopup(TParamPopup& r, TComp& p, HWND notify, double lo, double hi) {
   r.kind = TParamPopup::BOUNDS;
+  r.param = &p;
   r.notifyWindow = notify;
   r.lowLimit = lo;
   r.highLimit = hi;
-  askPopup(r, p, x, y, popupOwner);
 }
 
-bool GsBase::gridDblClick(int gridRow, int x, int y, QObject* popupOwner, bool listMode) {
+bool GsBase::valuePopup(int gridRow, bool listMode, TParamPopup& r) {
   if (paramIndex(gridRow, listMode) != -1) return false;
-  askValuePopup(gain(), 1.0, 0.1, x, y, popupOwner);
+  describeValuePopup(r, gain(), 1.0, 0.1);
   return true;
 }
 
-bool GsBase::gridRightClick(int gridRow, int x, int y, QObject* popupOwner, HWND notify) {
+bool GsBase::boundsPopup(int gridRow, HWND notify, TParamPopup& r) {
   row = gridRow - 1;
   if (row != -1) return false;
-  askBoundsPopup(gain(), x, y, popupOwner, notify, 1e-10, 1e10);
+  describeBoundsPopup(r, gain(), notify, 1e-10, 1e10);
   return true;
 }
 
@@ -193,21 +182,21 @@ bool GsParamSection::gridKeyDown(int gridRow, int key, bool listMode) {
   return p && stepParam(*p->param, key);
 }
 
-bool GsParamSection::gridDblClick(int gridRow, int x, int y, QObject* popupOwner, bool listMode) {
-  if (GsBase::gridDblClick(gridRow, x, y, popupOwner, listMode)) return true;
-  auto r = rows(listMode);
-  TParamRow* p = rowAt(r, row);
+bool GsParamSection::valuePopup(int gridRow, bool listMode, TParamPopup& r) {
+  if (GsBase::valuePopup(gridRow, listMode, r)) return true;
+  auto list = rows(listMode);
+  TParamRow* p = rowAt(list, row);
   if (!p) return false;
-  askValuePopup(*p->param, p->largeStep, p->smallStep, x, y, popupOwner);
+  describeValuePopup(r, *p->param, p->largeStep, p->smallStep);
   return true;
 }
 
-bool GsParamSection::gridRightClick(int gridRow, int x, int y, QObject* popupOwner, HWND notify) {
-  if (GsBase::gridRightClick(gridRow, x, y, popupOwner, notify)) return true;
-  auto r = rows(false);
-  TParamRow* p = rowAt(r, row);
+bool GsParamSection::boundsPopup(int gridRow, HWND notify, TParamPopup& r) {
+  if (GsBase::boundsPopup(gridRow, notify, r)) return true;
+  auto list = rows(false);
+  TParamRow* p = rowAt(list, row);
   if (!p) return false;
-  askBoundsPopup(*p->param, x, y, popupOwner, notify);
+  describeBoundsPopup(r, *p->param, notify);
   return true;
 }
 

@@ -41,8 +41,10 @@ class GsBase {
   // The heading (list mode) and the gain row; the kinds add their rows.
   virtual void fillGrid(TStringGrid& grid, int& gridRow, bool listMode, TGridBox* boxes);
   virtual bool gridKeyDown(int gridRow, int key, bool listMode);
-  virtual bool gridDblClick(int gridRow, int x, int y, QObject* popupOwner, bool listMode);
-  virtual bool gridRightClick(int gridRow, int x, int y, QObject* popupOwner, HWND notify);
+  // The value popup and the bounds popup (reporting to `notify`) of a grid
+  // row, described; false when the row has none.
+  virtual bool valuePopup(int gridRow, bool listMode, TParamPopup& r);
+  virtual bool boundsPopup(int gridRow, HWND notify, TParamPopup& r);
   virtual void save(TextFile& f) = 0;
   // Tries the section's keys on the line just read.
   virtual void load(std::string& line, TextFile& f) = 0;
@@ -96,10 +98,10 @@ class GsBase {
   static std::string unitText(const TComp& p);
   // VK_LEFT steps down, VK_RIGHT up, and the block recomputes; false for other keys.
   bool stepParam(TComp& p, int key);
-  // Asks the main window for the value popup (additive) or the bounds popup.
-  void askValuePopup(TComp& p, double largeStep, double smallStep, int x, int y, QObject* popupOwner,
-                     const std::string& format = {}, double displayScale = 0);
-  void askBoundsPopup(TComp& p, int x, int y, QObject* popupOwner, HWND notify, double lo = 1, double hi = 0);
+  // Describes the value popup (additive, reporting to the block's window) or the bounds popup of `p`.
+  void describeValuePopup(TParamPopup& r, TComp& p, double largeStep, double smallStep,
+                          const std::string& format = {}, double displayScale = 0) const;
+  static void describeBoundsPopup(TParamPopup& r, TComp& p, HWND notify, double lo = 1, double hi = 0);
   // One symbol line: " name", the value ending at x + 70 (bold when the
   // parameter is being optimised) and the unit at x + 75.
   void drawLine(TCanvas& c, TPoint& pos, const TComp& p, const std::string& value, const std::string& unit);
@@ -113,8 +115,6 @@ class GsBase {
   TGenSettings* grid() const;
   // The block as the owner of the section's parameters.
   TComponentBase* block() const;
-  // Asks the main window for a popup, with the block's part filled in.
-  void askPopup(TParamPopup r, TComp& p, int x, int y, QObject* popupOwner) const;
 };
 
 // A section whose rows are a fixed list of parameters (peak/notch, boosts,
@@ -125,8 +125,8 @@ class GsParamSection : public GsBase {
   using GsBase::GsBase;
   void fillGrid(TStringGrid& grid, int& gridRow, bool listMode, TGridBox* boxes) override;
   bool gridKeyDown(int gridRow, int key, bool listMode) override;
-  bool gridDblClick(int gridRow, int x, int y, QObject* popupOwner, bool listMode) override;
-  bool gridRightClick(int gridRow, int x, int y, QObject* popupOwner, HWND notify) override;
+  bool valuePopup(int gridRow, bool listMode, TParamPopup& r) override;
+  bool boundsPopup(int gridRow, HWND notify, TParamPopup& r) override;
   void draw(TCanvas& c, TPoint& pos) override;
   int getNumParams() const override { return paramCount() + 1; }
   TComp* getOptParam(int i, bool all) override;

@@ -150,8 +150,8 @@ void TGsComponent::fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox
 
 bool TGsComponent::gridKeyDown(int row, int key, bool listMode) { return section->gridKeyDown(row, key, listMode); }
 
-bool TGsComponent::gridDblClick(int row, int x, int y, QObject* owner, bool listMode) {
-  return section->gridDblClick(row, x, y, owner, listMode);
+bool TGsComponent::gridValuePopup(int row, bool listMode, TParamPopup& r) {
+  return section->valuePopup(row, listMode, r);
 }
 
 // ---- schematic ----

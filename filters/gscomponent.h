@@ -49,7 +49,7 @@ class TGsComponent : public TResponseBlock {
   void report() override;
   void fillGrid(TStringGrid& grid, int& row, bool listMode, TGridBox* boxes) override;
   bool gridKeyDown(int row, int key, bool listMode) override;
-  bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) override;
+  bool gridValuePopup(int row, bool listMode, TParamPopup& r) override;
   void save(TextFile& f) override;
   void load(TextFile& f) override;
   void compute(const std::complex<double>* jOmega) override;

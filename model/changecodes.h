@@ -17,6 +17,13 @@ constexpr std::uint32_t CHANGE_ALL = 0xffff;
 
 // ---- the value and bounds popups ----
 
+// A popup wrote its parameter; lParam is the grid row it edits.
+constexpr std::uint32_t CHANGE_POPUP_VALUE = 0x2;
+// The popups' own edits: the value popup's one edit, the bounds popup's three.
+constexpr std::uint32_t CHANGE_POPUP_EDIT = 0x1;
+constexpr std::uint32_t CHANGE_BOUNDS_VALUE = 0x1;
+constexpr std::uint32_t CHANGE_BOUNDS_MIN = 0x2;
+constexpr std::uint32_t CHANGE_BOUNDS_MAX = 0x4;
 
 
 // ---- component dialogs and the driver editors ----
@@ -60,7 +67,6 @@ constexpr std::uint32_t CHANGE_DRIVER_HEATING = 0x04;  // voice-coil heating: it
 
 // Thiele/Small driver editor.
 constexpr std::uint32_t CHANGE_TSDRIVER_GRID = 0x01;          // grid refilled, unit recomputed
-constexpr std::uint32_t CHANGE_TSDRIVER_POPUP = 0x02;         // the value popup of a grid row (the popup's own code)
 constexpr std::uint32_t CHANGE_TSDRIVER_DUAL_VC = 0x04;       // "Dual voice coils"
 constexpr std::uint32_t CHANGE_TSDRIVER_OPTIMIZE = 0x08;      // "Optimize"
 constexpr std::uint32_t CHANGE_TSDRIVER_SHOW_PARAM = 0x10;    // "Show parameters"
@@ -83,16 +89,14 @@ constexpr std::uint32_t CHANGE_BLCMS_REL_CMS = 0x04;  // "Rel Cms at 0mm"
 
 // Shared by the windows with a parameter grid (the box-side windows, the
 // advanced box editor, the group windows, the group wizard):
-// A value or bounds popup opened from the grid set its row's parameter;
-// the popups report with this bit.
-constexpr std::uint32_t CHANGE_GRID_POPUP = 0x2;
+// A value or bounds popup opened from the grid reports CHANGE_POPUP_VALUE.
 // A row's optimise box beside the grid: the flag alone, nothing recomputed.
 constexpr std::uint32_t CHANGE_BOXSIDE_OPT_BOX = 0x100;
 
 // Box: "Show parameters" shows the grid again and recomputes the box.
 constexpr std::uint32_t CHANGE_BOX_SHOW = 0x1;
 // Box: "Optimize" recomputes as a popup's value does.
-constexpr std::uint32_t CHANGE_BOX_OPT = CHANGE_GRID_POPUP;
+constexpr std::uint32_t CHANGE_BOX_OPT = CHANGE_POPUP_VALUE;
 
 // Port: a setting beside the grid (shown items, loss, ECM, Optimize): the
 // tuning or, with the tuning row current, the length follows.
@@ -135,8 +139,8 @@ constexpr std::uint32_t CHANGE_GROUP_OPT = 0x2;
 // The transfer-function and biquad block windows.
 // A value or switch: the block is computed again and the grid refilled.
 constexpr std::uint32_t CHANGE_BLOCK_VALUE = 0x01;
-// The fc multiplier fields; also the bit the value popup reports a grid row with.
-constexpr std::uint32_t CHANGE_BLOCK_POPUP = 0x02;
+// The fc multiplier fields, which share the bit the value popup reports a grid row with.
+constexpr std::uint32_t CHANGE_BLOCK_POPUP = CHANGE_POPUP_VALUE;
 // The section or sub-type shown again and computed.
 constexpr std::uint32_t CHANGE_BLOCK_SHOW = 0x08;
 // "Optimize": the controls shown again, the schematic redrawn.

@@ -642,6 +642,17 @@ bool TComponentBase::hasNonFiniteValues() const {
   return !finiteOnGrid(plainAdmittance());
 }
 
+bool TComponentBase::gridDblClick(int row, int x, int y, QObject* owner, bool listMode) {
+  TParamPopup r;
+  TMainFormBase* mf = mainForm();
+  if (!mf || !gridValuePopup(row, listMode, r)) return false;
+  r.owner = owner;
+  r.at = {x, y};
+  r.row = row;
+  mf->openParamPopup(r);
+  return true;
+}
+
 bool TComponentBase::stepForKey(TComp* p, int key) {
   if (!p) return false;
   if (key == VK_LEFT)

@@ -27,6 +27,7 @@ class TCurve;
 class TDPoZeFilt;
 class TStringGrid;  // the parameter grid of the block, group and wizard windows
 struct TGridBox;   // an optimise box beside a grid row
+struct TParamPopup;
 class TAdmittanceMatrix;
 class TComp;
 
@@ -244,8 +245,12 @@ class TComponentBase {
   // Steps `p` for an arrow key as gridKeyDown does; false for other keys or no parameter.
   static bool stepForKey(TComp* p, int key);
   // The value popup for the row's parameter at screen (x, y), owned by
-  // `owner` (null: the main window); true when one was asked for.
-  virtual bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode) { return false; }  // 42
+  // `owner` (null: the main window); true when one was asked for. Unless a
+  // kind opens its own, the main window opens what gridValuePopup describes.
+  virtual bool gridDblClick(int row, int x, int y, QObject* owner, bool listMode);  // 42
+  // The value popup of a grid row's parameter, described for whoever opens
+  // it (a window opens it for its own grid); false when the row has none.
+  virtual bool gridValuePopup(int row, bool listMode, TParamPopup& r) { return false; }
   virtual void save(TextFile& f);                                          // 43
   virtual void load(TextFile& f);                                          // 44
   virtual void compute(const std::complex<double>* jOmega) {}              // 45

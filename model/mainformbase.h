@@ -29,7 +29,8 @@ class TComp;
 
 // A popup for one parameter, as a parameter grid's double click (the value
 // popup TCompDialog) or right click (value and optimizer bounds, TCompD)
-// asks for it.
+// asks for it. The component describes it; a window opens it for its own
+// grid, the main window for any other click.
 struct TParamPopup {
   enum EKind { VALUE, BOUNDS };
   EKind kind = VALUE;
@@ -48,6 +49,8 @@ struct TParamPopup {
   // Limits of the bounds popup's three edits; none when lowLimit > highLimit.
   double lowLimit = 1;
   double highLimit = 0;
+  // The grid row it edits, told back in every change message (lParam).
+  int row = 0;
 };
 
 // Update bits that components and their windows post to the main window with

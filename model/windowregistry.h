@@ -16,7 +16,6 @@ namespace trevum {
 
 class TComponentBase;
 class TMainFormBase;
-class TComp;
 
 struct TWindowRequest {
   std::string name;                   // constructor name of the window
@@ -26,11 +25,7 @@ struct TWindowRequest {
   QObject* control = nullptr;         // control `at` is relative to; null: screen pixels
   TPoint at;                          // top-left corner or position of the window
   bool modal = false;
-  TComp* param = nullptr;     // the parameter a value popup edits
-  QObject* notify = nullptr;  // the window a value popup tells of its changes
-  // Limits of a bounds popup's three edits; none when lowLimit > highLimit.
-  double lowLimit = 1;
-  double highLimit = 0;
+  QObject* notify = nullptr;  // the window told of its changes
 };
 
 // Opens the window; answers whether it was opened (a modal one: accepted).

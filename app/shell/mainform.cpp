@@ -24,7 +24,6 @@
 
 #include "app/graphs/callout.h"
 #include "app/settings/gensettingsdialog.h"
-#include "app/schematic/compdialog.h"
 #include "app/schematic/memoform.h"
 #include "app/shell/startform.h"
 #include "audio/audiolibrary.h"
@@ -35,11 +34,11 @@
 #include "model/globals.h"
 #include "model/grammar.h"
 #include "model/pool.h"
-#include "model/windowregistry.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
 #include "platform/textfile.h"
 #include "platform/windowplace.h"
+#include "widgets/compdialog.h"
 
 namespace trevum {
 
@@ -812,23 +811,11 @@ void TTrevumMainForm::openNoteEditor(QObject* control, std::vector<std::string>&
 }
 
 void TTrevumMainForm::openParamPopup(const TParamPopup& popup) {
+  auto* owner = qobject_cast<QWidget*>(popup.owner);
+  if (!owner) owner = this;
   if (popup.kind != TParamPopup::VALUE) {
-    // The bounds popup belongs to the dialogs; until they are registered the request is kept.
-    if (!isComponentWindowRegistered("TCompD")) {
-      TMainFormBase::openParamPopup(popup);
-      return;
-    }
-    TWindowRequest r;
-    r.name = "TCompD";
-    r.component = popup.param ? popup.param->owner : nullptr;
-    r.mainForm = this;
-    r.owner = popup.owner;
-    r.at = popup.at;
-    r.param = popup.param;
-    r.notify = popup.notifyWindow;
-    r.lowLimit = popup.lowLimit;
-    r.highLimit = popup.highLimit;
-    openComponentWindow(r);
+    // Not the one open component window: it leaves that window open.
+    trevum::openParamPopup(owner, popup);
     return;
   }
   // A popup over an open block window leaves that window open.
@@ -836,8 +823,7 @@ void TTrevumMainForm::openParamPopup(const TParamPopup& popup) {
     closePopup();
   else
     closeComponentDialog();
-  auto* owner = qobject_cast<QWidget*>(popup.owner);
-  TCompDialog* d = TCompDialog::forParameter(owner ? owner : this, popup);
+  auto* d = trevum::openParamPopup(owner, popup);
   if (!d) return;
   popup_ = d;
   if (!popup.notifyWindow) openComponentDialog = d;

@@ -19,6 +19,7 @@
 #include "model/gensettings.h"
 #include "model/mainformbase.h"
 #include "platform/numtext.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 
@@ -213,8 +214,9 @@ QPoint TBlockWindow::cellOnScreen(int row, int col) const {
 void TBlockWindow::componentListDblClick(int row, int col) {
   if (col != 1) return;
   keepNotify = false;
-  const QPoint at = cellOnScreen(row, col);
-  if (!rblock->gridDblClick(row, at.x(), at.y(), this, false)) keepNotify = true;
+  TParamPopup r;
+  if (!rblock->gridValuePopup(row, false, r) || !openGridPopup(this, r, row, cellOnScreen(row, col)))
+    keepNotify = true;
 }
 
 bool TBlockWindow::componentListKeyDown(int key) {
@@ -241,7 +243,7 @@ void TBlockWindow::componentListMouseUp(Qt::MouseButton button, QPoint at) {
   if (row < 0) return;
   componentList->setCurrentCell(row, componentList->currentColumn() < 0 ? 1 : componentList->currentColumn());
   keepNotify = false;
-  if (gridRightClick(row, cellOnScreen(row, 0))) keepNotify = true;
+  if (TParamPopup r; boundsPopup(row, r) && openGridPopup(this, r, row, cellOnScreen(row, 0))) keepNotify = true;
 }
 
 bool TBlockWindow::event(QEvent* e) {

@@ -96,8 +96,8 @@ class TBlockWindow : public QWidget, public MessageReceiver {
   TMainFormBase* mainForm() const;
   void recomputeBlock();
 
-  // The row's bounds popup at `at` (screen pixels); true when one opened.
-  virtual bool gridRightClick(int row, QPoint at) = 0;
+  // The row's bounds popup, described; false when the row has none.
+  virtual bool boundsPopup(int row, TParamPopup& r) = 0;
 
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

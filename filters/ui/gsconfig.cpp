@@ -585,9 +585,7 @@ void TGsConfig::firExportBtnClick() {
   if (!ok) messageBox("Cannot write " + *name, "Export filter coefficients", MB_OK | MB_ICONWARNING);
 }
 
-bool TGsConfig::gridRightClick(int row, QPoint at) {
-  return block->section->gridRightClick(row, at.x(), at.y(), this, this);
-}
+bool TGsConfig::boundsPopup(int row, TParamPopup& r) { return block->section->boundsPopup(row, this, r); }
 
 bool TGsConfig::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusOut && (watched == bCoeffs || watched == aCoeffs)) {

@@ -79,7 +79,7 @@ class TGsConfig : public TBlockWindow {
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
-  bool gridRightClick(int row, QPoint at) override;
+  bool boundsPopup(int row, TParamPopup& r) override;
 
  private:
   void coeffsExit(QPlainTextEdit* memo, std::string& text);

@@ -109,8 +109,6 @@ void TZephDSPBiQuadConfig::biQuadNChange() {
   post(UPDATE_MASK_EDIT);
 }
 
-bool TZephDSPBiQuadConfig::gridRightClick(int row, QPoint at) {
-  return block->gridRightClick(row, at.x(), at.y(), this, this);
-}
+bool TZephDSPBiQuadConfig::boundsPopup(int row, TParamPopup& r) { return block->boundsPopup(row, this, r); }
 
 }  // namespace trevum

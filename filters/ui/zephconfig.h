@@ -29,7 +29,7 @@ class TZephDSPBiQuadConfig : public TBlockWindow {
   TZephDSPBiQuadComponent* block;
 
  protected:
-  bool gridRightClick(int row, QPoint at) override;
+  bool boundsPopup(int row, TParamPopup& r) override;
 
  private:
   // Recompute, refill and tell the main window after a sub-type or order change.

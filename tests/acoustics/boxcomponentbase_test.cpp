@@ -116,7 +116,6 @@ TEST(BoxComponentBase, SmallVolumesUseTheSmallValueFormat) {
 TEST(BoxComponentBase, GridsFindTheirParameters) {
   TestProject<> tp;
   BoxStandIn box(COMP_BOX, tp.p.get());
-  testing::WindowLog log({"TCompD"});
   // The group windows' grid: a header, then the listed parameters.
   int row = 5;
   TStringGrid grid;
@@ -143,32 +142,40 @@ TEST(BoxComponentBase, GridsFindTheirParameters) {
   EXPECT_FALSE(box.configKeyDown(4, TComponentBase::VK_LEFT));
   EXPECT_FALSE(box.configKeyDown(-1, TComponentBase::VK_LEFT));
 
-  EXPECT_TRUE(box.gridRightClick(2, 300, 400, nullptr, nullptr));
-  EXPECT_FALSE(box.gridRightClick(4, 300, 400, nullptr, nullptr));
-  ASSERT_EQ(log.requests.size(), 1u);
-  EXPECT_EQ(log.requests[0].name, "TCompD");
-  EXPECT_EQ(log.requests[0].param, &box.qb);
-  EXPECT_EQ(log.requests[0].at, (TPoint{300, 400}));
-
-  // A double click asks the main window for its value popup, reporting to
-  // the open configuration window: multiplicative steps of 1.01 and 1.1.
+  // A row's bounds popup, described for the window that opens it.
   MessageTarget window;
+  TParamPopup bounds;
+  EXPECT_TRUE(box.configBoundsPopup(2, &window, bounds));
+  EXPECT_EQ(bounds.kind, TParamPopup::BOUNDS);
+  EXPECT_EQ(bounds.param, &box.qb);
+  EXPECT_EQ(bounds.notifyWindow.data(), static_cast<QObject*>(&window));
+  EXPECT_FALSE(box.configBoundsPopup(4, &window, bounds));
+
+  // The value popups report to the open configuration window:
+  // multiplicative steps of 1.01 and 1.1.
   box.notifyWnd = &window;
+  TParamPopup popup;
+  EXPECT_TRUE(box.configValuePopup(3, popup));
+  EXPECT_EQ(popup.kind, TParamPopup::VALUE);
+  EXPECT_EQ(popup.param, &box.ql);
+  EXPECT_EQ(popup.notifyWindow.data(), static_cast<QObject*>(&window));
+  EXPECT_EQ(popup.mode, 1);
+  EXPECT_EQ(popup.smallStep, 1.01);
+  EXPECT_EQ(popup.largeStep, 1.1);
+  EXPECT_FALSE(box.configValuePopup(4, popup));
+  EXPECT_FALSE(box.configValuePopup(-1, popup));
+
+  // A double click elsewhere than in a window's grid asks the main window.
   EXPECT_TRUE(box.gridDblClick(6, 10, 20, nullptr, false));
   EXPECT_FALSE(box.gridDblClick(5, 10, 20, nullptr, false));
-  EXPECT_TRUE(box.configDblClick(3, 30, 40, nullptr));
-  EXPECT_FALSE(box.configDblClick(4, 30, 40, nullptr));
   const auto& popups = tp.mf.paramPopups;
-  ASSERT_EQ(popups.size(), 2u);
+  ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0].kind, TParamPopup::VALUE);
   EXPECT_EQ(popups[0].param, &box.v);
   EXPECT_EQ(popups[0].at, (TPoint{10, 20}));
+  EXPECT_EQ(popups[0].row, 6);
   EXPECT_EQ(popups[0].notifyWindow.data(), static_cast<QObject*>(&window));
-  EXPECT_EQ(popups[0].mode, 1);
-  EXPECT_EQ(popups[0].smallStep, 1.01);
   EXPECT_EQ(popups[0].largeStep, 1.1);
-  EXPECT_EQ(popups[1].param, &box.ql);
-  EXPECT_EQ(log.requests.size(), 1u);
 }
 
 TEST(BoxComponentBase, BlockCarriesTheParametersAndTheKindsPart) {

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "app/schematic/compdialog.h"
 #include "app/schematic/memoform.h"
 #include "model/netlist.h"
 #include "model/passive.h"
 #include "tests/app/schematicfixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/wizardsite.h"
 
 namespace trevum::testing {

@@ -22,11 +22,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/shell/mainform.h"
 #include "audio/ui/seqprobedraw.h"
 #include "platform/msgbox.h"
 #include "tests/audio_ui/seqprobefixture.h"
-#include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
 namespace {
@@ -505,27 +503,6 @@ TEST_F(SeqProbe, ClosingWritesTheFilesAndFreesTheWindow) {
   EXPECT_TRUE(probe.isNull());
   probe = new ProbeUnderTest(nullptr, &base);
   EXPECT_EQ(probe->settings.levelRange, 55);
-}
-
-TEST(SeqProbeInTheProgram, OpensBesideTheMainWindowAndClosesWithIt) {
-  ShellEnv env;
-  std::string cfg;
-  {
-    TTrevumMainForm form;
-    form.move(30, 40);
-    QPointer<TseqProbe> tool = new TseqProbe(&form, &form);
-    form.seqProbe = tool;
-    EXPECT_EQ(tool->pos(), QPoint(130, 140));
-    tool->close();
-    EXPECT_EQ(form.seqProbe, nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(tool.isNull());
-    cfg = env.dataFile("seqprobe.cfg");
-    std::remove(cfg.c_str());
-    // A window still open when the program ends is closed with it: its files are written.
-    form.seqProbe = new TseqProbe(&form, &form);
-  }
-  EXPECT_EQ(ShellEnv::read(cfg).size(), 16350u);
 }
 
 // ---- real use: on an X display with the dummy JACK server ----------------------

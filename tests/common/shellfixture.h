@@ -20,31 +20,10 @@
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/passive.h"
+#include "tests/common/envguard.h"
 #include "tests/common/globalsguard.h"
 
 namespace trevum::testing {
-
-// Sets an environment variable (or removes it) and puts the old value back.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, std::optional<std::string> value) : name_(name) {
-    if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name).toStdString();
-    set(value);
-  }
-  ~EnvGuard() { set(old_); }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
- private:
-  void set(const std::optional<std::string>& v) {
-    if (v)
-      qputenv(name_, QByteArray::fromStdString(*v));
-    else
-      qunsetenv(name_);
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class ShellEnv {
  public:
@@ -75,15 +54,8 @@ class ShellEnv {
   std::string tempBase() const { return (dir_.path() + "/temp/").toStdString(); }
   std::string currentFolder() const { return (dir_.path() + "/cwd/").toStdString(); }
 
-  static std::string read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  static void write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  static std::string read(const std::string& path) { return readFile(path); }
+  static void write(const std::string& path, const std::string& text) { writeFile(path, text); }
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
     std::ifstream f(currentFolder() + TTrevumMainForm::RUN_LOG);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QListWidget>
+#include <QWidget>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,16 @@ inline std::vector<std::uintptr_t> postedCodes(MessageTarget& target) {
     if (m.msg == WM_VALUE_CHANGED) codes.push_back(m.wParam);
   target.received.clear();
   return codes;
+}
+
+// The newest popup of type T that `window` owns, null when none (the popups
+// have no meta-object of their own, so findChild cannot tell them).
+template <class T>
+T* popupOf(QWidget* window) {
+  T* found = nullptr;
+  for (QWidget* c : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (auto* p = dynamic_cast<T*>(c)) found = p;
+  return found;
 }
 
 // Lets the event loop run for `ms` milliseconds, so a real display draws.

@@ -37,7 +37,7 @@ TEST(AbrConfig, AnEditedRowMovesItsDependents) {
     const double before = c.dependent();
     w->grid->setCurrent(c.row, 1);
     a.params[std::size_t(c.row)]->val *= c.factor;
-    rig.send(w, CHANGE_GRID_POPUP);
+    rig.send(w, CHANGE_POPUP_VALUE);
     EXPECT_NE(c.dependent(), before);
     // The grid shows the new set at once.
     for (int r = 0; r < 8; ++r)
@@ -70,7 +70,7 @@ TEST(AbrConfig, AnEditedRowMovesItsDependents) {
   rig.expectCodes(
       w, *rig.other.p,
       {{CHANGE_ABR_EDIT, true, true, {UPDATE_MASK_EDIT}},
-       {CHANGE_GRID_POPUP, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_POPUP_VALUE, true, true, {UPDATE_MASK_EDIT}},
        {CHANGE_ABR_NONLIN, true, true, {UPDATE_MASK_ALL}},
        {CHANGE_BOXSIDE_OPT_BOX, true, false, {}},
        {CHANGE_REFRESH, true, false, {}}},

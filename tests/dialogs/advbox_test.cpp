@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "acoustics/radiation.h"
-#include "dialogs/compd.h"
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/qelwizard.h"
@@ -38,6 +37,8 @@
 #include "tests/common/globalsguard.h"
 #include "tests/common/windowdriver.h"
 #include "tests/dialogs_core/boxsystemfixture.h"
+#include "widgets/compd.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 
@@ -97,11 +98,7 @@ struct AdvBoxTest : ::testing::Test {
     g->componentList->setCurrentCell(row, 1);
     g->componentListMouseUp(Qt::RightButton, r.center());
   }
-  static TCompD* boundsPopupOf(QWidget* window) {
-    for (QWidget* c : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (auto* d = dynamic_cast<TCompD*>(c)) return d;
-    return nullptr;
-  }
+  static TCompD* boundsPopupOf(QWidget* window) { return popupOf<TCompD>(window); }
   TRadiationComponent* radiation(const char* name) {
     for (TComponentBase* c = s->group->activeSetting->members; c; c = c->next)
       if (c->gname == name) return dynamic_cast<TRadiationComponent*>(c);
@@ -227,26 +224,34 @@ TEST_F(AdvBoxTest, CaptionsAndPartsByType) {
 
 // ---- popups of the grids ----
 
-// Each grid records itself as the popup's source; the popup's CHANGE_GRID_POPUP then
+// Each grid records itself as the popup's source; the popup's report then
 // brings up to date what the edited value feeds.
 TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   open(11);
   TBoxComponent& front = *s->box("Front box");
   TPortComponent& port = *s->port("Front port");
   TPortComponent& rear = *s->port("Rear port");
-  auto& popups = s->tp.mf.paramPopups;
+  // The parameter of the value popup the grid opened (the window owns it).
+  // The popup goes at once: the test writes the value as it commits it.
+  auto popup = [this] {
+    TCompDialog* d = popupOf<TCompDialog>(w.data());
+    TComp* p = d ? d->param : nullptr;
+    delete d;
+    return p;
+  };
 
   // Source 0: a box's volume; the port on it retunes.
   w->box1_list->setCurrent(0, 1);
   w->box1_list->componentListDblClick(0, 1);
-  ASSERT_EQ(popups.size(), 1u);
-  EXPECT_EQ(popups.back().param, &front.data.V);
-  EXPECT_EQ(popups.back().notifyWindow.data(), w.data());
+  ASSERT_NE(popupOf<TCompDialog>(w.data()), nullptr);
+  EXPECT_EQ(popupOf<TCompDialog>(w.data())->notifyWindow.data(), w.data());
+  EXPECT_EQ(popup(), &front.data.V);
+  EXPECT_TRUE(s->tp.mf.paramPopups.empty());
   EXPECT_EQ(w->advBoxPopupSource, TAdvBox::FROM_BOX);
   unmark();
   const double fb = port.data.Fb.val;
   front.data.V.val *= 2;
-  send(CHANGE_GRID_POPUP);
+  send(CHANGE_POPUP_VALUE);
   EXPECT_LT(port.data.Fb.val, fb);
   EXPECT_EQ(cell(w->box1_list, 0, 1), shown(&front, 0));
   EXPECT_TRUE(modified());
@@ -255,12 +260,12 @@ TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   // Source 1, the tuning row: a new Fb sets the port's length.
   w->port1_list->setCurrent(TAdvBox::FB_ROW, 1);
   w->port1_list->componentListDblClick(TAdvBox::FB_ROW, 1);
-  EXPECT_EQ(popups.back().param, &port.data.Fb);
+  EXPECT_EQ(popup(), &port.data.Fb);
   EXPECT_EQ(w->advBoxPopupSource, TAdvBox::FROM_PORT);
   const double length = port.data.length.val;
   port.data.Fb.val *= 1.2;
   const double wanted = port.data.Fb.val;
-  send(CHANGE_GRID_POPUP);
+  send(CHANGE_POPUP_VALUE);
   EXPECT_LT(port.data.length.val, length);
   port.updateTuning();
   EXPECT_NEAR(port.data.Fb.val, wanted, 1e-9 * wanted);
@@ -269,9 +274,10 @@ TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   // The radius row: the radius stays, area and tuning follow.
   w->port1_list->setCurrent(1, 1);
   w->port1_list->componentListDblClick(1, 1);
+  EXPECT_EQ(popup(), &port.data.radius);
   const double radius = port.data.radius.val * 1.5;
   port.data.radius.val = radius;
-  send(CHANGE_GRID_POPUP);
+  send(CHANGE_POPUP_VALUE);
   EXPECT_EQ(port.data.radius.val, radius);
   EXPECT_NEAR(port.data.area.val, 3.14159265359 * radius * radius, 1e-12);
   EXPECT_NE(port.data.Fb.val, wanted);
@@ -279,12 +285,12 @@ TEST_F(AdvBoxTest, PopupSourcesUpdateTheirMembers) {
   // Source 3: the rear port's grid and its own current row.
   w->port2_list->setCurrent(TAdvBox::FB_ROW, 1);
   w->port2_list->componentListDblClick(TAdvBox::FB_ROW, 1);
-  EXPECT_EQ(popups.back().param, &rear.data.Fb);
+  EXPECT_EQ(popup(), &rear.data.Fb);
   EXPECT_EQ(w->advBoxPopupSource, TAdvBox::FROM_REAR_PORT);
   const double rearLength = rear.data.length.val;
   const double frontLength = port.data.length.val;
   rear.data.Fb.val *= 0.8;
-  send(CHANGE_GRID_POPUP);
+  send(CHANGE_POPUP_VALUE);
   EXPECT_GT(rear.data.length.val, rearLength);
   EXPECT_EQ(port.data.length.val, frontLength);
 }
@@ -318,7 +324,7 @@ TEST_F(AdvBoxTest, FbPopupSetsThePortLength) {
   w->port1_list->componentListDblClick(TAdvBox::FB_ROW, 1);
   const double radius = port.data.radius.val;
   port.data.Fb.val = 400;
-  send(CHANGE_GRID_POPUP);
+  send(CHANGE_POPUP_VALUE);
   EXPECT_GE(port.data.length.val, 0.01);
   EXPECT_GE(port.data.radius.val, 2 * radius);
   EXPECT_EQ(cell(w->port1_list, 1, 1), shown(&port, 1));
@@ -443,7 +449,7 @@ TEST_F(AdvBoxTest, SettingsCloneSwitchAndDelete) {
   rightClick(w->port1_list, 1);
   TCompD* d = boundsPopupOf(w);
   ASSERT_NE(d, nullptr);
-  postMessage(w.data(), WM_VALUE_CHANGED, CHANGE_GRID_POPUP, 0);
+  postMessage(w.data(), WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, 1);
   w->deleteGroupClick();
   EXPECT_EQ(boundsPopupOf(w), nullptr);
   EXPECT_EQ(w->groupList->count(), 1);

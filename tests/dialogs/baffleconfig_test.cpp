@@ -74,7 +74,7 @@ TEST(BaffleConfig, FieldsLimitsAndTheOneCode) {
   EXPECT_EQ(rig.posts(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
   // Other codes (a lone low bit, a popup's, the optimizer's refresh) do nothing.
   rig.other.p->modified = false;
-  for (std::uint32_t code : {std::uint32_t{1}, CHANGE_GRID_POPUP, CHANGE_REFRESH}) rig.send(w, code);
+  for (std::uint32_t code : {std::uint32_t{1}, CHANGE_POPUP_VALUE, CHANGE_REFRESH}) rig.send(w, code);
   EXPECT_FALSE(rig.other.p->modified);
   EXPECT_TRUE(rig.posts().empty());
   // The name, without renaming curves.

@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "app/graphs/graph.h"
-#include "app/schematic/compdialog.h"
 #include "bench/shellproject.h"
 #include "bench/systems.h"
 #include "dialogs/paramgrid.h"
@@ -21,6 +20,7 @@
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
 #include "tests/dialogs/threewayonscreen.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 
 namespace trevum::testing {

@@ -17,21 +17,29 @@
 #include "acoustics/horn.h"
 #include "acoustics/port.h"
 #include "acoustics/radiation.h"
-#include "dialogs/compd.h"
 #include "dialogs/register.h"
 #include "model/windowregistry.h"
 #include "tests/acoustics/enclosurefixture.h"
 #include "tests/common/gridfixture.h"
 #include "tests/common/windowdriver.h"
+#include "widgets/compd.h"
 
 namespace trevum::testing {
 
-// The bounds popup a window owns, null when none (the popup has no meta-object of its own).
-inline TCompD* boundsPopupOf(QWidget* w) {
-  for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (auto* d = dynamic_cast<TCompD*>(c)) return d;
-  return nullptr;
-}
+// Counts the popups' reports that reach a window.
+struct PopupReportCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == MessageEvent::eventType()) {
+      const auto* m = static_cast<MessageEvent*>(e);
+      if (m->msg == WM_VALUE_CHANGED && m->wParam == CHANGE_POPUP_VALUE) ++count;
+    }
+    return false;
+  }
+};
+
+// The bounds popup a window owns, null when none.
+inline TCompD* boundsPopupOf(QWidget* w) { return popupOf<TCompD>(w); }
 
 struct BoxSideRig : EnclosureCircuit {
   TBoxComponent* box = nullptr;

@@ -1,44 +1,34 @@
-// The popups of a box-side grid: the bounds popup and the main window's value
-// popup each report CHANGE_GRID_POPUP to the window once, which brings the dependent
-// rows up to date; a closed window is no longer the component's notify
-// window, and closing it with a popup open leaves nothing dangling.
+// The popups of a box-side grid: the bounds popup and the value popup, both
+// opened by the window, each report CHANGE_POPUP_VALUE to it once, which
+// brings the dependent rows up to date; a closed window is no longer the
+// component's notify window, and closing it with a popup open leaves nothing
+// dangling.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTableWidget>
 #include <functional>
 
-#include "app/schematic/compdialog.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/portconfig.h"
 #include "platform/numtext.h"
-#include "tests/common/shellfixture.h"
 #include "tests/dialogs/boxsidefixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 
 namespace trevum::testing {
 namespace {
 
-// Counts the WM_VALUE_CHANGED messages with CHANGE_GRID_POPUP that reach a window.
-struct CodeTwoCounter : QObject {
-  int count = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == MessageEvent::eventType()) {
-      const auto* m = static_cast<MessageEvent*>(e);
-      if (m->msg == WM_VALUE_CHANGED && m->wParam == CHANGE_GRID_POPUP) ++count;
-    }
-    return false;
-  }
-};
-
 TEST(BoxSidePopups, BoundsPopupReportsOnceAndTheTuningRowHolds) {
   BoxSideRig rig;
   auto* w = rig.open<TPortConfig>(rig.port, "TPortConfig");
   ASSERT_NE(w, nullptr);
-  CodeTwoCounter counter;
+  PopupReportCounter counter;
   w->installEventFilter(&counter);
   TParamGrid* g = w->grid;
-  ASSERT_TRUE(rig.port->gridRightClick(3, 10, 10, w, w));
+  TParamPopup r;
+  ASSERT_TRUE(rig.port->configBoundsPopup(3, w, r));
+  ASSERT_TRUE(openGridPopup(w, r, 3, {10, 10}));
   g->setCurrent(3, 1);
   TCompD* popup = boundsPopupOf(w);
   ASSERT_NE(popup, nullptr);
@@ -61,55 +51,6 @@ TEST(BoxSidePopups, BoundsPopupReportsOnceAndTheTuningRowHolds) {
   EXPECT_EQ(rig.port->notifyWnd.data(), nullptr);
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(rig.posts().empty());
-}
-
-// In the started program: the value popup of a double click comes from the
-// main window, over the port window, and reports to it.
-TEST(BoxSidePopupsInTheProgram, ValuePopupReportsToTheWindow) {
-  ShellEnv env;
-  TTrevumMainForm form;
-  registerDialogWindows();
-  TGenFilter* p = form.currentProject;
-  auto* box = static_cast<TBoxComponent*>(createComponent(COMP_BOX, p));
-  p->components->append(box);
-  auto* port = static_cast<TPortComponent*>(createComponent(COMP_PORT, p));
-  p->components->append(port);
-  p->components->rebuild();
-  box->data.V.val = 0.03;
-  port->refNum = box->num;
-  port->resolveLinks(false);
-  ASSERT_TRUE(openWindowFor(*port, "TPortConfig", nullptr, {60, 60}));
-  QPointer<TPortConfig> w = dynamic_cast<TPortConfig*>(form.openComponentDialog.data());
-  ASSERT_FALSE(w.isNull());
-  CodeTwoCounter counter;
-  w->installEventFilter(&counter);
-
-  w->grid->setCurrent(3, 1);
-  w->grid->componentListDblClick(3, 1);
-  TCompDialog* popup = nullptr;
-  for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (auto* d = dynamic_cast<TCompDialog*>(c)) popup = d;
-  ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->param, &port->data.Fb);
-  // The port window stays the open component window under its popup.
-  EXPECT_EQ(form.openComponentDialog.data(), static_cast<QObject*>(w.data()));
-  const double length = port->data.length.val;
-  typeInto(popup->comp, "42");
-  QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(counter.count, 1);
-  EXPECT_EQ(port->data.Fb.val, 42);
-  EXPECT_NE(port->data.length.val, length);
-  EXPECT_EQ(w->grid->componentList->item(0, 1)->text().toStdString(), paramValueText(port->data.length));
-
-  // Closing the window with the popup open.
-  form.closeComponentDialog();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::sendPostedEvents();
-  EXPECT_TRUE(w.isNull());
-  EXPECT_EQ(port->notifyWnd.data(), nullptr);
-  // With no window, a popup reports to the main window.
-  EXPECT_TRUE(port->configDblClick(3, 10, 10, nullptr));
-  form.closeComponentDialog();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The parameter popup on the parameters of a transfer-function block: fields
 // by step mode, bounds that follow the value, the notify window's one post,
-// the commit when it loses activation, and its opening from the registry.
+// the commit when it loses activation, and its opening by a grid's window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,17 +9,15 @@
 #include <QPointer>
 #include <cmath>
 
-#include "dialogs/compd.h"
-#include "dialogs/register.h"
 #include "filters/analogsections.h"
 #include "filters/gscomponent.h"
 #include "model/genfilter.h"
-#include "model/windowregistry.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
-#include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
+#include "widgets/compd.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 
 namespace trevum::testing {
@@ -62,11 +60,11 @@ TEST_F(CompDTest, ValueOutsideTheBoundsMovesThemRecomputesAndPostsOnce) {
   EXPECT_EQ(d->minVal->text(), "300.0");
   EXPECT_EQ(fc().maxVal, 2000);
   EXPECT_NE(block->response[20], before);
-  EXPECT_EQ(posts(), std::vector<std::uintptr_t>{2});
+  EXPECT_EQ(posts(), std::vector<std::uintptr_t>{CHANGE_POPUP_VALUE});
   typeInto(d->val, "3000");
   EXPECT_EQ(fc().maxVal, 3000);
   EXPECT_EQ(fc().minVal, 300);
-  EXPECT_EQ(posts(), std::vector<std::uintptr_t>{2});
+  EXPECT_EQ(posts(), std::vector<std::uintptr_t>{CHANGE_POPUP_VALUE});
 
   // The bounds alone: written, nothing recomputed or posted.
   const std::complex<double> now = block->response[20];
@@ -135,60 +133,31 @@ TEST_F(CompDTest, LosingActivationCommitsTypedTextAndCloses) {
   EXPECT_EQ(fc().val, 1500);
   EXPECT_EQ(fc().minVal, 600);
   EXPECT_EQ(fc().maxVal, 2500);
-  EXPECT_EQ(posts(), std::vector<std::uintptr_t>{2});
+  EXPECT_EQ(posts(), std::vector<std::uintptr_t>{CHANGE_POPUP_VALUE});
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(d.isNull());
 }
 
-TEST_F(CompDTest, OpensFromTheRegistryWithTheRequestsLimits) {
-  registerDialogWindows();
+// A section's right click: the popup the section describes, opened by the
+// grid's window, owned by it and limited as described.
+TEST_F(CompDTest, ASectionsBoundsPopupOpensAsDescribed) {
   QWidget owner;
-  TWindowRequest r;
-  r.name = "TCompD";
-  r.mainForm = &pr.mf;
-  r.owner = &owner;
-  r.at = {70, 80};
-  r.param = &block->current().gain;
-  r.notify = &notify;
-  r.lowLimit = 1e-10;
-  r.highLimit = 1e10;
-  ASSERT_TRUE(openComponentWindow(r));
-  d = owner.findChild<TCompD*>();
+  TParamPopup r;
+  ASSERT_TRUE(block->section->boundsPopup(0, &notify, r));
+  ASSERT_TRUE(openGridPopup(&owner, r, 0, {70, 80}));
+  d = popupOf<TCompD>(&owner);
   ASSERT_FALSE(d.isNull());
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(d->pos(), QPoint(70, 80));
+  EXPECT_EQ(d->param, &block->current().gain);
+  EXPECT_EQ(d->notifyWindow.data(), static_cast<QObject*>(&notify));
   for (TEditNum* e : {d->val, d->minVal, d->maxVal}) {
     EXPECT_EQ(e->minValue, 1e-10);
     EXPECT_EQ(e->maxValue, 1e10);
   }
   // Not the one open component window.
   EXPECT_EQ(pr.mf.openComponentDialog, nullptr);
-  r.param = nullptr;
-  EXPECT_FALSE(openComponentWindow(r));
-  registerComponentWindow("TCompD", {});
-}
-
-// A section's right click in the program: the main window opens the popup
-// through the registry, owned by the grid's window and limited as asked.
-TEST(CompDInTheProgram, SectionRightClickOpensThePopup) {
-  ShellEnv env;
-  TTrevumMainForm form;
-  registerDialogWindows();
-  TGenFilter* p = form.currentProject;
-  auto* block = static_cast<TGsComponent*>(createComponent(COMP_GS, p));
-  p->components->append(block);
-  QWidget owner;
-  MessageTarget notify;
-  ASSERT_TRUE(block->section->gridRightClick(0, 30, 40, &owner, &notify));
-  QPointer<TCompD> d = owner.findChild<TCompD*>();
-  ASSERT_FALSE(d.isNull());
-  EXPECT_EQ(d->param, &block->current().gain);
-  EXPECT_EQ(d->val->maxValue, 1e10);
-  EXPECT_EQ(d->notifyWindow.data(), static_cast<QObject*>(&notify));
-  EXPECT_EQ(form.openComponentDialog, nullptr);
-  EXPECT_TRUE(form.paramPopups.empty());
-  delete d.data();
-  registerComponentWindow("TCompD", {});
+  EXPECT_TRUE(pr.mf.paramPopups.empty());
 }
 
 }  // namespace

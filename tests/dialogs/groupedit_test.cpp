@@ -25,8 +25,6 @@
 #include "acoustics/abr.h"
 #include "acoustics/box.h"
 #include "acoustics/port.h"
-#include "app/schematic/compdialog.h"
-#include "app/shell/mainform.h"
 #include "dialogs/core/groupwizard.h"
 #include "dialogs/groupeditl.h"
 #include "dialogs/paramgrid.h"
@@ -34,9 +32,9 @@
 #include "model/comp.h"
 #include "platform/msgbox.h"
 #include "tests/common/placedcircuit.h"
-#include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
 #include "tests/dialogs/groupfixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/icheckbox.h"
 
 namespace trevum::testing {
@@ -336,10 +334,12 @@ TEST_F(GroupEditTest, PopupOfARadiatorsMassRowActsAsTheArrowKey) {
   e->componentListDblClick(mmpRow, 1);
   ASSERT_EQ(e->popupMember, popped);
   EXPECT_EQ(popped->notifyWnd.data(), e);
-  ASSERT_EQ(mf.paramPopups.size(), 1u);
-  EXPECT_EQ(mf.paramPopups.back().param, &popped->data.Mmp);
+  TCompDialog* popup = popupOf<TCompDialog>(e);
+  ASSERT_NE(popup, nullptr) << "the window opens it";
+  EXPECT_EQ(popup->param, &popped->data.Mmp);
+  EXPECT_TRUE(mf.paramPopups.empty());
   popped->data.Mmp.val = stepped->data.Mmp.val;  // as the popup commits it
-  sendMessage(e, WM_VALUE_CHANGED, CHANGE_GRID_POPUP, 1);
+  sendMessage(e, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, mmpRow);
   for (auto [a, b] : {std::pair{&stepped->data.fp, &popped->data.fp},
                       {&stepped->data.fb, &popped->data.fb},
                       {&stepped->data.Qmp, &popped->data.Qmp}})
@@ -372,7 +372,7 @@ TEST_F(GroupEditTest, EveryCodeMarksAndPosts) {
   TGroupEdit* e = open(g);
   // Its own codes, the popups' and any other.
   for (std::uint32_t code :
-       {CHANGE_GROUP_SHOW, CHANGE_GROUP_OPT, CHANGE_GRID_POPUP, std::uint32_t{4}, std::uint32_t{0x100}}) {
+       {CHANGE_GROUP_SHOW, CHANGE_GROUP_OPT, CHANGE_POPUP_VALUE, std::uint32_t{4}, std::uint32_t{0x100}}) {
     SCOPED_TRACE(code);
     p->modified = false;
     sendMessage(e, WM_VALUE_CHANGED, code, 0);
@@ -454,7 +454,7 @@ TEST_F(GroupEditTest, SettingPicker) {
   EXPECT_EQ(mf.graphUpdates, 1);
   EXPECT_EQ(mf.schematicUpdates, 1);
   p->modified = false;
-  sendMessage(l, WM_VALUE_CHANGED, CHANGE_GRID_POPUP, 0);
+  sendMessage(l, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, 0);
   EXPECT_FALSE(p->modified);
   EXPECT_TRUE(posts().empty());
   QEvent deactivate(QEvent::WindowDeactivate);
@@ -462,85 +462,6 @@ TEST_F(GroupEditTest, SettingPicker) {
   EXPECT_EQ(mf.openComponentDialog.data(), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(w.isNull());
-}
-
-// ---- in the started program, with its real popups ----
-
-struct GroupEditInTheProgram : ::testing::Test {
-  ShellEnv env;
-  TTrevumMainForm form;
-  TGenFilter* p = nullptr;
-  TComponentGroup* g = nullptr;
-  QPointer<TGroupEdit> e;
-  GroupEditInTheProgram() {
-    registerDialogWindows();
-    p = form.currentProject;
-    p->editMode = false;
-    g = addGroup(p, 0, {{COMP_RESISTOR, "R1", 10}});
-    addMember(g, {COMP_BOX, "Box"});
-    addSetting(g, "Second", false);
-    g->index = 0;
-    g->activeSetting = g->firstSetting;
-    p->components->rebuild();
-    EXPECT_TRUE(openWindowFor(*g, "TGroupEdit", nullptr, {100, 100}));
-    e = dynamic_cast<TGroupEdit*>(form.openComponentDialog.data());
-  }
-  static void settle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-  // The value popup over the window, its value typed and committed.
-  QPointer<TCompDialog> popupOn(int row) {
-    e->componentListDblClick(row, 1);
-    QPointer<TCompDialog> found;
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* d = dynamic_cast<TCompDialog*>(top); d && d->isVisible()) found = d;
-    for (QWidget* c : form.findChildren<QWidget*>())
-      if (auto* d = dynamic_cast<TCompDialog*>(c); d && d->isVisible()) found = d;
-    for (QWidget* c : e->findChildren<QWidget*>())
-      if (auto* d = dynamic_cast<TCompDialog*>(c); d && d->isVisible()) found = d;
-    EXPECT_FALSE(found.isNull());
-    if (found) typeInto(found->comp, "2");
-    return found;
-  }
-};
-
-TEST_F(GroupEditInTheProgram, DeleteWithAPopupPosted) {
-  ASSERT_NE(e.data(), nullptr);
-  for (int row : {1, 3}) {  // the resistor's row, the box's first parameter row
-    SCOPED_TRACE(row);
-    // A copy of the first setting to delete under the popup.
-    e->groupListChange(0);
-    e->cloneGroupClick();
-    ASSERT_GE(e->grid->rows(), 4);
-    QPointer<TCompDialog> popup = popupOn(row);
-    EXPECT_EQ(form.openComponentDialog.data(), e.data());
-    e->deleteGroupClick();
-    settle();
-    EXPECT_TRUE(popup.isNull());
-    EXPECT_EQ(e->popupMember, nullptr);
-    EXPECT_FALSE(e.isNull());
-  }
-}
-
-TEST_F(GroupEditInTheProgram, ClosingWithAPopupOpen) {
-  ASSERT_NE(e.data(), nullptr);
-  for (int row : {3, 1}) {
-    SCOPED_TRACE(row);
-    if (e.isNull()) {
-      ASSERT_TRUE(openWindowFor(*g, "TGroupEdit", nullptr, {100, 100}));
-      e = dynamic_cast<TGroupEdit*>(form.openComponentDialog.data());
-    }
-    QPointer<TCompDialog> popup = popupOn(row);
-    ASSERT_FALSE(popup.isNull());
-    popup->comp->setText("3");
-    e->close();
-    settle();
-    EXPECT_TRUE(popup.isNull());
-    EXPECT_TRUE(e.isNull());
-    EXPECT_EQ(form.openComponentDialog.data(), nullptr);
-  }
 }
 
 }  // namespace

@@ -107,13 +107,13 @@ TEST(HornConfig, ConicalSwitchPopupEditsAndCodes) {
   const double m = h.data->flareRate.val;
   w->grid->setCurrent(THornComponent::M_AREA, 1);
   h.data->mArea.val *= 2;
-  rig.send(w, CHANGE_GRID_POPUP);
+  rig.send(w, CHANGE_POPUP_VALUE);
   EXPECT_NE(h.data->flareRate.val, m);
   EXPECT_NE(w->Image->canvas().image(), before);
   const double mouth = h.data->mArea.val;
   w->grid->setCurrent(THornComponent::FLARE_RATE, 1);
   h.data->flareRate.val += 0.5;
-  rig.send(w, CHANGE_GRID_POPUP);
+  rig.send(w, CHANGE_POPUP_VALUE);
   EXPECT_NE(h.data->mArea.val, mouth);
   EXPECT_EQ(rig.posts(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
 
@@ -129,7 +129,7 @@ TEST(HornConfig, ConicalSwitchPopupEditsAndCodes) {
   rig.expectCodes(
       w, *rig.other.p,
       {{CHANGE_HORN_SHAPE, true, true, {UPDATE_MASK_EDIT}},
-       {CHANGE_GRID_POPUP, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_POPUP_VALUE, true, true, {UPDATE_MASK_EDIT}},
        {CHANGE_REFRESH, true, false, {}}},
       [&](int k) { h.data->length.val = 2 * (1 + 0.1 * k); }, [&] { return std::abs(h.forwardFlowRatio[20]); });
   // The optimizer's refresh leaves the grid as it was.

@@ -13,12 +13,13 @@
 
 #include "dialogs/abrconfig.h"
 #include "dialogs/boxconfig.h"
-#include "dialogs/compd.h"
 #include "dialogs/hornconfig.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/portconfig.h"
 #include "tests/common/clippedtexts.h"
 #include "tests/dialogs/boxsidefixture.h"
+#include "widgets/compd.h"
+#include "widgets/compdialog.h"
 #include "widgets/icheckbox.h"
 
 namespace trevum::testing {
@@ -118,11 +119,15 @@ TEST(ParamGrid, RulesOfTheFourWindows) {
     // Popups: a double click only in the value column; a right release only over a row.
     g->componentListDblClick(1, 0);
     g->componentListDblClick(1, 2);
-    EXPECT_TRUE(mf.paramPopups.empty());
+    EXPECT_EQ(popupOf<TCompDialog>(w), nullptr);
     g->componentListDblClick(1, 1);
-    ASSERT_EQ(mf.paramPopups.size(), 1u);
-    EXPECT_EQ(mf.paramPopups[0].param, static_cast<TBoxComponentBase*>(comp)->params[1]);
-    EXPECT_EQ(mf.paramPopups[0].notifyWindow.data(), static_cast<QObject*>(w));
+    auto* value = popupOf<TCompDialog>(w);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->param, static_cast<TBoxComponentBase*>(comp)->params[1]);
+    EXPECT_EQ(value->notifyWindow.data(), static_cast<QObject*>(w));
+    EXPECT_EQ(value->row, 1);
+    EXPECT_TRUE(mf.paramPopups.empty());
+    delete value;
     g->setCurrent(2, 1);
     rightRelease(g, c.rows * TParamGrid::ROW_HEIGHT + 3);
     EXPECT_EQ(boundsPopupOf(w), nullptr);

@@ -24,11 +24,11 @@ struct PortConfigTest : ::testing::Test {
   TPortComponent& port = *rig.port;
   TPortConfig* w = rig.open<TPortConfig>(rig.port, "TPortConfig");
 
-  // A value the popup wrote into the row's parameter, reported with CHANGE_GRID_POPUP.
+  // A value the popup wrote into the row's parameter, reported with CHANGE_POPUP_VALUE.
   void popupEdit(int row, double value) {
     w->grid->setCurrent(row, 1);
     port.params[std::size_t(row)]->val = value;
-    rig.send(w, CHANGE_GRID_POPUP);
+    rig.send(w, CHANGE_POPUP_VALUE);
   }
 };
 
@@ -101,7 +101,7 @@ TEST_F(PortConfigTest, Codes) {
   rig.expectCodes(
       w, *rig.tp.p,
       {{CHANGE_PORT_EDIT, true, true, {UPDATE_MASK_EDIT}},
-       {CHANGE_GRID_POPUP, true, true, {UPDATE_MASK_EDIT}},
+       {CHANGE_POPUP_VALUE, true, true, {UPDATE_MASK_EDIT}},
        {CHANGE_PORT_NONLIN, true, true, {UPDATE_MASK_ALL}},
        {CHANGE_BOXSIDE_OPT_BOX, true, false, {}},
        {CHANGE_REFRESH, true, false, {}}},

@@ -18,17 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "app/schematic/compdialog.h"
-#include "app/shell/mainform.h"
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/register.h"
 #include "model/comp.h"
 #include "platform/msgbox.h"
 #include "tests/common/placedcircuit.h"
-#include "tests/common/shellfixture.h"
+#include "tests/common/envguard.h"
 #include "tests/common/windowdriver.h"
 #include "tests/dialogs/groupfixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/icheckbox.h"
 
 namespace trevum::testing {
@@ -145,23 +144,23 @@ TEST_F(WizardTest, PopupStepsArePercentagesOfTheValueAtOpening) {
   TComp* q = w->rowParameter(2);
   q->val = 0.8;
   w->componentListDblClick(2, 1);
-  ASSERT_EQ(mf.paramPopups.size(), 1u);
-  const TParamPopup& r = mf.paramPopups[0];
-  EXPECT_EQ(r.param, q);
-  EXPECT_EQ(r.kind, TParamPopup::VALUE);
-  EXPECT_EQ(r.mode, 0);
-  EXPECT_DOUBLE_EQ(r.smallStep, 0.008);
-  EXPECT_DOUBLE_EQ(r.largeStep, 0.08);
-  EXPECT_EQ(r.notifyWindow.data(), w.get());
-  EXPECT_EQ(r.owner, w.get());
+  TCompDialog* d = popupOf<TCompDialog>(w.get());
+  ASSERT_NE(d, nullptr) << "owned by the wizard";
+  EXPECT_EQ(d->param, q);
+  EXPECT_EQ(d->comp->mode, TEditNum::modeAdd);
+  EXPECT_DOUBLE_EQ(d->comp->smallStep, 0.008);
+  EXPECT_DOUBLE_EQ(d->comp->largeStep, 0.08);
+  EXPECT_EQ(d->notifyWindow.data(), w.get());
+  EXPECT_EQ(d->row, 2);
+  EXPECT_TRUE(mf.paramPopups.empty());
   // Only a value cell of a row shown opens one.
   w->componentListDblClick(2, 0);
   w->componentListDblClick(4, 1);
   w->componentListDblClick(0, 1);
-  EXPECT_EQ(mf.paramPopups.size(), 1u);
+  EXPECT_EQ(popupOf<TCompDialog>(w.get()), d) << "no other";
   // The popup's report shows the committed value.
-  q->val = 1.25;
-  sendMessage(w.get(), WM_VALUE_CHANGED, CHANGE_GRID_POPUP, 1);
+  typeInto(d->comp, "1.25");
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(cell(*w, 2, 1), "1.2500");
 }
 
@@ -255,40 +254,6 @@ TEST_F(WizardTest, BadValuesChangeNothing) {
   EXPECT_EQ(mf.graphUpdates + mf.schematicUpdates, 0);
   EXPECT_TRUE(opener.refreshes.empty());
   EXPECT_TRUE(w->isVisible());
-}
-
-// In the started program, by its registered name: a popup open over the
-// wizard when it closes commits and goes with it.
-TEST(WizardInTheProgram, ClosingWithAPopupOpen) {
-  ShellEnv env;
-  TTrevumMainForm form;
-  registerDialogWindows();
-  TComponentGroup* g = addGroup(form.currentProject, 1, SALLEN_KEY);
-  QPointer<TCompDialog> popup;
-  bool ran = false;
-  QTimer::singleShot(0, [&] {
-    auto* w = dynamic_cast<TQelWizard*>(QApplication::activeModalWidget());
-    ASSERT_NE(w, nullptr);
-    w->componentListDblClick(2, 1);
-    for (QWidget* c : w->findChildren<QWidget*>())
-      if (auto* d = dynamic_cast<TCompDialog*>(c)) popup = d;
-    ASSERT_FALSE(popup.isNull());
-    EXPECT_EQ(popup->param, w->rowParameter(2));
-    popup->comp->setText("2");
-    ran = true;
-    w->close();
-  });
-  TWindowRequest r;
-  r.name = "TQelWizard";
-  r.component = g;
-  r.mainForm = &form;
-  r.at = {100, 100};
-  r.modal = true;
-  EXPECT_TRUE(openComponentWindow(r));
-  EXPECT_TRUE(ran);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(popup.isNull());
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/graphs/graph.h"
-#include "app/schematic/compdialog.h"
 #include "dialogs/blcmsedit.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/register.h"
@@ -27,8 +26,9 @@
 #include "platform/msgbox.h"
 #include "tests/app/twowayspeaker.h"
 #include "tests/common/shellfixture.h"
-#include "tests/dialogs/twowayonscreen.h"
 #include "tests/common/windowdriver.h"
+#include "tests/dialogs/twowayonscreen.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 
 namespace trevum::testing {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -31,8 +32,9 @@
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
 #include "tests/common/clippedtexts.h"
-#include "tests/common/shellfixture.h"
+#include "tests/common/envguard.h"
 #include "tests/dialogs/boxsidefixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 
@@ -243,7 +245,7 @@ TEST_F(TSDriverEditTest, EachCodeRaisesTheFlagOfWhereItsValueIsSaved) {
   };
   const Case cases[] = {
       {CHANGE_TSDRIVER_GRID, false, true, true, {UPDATE_MASK_EDIT}, true},
-      {CHANGE_TSDRIVER_POPUP, true, false, true, {UPDATE_MASK_EDIT}, true},
+      {CHANGE_POPUP_VALUE, true, false, true, {UPDATE_MASK_EDIT}, true},
       {CHANGE_TSDRIVER_DUAL_VC, true, false, true, {UPDATE_MASK_EDIT}, true},
       {CHANGE_TSDRIVER_OPTIMIZE, false, true, true, {UPDATE_MASK_EDIT}, true},
       {CHANGE_TSDRIVER_SHOW_PARAM, false, true, false, {UPDATE_SCHEMATIC}, true},
@@ -303,7 +305,7 @@ TEST_F(TSDriverEditTest, EveryUnitEditLeavesTheProjectAlone) {
          w->grid->setCurrent(S::QMS, 1);
          EXPECT_TRUE(w->grid->componentListKeyDown(TComponentBase::VK_RIGHT));
        }},
-      {"value popup", [&] { rig.send(w, CHANGE_TSDRIVER_POPUP); }},
+      {"value popup", [&] { rig.send(w, CHANGE_POPUP_VALUE); }},
       {"Compute", [&] { w->computeMissingClick(); }},
       {"Bl(x) table",
        [&] {
@@ -332,17 +334,24 @@ TEST_F(TSDriverEditTest, ThePopupRowDrivesAutocompute) {
     unit().autoCompute = automatic;
     w->grid->setCurrent(S::QMS, 1);
     w->grid->componentListDblClick(S::QMS, 1);
-    ASSERT_FALSE(rig.tp.mf.paramPopups.empty());
-    EXPECT_EQ(rig.tp.mf.paramPopups.back().param, &unit().param(S::QMS));
-    EXPECT_EQ(rig.tp.mf.paramPopups.back().notifyWindow.data(), static_cast<QObject*>(w));
-    // Another row is current when the popup reports.
+    QPointer<TCompDialog> popup = popupOf<TCompDialog>(w);
+    ASSERT_FALSE(popup.isNull());
+    EXPECT_EQ(popup->param, &unit().param(S::QMS));
+    EXPECT_EQ(popup->notifyWindow.data(), static_cast<QObject*>(w));
+    EXPECT_TRUE(rig.tp.mf.paramPopups.empty()) << "the window's own, not the main window's";
+    // Another row is current when the popup reports: its message names the row.
     w->grid->setCurrent(S::RE, 1);
     const double rms = unit().value(S::RMS);
-    unit().param(S::QMS).val *= 1.5;
-    rig.send(w, CHANGE_TSDRIVER_POPUP);
+    typeInto(popup->comp, QString::number(unit().param(S::QMS).val * 1.5));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(unit().value(S::RMS) != rms, automatic);
     EXPECT_EQ(cell(S::QMS).toStdString(), paramValueText(unit().param(S::QMS)));
+    delete popup.data();
   }
+  // A row outside the grid computes nothing more, and harms nothing.
+  unit().autoCompute = true;
+  for (std::intptr_t row : {-1, 999}) sendMessage(w, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, row);
+  EXPECT_TRUE(unit().modified);
 }
 
 TEST_F(TSDriverEditTest, UnitFilesThroughTheFileMenu) {
@@ -379,7 +388,7 @@ TEST_F(TSDriverEditTest, UnitFilesThroughTheFileMenu) {
   EXPECT_TRUE(rig.other.p->modified);
   dialogs.queueFile(path("second.unt"));
   other->fileSaveAs->trigger();
-  EXPECT_EQ(ShellEnv::read(path("second.unt")), ShellEnv::read(path("first.unt")));
+  EXPECT_EQ(readFile(path("second.unt")), readFile(path("first.unt")));
   // A cancelled dialog changes nothing.
   rig.other.p->modified = false;
   other->fileOpen->trigger();
@@ -401,7 +410,7 @@ TEST_F(TSDriverEditTest, UnitFilesThroughTheFileMenu) {
     EXPECT_TRUE(rig.single->current->modified);
     EXPECT_FALSE(other->modifiedLabel->isHidden());
   }
-  EXPECT_EQ(ShellEnv::read(path("locked.unt")), "keep");
+  EXPECT_EQ(readFile(path("locked.unt")), "keep");
   other->close();
 }
 
@@ -511,34 +520,6 @@ TEST_F(TSDriverEditTest, BlCmsWindowShowsTheAcceptedTables) {
   });
   EXPECT_TRUE(ran);
   EXPECT_FALSE(w->modifiedLabel->isHidden());
-}
-
-TEST(TSDriverEditInMainWindow, AnEditedUnitMakesClosingAsk) {
-  ShellEnv env;
-  ScriptedMessageBoxes boxes;
-  TTrevumMainForm form;
-  registerDialogWindows();
-  TGenFilter* user = form.currentProject;
-  ASSERT_NE(user, nullptr);
-  TComponentBase* c = createComponent(COMP_TS_DRIVER, user);
-  user->components->append(c);
-  user->components->rebuild();
-  auto* driver = dynamic_cast<TTSDriverComponent*>(c);
-  ASSERT_NE(driver, nullptr);
-  driver->current->modified = false;
-  user->modified = false;
-  ASSERT_TRUE(openWindowFor(*driver, "TTSDriverEdit", nullptr, {40, 40}));
-  auto* w = dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data());
-  ASSERT_NE(w, nullptr);
-  w->model->setText("W8");
-  emit w->model->textEdited("W8");
-  EXPECT_FALSE(user->modified);
-  // The start's note on the switched-off audio is not this test's.
-  boxes.clear();
-  boxes.queue(IDNO);
-  EXPECT_FALSE(form.FormCloseQuery());
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].caption, "Close project");
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/schematic/compdialog.h"
 #include "dialogs/passiveconfig.h"
 #include "model/passive.h"
 #include "tests/dialogs/dialogfixture.h"
+#include "widgets/compdialog.h"
 
 namespace trevum::testing {
 namespace {

@@ -167,9 +167,10 @@ TEST_F(BiquadBlock, GridRowsKeysAndPopups) {
   for (const auto& c : popups) {
     form().paramPopups.clear();
     EXPECT_TRUE(bq->gridDblClick(c.row, 5, 6, OWNER, false));
-    EXPECT_TRUE(bq->gridRightClick(c.row, 7, 8, OWNER, &other));
-    ASSERT_EQ(form().paramPopups.size(), 2u);
-    const TParamPopup &v = form().paramPopups[0], &r = form().paramPopups[1];
+    TParamPopup r;
+    EXPECT_TRUE(bq->boundsPopup(c.row, &other, r));
+    ASSERT_EQ(form().paramPopups.size(), 1u);
+    const TParamPopup& v = form().paramPopups[0];
     EXPECT_EQ(v.kind, TParamPopup::VALUE);
     EXPECT_EQ(v.param, c.param);
     EXPECT_EQ(v.largeStep, c.large);
@@ -183,7 +184,8 @@ TEST_F(BiquadBlock, GridRowsKeysAndPopups) {
   }
   form().paramPopups.clear();
   EXPECT_FALSE(bq->gridDblClick(4, 1, 1, nullptr, false));
-  EXPECT_FALSE(bq->gridRightClick(4, 1, 1, nullptr, nullptr));
+  TParamPopup none;
+  EXPECT_FALSE(bq->boundsPopup(4, nullptr, none));
   EXPECT_TRUE(form().paramPopups.empty());
 }
 

@@ -109,7 +109,8 @@ TEST_F(BiquadSection, PopupStepsAndRowsOutsideTheList) {
   form().paramPopups.clear();
   EXPECT_FALSE(block->gridDblClick(2, 1, 1, nullptr, false));
   EXPECT_FALSE(block->gridKeyDown(2, TComponentBase::VK_LEFT, false));
-  EXPECT_FALSE(bq->gridRightClick(2, 1, 1, nullptr, nullptr));
+  TParamPopup none;
+  EXPECT_FALSE(bq->boundsPopup(2, nullptr, none));
   EXPECT_TRUE(form().paramPopups.empty());
   EXPECT_TRUE(block->gridKeyDown(1, TComponentBase::VK_LEFT, false));
   EXPECT_DOUBLE_EQ(d().fo.val, 900);

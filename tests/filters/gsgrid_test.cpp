@@ -187,8 +187,9 @@ TEST_F(GsGrid, DoubleAndRightClicksAskForTheirPopups) {
     setType(c.type);
     form().paramPopups.clear();
     EXPECT_TRUE(block->gridDblClick(c.row, 30, 40, OWNER, false));
-    EXPECT_TRUE(block->section->gridRightClick(c.row, 50, 60, OWNER, &other));
-    ASSERT_EQ(form().paramPopups.size(), 2u);
+    TParamPopup r;
+    EXPECT_TRUE(block->section->boundsPopup(c.row, &other, r));
+    ASSERT_EQ(form().paramPopups.size(), 1u);
     const TParamPopup& v = form().paramPopups[0];
     EXPECT_EQ(v.kind, TParamPopup::VALUE);
     EXPECT_EQ(v.param, c.param);
@@ -199,11 +200,9 @@ TEST_F(GsGrid, DoubleAndRightClicksAskForTheirPopups) {
     EXPECT_EQ(v.notifyWindow, &window);
     EXPECT_EQ(v.at, (TPoint{30, 40}));
     EXPECT_TRUE(v.format.empty());
-    const TParamPopup& r = form().paramPopups[1];
     EXPECT_EQ(r.kind, TParamPopup::BOUNDS);
     EXPECT_EQ(r.param, c.param);
     EXPECT_EQ(r.notifyWindow, &other);
-    EXPECT_EQ(r.at, (TPoint{50, 60}));
     // Only the gain's edits are limited.
     EXPECT_EQ(r.lowLimit < r.highLimit, c.row == 0);
     if (c.row == 0) {
@@ -230,7 +229,8 @@ TEST_F(GsGrid, DoubleAndRightClicksAskForTheirPopups) {
   form().paramPopups.clear();
   EXPECT_FALSE(block->gridDblClick(4, 1, 1, nullptr, false));
   EXPECT_FALSE(block->gridDblClick(5, 1, 1, nullptr, true));
-  EXPECT_FALSE(block->section->gridRightClick(4, 1, 1, nullptr, nullptr));
+  TParamPopup none;
+  EXPECT_FALSE(block->section->boundsPopup(4, nullptr, none));
   EXPECT_TRUE(form().paramPopups.empty());
 }
 

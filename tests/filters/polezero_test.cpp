@@ -71,11 +71,12 @@ TEST_F(PoleZero, KeysStepAndPopupsTakeTheRowsSteps) {
   block->notifyWnd = &window;
   EXPECT_TRUE(block->gridDblClick(9, 1, 2, nullptr, false));
   EXPECT_TRUE(block->gridDblClick(10, 1, 2, nullptr, false));
-  EXPECT_TRUE(pz->gridRightClick(16, 3, 4, nullptr, nullptr));
+  TParamPopup b, none;
+  EXPECT_TRUE(pz->boundsPopup(16, nullptr, b));
   EXPECT_FALSE(block->gridDblClick(17, 1, 2, nullptr, false));
-  EXPECT_FALSE(pz->gridRightClick(17, 3, 4, nullptr, nullptr));
-  ASSERT_EQ(form().paramPopups.size(), 3u);
-  const TParamPopup &f = form().paramPopups[0], &r = form().paramPopups[1], &b = form().paramPopups[2];
+  EXPECT_FALSE(pz->boundsPopup(17, nullptr, none));
+  ASSERT_EQ(form().paramPopups.size(), 2u);
+  const TParamPopup &f = form().paramPopups[0], &r = form().paramPopups[1];
   EXPECT_EQ(f.param, d().zF[0].get());
   EXPECT_EQ(f.largeStep, 0.1);
   EXPECT_EQ(f.smallStep, 1e-5);

@@ -293,32 +293,36 @@ TEST_F(GsWindow, WizardAppliesAnAlignmentAndRefreshesTheWindow) {
   EXPECT_EQ(seen.caption, "LP filter wizard");
 }
 
-// The right button over a row asks for that row's bounds popup, reporting here.
-TEST_F(GsWindow, RightClickAsksTheBoundsPopupOfTheRow) {
+// The right button over a row opens that row's bounds popup, reporting here.
+TEST_F(GsWindow, RightClickOpensTheBoundsPopupOfTheRow) {
   open();
   QTableWidget* g = w->componentList;
   const QPoint row3 = g->visualRect(g->model()->index(3, 1)).center();
   w->componentListMouseUp(Qt::LeftButton, row3);
-  EXPECT_TRUE(pr.mf.paramPopups.empty());
+  EXPECT_EQ(popupOf<TCompD>(w.data()), nullptr);
   w->keepNotify = false;
   w->componentListMouseUp(Qt::RightButton, row3);
-  ASSERT_EQ(pr.mf.paramPopups.size(), 1u);
-  const TParamPopup& r = pr.mf.paramPopups[0];
-  EXPECT_EQ(r.kind, TParamPopup::BOUNDS);
-  EXPECT_EQ(r.param, lp().fc[1].get());
-  EXPECT_EQ(r.owner, static_cast<QObject*>(w.data()));
-  EXPECT_EQ(r.notifyWindow.data(), static_cast<QObject*>(w.data()));
+  QPointer<TCompD> d = popupOf<TCompD>(w.data());
+  ASSERT_FALSE(d.isNull());
+  EXPECT_EQ(d->param, lp().fc[1].get());
+  EXPECT_EQ(d->notifyWindow.data(), static_cast<QObject*>(w.data()));
+  EXPECT_EQ(d->row, 3);
   const QPoint cell = g->viewport()->mapToGlobal(g->visualRect(g->model()->index(3, 0)).topLeft());
-  EXPECT_EQ(QPoint(r.at.x, r.at.y), cell);
+  EXPECT_EQ(d->pos(), cell);
+  EXPECT_EQ(d->val->maxValue, lp().fc[1]->hardMax) << "not limited";
   EXPECT_EQ(g->currentRow(), 3);
   EXPECT_TRUE(w->keepNotify);
+  EXPECT_TRUE(pr.mf.paramPopups.empty()) << "the window's own, not the main window's";
+  delete d.data();
   // The gain row's popup is limited; a row past the order opens nothing.
   w->componentListMouseUp(Qt::RightButton, g->visualRect(g->model()->index(0, 1)).center());
-  ASSERT_EQ(pr.mf.paramPopups.size(), 2u);
-  EXPECT_EQ(pr.mf.paramPopups[1].lowLimit, 1e-10);
-  EXPECT_EQ(pr.mf.paramPopups[1].highLimit, 1e10);
+  d = popupOf<TCompD>(w.data());
+  ASSERT_FALSE(d.isNull());
+  EXPECT_EQ(d->val->minValue, 1e-10);
+  EXPECT_EQ(d->val->maxValue, 1e10);
+  delete d.data();
   w->componentListMouseUp(Qt::RightButton, g->visualRect(g->model()->index(12, 1)).center());
-  EXPECT_EQ(pr.mf.paramPopups.size(), 2u);
+  EXPECT_EQ(popupOf<TCompD>(w.data()), nullptr);
   EXPECT_FALSE(w->keepNotify);
 }
 
@@ -356,20 +360,23 @@ TEST_F(GsWindow, ActivationMakesItTheBlocksNotifyWindowAgain) {
   EXPECT_EQ(pr.mf.paramPopups.back().notifyWindow.data(), static_cast<QObject*>(w.data()));
 }
 
-TEST_F(GsWindow, DoubleClickAsksThePopupThatReportsToTheWindow) {
+TEST_F(GsWindow, DoubleClickOpensThePopupThatReportsToTheWindow) {
   open();
   emit w->componentList->cellDoubleClicked(1, 0);
-  EXPECT_TRUE(pr.mf.paramPopups.empty());
+  EXPECT_EQ(popupOf<TCompDialog>(w.data()), nullptr);
   emit w->componentList->cellDoubleClicked(1, 1);
-  ASSERT_EQ(pr.mf.paramPopups.size(), 1u);
-  EXPECT_EQ(pr.mf.paramPopups[0].param, lp().fc[0].get());
-  EXPECT_EQ(pr.mf.paramPopups[0].notifyWindow.data(), static_cast<QObject*>(w.data()));
+  TCompDialog* d = popupOf<TCompDialog>(w.data());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->param, lp().fc[0].get());
+  EXPECT_EQ(d->notifyWindow.data(), static_cast<QObject*>(w.data()));
+  EXPECT_TRUE(pr.mf.paramPopups.empty()) << "the window's own, not the main window's";
   EXPECT_FALSE(w->keepNotify);
   // The popup's edit: one recompute and refill, one post.
-  lp().fc[0]->val = 3210;
-  sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
-  EXPECT_NE(cell(1, 1).find("3210"), std::string::npos) << cell(1, 1);
+  typeInto(d->comp, "3210");
+  QCoreApplication::sendPostedEvents();  // the popup's report reaches the window
   EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+  EXPECT_EQ(lp().fc[0]->val, 3210);
+  EXPECT_NE(cell(1, 1).find("3210"), std::string::npos) << cell(1, 1);
 }
 
 }  // namespace

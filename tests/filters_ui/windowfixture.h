@@ -1,11 +1,11 @@
 #pragma once
 // Driving a block window through its named controls on a recording main
 // window: what was posted, typed values, list choices and grid cells.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QTableWidget>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -17,6 +17,8 @@
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
 #include "tests/common/windowdriver.h"
+#include "widgets/compd.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 
 namespace trevum::testing {

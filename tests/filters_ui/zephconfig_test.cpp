@@ -23,7 +23,6 @@
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
-#include "tests/common/shellfixture.h"
 #include "tests/filters_ui/windowfixture.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
@@ -173,59 +172,26 @@ TEST_F(ZephWindow, PopupEditRecomputesRefillsAndPostsOnce) {
   setSubType(2, 2);
   open();
   emit w->componentList->cellDoubleClicked(1, 1);
-  ASSERT_EQ(pr.mf.paramPopups.size(), 1u);
-  EXPECT_EQ(pr.mf.paramPopups[0].param, &block->fo);
-  EXPECT_EQ(pr.mf.paramPopups[0].notifyWindow.data(), static_cast<QObject*>(w.data()));
+  TCompDialog* d = popupOf<TCompDialog>(w.data());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->param, &block->fo);
+  EXPECT_EQ(d->notifyWindow.data(), static_cast<QObject*>(w.data()));
   const std::string before = coefficients();
-  block->fo.val = 2500;
-  sendMessage(w, WM_VALUE_CHANGED, CHANGE_BLOCK_POPUP, 0);
+  typeInto(d->comp, "2500");
+  QCoreApplication::sendPostedEvents();  // the popup's report reaches the window
+  const std::vector<std::uintptr_t> posts = flush();
   EXPECT_EQ(cell(1, 1), "2500.00");
   EXPECT_NE(coefficients(), before);
   EXPECT_NE(coefficients().find(cformat("b1 = %2.10f", block->b[1])), std::string::npos);
-  EXPECT_EQ(flush(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+  EXPECT_EQ(posts, std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
   // The right button on the gain row: its bounds popup, limited.
   QTableWidget* g = w->componentList;
   w->componentListMouseUp(Qt::RightButton, g->visualRect(g->model()->index(0, 1)).center());
-  ASSERT_EQ(pr.mf.paramPopups.size(), 2u);
-  EXPECT_EQ(pr.mf.paramPopups[1].kind, TParamPopup::BOUNDS);
-  EXPECT_EQ(pr.mf.paramPopups[1].param, &block->gain);
-  EXPECT_EQ(pr.mf.paramPopups[1].highLimit, 1e10);
-}
-
-// An arrow key solves, computes the totals and refreshes graphs, schematic
-// and the emulator without a message.
-TEST(BlockWindowKeys, ArrowKeyRefreshesEverythingOnce) {
-  ShellEnv env;
-  TTrevumMainForm form;
-  registerFilterWindows();
-  TGenFilter* p = form.currentProject;
-  auto* block = static_cast<TZephDSPBiQuadComponent*>(createComponent(COMP_DSP_BIQUAD, p));
-  p->components->append(block);
-  p->rebuildNetwork();
-  p->editMode = false;
-  form.emulatorDialog = new EmulatorStandIn(form);
-  ASSERT_TRUE(openWindowFor(*block, "TZephDSPBiQuadConfig", nullptr, {20, 20}));
-  auto* w = dynamic_cast<TZephDSPBiQuadConfig*>(form.openComponentDialog.data());
-  ASSERT_NE(w, nullptr);
-  QCoreApplication::sendPostedEvents();
-  form.callLog.enabled = true;
-  form.callLog.calls.clear();
-  p->modified = false;
-  w->componentList->setCurrentCell(0, 1);
-  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-  QApplication::sendEvent(w->componentList, &right);
-  EXPECT_NEAR(block->gain.val, 1.01, 1e-12);
-  EXPECT_EQ(cellText(w->componentList, 1, 0), cformat("%1.2f", 20 * std::log10(1.01)));
-  EXPECT_TRUE(p->modified);
-  const auto& calls = form.callLog.calls;
-  for (const char* step : {"assignCurves", "TEmulatorDialog::redesignFilters"})
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), step), 1) << step;
-  // Outside the value column the key does nothing.
-  w->componentList->setCurrentCell(0, 0);
-  QApplication::sendEvent(w->componentList, &right);
-  EXPECT_NEAR(block->gain.val, 1.01, 1e-12);
-  delete w;
-  unregisterFilterWindows();
+  TCompD* bounds = popupOf<TCompD>(w.data());
+  ASSERT_NE(bounds, nullptr);
+  EXPECT_EQ(bounds->param, &block->gain);
+  EXPECT_EQ(bounds->val->maxValue, 1e10);
+  EXPECT_TRUE(pr.mf.paramPopups.empty());
 }
 
 }  // namespace

@@ -18,7 +18,10 @@ using namespace trevum;
 
 void exercise(TZephDSPBiQuadComponent& b, const TGenSettings& s) {
   fuzz::exerciseBlock(b, [&] { b.compute(s.jOmega); }, {-1, 0, 1, 2, 3, 4, 5, 6, 20},
-                      [&](int r) { b.gridRightClick(r, 3, 4, nullptr, nullptr); });
+                      [&](int r) {
+                        TParamPopup p;
+                        b.boundsPopup(r, nullptr, p);
+                      });
   const bool bypass = b.bypass;
   b.bypass = !bypass;
   b.compute(s.jOmega);

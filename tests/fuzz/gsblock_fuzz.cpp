@@ -19,7 +19,10 @@ using namespace trevum;
 
 void exercise(TGsComponent& b) {
   fuzz::exerciseBlock(b, [&] { b.computeResponse(); }, {-1, 0, 1, 2, 3, 4, 5, 8, 9, 20},
-                      [&](int r) { b.section->gridRightClick(r, 3, 4, nullptr, nullptr); });
+                      [&](int r) {
+                        TParamPopup p;
+                        b.section->boundsPopup(r, nullptr, p);
+                      });
   for (int i = 0; i <= b.section->getNumParams(); ++i) b.section->getOptParam(i, i % 2 == 0);
 }
 

@@ -1,9 +1,10 @@
-#include "dialogs/compd.h"
+#include "widgets/compd.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <cmath>
 
+#include "model/changecodes.h"
 #include "model/comp.h"
 #include "model/componentbase.h"
 #include "model/gensettings.h"
@@ -50,7 +51,7 @@ TCompD::TCompD(QWidget* owner, int top, int left, TComp* p, HWND notify)
   TEditNum** fields[3] = {&val, &minVal, &maxVal};
   QLabel** units[3] = {&unit, &minUnit, &maxUnit};
   double* refs[3] = {&p->val, &p->minVal, &p->maxVal};
-  const std::uint32_t codes[3] = {1, 2, 4};
+  const std::uint32_t codes[3] = {CHANGE_BOUNDS_VALUE, CHANGE_BOUNDS_MIN, CHANGE_BOUNDS_MAX};
   for (int i = 0; i < 3; ++i) {
     const int y = 4 + 26 * i;
     (new QLabel(captions[i], this))->move(4, y + 3);
@@ -78,7 +79,7 @@ std::intptr_t TCompD::handleMessage(unsigned msg, std::uintptr_t wParam, std::in
 }
 
 void TCompD::onValueChanged(std::uint32_t code) {
-  if (code != 1) return;
+  if (!(code & CHANGE_BOUNDS_VALUE)) return;
   if (param->minVal > param->val) {
     param->minVal = param->val;
     minVal->setValue();
@@ -91,7 +92,7 @@ void TCompD::onValueChanged(std::uint32_t code) {
     const TGenSettings* s = c->settings();
     c->compute(s ? s->jOmega : nullptr);
   }
-  postMessage(notifyWindow, WM_VALUE_CHANGED, 2, 0);
+  postMessage(notifyWindow, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, row);
 }
 
 void TCompD::FormDeactivate() {

@@ -1,8 +1,9 @@
 #pragma once
 // The parameter popup: one parameter's value and its optimizer minimum and
 // maximum in three numeric edits, written in place. A new value recomputes
-// the parameter's component and tells the window that opened the popup with
-// code 2. Losing activation commits what was typed and closes the popup.
+// the parameter's component and tells the window that opened the popup
+// (CHANGE_POPUP_VALUE, with its grid row). Losing activation commits what was
+// typed and closes the popup.
 #include <QWidget>
 #include <cstdint>
 
@@ -27,6 +28,8 @@ class TCompD : public QWidget, public MessageReceiver {
 
   TComp* param;
   HWND notifyWindow;
+  // The grid row told to notifyWindow with each change.
+  int row = 0;
   TEditNum *val = nullptr, *minVal = nullptr, *maxVal = nullptr;
   QLabel *unit = nullptr, *minUnit = nullptr, *maxUnit = nullptr;
 

@@ -1,16 +1,11 @@
-#include "app/schematic/compdialog.h"
-#include "app/schematic/memoform.h"
+#include "widgets/compdialog.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
-#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -21,7 +16,8 @@
 #include "model/comp.h"
 #include "model/passive.h"
 #include "tests/common/componentfixture.h"
-#include "tests/common/shellfixture.h"
+#include "tests/common/globalsguard.h"
+#include "widgets/compd.h"
 #include "widgets/editnum.h"
 
 namespace trevum::testing {
@@ -195,6 +191,7 @@ TEST_F(PopupTest, ParameterChangeGoesToTheBlockWindowWhenOneIsOpen) {
     r.smallStep = 0.1;
     r.largeStep = 1;
     r.at = {5, 6};
+    r.row = 7;
     if (blockWindow) r.notifyWindow = &window;
     TCompDialog* d = TCompDialog::forParameter(nullptr, r);
     EXPECT_EQ(d->pos(), QPoint(5, 6));
@@ -203,8 +200,8 @@ TEST_F(PopupTest, ParameterChangeGoesToTheBlockWindowWhenOneIsOpen) {
     EXPECT_DOUBLE_EQ(q.maxVal, 50) << "the optimizer's bound widened to the value";
     const std::vector<std::uintptr_t> toWindow = received(window), toMain = posted();
     if (blockWindow) {
-      EXPECT_EQ(toWindow, std::vector<std::uintptr_t>{2});
-      EXPECT_EQ(window.received.at(0).lParam, 1);
+      EXPECT_EQ(toWindow, std::vector<std::uintptr_t>{CHANGE_POPUP_VALUE});
+      EXPECT_EQ(window.received.at(0).lParam, 7) << "the edited row";
       EXPECT_TRUE(toMain.empty());
     } else {
       EXPECT_TRUE(toWindow.empty());
@@ -212,6 +209,62 @@ TEST_F(PopupTest, ParameterChangeGoesToTheBlockWindowWhenOneIsOpen) {
     }
     leave(d);
   }
+}
+
+// A window opens what a component described for a row of its grid: the
+// value popup or the bounds popup, owned by the window, at the cell, each
+// telling the row back.
+TEST_F(PopupTest, AGridOpensTheDescribedPopupOverItsCell) {
+  auto* owner = pr.add<TPassiveComponent>(COMP_RESISTOR);
+  TComp q(owner, 0, "Q", 0.7, 0.1, 100, "%1.3f", "%1.3e", "", 1);
+  for (TParamPopup::EKind kind : {TParamPopup::VALUE, TParamPopup::BOUNDS}) {
+    SCOPED_TRACE(kind);
+    QWidget window;
+    MessageTarget notify;
+    TParamPopup r;
+    r.kind = kind;
+    r.param = &q;
+    r.notifyWindow = &notify;
+    r.smallStep = 0.1;
+    r.largeStep = 1;
+    r.lowLimit = 0.5;
+    r.highLimit = 5;
+    ASSERT_TRUE(openGridPopup(&window, r, 3, {25, 35}));
+    QWidget* popup = nullptr;
+    for (QWidget* c : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (c->isWindow()) popup = c;
+    ASSERT_NE(popup, nullptr) << "owned by the window";
+    EXPECT_EQ(popup->pos(), QPoint(25, 35));
+    TEditNum* edit = nullptr;
+    if (kind == TParamPopup::VALUE) {
+      auto* d = dynamic_cast<TCompDialog*>(popup);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->param, &q);
+      edit = d->comp;
+    } else {
+      auto* d = dynamic_cast<TCompD*>(popup);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->param, &q);
+      for (TEditNum* e : {d->val, d->minVal, d->maxVal}) {
+        EXPECT_EQ(e->minValue, 0.5);
+        EXPECT_EQ(e->maxValue, 5);
+      }
+      edit = d->val;
+    }
+    edit->setText("2");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_DOUBLE_EQ(q.val, 2);
+    ASSERT_FALSE(notify.received.empty());
+    EXPECT_EQ(notify.received.back().wParam, CHANGE_POPUP_VALUE);
+    EXPECT_EQ(notify.received.back().lParam, 3);
+  }
+  TParamPopup none;
+  QWidget window;
+  EXPECT_FALSE(openGridPopup(&window, none, 0, {}));
+  none.kind = TParamPopup::BOUNDS;
+  EXPECT_FALSE(openGridPopup(&window, none, 0, {}));
+  EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
 }
 
 TEST_F(PopupTest, ConnectorTakesOneToThousandAndRejoinsTheNetwork) {
@@ -313,189 +366,6 @@ TEST_F(PopupTest, AClosedPopupNeverTouchesItsPartAgain) {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(d.isNull()) << "freed";
-}
-
-// ---- held by the main window -------------------------------------------------
-
-struct HeldPopupTest : ::testing::Test {
-  ShellEnv env;
-  TTrevumMainForm form;
-  TPassiveComponent* resistor = nullptr;
-  TUserNoteComponent* note = nullptr;
-
-  HeldPopupTest() {
-    TGenFilter* p = form.currentProject;
-    resistor = static_cast<TPassiveComponent*>(createComponent(COMP_RESISTOR, p));
-    note = static_cast<TUserNoteComponent*>(createComponent(COMP_USER_NOTE, p));
-    note->text = {"old"};
-    p->components->append(resistor);
-    p->components->append(note);
-    p->rebuildNetwork();
-    p->editMode = false;
-    resistor->current().val = 10;
-  }
-  void flush() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-};
-
-TEST_F(HeldPopupTest, ANewPopupCommitsAndFreesTheOpenOne) {
-  form.openValuePopup(resistor, nullptr, {10, 10});
-  QPointer<QObject> first = form.openComponentDialog;
-  auto* d = dynamic_cast<TCompDialog*>(first.data());
-  ASSERT_NE(d, nullptr);
-  d->comp->setText("15");
-  form.openValuePopup(resistor, nullptr, {10, 10});
-  EXPECT_DOUBLE_EQ(resistor->current().val, 15);
-  flush();
-  EXPECT_TRUE(first.isNull());
-  ASSERT_NE(form.openComponentDialog, nullptr);
-  form.closeComponentDialog();
-  flush();
-  EXPECT_EQ(form.openComponentDialog, nullptr);
-}
-
-TEST_F(HeldPopupTest, ParameterPopupOverABlockWindowLeavesThatWindowHeld) {
-  QWidget blockWindow;
-  blockWindow.show();
-  form.openComponentDialog = &blockWindow;
-  TComp q(resistor, 0, "Q", 0.7, 0.1, 100, "%1.3f", "%1.3e", "", 1);
-  TParamPopup r;
-  r.param = &q;
-  r.notifyWindow = &blockWindow;
-  form.openParamPopup(r);
-  EXPECT_EQ(form.openComponentDialog, &blockWindow);
-  QPointer<TCompDialog> popup;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* c = dynamic_cast<TCompDialog*>(w); c && c->isVisible()) popup = c;
-  ASSERT_FALSE(popup.isNull());
-  popup->comp->setText("2");
-  // Closing the component window commits the popup first, then closes the window.
-  form.closeComponentDialog();
-  EXPECT_DOUBLE_EQ(q.val, 2);
-  EXPECT_FALSE(blockWindow.isVisible());
-  EXPECT_EQ(form.openComponentDialog, nullptr);
-  flush();
-  EXPECT_TRUE(popup.isNull());
-
-  // Without the dialogs registered the bounds popup request is kept.
-  r.kind = TParamPopup::BOUNDS;
-  form.openParamPopup(r);
-  EXPECT_EQ(form.paramPopups.size(), 1u);
-}
-
-TEST_F(HeldPopupTest, PopupOrNoteEditorOpenAtAProjectSwitchCommitsAndGoes) {
-  for (bool popup : {true, false}) {
-    SCOPED_TRACE(popup);
-    form.filterComboBoxChange(3);
-    ASSERT_EQ(form.currentProject, form.projectAt(3));
-    if (popup) {
-      form.openValuePopup(resistor, nullptr, {10, 10});
-      auto* d = dynamic_cast<TCompDialog*>(form.openComponentDialog.data());
-      ASSERT_NE(d, nullptr);
-      d->comp->setText("47");
-    } else {
-      form.openNoteEditor(nullptr, note->text, note->noteRect());
-      auto* m = dynamic_cast<TMemoForm*>(form.openComponentDialog.data());
-      ASSERT_NE(m, nullptr);
-      m->memo->selectAll();
-      QTest::keyClicks(m->memo, "new");
-    }
-    QPointer<QObject> open = form.openComponentDialog;
-    form.filterComboBoxChange(2);  // the scratch pad
-    EXPECT_EQ(form.openComponentDialog, nullptr);
-    if (popup)
-      EXPECT_DOUBLE_EQ(resistor->current().val, 47);
-    else
-      EXPECT_EQ(note->text, std::vector<std::string>{"new"});
-    flush();
-    EXPECT_TRUE(open.isNull());
-  }
-  // The parts go while nothing refers to them any more.
-  TGenFilter* p = form.projectAt(3);
-  bool confirmed = true;
-  p->removeComponent(resistor, true, confirmed);
-  p->removeComponent(note, true, confirmed);
-  flush();
-}
-
-// ---- on a real X display ------------------------------------------------------
-
-// A press and release of the left button made by the X server itself
-// (XTest), as a user's hand makes it: the toolkit sees it as any other.
-bool xClick(QPoint global) {
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-  void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-  // Kept loaded: the libraries stay for the rest of the run anyway.
-  if (!x11 || !xtst) return false;
-  auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-  auto flush = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFlush"));
-  auto closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
-  auto motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst, "XTestFakeMotionEvent"));
-  auto button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst, "XTestFakeButtonEvent"));
-  void* display = open && flush && closeDisplay && motion && button ? open(nullptr) : nullptr;
-  if (!display) return false;
-  motion(display, -1, global.x(), global.y(), 0);
-  button(display, 1, 1, 0);
-  button(display, 1, 0, 0);
-  flush(display);
-  closeDisplay(display);
-  return true;
-}
-
-template <class Done>
-bool waitFor(Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return done();
-}
-
-TEST(OnScreen, PopupAndNoteEditorCloseOnAClickElsewhere) {
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-  ShellEnv env;
-  TTrevumMainForm form;
-  form.show();
-  ASSERT_TRUE(waitFor([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }));
-  TGenFilter* p = form.currentProject;
-  auto* resistor = static_cast<TPassiveComponent*>(createComponent(COMP_RESISTOR, p));
-  auto* note = static_cast<TUserNoteComponent*>(createComponent(COMP_USER_NOTE, p));
-  p->components->append(resistor);
-  p->components->append(note);
-  p->rebuildNetwork();
-  p->editMode = false;
-  resistor->current().val = 10;
-  note->text = {"old"};
-  // Far from the main window, which takes the click.
-  const QPoint away = form.mapToGlobal(QPoint(form.width() / 2, form.height() / 2));
-  const QPoint place = form.geometry().bottomRight() + QPoint(80, 80);
-
-  form.openValuePopup(resistor, nullptr, {place.x(), place.y()});
-  QPointer<TCompDialog> popup = dynamic_cast<TCompDialog*>(form.openComponentDialog.data());
-  ASSERT_FALSE(popup.isNull());
-  ASSERT_TRUE(waitFor([&] { return popup->windowHandle() && popup->windowHandle()->isExposed(); }));
-  popup->comp->setFocus();
-  popup->comp->selectAll();
-  QTest::keyClicks(popup->comp, "15");
-  ASSERT_TRUE(xClick(away));
-  EXPECT_TRUE(waitFor([&] { return popup.isNull(); }));
-  EXPECT_DOUBLE_EQ(resistor->current().val, 15);
-  EXPECT_EQ(form.openComponentDialog, nullptr);
-
-  form.openNoteEditor(nullptr, note->text, {place.x(), place.y(), place.x() + 120, place.y() + 60});
-  QPointer<TMemoForm> memo = dynamic_cast<TMemoForm*>(form.openComponentDialog.data());
-  ASSERT_FALSE(memo.isNull());
-  ASSERT_TRUE(waitFor([&] { return memo->windowHandle() && memo->windowHandle()->isExposed(); }));
-  memo->memo->selectAll();
-  QTest::keyClicks(memo->memo, "new");
-  ASSERT_TRUE(xClick(away));
-  EXPECT_TRUE(waitFor([&] { return memo.isNull(); }));
-  EXPECT_EQ(note->text, std::vector<std::string>{"new"});
-  EXPECT_EQ(form.openComponentDialog, nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/schematic/compdialog.h"
+#include "widgets/compdialog.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -9,6 +9,7 @@
 #include "model/componentbase.h"
 #include "model/globals.h"
 #include "model/windowregistry.h"
+#include "widgets/compd.h"
 #include "widgets/editnum.h"
 
 namespace trevum {
@@ -37,7 +38,7 @@ TCompDialog::TCompDialog(QWidget* owner, int top, int left, EKind kind, TCompone
   comp = new TEditNum(this, "comp");
   comp->setGeometry(0, 0, 60, HEIGHT);
   comp->setContextMenuPolicy(Qt::NoContextMenu);
-  comp->setNotifyParent(this, WM_VALUE_CHANGED, 1, 0);
+  comp->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_POPUP_EDIT, 0);
   comp->installEventFilter(this);
   unit->installEventFilter(this);
   move(left, top);
@@ -83,11 +84,32 @@ TCompDialog* TCompDialog::forParameter(QWidget* owner, const TParamPopup& r) {
   if (!r.param) return nullptr;
   auto* d = new TCompDialog(owner, r.mode, r.largeStep, r.smallStep, r.param, r.at.y, r.at.x);
   d->notifyWindow = r.notifyWindow;
+  d->row = r.row;
   if (!r.format.empty()) d->comp->format(r.format.c_str());
   if (r.displayScale != 0) d->comp->setScale(r.displayScale);
   d->comp->setValue();
   d->comp->selectAll();
   return d;
+}
+
+QWidget* openParamPopup(QWidget* owner, const TParamPopup& r) {
+  if (auto* w = qobject_cast<QWidget*>(r.owner)) owner = w;
+  if (r.kind == TParamPopup::VALUE) return TCompDialog::forParameter(owner, r);
+  if (!r.param) return nullptr;
+  auto* d = new TCompD(owner, r.at.y, r.at.x, r.param, r.notifyWindow);
+  d->row = r.row;
+  if (r.lowLimit <= r.highLimit)
+    for (TEditNum* e : {d->val, d->minVal, d->maxVal}) e->limits(r.lowLimit, r.highLimit);
+  d->show();
+  d->activateWindow();
+  return d;
+}
+
+bool openGridPopup(QWidget* window, TParamPopup r, int row, QPoint at) {
+  r.owner = window;
+  r.at = {at.x(), at.y()};
+  r.row = row;
+  return openParamPopup(window, r) != nullptr;
 }
 
 void TCompDialog::bind(const TQuickValue& q) {
@@ -123,22 +145,22 @@ void TCompDialog::valueChanged(unsigned w) {
     if (!param) return;
     param->minVal = std::min(param->minVal, param->val);
     param->maxVal = std::max(param->maxVal, param->val);
-    if (w != 1) return;
+    if (!(w & CHANGE_POPUP_EDIT)) return;
     if (notifyWindow)
-      postMessage(notifyWindow, WM_VALUE_CHANGED, 2, 1);
+      postMessage(notifyWindow, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, row);
     else if (!building)
       postToMainForm(UPDATE_MASK_ALL);
     return;
   }
   if (!component) return;
   if (TQuickValue q; component->quickValueEdited(!building, q)) bind(q);
-  if (w == 1 && !building) postToMainForm(UPDATE_MASK_EDIT);
+  if ((w & CHANGE_POPUP_EDIT) && !building) postToMainForm(UPDATE_MASK_EDIT);
 }
 
 void TCompDialog::Deactivate() {
   if (done_) return;
   comp->DoExit();
-  valueChanged(1);
+  valueChanged(CHANGE_POPUP_EDIT);
   // Let go of everything the popup edited: a later focus change or message
   // finds nothing to write.
   done_ = true;

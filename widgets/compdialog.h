@@ -3,9 +3,10 @@
 // place of a click, bound to the quick value of a component (as its kind
 // describes it), or to one parameter record.
 // A committed value is written into the model at once; the popup then
-// recomputes what depends on it and tells the main window (or the parameter's
-// block window) to refresh. Closing commits once more and frees the popup;
-// from then on it never touches what it edited.
+// recomputes what depends on it and tells the main window (or the window of
+// the parameter's grid) to refresh. Closing commits once more and frees the
+// popup; from then on it never touches what it edited.
+#include <QPoint>
 #include <QWidget>
 
 #include "model/mainformbase.h"
@@ -31,7 +32,7 @@ class TCompDialog : public QWidget, public MessageReceiver {
   // A parameter grid's value popup as the request describes it.
   static TCompDialog* forParameter(QWidget* owner, const TParamPopup& r);
 
-  // A committed value (W = 1) or the set-up (W = 0, while building).
+  // A committed value (CHANGE_POPUP_EDIT) or the set-up (0, while building).
   void valueChanged(unsigned w);
   // Leaving: commits the typed text and refreshes once more, then lets go of
   // the edited value. Runs once; closing the popup runs it.
@@ -44,6 +45,8 @@ class TCompDialog : public QWidget, public MessageReceiver {
   TComponentBase* component = nullptr;
   bool building = false;
   HWND notifyWindow;
+  // The grid row told to notifyWindow with each change.
+  int row = 0;
   QLabel* unit = nullptr;
   TEditNum* comp = nullptr;
 
@@ -69,5 +72,13 @@ class TCompDialog : public QWidget, public MessageReceiver {
   TMainFormBase* mainForm_ = nullptr;
   bool done_ = false;
 };
+
+// The popup the request describes, the value popup or the bounds popup,
+// owned by the request's owner or else by `owner`, and shown; null without a
+// parameter.
+QWidget* openParamPopup(QWidget* owner, const TParamPopup& r);
+// A window opens the popup a component described for a row of its grid: at
+// the screen point `at`, owned by the window, telling `row` back.
+bool openGridPopup(QWidget* window, TParamPopup r, int row, QPoint at);
 
 }  // namespace trevum
