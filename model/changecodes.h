@@ -92,6 +92,8 @@ constexpr std::uint32_t CHANGE_BLCMS_REL_CMS = 0x04;  // "Rel Cms at 0mm"
 // A value or bounds popup opened from the grid reports CHANGE_POPUP_VALUE.
 // A row's optimise box beside the grid: the flag alone, nothing recomputed.
 constexpr std::uint32_t CHANGE_BOXSIDE_OPT_BOX = 0x100;
+// The Thiele/Small editor's grid is a box-side grid: its boxes send this bit.
+static_assert(CHANGE_TSDRIVER_OPT_NONLIN == CHANGE_BOXSIDE_OPT_BOX);
 
 // Box: "Show parameters" shows the grid again and recomputes the box.
 constexpr std::uint32_t CHANGE_BOX_SHOW = 0x1;
