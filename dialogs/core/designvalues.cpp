@@ -1,7 +1,6 @@
 #include "dialogs/core/designvalues.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "model/comp.h"
 #include "platform/msgbox.h"
@@ -20,12 +19,12 @@ void TDesignValues::set(TComp& c, double v, bool mayBeZero) {
 void TDesignValues::remember(TComp& c) { entries_.push_back({&c, c.val, false}); }
 
 bool TDesignValues::keep(const std::string& names) {
-  const bool usable = std::ranges::all_of(entries_, [](const Entry& e) {
+  const bool usable = std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
     return usablePartValue(e.comp->val) || (e.mayBeZero && e.comp->val == 0);
   });
   if (usable) return true;
   // Backwards, so a value set twice gets its first old value back.
-  for (const Entry& e : entries_ | std::views::reverse) e.comp->val = e.old;
+  for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) e->comp->val = e->old;
   warnBadValues(names);
   return false;
 }
