@@ -118,11 +118,17 @@ void TPortComponent::lengthFromTuning() {
   const TBoxComponent* b = box();
   if (!b) return;
   const double w = TWO_PI * data.Fb.val;
-  const double mass = 1 / (w * w) / tuningCompliance(*b);
+  sizeForMass(1 / (w * w) / tuningCompliance(*b));
+}
+
+void TPortComponent::sizeForMass(double mass) {
   double l = lengthForMass(mass);
   // Each doubling of the radius gains more in area than in end correction;
-  // the radius' upper bound ends it for a tuning no port can reach.
-  while (!(l >= SHORTEST) && 2 * data.radius.val <= data.radius.hardMax) {
+  // the radius' upper bound ends it for a tuning no port can reach. A radius
+  // of 0 never grows, so the count ends that one: more doublings than take
+  // the radius from its lower bound to its upper one.
+  constexpr int MOST_DOUBLINGS = 64;
+  for (int n = 0; n < MOST_DOUBLINGS && !(l >= SHORTEST) && 2 * data.radius.val <= data.radius.hardMax; ++n) {
     data.radius.val *= 2;
     data.area.val *= 4;
     l = lengthForMass(mass);

@@ -54,6 +54,9 @@ class TPortComponent : public TBoxMounted, public TRadiationSource {
   bool configKeyDown(int row, int key) override;
   void updateTuning();
   void lengthFromTuning();
+  // Sets the length for an acoustic mass; while that comes out below 1 cm
+  // the radius is doubled and the area quadrupled first.
+  void sizeForMass(double mass);
   // The acoustic mass of the ports in parallel, and the length one port
   // needs for a given mass.
   double acousticMass() const;

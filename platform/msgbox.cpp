@@ -9,10 +9,15 @@ MessageBoxHandler& handler() {
 }  // namespace
 
 int defaultAnswer(unsigned flags) {
+  const bool second = (flags & MB_DEFBUTTON2) != 0;
   switch (flags & 0xf) {
     case MB_YESNO:
     case MB_YESNOCANCEL:
-      return IDYES;
+      return second ? IDNO : IDYES;
+    case MB_OKCANCEL:
+      return second ? IDCANCEL : IDOK;
+    case MB_RETRYCANCEL:
+      return second ? IDCANCEL : IDRETRY;
     default:
       return IDOK;
   }

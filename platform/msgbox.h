@@ -15,12 +15,15 @@ enum : unsigned {
   MB_OKCANCEL = 0x1,
   MB_YESNOCANCEL = 0x3,
   MB_YESNO = 0x4,
+  MB_RETRYCANCEL = 0x5,
   MB_ICONERROR = 0x10,
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
+  // The second button is the default one (and the answer when nobody is asked).
+  MB_DEFBUTTON2 = 0x100,
 };
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDRETRY = 4, IDYES = 6, IDNO = 7 };
 
 struct MessageBoxCall {
   std::string text;
@@ -37,7 +40,8 @@ int messageBox(const std::string& text, const std::string& caption, unsigned fla
 // default, which answers with the first button without showing anything.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler h);
 
-// The first button of a box: what a box answers when nobody is asked.
+// The default button of a box (the first unless MB_DEFBUTTON2): what a box
+// answers when nobody is asked.
 int defaultAnswer(unsigned flags);
 
 // Test handler: records every box, answers from the queue, then with the

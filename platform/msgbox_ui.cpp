@@ -27,9 +27,20 @@ void installWidgetMessageBoxes(QWidget* owner) {
       case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
       case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
       case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+      case MB_RETRYCANCEL: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
       default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    if (c.flags & MB_DEFBUTTON2) {
+      switch (c.flags & 0xf) {
+        case MB_YESNO:
+        case MB_YESNOCANCEL: box.setDefaultButton(QMessageBox::No); break;
+        case MB_OKCANCEL:
+        case MB_RETRYCANCEL: box.setDefaultButton(QMessageBox::Cancel); break;
+        default: break;
+      }
+    }
     switch (box.exec()) {
+      case QMessageBox::Retry: return int(IDRETRY);
       case QMessageBox::Yes: return int(IDYES);
       case QMessageBox::No: return int(IDNO);
       case QMessageBox::Cancel: return int(IDCANCEL);

@@ -280,7 +280,7 @@ void TextFile::writeBytes(std::string_view bytes) {
   }
   if (!fp_ || failed_) return;
   if (std::fwrite(bytes.data(), 1, bytes.size(), fp_) != bytes.size()) {
-    failed_ = true;
+    fail();
     return;
   }
   written_ += bytes.size();
@@ -289,7 +289,7 @@ void TextFile::writeBytes(std::string_view bytes) {
   // still flushes and syncs everything and checks both.
   if (written_ - flushed_ >= WRITEBACK_STEP) {
     if (std::fflush(fp_) != 0) {
-      failed_ = true;
+      fail();
       return;
     }
     ::sync_file_range(fileno(fp_), off_t(flushed_), off_t(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
@@ -306,13 +306,22 @@ bool TextFile::close() {
     fp_ = nullptr;
     return true;
   }
-  if (std::fflush(fp_) != 0) failed_ = true;
-  if (!failed_ && ::fsync(fileno(fp_)) != 0) failed_ = true;
-  if (std::fclose(fp_) != 0) failed_ = true;
+  if (std::fflush(fp_) != 0) fail();
+  if (!failed_ && ::fsync(fileno(fp_)) != 0) fail();
+  if (std::fclose(fp_) != 0) fail();
   fp_ = nullptr;
-  if (!failed_ && std::rename(tmpPath_.c_str(), target_.c_str()) != 0) failed_ = true;
-  if (failed_) ::unlink(tmpPath_.c_str());
+  if (!failed_ && std::rename(tmpPath_.c_str(), target_.c_str()) != 0) fail();
+  if (failed_) {
+    ::unlink(tmpPath_.c_str());
+    // errno tells the caller why, for the user's message: the first failure's.
+    errno = error_;
+  }
   return !failed_;
+}
+
+void TextFile::fail() {
+  if (!failed_) error_ = errno;
+  failed_ = true;
 }
 
 }  // namespace trevum

@@ -57,7 +57,8 @@ class TextFile {
   }
 
   // Finishes the file: a disk writer flushes, syncs and renames over the
-  // target. False when anything failed (the target is then left untouched).
+  // target. False when anything failed (the target is then left untouched),
+  // with errno set to the first failure's.
   bool close();
   bool failed() const { return failed_; }
 
@@ -69,12 +70,14 @@ class TextFile {
   TextFile() = default;
   bool fill();
   bool nextLine(std::string& line);
+  void fail();  // keeps the first failure's errno
 
   std::FILE* fp_ = nullptr;
   std::unique_ptr<char[]> writeBuffer_;  // fp_'s, outlives it
   bool writing_ = false;
   bool memory_ = false;
   bool failed_ = false;
+  int error_ = 0;
   bool closed_ = false;
   std::string path_;
   std::string target_;  // path_ with its symbolic links followed (writer)

@@ -346,13 +346,9 @@ std::vector<std::string> TTrevumMainForm::readRecentFileList(TextFile& f) {
   return list;
 }
 
-void TTrevumMainForm::writeRecentFiles() {
-  if (!projects) return;
-  auto f = TextFile::openWrite(projects->settings->programPath(INIT_FILE));
-  if (!f) return;
-  f->line("release=%d %d %d %d", FILE_RELEASE.v[0], FILE_RELEASE.v[1], FILE_RELEASE.v[2], FILE_RELEASE.v[3]);
-  for (const std::string& p : recentFiles) f->line("%s", p);
-  f->close();
+void TTrevumMainForm::writeRecentFiles(TextFile& f) const {
+  f.line("release=%d %d %d %d", FILE_RELEASE.v[0], FILE_RELEASE.v[1], FILE_RELEASE.v[2], FILE_RELEASE.v[3]);
+  for (const std::string& p : recentFiles) f.line("%s", p);
 }
 
 void TTrevumMainForm::addRecentFile(const std::string& path) {

@@ -19,8 +19,10 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "app/graphs/callout.h"
 #include "app/settings/gensettingsdialog.h"
@@ -418,7 +420,6 @@ TTrevumMainForm::~TTrevumMainForm() {
   // Only our own picture: another program's content stays on the clipboard.
   if (QClipboard* clip = QGuiApplication::clipboard(); clip && clip->ownsClipboard()) clip->clear();
   if (graph) graph->ready = false;
-  writeRecentFiles();
   writeProgramFiles();
   delete graph;
   graph = nullptr;
@@ -458,25 +459,63 @@ TTrevumMainForm::~TTrevumMainForm() {
 void TTrevumMainForm::writeProgramFiles() {
   TGenSettings* s = projects ? projects->settings : nullptr;
   if (!s) return;
-  auto write = [s](const char* name, auto&& body) {
-    auto f = TextFile::openWrite(s->programPath(name));
-    if (!f) return false;
-    body(*f);
-    return f->close();
+  // A file kept between runs; write answers false with the path not
+  // written in `failed` and errno telling why.
+  struct ProgramFile {
+    std::string path;
+    std::function<bool(std::string& failed)> write;
   };
+  std::vector<ProgramFile> files;
+  auto add = [&](const char* name, std::function<void(TextFile&)> body) {
+    const std::string path = s->programPath(name);
+    files.push_back({path, [path, body = std::move(body)](std::string&) {
+                       auto f = TextFile::openWrite(path);
+                       if (!f) return false;
+                       body(*f);
+                       return f->close();
+                     }});
+  };
+  add(INIT_FILE, [this](TextFile& f) { writeRecentFiles(f); });
   const char* fixed[3] = {TEMPLATES_FILE, USER_TEMPLATES_FILE, SCRATCH_PAD_FILE};
   TGenFilter* p = projects;
-  for (int i = 0; i < 3 && p; ++i, p = p->next) write(fixed[i], [p](TextFile& f) { p->save(f); });
-  // The run's preset edits live only in this file.
-  if (!write(PRESETS_FILE, [this](TextFile& f) {
-        for (TNetOptSettings* o = netOptSettingsFirst; o; o = o->next) o->save(f);
-      }))
-    messageBox("Could not write the optimizer presets\n" + s->programPath(PRESETS_FILE), "Optimizer presets",
-               MB_OK | MB_ICONWARNING);
-  if (emulatorEngine) write(EMULATOR_FILE, [this](TextFile& f) { emulatorEngine->io->save(f); });
-  if (schematic) write(SCHEMATIC_FILE, [this](TextFile& f) { schematic->writeSettings(f); });
-  if (graph) write(GRAPH_FILE, [this](TextFile& f) { graph->writeSettings(f); });
-  if (snapshot) writeSnapshotFile(*snapshot, s->programPath(SNAPSHOT_FILE), snapshotFileDamaged);
+  for (int i = 0; i < 3 && p; ++i, p = p->next) add(fixed[i], [p](TextFile& f) { p->save(f); });
+  add(PRESETS_FILE, [this](TextFile& f) {
+    for (TNetOptSettings* o = netOptSettingsFirst; o; o = o->next) o->save(f);
+  });
+  if (emulatorEngine) add(EMULATOR_FILE, [this](TextFile& f) { emulatorEngine->io->save(f); });
+  if (schematic) add(SCHEMATIC_FILE, [this](TextFile& f) { schematic->writeSettings(f); });
+  if (graph) add(GRAPH_FILE, [this](TextFile& f) { graph->writeSettings(f); });
+  if (snapshot) {
+    const std::string path = s->programPath(SNAPSHOT_FILE);
+    files.push_back({path, [this, path](std::string& failed) {
+                       return writeSnapshotFile(*snapshot, path, snapshotFileDamaged, &failed);
+                     }});
+  }
+
+  // The run's edits of the fixed projects, presets and settings live only
+  // in these files: what could not be written is named, and the user may
+  // make room and try again. A failed write leaves the old file as it was.
+  std::vector<const ProgramFile*> pending;
+  for (const ProgramFile& f : files) pending.push_back(&f);
+  while (!pending.empty()) {
+    std::vector<const ProgramFile*> failed;
+    std::string list;
+    for (const ProgramFile* f : pending) {
+      std::string path = f->path;
+      if (f->write(path)) continue;
+      const int err = errno;
+      list += "\n" + path + ": " + std::strerror(err);
+      failed.push_back(f);
+    }
+    if (failed.empty()) return;
+    // Quitting is the default, so a program nobody answers still ends.
+    if (messageBox("Could not write these files:" + list +
+                       "\n\nThe old files are kept as they were. Make room and press Retry to write them "
+                       "again, or Cancel to quit anyway.",
+                   "Closing...", MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDRETRY)
+      return;
+    pending = std::move(failed);
+  }
 }
 
 // ---- messages ---------------------------------------------------------------

@@ -167,7 +167,8 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // The paths of the init file after its release line that still open,
   // newest first: at most RECENT_MAX, none longer than RECENT_PATH_MAX.
   static std::vector<std::string> readRecentFileList(TextFile& f);
-  void writeRecentFiles();
+  // The init file: its release line and the recent files.
+  void writeRecentFiles(TextFile& f) const;
   void addRecentFile(const std::string& path);
   void buildRecentFilesMenu();
 
@@ -236,6 +237,8 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   void readSnapshot();
   void readEmulatorSettings();
   void writeFixedProjects();
+  // Every file kept between runs; one box names those not written, with
+  // Retry and Cancel (quit without them).
   void writeProgramFiles();
   void appendProject(TGenFilter* p);
   void pauseEmulator();

@@ -399,16 +399,16 @@ bool readSnapshotFile(TSnapshot& store, TextFile& f) {
   return store.load(f);
 }
 
-bool writeSnapshotFile(const TSnapshot& store, const std::string& path, bool keepOld) {
+bool writeSnapshotFile(const TSnapshot& store, const std::string& path, bool keepOld, std::string* failed) {
   // The damaged file is copied, never moved: until the new store is written
   // whole, the file (or the link and what it names) stays as it was, and
   // when no copy can be made it is not replaced at all.
-  std::string failed = path;
+  std::string notWritten = path;
   bool ok = true;
   if (keepOld) {
     std::string old;
     if (TextFile::loadBytes(path, old) && !TextFile::saveBytes(path + ".bak", old)) {
-      failed = path + ".bak";
+      notWritten = path + ".bak";
       ok = false;
     }
   }
@@ -418,7 +418,10 @@ bool writeSnapshotFile(const TSnapshot& store, const std::string& path, bool kee
     ok = f && f->close();
   }
   if (ok) return true;
-  messageBox("Could not write the snapshot file\n" + failed, "Snapshots", MB_OK | MB_ICONWARNING);
+  if (failed)
+    *failed = notWritten;
+  else
+    messageBox("Could not write the snapshot file\n" + notWritten, "Snapshots", MB_OK | MB_ICONWARNING);
   return false;
 }
 

@@ -131,8 +131,10 @@ bool usableSource(const double* f, int n);
 bool readSnapshotFile(TSnapshot& store, const std::string& path);
 bool readSnapshotFile(TSnapshot& store, TextFile& f);
 // Writes the store, replacing the file only when the whole block was
-// written; a failure warns, naming the file. With `keepOld` an existing file
-// is first copied to the same name with ".bak" added (and stays when it cannot be).
-bool writeSnapshotFile(const TSnapshot& store, const std::string& path, bool keepOld);
+// written; a failure warns, naming the file, or with `failed` given says
+// nothing and puts the file's name there (errno tells why). With `keepOld`
+// an existing file is first copied to the same name with ".bak" added (and
+// stays when it cannot be).
+bool writeSnapshotFile(const TSnapshot& store, const std::string& path, bool keepOld, std::string* failed = nullptr);
 
 }  // namespace trevum

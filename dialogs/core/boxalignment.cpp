@@ -8,6 +8,7 @@
 #include "acoustics/box.h"
 #include "acoustics/port.h"
 #include "acoustics/tsdriver.h"
+#include "dialogs/core/designvalues.h"
 #include "model/constants.h"
 #include "model/gensettings.h"
 #include "model/group.h"
@@ -339,21 +340,30 @@ struct TDriverValues {
   double qts, vasT, fs;
 };
 
-// Qts, the total Vas of the driver's identical units and fs; none (and no
-// design) for values no design can use.
-std::optional<TDriverValues> driverValues(const TComponentBase* c) {
-  const auto* d = dynamic_cast<const TTSDriverComponent*>(c);
-  if (!d || !d->current) return std::nullopt;
-  const TTSSpeaker& u = *d->current;
+// What the warning of a refused box design names: the values it starts from.
+constexpr const char* DRIVER_NAMES = "Qts,Vas,fs";
+
+TBoxDesign refused() {
+  warnBadValues(DRIVER_NAMES);
+  return TBoxDesign::refused;
+}
+
+// Qts, the total Vas of the driver's identical units and fs; none for
+// values no design can use.
+std::optional<TDriverValues> driverValues(const TTSDriverComponent& d) {
+  if (!d.current) return std::nullopt;
+  const TTSSpeaker& u = *d.current;
   const double qes = u.value(TTSSpeaker::QES), qms = u.value(TTSSpeaker::QMS);
   const TDriverValues v{1 / (1 / qes + 1 / qms),
-                        std::clamp(d->nUnits, 1, TTSDriverComponent::MAX_UNITS) * u.value(TTSSpeaker::VAS),
+                        std::clamp(d.nUnits, 1, TTSDriverComponent::MAX_UNITS) * u.value(TTSSpeaker::VAS),
                         u.value(TTSSpeaker::FS)};
-  if (!(v.qts > 0 && v.vasT > 0 && v.fs > 0) || !std::isfinite(v.qts + v.vasT + v.fs)) return std::nullopt;
+  if (!usablePartValue(v.qts) || !usablePartValue(v.vasT) || !usablePartValue(v.fs)) return std::nullopt;
   return v;
 }
 
-TComponentBase* loudspeakerOf(TComponentGroup& g) { return g.findLoudspeaker("Box load"); }
+const TTSDriverComponent* loudspeakerOf(TComponentGroup& g) {
+  return dynamic_cast<const TTSDriverComponent*>(g.findLoudspeaker("Box load"));
+}
 TBoxComponent* boxOf(TComponentGroup& g, const char* name) { return dynamic_cast<TBoxComponent*>(g.findBox(name)); }
 TPortComponent* portOf(TComponentGroup& g, const char* name) {
   return dynamic_cast<TPortComponent*>(g.findPort(name));
@@ -366,10 +376,16 @@ void recompute(TComponentBase& c) {
 
 // Losses and filling of a box, and the volume that gives the effective
 // volume v0 with that filling.
-void setBox(TBoxComponent& b, double qb, double fill, double v0) {
-  b.data.Qb.val = qb;
-  b.data.fill.val = fill;
-  b.data.V.val = v0 / (1 + 0.2 * fill);
+void setBox(TDesignValues& values, TBoxComponent& b, double qb, double fill, double v0) {
+  values.set(b.data.Qb, qb);
+  values.set(b.data.fill, fill, true);
+  values.set(b.data.V, v0 / (1 + 0.2 * fill));
+}
+
+// Sizes the port for the mass, its old geometry kept with the values.
+void sizePort(TDesignValues& values, TPortComponent& port, double mass) {
+  for (TComp* c : {&port.data.radius, &port.data.area, &port.data.length}) values.remember(*c);
+  port.sizeForMass(mass);
 }
 
 // Every position's row is the index the rounding gives, kept within the
@@ -448,65 +464,63 @@ double requiredAcousticMass(double v0, double fb) {
 
 double portLengthForMass(const TPortComponent& port, double mass) { return port.lengthForMass(mass); }
 
-void sizePort(TPortComponent& port, double mass) {
-  TComp& r = port.data.radius;
-  double length = portLengthForMass(port, mass);
-  // Each doubling gains more in area than in end correction; the radius'
-  // upper bound ends it for a mass no port can carry.
-  while (!(length >= 0.01) && 2 * r.val <= r.hardMax) {
-    r.val *= 2;
-    port.data.area.val *= 4;
-    length = portLengthForMass(port, mass);
-  }
-  port.data.length.val = withinBounds(length, port.data.length.hardMin, port.data.length.hardMax);
-}
+void sizePort(TPortComponent& port, double mass) { port.sizeForMass(mass); }
 
-bool designClosedBox(TComponentGroup& g, int alignment) {
-  if (alignment < 0 || alignment >= int(CLOSED_BOX_Q_TABLE.size())) return false;
-  TComponentBase* unit = loudspeakerOf(g);
+TBoxDesign designClosedBox(TComponentGroup& g, int alignment) {
+  if (alignment < 0 || alignment >= int(CLOSED_BOX_Q_TABLE.size())) return TBoxDesign::unchanged;
+  const TTSDriverComponent* unit = loudspeakerOf(g);
   TBoxComponent* box = boxOf(g, "Box");
-  const auto d = driverValues(unit);
-  if (!box || !d) return false;
+  if (!box || !unit) return TBoxDesign::unchanged;
+  const auto d = driverValues(*unit);
+  if (!d) return refused();
   const double qtc = CLOSED_BOX_Q_TABLE[std::size_t(alignment)].qtc;
   if (d->qts * 1.01 >= qtc) {
     messageBox("Driver Qts too high for selected alignment", "", MB_OK | MB_ICONWARNING);
-    return false;
+    return TBoxDesign::unchanged;
   }
   const double ratio = qtc / d->qts;
-  setBox(*box, 15, 0, d->vasT / (ratio * ratio - 1));
+  TDesignValues values;
+  setBox(values, *box, 15, 0, d->vasT / (ratio * ratio - 1));
+  if (!values.keep(DRIVER_NAMES)) return TBoxDesign::refused;
   recompute(*box);
-  return true;
+  return TBoxDesign::changed;
 }
 
-bool designBassReflex(TComponentGroup& g, int alignment, int boxQ) {
+TBoxDesign designBassReflex(TComponentGroup& g, int alignment, int boxQ) {
   static constexpr double QB[BOX_Q_CHOICES] = {3, 7, 15};
   static constexpr double FILL[BOX_Q_CHOICES] = {0.7, 0.3, 0};
-  if (alignment < REFLEX_SBB4 || alignment > REFLEX_SC4 || boxQ < 0 || boxQ >= BOX_Q_CHOICES) return false;
-  TComponentBase* unit = loudspeakerOf(g);
+  if (alignment < REFLEX_SBB4 || alignment > REFLEX_SC4 || boxQ < 0 || boxQ >= BOX_Q_CHOICES)
+    return TBoxDesign::unchanged;
+  const TTSDriverComponent* unit = loudspeakerOf(g);
   TBoxComponent* box = boxOf(g, "Box");
   TPortComponent* port = portOf(g, "Port");
-  const auto d = driverValues(unit);
-  if (!box || !port || !d) return false;
+  if (!box || !port || !unit) return TBoxDesign::unchanged;
+  const auto d = driverValues(*unit);
+  if (!d) return refused();
   const THAlpha a = reflexAlignment(alignment, boxQ, d->qts);
   const double v0 = d->vasT / a.alpha;
-  setBox(*box, QB[boxQ], FILL[boxQ], v0);
-  sizePort(*port, requiredAcousticMass(v0, a.h * d->fs));
+  TDesignValues values;
+  setBox(values, *box, QB[boxQ], FILL[boxQ], v0);
+  sizePort(values, *port, requiredAcousticMass(v0, a.h * d->fs));
+  if (!values.keep(DRIVER_NAMES)) return TBoxDesign::refused;
   recompute(*box);
   recompute(*port);
-  return true;
+  return TBoxDesign::changed;
 }
 
-bool designPassiveRadiatorBox(TComponentGroup& g) {
-  TComponentBase* unit = loudspeakerOf(g);
+TBoxDesign designPassiveRadiatorBox(TComponentGroup& g) {
+  const TTSDriverComponent* unit = loudspeakerOf(g);
   TBoxComponent* box = boxOf(g, "Box");
   auto* abr = dynamic_cast<TABRComponent*>(g.findABR("ABR"));
-  const auto d = driverValues(unit);
-  if (!box || !abr || !d) return false;
+  if (!box || !abr || !unit) return TBoxDesign::unchanged;
+  const auto d = driverValues(*unit);
+  if (!d) return refused();
   const TABRAlignment& row = ABR_ALIGNMENT_TABLE[std::size_t(abrRow(d->qts))];
   const double v0 = d->vasT / row.alpha;
-  box->data.Qb.val = 7;
-  box->data.fill.val = 0.3;
-  box->data.V.val = v0 / 1.06;
+  TDesignValues values;
+  values.set(box->data.Qb, 7);
+  values.set(box->data.fill, 0.3);
+  values.set(box->data.V, v0 / 1.06);
 
   TABRComponent::TCData& p = abr->data;
   const double vap = d->vasT, sd = p.Sd.val, n = abr->units();
@@ -515,58 +529,66 @@ bool designPassiveRadiatorBox(TComponentGroup& g) {
   // box to fb, each of the n radiators seeing the box's stiffness.
   const double m = 142000 * sd * sd * (1 / vap + n / v0) / (w * w);
   const double r = std::sqrt(sd / PI);
-  p.Vap.val = vap;
-  p.Mmp.val = m - 3.15 * r * r * r;
-  p.Qmp.val = 10;
-  p.Cmp.val = vap / (140000 * sd * sd);
-  p.fp.val = 1 / (TWO_PI * std::sqrt(m * p.Cmp.val));
-  p.Rmp.val = TWO_PI * p.fp.val * m / p.Qmp.val;
+  values.set(p.Vap, vap);
+  values.set(p.Mmp, m - 3.15 * r * r * r);
+  values.set(p.Qmp, 10);
+  values.set(p.Cmp, vap / (140000 * sd * sd));
+  values.set(p.fp, 1 / (TWO_PI * std::sqrt(m * p.Cmp.val)));
+  values.set(p.Rmp, TWO_PI * p.fp.val * m / p.Qmp.val);
+  if (!values.keep(DRIVER_NAMES)) return TBoxDesign::refused;
   recompute(*box);
   recompute(*abr);
-  return true;
+  return TBoxDesign::changed;
 }
 
-bool designBandpass1(TComponentGroup& g, int ripple, int sensitivity) {
+TBoxDesign designBandpass1(TComponentGroup& g, int ripple, int sensitivity) {
   static constexpr double Q[RIPPLE_CHOICES] = {0.7, 0.6, 0.5};
-  if (ripple < 0 || ripple >= RIPPLE_CHOICES || sensitivity < 0 || sensitivity >= SENSITIVITY_CHOICES) return false;
-  TComponentBase* unit = loudspeakerOf(g);
+  if (ripple < 0 || ripple >= RIPPLE_CHOICES || sensitivity < 0 || sensitivity >= SENSITIVITY_CHOICES)
+    return TBoxDesign::unchanged;
+  const TTSDriverComponent* unit = loudspeakerOf(g);
   TBoxComponent* rear = boxOf(g, "Rear box");
   TBoxComponent* front = boxOf(g, "Front box");
   TPortComponent* port = portOf(g, "Port");
-  const auto d = driverValues(unit);
-  if (!rear || !front || !port || !d) return false;
+  if (!rear || !front || !port || !unit) return TBoxDesign::unchanged;
+  const auto d = driverValues(*unit);
+  if (!d) return refused();
   const double qbc = BANDPASS1_QBC_TABLE[std::size_t(sensitivity)][std::size_t(ripple)];
-  if (d->qts * 1.01 >= qbc) return false;
+  if (d->qts * 1.01 >= qbc) return TBoxDesign::unchanged;
   const double ratio = qbc / d->qts, q = Q[ripple];
   const double vFront = (2 * q * d->qts) * (2 * q * d->qts) * d->vasT;
-  setBox(*rear, 30, 0, d->vasT / (ratio * ratio - 1));
-  setBox(*front, 30, 0, vFront);
-  sizePort(*port, requiredAcousticMass(vFront, qbc * d->fs / d->qts));
+  TDesignValues values;
+  setBox(values, *rear, 30, 0, d->vasT / (ratio * ratio - 1));
+  setBox(values, *front, 30, 0, vFront);
+  sizePort(values, *port, requiredAcousticMass(vFront, qbc * d->fs / d->qts));
+  if (!values.keep(DRIVER_NAMES)) return TBoxDesign::refused;
   recompute(*rear);
   recompute(*front);
   recompute(*port);
-  return true;
+  return TBoxDesign::changed;
 }
 
-bool designBandpass3(TComponentGroup& g) {
-  TComponentBase* unit = loudspeakerOf(g);
+TBoxDesign designBandpass3(TComponentGroup& g) {
+  const TTSDriverComponent* unit = loudspeakerOf(g);
   TBoxComponent* rear = boxOf(g, "Rear box");
   TBoxComponent* front = boxOf(g, "Front box");
   TPortComponent* rearPort = portOf(g, "Rear port");
   TPortComponent* frontPort = portOf(g, "Front port");
-  const auto d = driverValues(unit);
-  if (!rear || !front || !rearPort || !frontPort || !d) return false;
+  if (!rear || !front || !rearPort || !frontPort || !unit) return TBoxDesign::unchanged;
+  const auto d = driverValues(*unit);
+  if (!d) return refused();
   const TBandpass3Alignment& row = BANDPASS3_TABLE[std::size_t(bandpass3Row(d->qts))];
   const double vFront = row.vF * d->vasT, vRear = row.vR * d->vasT;
-  setBox(*front, 30, 0, vFront);
-  setBox(*rear, 30, 0, vRear);
-  sizePort(*frontPort, requiredAcousticMass(vFront, row.hF * d->fs));
-  sizePort(*rearPort, requiredAcousticMass(vRear, row.hR * d->fs));
+  TDesignValues values;
+  setBox(values, *front, 30, 0, vFront);
+  setBox(values, *rear, 30, 0, vRear);
+  sizePort(values, *frontPort, requiredAcousticMass(vFront, row.hF * d->fs));
+  sizePort(values, *rearPort, requiredAcousticMass(vRear, row.hR * d->fs));
+  if (!values.keep(DRIVER_NAMES)) return TBoxDesign::refused;
   recompute(*rear);
   recompute(*front);
   recompute(*rearPort);
   recompute(*frontPort);
-  return true;
+  return TBoxDesign::changed;
 }
 
 }  // namespace trevum

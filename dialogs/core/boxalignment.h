@@ -90,13 +90,18 @@ double portLengthForMass(const TPortComponent& port, double mass);
 // radius is doubled and the area quadrupled first.
 void sizePort(TPortComponent& port, double mass);
 
-// The calculations of the box-system types; each answers whether it changed
-// the group. The choices are list positions (alignmentChoices); a position
-// outside its list changes nothing.
-bool designClosedBox(TComponentGroup& g, int alignment);
-bool designBassReflex(TComponentGroup& g, int alignment, int boxQ);
-bool designPassiveRadiatorBox(TComponentGroup& g);
-bool designBandpass1(TComponentGroup& g, int ripple, int sensitivity);
-bool designBandpass3(TComponentGroup& g);
+// What a box-system design did to the group.
+enum class TBoxDesign {
+  changed,
+  unchanged,  // a member missing, a choice outside its list, or no alignment
+  refused,    // the driver's values, or a value the design came to, not a finite positive number: warned
+};
+// The calculations of the box-system types. The choices are list positions
+// (alignmentChoices); a position outside its list changes nothing.
+TBoxDesign designClosedBox(TComponentGroup& g, int alignment);
+TBoxDesign designBassReflex(TComponentGroup& g, int alignment, int boxQ);
+TBoxDesign designPassiveRadiatorBox(TComponentGroup& g);
+TBoxDesign designBandpass1(TComponentGroup& g, int ripple, int sensitivity);
+TBoxDesign designBandpass3(TComponentGroup& g);
 
 }  // namespace trevum

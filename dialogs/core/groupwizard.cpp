@@ -4,11 +4,11 @@
 
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/core/butterworthladder.h"
+#include "dialogs/core/designvalues.h"
 #include "model/constants.h"
 #include "model/fieldrecord.h"
 #include "model/genfilter.h"
 #include "model/group.h"
-#include "platform/msgbox.h"
 
 namespace trevum {
 
@@ -203,10 +203,27 @@ void TGroupWizard::changeType(int type) {
   readFromGroup();
 }
 
+// Type 3's warning names only what decides whether it has a solution.
+constexpr const char* TYPE3_NAMES = "Fo,Qo,Fp,Qp";
+
+std::string TGroupWizard::parameterNames(int type) const {
+  std::string names;
+  for (int row = 0; row < parameterCount(type); ++row) names += (row ? "," : "") + parameter(type, row)->name;
+  return names;
+}
+
+bool TGroupWizard::setParts(int type, const std::vector<std::pair<const char*, double>>& parts) {
+  for (const auto& [name, v] : parts)
+    if (!usablePartValue(v)) {
+      warnBadValues(type == 3 ? TYPE3_NAMES : parameterNames(type));
+      return false;
+    }
+  for (const auto& [name, v] : parts) group->setPassiveValue(name, v);
+  return true;
+}
+
 bool TGroupWizard::applyElectrical(int type) {
-  TComponentGroup& g = *group;
   auto v = [&](int row) { return value(type, row); };
-  auto put = [&g](const char* name, double x) { g.setPassiveValue(name, x); };
   switch (type) {
     case 1:
     case 2: {
@@ -216,10 +233,8 @@ bool TGroupWizard::applyElectrical(int type) {
       const double fc = v(0), q = v(1), ref = v(2);
       const double small = 1 / (TWO_PI * fc * ref * 2 * q);
       const double big = 4 * q * q * small;
-      const double lowPass[4] = {ref, ref, big, small}, highPass[4] = {small, big, ref, ref};
-      const char* const names[4] = {"R1", "R2", "C1", "C2"};
-      for (int i = 0; i < 4; ++i) put(names[i], type == 1 ? lowPass[i] : highPass[i]);
-      break;
+      if (type == 1) return setParts(type, {{"R1", ref}, {"R2", ref}, {"C1", big}, {"C2", small}});
+      return setParts(type, {{"R1", small}, {"R2", big}, {"C1", ref}, {"C2", ref}});
     }
     case 3: {
       const double fo = v(0), qo = v(1), fp = v(2), qp = v(3), cref = v(4);
@@ -227,43 +242,36 @@ bool TGroupWizard::applyElectrical(int type) {
       const double n = qo / qp - fp / fo;
       const double k = n != 0 ? d / n : 0.0;
       if (!(k > 0)) {
-        messageBox("Set other values for any of Fo,Qo,Fp,Qp and try again", "Bad values", MB_OK | MB_ICONWARNING);
+        warnBadValues(TYPE3_NAMES);
         return false;
       }
       const double m = 2 * qo * (1 + k);
       const double r1 = 1 / (TWO_PI * fo * cref * m);
       const double c1 = m * m * cref;
-      put("R1", r1);
-      put("R2", 2 * k * r1);
-      put("R3", (fo / fp) * (fo / fp) * r1);
-      put("C1", c1);
-      put("C2", cref);
-      put("C3", (fp / fo) * (fp / fo) * c1);
-      break;
+      return setParts(type, {{"R1", r1},
+                             {"R2", 2 * k * r1},
+                             {"R3", (fo / fp) * (fo / fp) * r1},
+                             {"C1", c1},
+                             {"C2", cref},
+                             {"C3", (fp / fo) * (fp / fo) * c1}});
     }
     case 4: {
       const double w = TWO_PI / (4 * v(0) * 1e-6);
       const double c = 1 / (w * v(1));
-      put("L", 1 / (w * w * c));
-      put("C", c);
-      break;
+      return setParts(type, {{"L", 1 / (w * w * c)}, {"C", c}});
     }
     case 5:
     case 6: {
       const double w = TWO_PI * v(0), q = v(1), r = v(2);
       const double l = type == 5 ? r * q / w : r / (w * q);
-      put("R", r);
-      put("L", l);
-      put("C", 1 / (w * w * l));
-      break;
+      return setParts(type, {{"R", r}, {"L", l}, {"C", 1 / (w * w * l)}});
     }
     default:
-      break;
+      return true;
   }
-  return true;
 }
 
-void TGroupWizard::applyLadder() {
+bool TGroupWizard::applyLadder() {
   const int nLP = nLowpassParts, nHP = nHighpassParts;
   double hpFc = 1, lpFc = 1, z = 0;
   if (nLP >= 1 && nHP >= 1) {
@@ -277,33 +285,38 @@ void TGroupWizard::applyLadder() {
     lpFc = value(LADDER_TYPE, 0);
     z = value(LADDER_TYPE, 1);
   }
+  std::vector<std::pair<const char*, double>> parts;
   for (int pos = 1; pos <= nLP && pos <= LADDER_MAX_ORDER; ++pos)
-    group->setPassiveValue(ladderPartName(pos, true), ladderElement(nLP, pos, lpFc, z, true));
+    parts.emplace_back(ladderPartName(pos, true), ladderElement(nLP, pos, lpFc, z, true));
   for (int pos = 1; pos <= nHP && pos <= LADDER_MAX_ORDER; ++pos)
-    group->setPassiveValue(ladderPartName(pos, false), ladderElement(nHP, pos, hpFc, z, false));
+    parts.emplace_back(ladderPartName(pos, false), ladderElement(nHP, pos, hpFc, z, false));
+  return setParts(LADDER_TYPE, parts);
 }
 
-void TGroupWizard::applyBoxSystem(int type) {
+bool TGroupWizard::applyBoxSystem(int type) {
   TComponentGroup& g = *group;
+  TBoxDesign done = TBoxDesign::unchanged;
   switch (type) {
-    case 7: designClosedBox(g, aIndex); break;
-    case 8: designBassReflex(g, aIndex, bIndex); break;
-    case 9: designPassiveRadiatorBox(g); break;
-    case 10: designBandpass1(g, aIndex, bIndex); break;
-    case 11: designBandpass3(g); break;
+    case 7: done = designClosedBox(g, aIndex); break;
+    case 8: done = designBassReflex(g, aIndex, bIndex); break;
+    case 9: done = designPassiveRadiatorBox(g); break;
+    case 10: done = designBandpass1(g, aIndex, bIndex); break;
+    case 11: done = designBandpass3(g); break;
     default: break;  // type 12 has nothing to calculate
   }
+  return done != TBoxDesign::refused;
 }
 
 bool TGroupWizard::apply() {
   if (!group) return false;
   const int type = group->wizardType;
+  // A refused design has warned and changed nothing.
   if (type >= 1 && type <= 6) {
     if (!applyElectrical(type)) return false;
   } else if (type == LADDER_TYPE) {
-    applyLadder();
+    if (!applyLadder()) return false;
   } else if (type >= 7 && type <= 12) {
-    applyBoxSystem(type);
+    if (!applyBoxSystem(type)) return false;
   }
   if (TGenFilter* p = group->project) {
     // The part values are the project's data: a project closed after an

@@ -6,6 +6,8 @@
 // never adds or removes parts, so the network is re-solved, not rebuilt.
 #include <array>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/comp.h"
@@ -38,8 +40,10 @@ class TGroupWizard {
   // to that type's first selections and reads the group.
   void changeType(int type);
   // The calculation of the group's wizard type, then the project's solve
-  // and totals. False when a type 3 design has no positive solution: the
-  // "Bad values" warning was shown and nothing was set or solved.
+  // and totals. False when the design would set a part to a value that is
+  // not a finite positive number (type 3: when it has no positive
+  // solution): the "Bad values" warning was shown and nothing was set or
+  // solved.
   bool apply();
 
   TComponentGroup* group;
@@ -57,9 +61,12 @@ class TGroupWizard {
   using Params = std::vector<std::unique_ptr<TComp>>;
   double value(int type, int row) const;
   void set(int type, int row, double v);
+  std::string parameterNames(int type) const;
+  // Sets the named parts when every value is usable, else warns.
+  bool setParts(int type, const std::vector<std::pair<const char*, double>>& parts);
   bool applyElectrical(int type);
-  void applyLadder();
-  void applyBoxSystem(int type);
+  bool applyLadder();
+  bool applyBoxSystem(int type);
   void resetChoices();
 
   std::array<Params, WIZARD_TYPE_COUNT> params_;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dialogs/core/butterworthladder.h"
+#include "dialogs/core/designvalues.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/group.h"
@@ -119,6 +120,13 @@ TPassiveLadderResult placePassiveLadder(TGenFilter* project, TPoint cell, const 
   TComponentArray& store = *project->components;
   const std::vector<Plan> plans = planOf(d, cell);
   if (plans.empty()) return r;
+  // A cutoff or load that makes a part's value no finite positive number.
+  for (const Plan& p : plans)
+    if (p.name[0] && !usablePartValue(p.val)) {
+      warnBadValues("HP fc,LP fc,Nom. load");
+      r.outcome = TPassiveLadderResult::refused;
+      return r;
+    }
 
   // All or nothing: a design cut short by the limit would leave a ladder
   // that filters nothing like what was asked.

@@ -30,7 +30,7 @@ struct TPassiveLadderResult {
   enum Outcome {
     placed,   // parts made and added to the project
     empty,    // both orders 0: nothing to make
-    refused,  // no room under the store's limit: warned once, nothing made
+    refused,  // no room under the store's limit, or a part value not a finite positive number: warned once, nothing made
   };
   Outcome outcome = empty;
   // The new elements, grounds and wires in creation order (the group's

@@ -171,6 +171,30 @@ TEST(Enclosure, PortTuningAndLengthRoundTripAndMatchHelmholtz) {
   EXPECT_EQ(port->data.length.val, length);
 }
 
+// A port of radius and area 0 never grows by doubling: the sizing still
+// ends, with a length within its bounds. Any tuning wanting less than 1 cm
+// gets there at most through the radius' whole range.
+TEST(Enclosure, PortSizingEndsForAnyGeometry) {
+  TestProject<> tp;
+  auto* box = tp.add<TBoxComponent>(COMP_BOX);
+  auto* port = tp.add<TPortComponent>(COMP_PORT);
+  port->setLink(box);
+  struct Case {
+    double r, area, fb;
+  };
+  const Case cases[] = {{0, 0, 50}, {0, 0, 1e4}, {1e-6, PI * 1e-12, 1e4}, {100, PI * 1e4, 1e4}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.r);
+    port->data.radius.val = k.r;
+    port->data.area.val = k.area;
+    port->data.Fb.val = k.fb;
+    port->lengthFromTuning();
+    EXPECT_GE(port->data.length.val, port->data.length.hardMin);
+    EXPECT_LE(port->data.length.val, port->data.length.hardMax);
+    EXPECT_LE(port->data.radius.val, port->data.radius.hardMax);
+  }
+}
+
 TEST(Enclosure, PortGeometryFollowsTheEditedRow) {
   TestProject<> tp;
   auto* box = tp.add<TBoxComponent>(COMP_BOX);

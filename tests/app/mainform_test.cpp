@@ -8,12 +8,16 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <map>
 
 #include "app/shell/startform.h"
 #include "audio/emulator.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "platform/msgbox.h"
+#include "tests/common/savefailures.h"
 #include "tests/common/shellfixture.h"
 
 namespace trevum::testing {
@@ -208,6 +212,14 @@ TEST(MainForm, FilesThatDoNotFitAreSkipped) {
   EXPECT_EQ(env.read(env.dataFile("Trevum_netoptsettings.qel")), file->contents());
 }
 
+// The exit boxes: "Closing..." with Retry and Cancel.
+std::vector<MessageBoxCall> exitBoxes(const std::vector<MessageBoxCall>& calls) {
+  std::vector<MessageBoxCall> boxes;
+  for (const auto& c : calls)
+    if (c.caption == "Closing...") boxes.push_back(c);
+  return boxes;
+}
+
 TEST(MainForm, APresetsFileThatCannotBeWrittenIsNamedAtExit) {
   ShellEnv env;
   // A folder in the file's place: it neither reads nor can be replaced.
@@ -218,13 +230,74 @@ TEST(MainForm, APresetsFileThatCannotBeWrittenIsNamedAtExit) {
     TTrevumMainForm form;
     EXPECT_EQ(form.netOptSettingsCount, 1);
   }
-  std::vector<MessageBoxCall> warnings;
-  for (const auto& c : boxes.calls())
-    if (c.caption == "Optimizer presets") warnings.push_back(c);
+  // Nobody answers: the default is to quit.
+  const auto warnings = exitBoxes(boxes.calls());
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].text, "Could not write the optimizer presets\n" + path);
+  EXPECT_EQ(warnings[0].text, "Could not write these files:\n" + path + ": " + std::strerror(EISDIR) +
+                                  "\n\nThe old files are kept as they were. Make room and press Retry to write "
+                                  "them again, or Cancel to quit anyway.");
   EXPECT_EQ(warnings[0].flags & 0xf0, unsigned(MB_ICONWARNING));
+  EXPECT_EQ(warnings[0].flags & 0xf, unsigned(MB_RETRYCANCEL));
+  EXPECT_EQ(warnings[0].answer, IDCANCEL);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).isDir());
+  // The others were written.
+  EXPECT_EQ(env.read(env.dataFile("Trevum_scratch_pad.qel")).rfind("GenFilter\r\n{\r\n", 0), 0u);
+}
+
+// Every file of the data folder by name, with its content.
+std::map<std::string, std::string> folderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const QFileInfo& f : QDir(QString::fromStdString(folder)).entryInfoList(QDir::Files | QDir::Hidden))
+    if (f.fileName() != ".filler") files[f.fileName().toStdString()] = ShellEnv::read(f.filePath().toStdString());
+  return files;
+}
+
+// A run that changed the scratch pad ends on a full disk: one box names
+// every file kept between runs with the system's reason. Retry after room
+// was made writes them; Cancel quits and leaves every old file as it was.
+TEST(MainForm, FilesNotWrittenAtExitAreNamedAndCanBeTriedAgain) {
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "retry" : "quit anyway");
+    ShellEnv env;
+    // Room for the files and, on a retry, their new copies beside them.
+    test::FullDisk disk(1024);
+    EnvGuard data("XDG_DATA_HOME", disk.folder());
+    { TTrevumMainForm first; }
+    const std::string folder = env.dataFolder();
+    const auto old = folderFiles(folder);
+    ASSERT_TRUE(old.count("Trevum_scratch_pad.qel"));
+
+    std::vector<MessageBoxCall> calls;
+    MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxCall& c) {
+      calls.push_back(c);
+      if (c.caption != "Closing...") return defaultAnswer(c.flags);
+      disk.release();
+      // Once: a second box is a failure of its own.
+      return retry && exitBoxes(calls).size() == 1 ? int(IDRETRY) : int(IDCANCEL);
+    });
+    {
+      TTrevumMainForm form;
+      form.projectAt(2)->author = "me";
+      form.projectAt(2)->modified = true;
+      disk.fill();
+    }
+    setMessageBoxHandler(std::move(previous));
+
+    const auto boxes = exitBoxes(calls);
+    ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
+    const std::string reason = std::strerror(disk.mounted() ? ENOSPC : EFBIG);
+    for (const auto& [name, content] : old)
+      EXPECT_NE(boxes[0].text.find("\n" + folder + name + ": " + reason + "\n"), std::string::npos) << name;
+    const auto now = folderFiles(folder);
+    if (!retry) {
+      EXPECT_EQ(now, old);
+      continue;
+    }
+    EXPECT_EQ(now.size(), old.size());
+    for (const auto& [name, content] : now) EXPECT_FALSE(content.empty()) << name;
+    TTrevumMainForm again;
+    EXPECT_EQ(again.projectAt(2)->author, "me");
+  }
 }
 
 TEST(MainForm, ClosingItEndsTheProgramWhileThePlaceholdersAreOpen) {

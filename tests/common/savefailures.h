@@ -28,7 +28,8 @@ namespace trevum::test {
 // happens, and is unmounted when the object goes.
 class FullDisk {
  public:
-  FullDisk() {
+  // kilobytes: the tmpfs' size, room for what a test writes before it fills it.
+  explicit FullDisk(int kilobytes = 64) {
     if (!tmp_.isValid()) {
       reason_ = "no temporary folder";
       return;
@@ -38,7 +39,8 @@ class FullDisk {
       reason_ = "not root, so no tmpfs can be mounted";
     } else if (!privateMounts()) {
       reason_ = std::string("no private mount namespace: ") + std::strerror(errno);
-    } else if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0777") != 0) {
+    } else if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                       ("size=" + std::to_string(kilobytes) + "k,mode=0777").c_str()) != 0) {
       reason_ = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
     } else {
       mounted_ = true;

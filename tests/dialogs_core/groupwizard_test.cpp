@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
+#include <regex>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "model/grammar.h"
 #include "model/genfilter.h"
 #include "platform/msgbox.h"
+#include "tests/dialogs_core/boxsystemfixture.h"
 #include "tests/dialogs_core/wizardfixture.h"
 
 namespace trevum::testing {
@@ -466,6 +469,113 @@ TEST(GroupWizard, ChangingTheTypeStoresItAndReads) {
   EXPECT_EQ(w.rowCount, 2);
   EXPECT_EQ(w.aIndex, 2);
   EXPECT_TRUE(boxes.calls().empty());
+}
+
+// ---- part values that are no numbers a design can use ----
+
+std::string written(TGenFilter& p) {
+  auto w = TextFile::memoryWriter();
+  p.save(*w);
+  return w->contents();
+}
+
+bool holdsNonNumber(const std::string& text) {
+  static const std::regex nonNumber("(^|[^a-z])-?(nan|inf)([^a-z]|$)", std::regex::icase);
+  return std::regex_search(text, nonNumber);
+}
+
+const double NOT_USABLE[] = {0, 1e-300, 1e300, std::numeric_limits<double>::quiet_NaN()};
+
+// Apply either refuses with one "Bad values" box and the project exactly as
+// it was, or writes numbers only. Answers whether it refused.
+bool refusedWholeOrWroteNumbers(TGroupWizard& w, TGenFilter& p) {
+  p.modified = false;
+  const std::string before = written(p);
+  ScriptedMessageBoxes boxes;
+  const bool applied = w.apply();
+  const std::string after = written(p);
+  if (applied) {
+    EXPECT_FALSE(holdsNonNumber(after)) << after;
+    for (const auto& call : boxes.calls()) EXPECT_NE(call.caption, "Bad values");
+    return false;
+  }
+  EXPECT_EQ(boxes.calls().size(), 1u);
+  for (const auto& call : boxes.calls()) EXPECT_EQ(call.caption, "Bad values");
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(p.modified);
+  return true;
+}
+
+// Each part of the electrical types in turn at each value, read into the
+// design as a loaded project would be, then applied.
+TEST(GroupWizardValues, ElectricalTypesRefuseWholeOrWriteNumbers) {
+  for (int type = 1; type <= 6; ++type) {
+    for (const Named& part : PARTS_OF[type]) {
+      for (double bad : NOT_USABLE) {
+        SCOPED_TRACE(std::to_string(type) + " " + part.name + "=" + std::to_string(bad));
+        WizardCircuit c;
+        fill(c, type);
+        c.group->setPassiveValue(part.name, bad);
+        TGroupWizard w(c.group);
+        w.readFromGroup();
+        refusedWholeOrWroteNumbers(w, *c.tp.p);
+      }
+    }
+  }
+  // A capacitor of 0 reads as a Q of 0: the low-pass' capacitors would be
+  // infinite and not a number.
+  WizardCircuit c;
+  fill(c, 1);
+  c.group->setPassiveValue("C1", 0);
+  TGroupWizard w(c.group);
+  w.readFromGroup();
+  ScriptedMessageBoxes boxes;
+  EXPECT_FALSE(w.apply());
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "Set other values for any of fc,Q,Rref and try again");
+  EXPECT_EQ(boxes.calls()[0].flags & 0xf0, unsigned(MB_ICONWARNING));
+}
+
+// The ladder designs from its parameters: a cutoff or load of 0 or not a
+// number is refused, extreme ones that still give finite parts are set.
+TEST(GroupWizardValues, LadderRefusesWholeOrWritesNumbers) {
+  for (int row = 0; row < 3; ++row) {
+    for (double bad : NOT_USABLE) {
+      SCOPED_TRACE(std::to_string(row) + "=" + std::to_string(bad));
+      WizardCircuit c;
+      c.addGroup(13);
+      for (const char* n : {"L1", "C2", "C1", "L2"}) c.loosePart(n[0] == 'L' ? COMP_INDUCTOR : COMP_CAPACITOR, n, 1);
+      TGroupWizard w(c.group);
+      w.readFromGroup();
+      w.parameter(13, row)->val = bad;
+      const bool refused = refusedWholeOrWroteNumbers(w, *c.tp.p);
+      EXPECT_TRUE(refused || !(bad == 0 || std::isnan(bad)));
+    }
+  }
+}
+
+// The box systems with a driver value at each value, and with ports of
+// radius and area 0, which no doubling makes any larger: the design ends,
+// refused.
+TEST(GroupWizardValues, BoxSystemsRefuseWholeOrWriteNumbers) {
+  enum Which { QTS, VAS, FS, PORT_RADIUS };
+  for (int type = 7; type <= 11; ++type) {
+    for (Which which : {QTS, VAS, FS, PORT_RADIUS}) {
+      for (double bad : NOT_USABLE) {
+        if (which == PORT_RADIUS && (type == 7 || type == 9 || bad != 0)) continue;
+        SCOPED_TRACE(std::to_string(type) + " " + std::to_string(which) + "=" + std::to_string(bad));
+        BoxSystem s(type);
+        s.driver(which == QTS ? bad : 0.35, which == VAS ? bad : 0.05, which == FS ? bad : 30);
+        if (which == PORT_RADIUS)
+          for (const char* name : {"Port", "Front port", "Rear port"})
+            if (TPortComponent* port = s.port(name)) port->data.radius.val = port->data.area.val = 0;
+        TGroupWizard w(s.group);
+        w.aIndex = type == 10 ? 2 : w.aIndex;  // a band-pass the driver's Qts fits
+        const bool refused = refusedWholeOrWroteNumbers(w, *s.tp.p);
+        EXPECT_TRUE(refused || !(bad == 0 || std::isnan(bad)));
+      }
+    }
+  }
 }
 
 }  // namespace

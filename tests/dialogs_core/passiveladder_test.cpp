@@ -341,6 +341,36 @@ TEST(PassiveLadder, RefusedPartTakesTheDesignBack) {
   EXPECT_EQ(written(*c.tp.p), before);
 }
 
+// A cutoff or load that gives a part no finite positive value: the
+// "Bad values" box, nothing made.
+TEST(PassiveLadder, ValuesThatAreNotNumbersAreRefused) {
+  struct Case {
+    double fcHP, fcLP, z;
+  };
+  for (const Case& k : {Case{0, 5000, 8}, Case{500, NAN, 8}, Case{500, 5000, 0}, Case{500, 1e-300, 1e-300},
+                        Case{1e300, 5000, INFINITY}}) {
+    SCOPED_TRACE(std::to_string(k.fcHP) + " " + std::to_string(k.fcLP) + " " + std::to_string(k.z));
+    PlacedCircuit c;
+    c.tp.p->modified = false;
+    const std::string before = written(*c.tp.p);
+    TPassiveLadder d;
+    d.nHP = d.nLP = 2;
+    d.fcHP = k.fcHP;
+    d.fcLP = k.fcLP;
+    d.z = k.z;
+    ScriptedMessageBoxes boxes;
+    const TPassiveLadderResult r = placePassiveLadder(c.tp.p.get(), CELL, d);
+    EXPECT_EQ(r.outcome, TPassiveLadderResult::refused);
+    EXPECT_TRUE(r.parts.empty());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "Bad values");
+    EXPECT_EQ(boxes.calls()[0].text, "Set other values for any of HP fc,LP fc,Nom. load and try again");
+    EXPECT_EQ(c.tp.p->components->head, nullptr);
+    EXPECT_FALSE(c.tp.p->modified);
+    EXPECT_EQ(written(*c.tp.p), before);
+  }
+}
+
 TEST(PassiveLadder, BothOrdersZeroMakeNothing) {
   for (bool group : {false, true}) {
     PlacedCircuit c;

@@ -40,6 +40,10 @@ TEST(MessageBoxes, DefaultAnswerIsTheFirstButton) {
   const Case cases[] = {
       {MB_OK, IDOK},         {MB_OK | MB_ICONERROR, IDOK},         {MB_OKCANCEL, IDOK},
       {MB_YESNO, IDYES},     {MB_YESNO | MB_ICONQUESTION, IDYES},  {MB_YESNOCANCEL | MB_ICONWARNING, IDYES},
+      {MB_RETRYCANCEL, IDRETRY},
+      // Unless the second button is made the default.
+      {MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, IDCANCEL}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
   };
   for (const Case& c : cases) EXPECT_EQ(defaultAnswer(c.flags), c.answer) << c.flags;
 

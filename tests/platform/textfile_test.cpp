@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -306,6 +307,11 @@ TEST_F(TextFileTest, SaveTargets) {
       w->line("new");
       for (int i = 0; c.sizeLimit && i < 2000; ++i) w->line("%d: %s", i, "some text to fill the file");
       closed = w->close();
+      // The reason for the user's message is the write's, not the clean-up's.
+      const int err = errno;
+      if (c.sizeLimit && !closed) {
+        EXPECT_EQ(err, EFBIG);
+      }
       w.reset();
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
