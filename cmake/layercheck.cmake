@@ -34,7 +34,7 @@ function(trevum_add_layer_check)
   add_test(NAME layer_check COMMAND ${check})
   # The check itself: a window library that includes the shell must fail it.
   add_test(NAME layer_check_catches_a_shell_include
-           COMMAND ${check} --plant dialogs/compd.cpp:app/shell/mainform.h)
+           COMMAND ${check} --plant dialogs/groupedit.cpp:app/shell/mainform.h)
   set_tests_properties(layer_check_catches_a_shell_include PROPERTIES
-    PASS_REGULAR_EXPRESSION "dialogs/compd.cpp \\(planted\\): #include app/shell/mainform.h leaves trevum_dialogs")
+    PASS_REGULAR_EXPRESSION "dialogs/groupedit.cpp \\(planted\\): #include app/shell/mainform.h leaves trevum_dialogs")
 endfunction()
