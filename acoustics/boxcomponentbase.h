@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "model/optimizerparts.h"
 #include "model/componentbase.h"
 
 namespace trevum {
@@ -19,6 +20,10 @@ class TCurve;
 
 class TBoxComponentBase : public TComponentBase {
  public:
+  void showTo(TOptimizerParts& parts) override { parts.boxSide(*this); }
+  // After the optimizer moved parameter `i`: whether what follows from it is
+  // worked out (paramChanged); a Thiele/Small unit only with "Autocompute".
+  virtual bool followsMovedParam() const { return true; }
   static constexpr int MAX_PARAMS = 100;
   static constexpr int REAL_ARRAYS = 7;
 

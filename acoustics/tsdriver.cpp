@@ -733,4 +733,6 @@ bool TTSDriverComponent::unitsModified() const {
 
 void registerTSDriverKind() { registerComponentKind(COMP_TS_DRIVER, makeTSDriverComponent, TS_DRIVER_KIND_TRAITS); }
 
+bool TTSDriverComponent::followsMovedParam() const { return current && current->autoCompute; }
+
 }  // namespace trevum

@@ -22,6 +22,7 @@ namespace trevum {
 class TTSDriverComponent : public TBoxComponentBase, public TRadiationSource {
  public:
   using cplx = std::complex<double>;
+  bool followsMovedParam() const override;
   using Points = std::array<cplx, MAX_POINTS>;
   using RealPoints = std::array<double, MAX_POINTS>;
   static constexpr int MAX_UNITS = 4;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "devices/xoeq.h"
+#include "model/optimizerparts.h"
 
 namespace trevum {
 
@@ -62,6 +63,7 @@ class TBehringerDCX2496Component : public TXOEQBlock {
     snapToDevice();
     return true;
   }
+  void showTo(TOptimizerParts& parts) override { parts.dcx2496(*this); }
 
   std::unique_ptr<TBehringerDCX2496EQ> bands[BAND_COUNT];
   std::unique_ptr<TBehringerDCX2496XO> lp;

@@ -13,6 +13,7 @@
 
 #include "devices/driverack.h"
 #include "devices/dspchannel.h"
+#include "model/optimizerparts.h"
 
 namespace trevum {
 
@@ -55,6 +56,7 @@ class TDriveRackBlock : public TDspChannelBlock {
 // Code 44: one crossover output.
 class TDriveRackXOComponent : public TDriveRackBlock {
  public:
+  void showTo(TOptimizerParts& parts) override { parts.driveRackXO(*this); }
   struct TCData : TDriveRackChannel {
     TCData() { gain = 1.0; }
   };
@@ -89,6 +91,7 @@ TGeqCentres driveRackGeqCentres(int model);
 // Code 45: one output equaliser.
 class TDriveRackEQComponent : public TDriveRackBlock {
  public:
+  void showTo(TOptimizerParts& parts) override { parts.driveRackEQ(*this); }
   struct TCData : TDriveRackChannel {
     std::uint8_t eqMode480 = 0;    // 0 "Constant Q" .. 3 "Adaptive Q + shelf"
     std::uint8_t eqMode240Lo = 0;  // 0 "Low bell", 1 "Low shelf"

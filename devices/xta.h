@@ -8,6 +8,7 @@
 #include <string>
 
 #include "devices/xoeq.h"
+#include "model/optimizerparts.h"
 
 namespace trevum {
 
@@ -48,6 +49,7 @@ class TXTAEQ : public TXOEQBand {
 // Code 46.
 class TXTAXOComponent : public TXOEQBlock {
  public:
+  void showTo(TOptimizerParts& parts) override { parts.xta(*this); }
   static constexpr int BAND_COUNT = 8;
 
   TXTAXOComponent(int scale, TGenFilter* project);

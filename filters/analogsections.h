@@ -42,6 +42,7 @@ class LpHp : public GsRecords<GsBase, LpHpData> {
   void report() override;
   int getNumParams() const override { return order() + 1; }
   TComp* getOptParam(int i, bool all) override;
+  double* jointFcMultiplier() override { return optFcMult && current().useFcMult ? &current().fcMult : nullptr; }
 
   // N within 1 .. MAX_ORDER.
   int order() const;

@@ -58,6 +58,9 @@ class GsBase {
   // Optimizer positions including the block gain at 0.
   virtual int getNumParams() const { return 0; }
   virtual TComp* getOptParam(int i, bool all) { return nullptr; }
+  // The multiplier the optimizer moves every corner frequency with, when the
+  // section offers one and it is switched on; null otherwise.
+  virtual double* jointFcMultiplier() { return nullptr; }
   virtual std::string subTitle() const { return {}; }
   // The block's store and restore: values only (the FIR keeps none).
   virtual void storeValues(int i) {}

@@ -9,6 +9,7 @@
 
 #include "filters/gsbase.h"
 #include "filters/responseblock.h"
+#include "model/optimizerparts.h"
 #include "model/comp.h"
 
 namespace trevum {
@@ -29,6 +30,7 @@ std::string gsTypeName(int i);
 
 class TGsComponent : public TResponseBlock {
  public:
+  void showTo(TOptimizerParts& parts) override { parts.transferBlock(*this); }
   struct TCData {
     explicit TCData(TComponentBase* owner);
     void copyFrom(const TCData& d);

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "model/optimizerparts.h"
 #include "model/active.h"
 #include "model/comp.h"
 #include "model/componentbase.h"
@@ -73,6 +74,7 @@ extern template class TValueBlock<TComponentBase, TDelayData>;
 // output current is an extra unknown, so the block can drive a load.
 class TGainComponent : public TValueBlock<TActiveComponent, TGainData> {
  public:
+  void showTo(TOptimizerParts& parts) override { parts.gain(*this); }
   TGainComponent(int scale, TGenFilter* project);
   ~TGainComponent() override;
 
@@ -130,6 +132,7 @@ class TSum3Component : public TSumComponent {
 // one period of the project's sample rate.
 class TDelayComponent : public TValueBlock<TComponentBase, TDelayData> {
  public:
+  void showTo(TOptimizerParts& parts) override { parts.delay(*this); }
   TDelayComponent(int scale, TGenFilter* project);
   ~TDelayComponent() override;
 

@@ -19,6 +19,8 @@ class QObject;
 
 namespace trevum {
 
+class TOptimizerParts;
+
 class TMainFormBase;
 class TGenFilter;
 class TGenSettings;
@@ -385,6 +387,9 @@ class TComponentBase {
   // At the end of an optimizer run: a block whose values the run moved off
   // its device's grids puts them back and answers true; other kinds false.
   virtual bool snapAfterRun() { return false; }
+  // Tells the optimizer's step which kind of part it moves this as; nothing
+  // for a kind it never moves.
+  virtual void showTo(TOptimizerParts& parts) {}
 
   // Link-pair helpers for the linking kinds' collectLinks / renumberLinks.
   void collectLinkPair(TLinkPairs& links) const;

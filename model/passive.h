@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/optimizerparts.h"
 #include "model/componentbase.h"
 #include "model/recordpair.h"
 
@@ -20,6 +21,7 @@ class TData;
 
 class TPassiveComponent : public TComponentBase {
  public:
+  void showTo(TOptimizerParts& parts) override { parts.passive(*this); }
   // The data file of an impedance from file and its scale factor.
   struct TZFile {
     explicit TZFile(TMainFormBase* mainForm);

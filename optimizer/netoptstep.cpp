@@ -7,8 +7,6 @@
 
 #include "acoustics/box.h"
 #include "acoustics/boxcomponentbase.h"
-#include "acoustics/tsdriver.h"
-#include "filters/analogsections.h"
 #include "devices/dcx2496.h"
 #include "devices/driverackblocks.h"
 #include "devices/xta.h"
@@ -18,7 +16,9 @@
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "model/kindtraits.h"
 #include "model/mainformbase.h"
+#include "model/optimizerparts.h"
 #include "model/passive.h"
 #include "optimizer/netoptsettings.h"
 #include "platform/messages.h"
@@ -118,7 +118,7 @@ void TNetOptStep::passivePass() {
   const double s = engine.preset->stepSize;
   const TComponentList& rlc = mainForm_->currentProject->components->rlc;
   for (int i = stepCounter; i < std::min(rlc.count, MAX_DIRECTIONS); ++i) {
-    auto* c = dynamic_cast<TPassiveComponent*>(rlc[i]);
+    auto* c = optimizerPart<TPassiveComponent>(rlc[i]);
     if (!c || !c->isOptimizing()) continue;
     const double f = 1 + draw() * 2 * s;
     const double fNext = 1 + draw() * 2 * s;
@@ -134,7 +134,7 @@ void TNetOptStep::delayPass() {
   const double s = engine.preset->stepSize;
   const TGenSettings& settings = *mainForm_->currentProject->settings;
   for (TComponentBase* b : mainForm_->currentProject->components->all) {
-    auto* d = dynamic_cast<TDelayComponent*>(b);
+    auto* d = optimizerPart<TDelayComponent>(b);
     if (!d || !d->isOptimizing()) continue;
     const double delta = draw() * s * 0.0001;
     double& delay = d->current().delay;
@@ -148,15 +148,14 @@ void TNetOptStep::delayPass() {
 void TNetOptStep::transferFunctionPass() {
   const double s = engine.preset->stepSize;
   for (TComponentBase* b : mainForm_->currentProject->components->gsBlocks) {
-    auto* g = dynamic_cast<TGsComponent*>(b);
+    auto* g = optimizerPart<TGsComponent>(b);
     if (!g || !g->isOptimizing() || !g->section) continue;
     const int kind = g->current().gsType;
     if (neverOptimised(kind)) continue;
     GsBase& sec = *g->section;
     auto recompute = [g, this] { g->compute(jOmega_); };
     int first = 0, stride = 1;
-    auto* lphp = dynamic_cast<LpHp*>(&sec);
-    if (lphp && lphp->optFcMult && lphp->current().useFcMult) {
+    if (double* fcMult = sec.jointFcMultiplier()) {
       // Every corner frequency with fcMult, past their limits.
       const double c = 1 + draw() * 2 * s;
       auto scaleAll = [&](double k) {
@@ -171,10 +170,10 @@ void TNetOptStep::transferFunctionPass() {
       const double e2 = trial(g);
       if (e1 < e2) {
         scaleAll(c * c);
-        lphp->current().fcMult *= c;
+        *fcMult *= c;
         setError(e1);
       } else {
-        lphp->current().fcMult /= c;
+        *fcMult /= c;
         setError(e2);
       }
       first = 1;
@@ -196,7 +195,7 @@ void TNetOptStep::transferFunctionPass() {
 void TNetOptStep::gainPass() {
   const double s = engine.preset->stepSize;
   for (TComponentBase* b : mainForm_->currentProject->components->gains) {
-    auto* g = dynamic_cast<TGainComponent*>(b);
+    auto* g = optimizerPart<TGainComponent>(b);
     if (!g || !g->isOptimizing()) continue;
     TComp& re = g->current().re;
     const double c = 1 + draw() * 2 * s;
@@ -220,7 +219,7 @@ template <class Block, class GainStep, class Parts>
 void TNetOptStep::devicePass(GainStep gainStep, Parts parts) {
   const double s = engine.preset->stepSize;
   for (TComponentBase* c : mainForm_->currentProject->components->all) {
-    auto* b = dynamic_cast<Block*>(c);
+    auto* b = optimizerPart<Block>(c);
     if (!b || !b->isOptimizing()) continue;
     const double x = draw() * s;
     auto recompute = [b, this] { b->compute(jOmega_); };
@@ -319,20 +318,20 @@ void TNetOptStep::devicePasses() {
 void TNetOptStep::boxSidePass() {
   const double s = engine.preset->stepSize;
   for (TComponentBase* b : mainForm_->currentProject->components->all) {
-    auto* box = dynamic_cast<TBoxComponentBase*>(b);
+    auto* box = optimizerPart<TBoxComponentBase>(b);
     if (!box || !box->isOptimizing()) continue;
     double c = 1 + draw() * 2 * s;
     auto recompute = [box, this] { box->compute(jOmega_); };
-    auto* driver = dynamic_cast<TTSDriverComponent*>(box);
     for (int i = 0; i < box->paramListSize(); ++i) {
       TComp* p = box->paramAt(i);
       if (!p || !p->opt) continue;
       const double cNext = 1 + draw() * 2 * s;
       probeAndContinue({box, &p->val, &p->optDir, [p](double v) { p->setLimited(v); }, recompute}, c, cNext);
       c = cNext;
-      if (!driver || (driver->current && driver->current->autoCompute)) box->paramChanged(i);
+      if (box->followsMovedParam()) box->paramChanged(i);
     }
-    if (auto* volume = dynamic_cast<TBoxComponent*>(box)) lockTotalVolume(volume);
+    // Only the box kind keeps a volume the total-volume lock shares.
+    if (box->traits().boxRole == TBoxRole::box) lockTotalVolume(static_cast<TBoxComponent*>(box));
   }
 }
 
