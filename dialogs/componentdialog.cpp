@@ -11,7 +11,6 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "widgets/editnum.h"
-#include "widgets/placecontrols.h"
 #include "widgets/responsechecklist.h"
 #include "widgets/unbindcontrols.h"
 
@@ -160,18 +159,6 @@ void TComponentDialog::commitTyped(std::initializer_list<TEditNum*> fields) {
     p.field->setText(p.text);
     p.field->DoExit();
   }
-}
-
-TEditNum* TComponentDialog::editNum(QWidget* parent, const char* name, const char* hint, QRect at,
-                                    std::uint32_t code) {
-  return controls::field(parent, {.name = name, .hint = hint, .code = code, .place = {.x = at.x(), .y = at.y(),
-                                   .width = at.width(), .height = at.height()}},
-                         this);
-}
-
-TICheckBox* TComponentDialog::checkBox(QWidget* parent, const char* name, const char* text, QRect at,
-                                       std::uint32_t code) {
-  return controls::checkBox(parent, name, text, nullptr, at, this, code);
 }
 
 QLineEdit* TComponentDialog::makeNickName(QWidget* parent, QRect at, std::uint32_t bits) {

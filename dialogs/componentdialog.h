@@ -87,10 +87,6 @@ class TComponentDialog : public QWidget, public MessageReceiver, public TCompone
   void commitTyped(std::initializer_list<TEditNum*> fields);
 
   // ---- controls ----
-  // A number field and a check box notifying this window with `code`, for the
-  // windows not yet made from controls:: makers (the group and advanced box windows).
-  TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at, std::uint32_t code);
-  TICheckBox* checkBox(QWidget* parent, const char* name, const char* text, QRect at, std::uint32_t code);
   // The nickname field showing the component's nickname (no edit); a user's
   // edit posts `bits`.
   QLineEdit* makeNickName(QWidget* parent, QRect at, std::uint32_t bits = UPDATE_MASK_EDIT);
