@@ -107,7 +107,14 @@ void TComponentDialog::FormClose() {
   }
 }
 
+void TComponentDialog::savePagesWhileHeld() {
+  if (!component_ || building_ || closed_) return;
+  // Only the project's settings are read: they outlive the component.
+  if (const TGenSettings* s = component_->settings()) savePages(*s);
+}
+
 void TComponentDialog::componentGone() {
+  savePagesWhileHeld();
   // The component's own parts are gone: drop it before anything can read it.
   if (component_ && component_->editWindow == this) component_->editWindow = nullptr;
   component_ = nullptr;
@@ -222,6 +229,7 @@ bool TComponentDialog::event(QEvent* e) {
 
 void TComponentDialog::closeEvent(QCloseEvent* e) {
   if (component_ && !building_) FormDeactivate();
+  savePagesWhileHeld();
   FormClose();
   QWidget::closeEvent(e);
 }

@@ -82,6 +82,11 @@ class TComponentDialog : public QWidget, public MessageReceiver, public TCompone
   // graphs, the schematic and the emulator's filters.
   void solveNow();
 
+  // What the window keeps of itself in the program folder (the driver
+  // editors' page files): at every close after the build, also when its
+  // component is deleted first. Nothing by default.
+  virtual void savePages(const TGenSettings& settings) {}
+
   // Commits the text typed but not yet committed in these fields, each as
   // typed: a commit that shows other fields again loses none of theirs.
   void commitTyped(std::initializer_list<TEditNum*> fields);
@@ -106,6 +111,8 @@ class TComponentDialog : public QWidget, public MessageReceiver, public TCompone
  private:
   // Unbinds every control and clears every link to this window.
   void release();
+  // savePages while the window still holds its component, built and open.
+  void savePagesWhileHeld();
 
   TComponentBase* component_;
   TMainFormBase* mainForm_;

@@ -523,15 +523,16 @@ void TDriverEdit::FormDeactivate() {
 }
 
 void TDriverEdit::closeEvent(QCloseEvent* e) {
-  TDriverComponent* c = isBuilding() ? nullptr : driver();
-  const TGenSettings* s = c ? c->settings() : nullptr;
-  const TPageFile::TPages p{pages->currentIndex(), dataPages->currentIndex()};
-  // Commits what was typed, renames the curves and lets go of the component.
+  const bool held = !isBuilding() && driver();
+  // Commits what was typed, renames the curves, keeps the pages and lets go
+  // of the component.
   TComponentDialog::closeEvent(e);
-  if (!c) return;
-  post(UPDATE_NAMES);
+  if (held) post(UPDATE_NAMES);
+}
+
+void TDriverEdit::savePages(const TGenSettings& settings) {
   // A page file that cannot be written only costs the choice of pages.
-  if (s) DRIVER_EDIT_PAGES.write(*s, p);
+  DRIVER_EDIT_PAGES.write(settings, {pages->currentIndex(), dataPages->currentIndex()});
 }
 
 // ---- setups ----

@@ -103,6 +103,7 @@ class TDriverEdit : public TComponentDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void savePages(const TGenSettings& settings) override;
 
  private:
   // The builders, in the order of the tab chain.

@@ -687,9 +687,9 @@ void TTSDriverEdit::editBlCmsBtnClick() {
   showModified();
 }
 
-void TTSDriverEdit::closing() {
-  if (const TGenSettings* s = ts->settings())
-    TS_DRIVER_EDIT_PAGES.write(*s, {outerPages->currentIndex(), innerPages->currentIndex()});
+void TTSDriverEdit::savePages(const TGenSettings& settings) {
+  // A page file that cannot be written only costs the choice of pages.
+  TS_DRIVER_EDIT_PAGES.write(settings, {outerPages->currentIndex(), innerPages->currentIndex()});
 }
 
 }  // namespace trevum

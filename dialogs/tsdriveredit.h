@@ -114,7 +114,7 @@ class TTSDriverEdit : public TBoxSideWindow {
 
  protected:
   bool optBoxShown(int row) const override;
-  void closing() override;
+  void savePages(const TGenSettings& settings) override;
 
  private:
   void buildConfigurationPage(QWidget* page);

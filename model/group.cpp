@@ -727,6 +727,8 @@ bool TComponentGroup::click(QObject* control, int x, int y, bool left) {
 
   TMainFormBase* mf = mainForm();
   if (mf && mf->openComponentDialog) mf->closeComponentDialog();
+  // The picker is a bare list: the frame shows which group it switches.
+  if (mf && left && !icon) mf->paintOn(control, [&r](TCanvas& cv) { cv.drawFocusRect(r); });
   TWindowRequest request;
   request.name = icon ? "TAdvBox" : left ? "TGroupEditL" : "TGroupEdit";
   request.component = this;

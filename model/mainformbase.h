@@ -215,6 +215,10 @@ class TMainFormBase {
   virtual void openNoteEditor(QObject* control, std::vector<std::string>& lines, const TRect& rect) {}
   // Appends one line to the component report box.
   virtual void reportLine(const std::string& line) {}
+  // Paints on the surface of `control` (the schematic's image, in its pixels)
+  // at once, as a click marks what it opens a window for; the next redraw
+  // paints over it. Nothing for a control without one.
+  virtual void paintOn(QObject* control, const std::function<void(TCanvas&)>& paint) {}
   // Opens a parameter popup; until a window does, the request is kept in
   // paramPopups, so tests can see it.
   virtual void openParamPopup(const TParamPopup& popup) { paramPopups.push_back(popup); }

@@ -849,6 +849,12 @@ void TTrevumMainForm::openNoteEditor(QObject* control, std::vector<std::string>&
   openComponentDialog = m;
 }
 
+void TTrevumMainForm::paintOn(QObject* control, const std::function<void(TCanvas&)>& paint) {
+  if (!schematic || !control || control != schematic->Image) return;
+  paint(schematic->canvas());
+  schematic->Image->update();
+}
+
 void TTrevumMainForm::openParamPopup(const TParamPopup& popup) {
   auto* owner = qobject_cast<QWidget*>(popup.owner);
   if (!owner) owner = this;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -221,6 +222,8 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   void openValuePopup(TComponentBase* component, QObject* control, TPoint at) override;
   void openNoteEditor(QObject* control, std::vector<std::string>& lines, const TRect& rect) override;
   void openParamPopup(const TParamPopup& popup) override;
+  // The schematic's image is the one surface a click paints on.
+  void paintOn(QObject* control, const std::function<void(TCanvas&)>& paint) override;
 
   std::intptr_t handleMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 

@@ -237,6 +237,24 @@ TEST(Schematic, ModeSwitchComputesAndShowsTheGraphsOrHidesThem) {
   EXPECT_TRUE(w.reportLines().empty());
 }
 
+// The group picker is a bare list: the group's left click frames the group
+// on the image, round its extent grown by two cells.
+TEST(Schematic, LeftClickOnAGroupFramesItOnTheImage) {
+  W w;
+  w.group({20, 20}, {{30, 25}});
+  w.s.PageControl->setCurrentIndex(1);
+  ASSERT_FALSE(w.p().editMode);
+  w.s.draw();
+  // The extent (20, 20) to (36, 27) cells: the frame (108, 108) to (228, 174).
+  const QRect top(140, 108, 60, 1), left(108, 120, 1, 40);
+  ASSERT_FALSE(anyDark(w.s.canvas().image(), top));
+  ASSERT_FALSE(anyDark(w.s.canvas().image(), left));
+  w.press(112, 112);
+  EXPECT_TRUE(anyDark(w.s.canvas().image(), top));
+  EXPECT_TRUE(anyDark(w.s.canvas().image(), left));
+  EXPECT_FALSE(anyDark(w.s.canvas().image(), top.translated(0, -2)));
+}
+
 TEST(Schematic, TimerKeepsTheScrollPositionInTheProject) {
   W w;
   w.s.resize(400, 300);

@@ -48,6 +48,13 @@ struct RecordingMainForm : TMainFormBase {
   }
   void openValuePopup(TComponentBase* c, QObject* control, TPoint at) override { popups.push_back({c, control, at}); }
   void reportLine(const std::string& line) override { report.push_back(line); }
+  // What clicks paint on their controls, and on which.
+  TRecordingCanvas surface;
+  std::vector<QObject*> paintedOn;
+  void paintOn(QObject* control, const std::function<void(TCanvas&)>& paint) override {
+    paintedOn.push_back(control);
+    paint(surface);
+  }
 };
 
 // A project with its pool, current on its main window.

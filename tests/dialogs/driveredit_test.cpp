@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -561,6 +562,18 @@ TEST_F(DriverEditTest, PagesComeBackAtTheNextOpening) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->pages->currentIndex(), 1);
   EXPECT_EQ(w->dataPages->currentIndex(), 1);
+}
+
+TEST_F(DriverEditTest, PagesAreKeptWhenTheDriverIsDeletedUnderTheWindow) {
+  QPointer<TDriverEdit> w = openEditor();
+  ASSERT_FALSE(w.isNull());
+  w->pages->setCurrentIndex(1);
+  w->dataPages->setCurrentIndex(1);
+  bool confirmed = true;
+  pr.p->removeComponent(drv, true, confirmed);
+  settle();
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(DRIVER_EDIT_PAGES.read(pr.settings()), (TPageFile::TPages{1, 1}));
 }
 
 }  // namespace

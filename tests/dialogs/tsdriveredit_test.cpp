@@ -25,6 +25,7 @@
 
 #include "acoustics/tsdriver.h"
 #include "dialogs/blcmsedit.h"
+#include "dialogs/core/pagefile.h"
 #include "dialogs/paramgrid.h"
 #include "dialogs/tsdriveredit.h"
 #include "model/componentarray.h"
@@ -464,6 +465,17 @@ TEST_F(TSDriverEditTest, PagesComeBackAtTheNextOpening) {
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->outerPages->currentIndex(), 1);
   EXPECT_EQ(third->innerPages->currentIndex(), 1);
+}
+
+TEST_F(TSDriverEditTest, PagesAreKeptWhenTheDriverIsDeletedUnderTheWindow) {
+  QPointer<TTSDriverEdit> window = w;
+  w->outerPages->setCurrentIndex(0);
+  w->innerPages->setCurrentIndex(2);
+  bool confirmed = true;
+  project().removeComponent(d, true, confirmed);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(TS_DRIVER_EDIT_PAGES.read(*project().settings), (TPageFile::TPages{0, 2}));
 }
 
 TEST_F(TSDriverEditTest, BlCmsWindowShowsTheAcceptedTables) {

@@ -1070,6 +1070,42 @@ TEST_F(GroupTest, Clicks) {
   EXPECT_EQ(windows.requests.size(), 3u);
 }
 
+// Only the picker, a bare list, comes with a frame round the group on the
+// clicked control, drawn before it opens; the group window, the box editor,
+// a member's popup and a miss draw nothing.
+TEST_F(GroupTest, LeftClickFramesTheGroupBeforeThePickerOpens) {
+  std::vector<std::size_t> framesAtOpen;
+  WindowLog windows({"TGroupEdit", "TGroupEditL", "TAdvBox"});
+  registerComponentWindow("TGroupEditL", [&](const TWindowRequest&) {
+    framesAtOpen.push_back(pr.mf.surface.callsOf(TRecordingCanvas::FocusRect).size());
+    return true;
+  });
+  const auto frames = [&] { return pr.mf.surface.callsOf(TRecordingCanvas::FocusRect); };
+  TComponentGroup* g = group();
+  g->pt[0] = {20, 20};
+  auto m = members(setting(g, "A", {COMP_RESISTOR}));
+  m[0]->pt[0] = {30, 25};
+
+  // The click's rectangle: the extent (20, 20) to (36, 27) grown by 2 units.
+  EXPECT_TRUE(g->leftClick(CONTROL, 110, 170));
+  EXPECT_EQ(framesAtOpen, std::vector<std::size_t>{1});
+  ASSERT_EQ(frames().size(), 1u);
+  EXPECT_EQ(frames()[0].pts, (std::vector<TPoint>{{108, 108}, {228, 174}}));
+  EXPECT_EQ(pr.mf.paintedOn, std::vector<QObject*>{CONTROL});
+
+  EXPECT_TRUE(g->rightClick(CONTROL, 110, 170));
+  EXPECT_FALSE(g->leftClick(CONTROL, 229, 170));
+  m[0]->layout();
+  const TRect rb = m[0]->bounds;
+  EXPECT_TRUE(g->leftClick(CONTROL, (rb.left + rb.right) / 2, (rb.top + rb.bottom) / 2));
+  g->wizardType = 7;
+  const TRect f = g->iconFrame();
+  EXPECT_TRUE(g->leftClick(CONTROL, f.left + 2, f.top + 10));
+  EXPECT_EQ(windows.requests.back().name, "TAdvBox");
+  EXPECT_EQ(frames().size(), 1u);
+  EXPECT_EQ(framesAtOpen.size(), 1u);
+}
+
 // The group's extent holds its origin and the active members; an icon group
 // reserves room for the icon.
 TEST_F(GroupTest, Extent) {
