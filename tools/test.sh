@@ -22,14 +22,16 @@ env -u QT_QPA_PLATFORM xvfb-run -a ctest --test-dir build-asan --output-on-failu
 
 # The computing core's tests again in the build the program is made with
 # (Release, -O3, no sanitizers): the golden tables against ngspice, scipy, the
-# cookbook and the device grids must hold for what users run, and an optimiser
+# cookbook, the device grids, the box alignments and the wizard engines, and the
+# optimizer's targets and error must hold for what users run, and an optimiser
 # that changes a result there shows here. Only the core's test executables are
 # built. Warnings stop the sanitizer build, not this one: at -O3 GCC 12 warns
 # falsely inside the standard library's string code.
 cmake -S . -B build-release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVUM_TESTS=ON
-cmake --build build-release-tests -j "$jobs" --target model_tests acoustics_tests filters_tests devices_tests audio_tests
+cmake --build build-release-tests -j "$jobs" --target model_tests acoustics_tests filters_tests devices_tests audio_tests \
+  optimizer_tests dialogs_core_tests
 ctest --test-dir build-release-tests --output-on-failure -j "$jobs" --timeout 600 \
-  -R '^(model|acoustics|filters|devices|audio)_tests_'
+  -R '^(model|acoustics|filters|devices|audio|optimizer|dialogs_core)_tests_'
 
 # The audio engine's threads under ThreadSanitizer: only the audio test files
 # that hold these suites are built (TREVUM_TSAN_SUITES in tests/CMakeLists.txt),

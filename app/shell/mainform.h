@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/schematic/schematic.h"
-#include "app/shell/standins.h"
+#include "app/shell/calllog.h"
 #include "optimizer/tolanalysis.h"
 #include "app/shell/tempfolder.h"
 #include "app/snapshots/exportdata.h"
