@@ -192,7 +192,7 @@ class Drawing {
 constexpr const char* ELECTRICAL_USE =
     "\nSelect the group, Copy, switch to your\nproject, Paste. Group properties >\nWizard designs it again.";
 constexpr const char* BOX_USE =
-    "Driver beside it. Select both, Copy,\nswitch to your project, Paste;\nclick the box to design it.";
+    "Drag a frame round it, its driver\nand generator, Copy, switch to your\nproject, Paste; click the box to\ndesign it.";
 
 struct Texts {
   const char* nickName;
