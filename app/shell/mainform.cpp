@@ -37,6 +37,7 @@
 #include "model/grammar.h"
 #include "model/pool.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/textfile.h"
 #include "platform/windowplace.h"
@@ -359,11 +360,16 @@ void TTrevumMainForm::setCompactHeight() {
 }
 
 void TTrevumMainForm::readFixedProject(TGenFilter* p, const char* file) {
-  auto f = TextFile::openRead(p->settings->programReadPath(file));
+  const std::string path = p->settings->programReadPath(file);
+  auto f = TextFile::openRead(path);
   if (!f) return;
   std::string line;
   f->readLine(line);  // the "GenFilter" keyword line
+  // Unit files named without a folder lie beside the file (the shipped
+  // templates' driver in resources/); the fixed project itself has no folder.
+  p->folder = folderOf(path);
   p->load(*f);
+  p->folder.clear();
   p->rebuildNetwork();
 }
 
