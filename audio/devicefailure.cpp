@@ -47,9 +47,9 @@ std::string deviceFailureText(const TDeviceFailure& f) {
   const std::string otherBackEnd =
       "choose another back end in the list above Start (ALSA or JACK, or type Wave for the wave layer).";
   if (!f.library)
-    return "No sound device can be opened: the audio library is not running (it stays off while "
-           "TREVUM6_NO_AUDIO is 1, or it could not start).\n\nStart the program with sound on, or check the "
-           "computer's sound set-up.";
+    return "No sound device can be opened for the " + tried +
+           ": the audio library is not running (it stays off while TREVUM6_NO_AUDIO is 1, or it could not "
+           "start).\n\nStart the program with sound on, or check the computer's sound set-up.";
   if (!f.backEnd && f.waveAccess == 2)
     return "No JACK server was found: the JACK back end plays through a running JACK server.\n\nStart a JACK "
            "server and try again, or " + otherBackEnd;

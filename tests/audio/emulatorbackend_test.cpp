@@ -187,7 +187,7 @@ TEST(DeviceFailure, SaysWhatIsMissingWhichBackEndAndWhatToDo) {
     std::vector<const char*> says;
   } cases[] = {
       {"no library", {.waveAccess = 1, .library = false, .backEnd = false},
-       {"the audio library is not running", "TREVUM6_NO_AUDIO"}},
+       {"for the ALSA back end: the audio library is not running", "TREVUM6_NO_AUDIO"}},
       {"no JACK server", {.waveAccess = 2, .backEnd = false},
        {"No JACK server was found", "Start a JACK server", "another back end in the list above Start"}},
       {"no ALSA output", {.waveAccess = 1, .devices = 0},
