@@ -57,6 +57,9 @@ class THornComponent : public TBoxComponentBase, public TRadiationSource {
 
   // The dependent geometry after row `row` changed.
   void updateParams(int row);
+  // Flare rate and shape are shown in the symbol only for the exponential
+  // profile: called whenever the profile may have changed.
+  void showFlare();
   // Radius (m) at x metres from the throat, and dS/dx there as the computation models it.
   double radiusAt(double x) const;
   double areaSlope(double x) const;
@@ -70,8 +73,6 @@ class THornComponent : public TBoxComponentBase, public TRadiationSource {
   int unknownIndex = 0;
 
  private:
-  // Flare rate and shape are shown in the symbol only for the exponential profile.
-  void showFlare();
   enum { MAG, PHASE, GDELAY, ZRE, ZIM, N_CURVES };
   std::array<std::unique_ptr<TCurve>, N_CURVES> curves_;
 };

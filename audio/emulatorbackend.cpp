@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "audio/devicefailure.h"
 #include "audio/emulator.h"
 #include "platform/audiothread.h"
 #include "platform/msgbox.h"
@@ -17,9 +18,7 @@ namespace {
 
 constexpr int MAX_BLOCK = TEmulatorInOut::MAX_BLOCK;
 
-PaHostApiIndex hostApi(int waveAccess) {
-  return Pa_HostApiTypeIdToHostApiIndex(waveAccess == 2 ? paJACK : paALSA);
-}
+PaHostApiIndex hostApi(int waveAccess) { return backEndHostApi(waveAccess); }
 
 PaSampleFormat paFormat(int sampleFormat) {
   switch (sampleFormat) {
@@ -233,7 +232,11 @@ bool TEmulatorAudio::openStream() {
       }
     }
   }
-  if (err != paNoError) messageBox(Pa_GetErrorText(err), "Open audio device", MB_OK | MB_ICONWARNING);
+  if (err != paNoError) {
+    TDeviceFailure f = findDeviceFailure(io_.waveAccess, true);
+    f.error = Pa_GetErrorText(err);
+    messageBox(deviceFailureText(f), "Open audio device", MB_OK | MB_ICONWARNING);
+  }
   return err == paNoError;
 }
 

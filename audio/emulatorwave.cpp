@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/devicefailure.h"
 #include "audio/emulator.h"
 #include "audio/emulatorinput.h"
 #include "platform/audiothread.h"
@@ -30,9 +31,11 @@ void fillDevices(TChoiceList& box, TWaveDevice::EDirection direction, int saved)
   box.selected = saved >= 0 && saved < n ? saved : -1;
 }
 
-bool failed(int result, const char* caption) {
+bool failed(int result, const char* caption, bool output) {
   if (result == WAVE_OK) return false;
-  messageBox(TWaveDevice::errorText(result), caption, MB_OK | MB_ICONWARNING);
+  TDeviceFailure f = findDeviceFailure(0, output);
+  f.error = TWaveDevice::errorText(result);
+  messageBox(deviceFailureText(f), caption, MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -80,7 +83,7 @@ bool TWaveBackEnd::queueAll(TWaveDevice& d, TWaveHeader* hdr, const std::unique_
     if (r != WAVE_OK) {
       --queued;
       running = false;
-      failed(r, caption);
+      failed(r, caption, &d == &out_);
       return false;
     }
   }
@@ -108,7 +111,7 @@ bool TWaveBackEnd::openOutput() {
   for (int k = 0; k < CHANNELS; ++k)
     if (io_.mmeio.outPhyCh[k] >= 0 && io_.mmeio.outPhyCh[k] < SPEAKER_POSITIONS - 1)
       format.channelMask |= 1u << io_.mmeio.outPhyCh[k];
-  if (failed(out_.open(io_.mmeio.outDeviceNum, format, waveOutDoneCallback, this), CAPTION)) return false;
+  if (failed(out_.open(io_.mmeio.outDeviceNum, format, waveOutDoneCallback, this), CAPTION, true)) return false;
   outBlock_ = block();
   return queueAll(out_, outHdr_, outBuf_, unsigned(nCh * outBlock_ * 2), outQueued_, outRunning_, CAPTION);
 }
@@ -124,14 +127,14 @@ bool TWaveBackEnd::openInput() {
   closeInput();
   TWaveFormat format;
   format.rate = io_.sampleRate();
-  if (failed(in_.open(io_.mmeio.inDeviceNum, format, waveInDataCallback, this), CAPTION)) return false;
+  if (failed(in_.open(io_.mmeio.inDeviceNum, format, waveInDataCallback, this), CAPTION, false)) return false;
   inBlock_ = block();
   // The output may be reading its own slot and taking the middle one: only
   // the input's slot is touched here.
   std::fill_n(slotL_[back_].get(), MAX_BLOCK, 0.0);
   std::fill_n(slotR_[back_].get(), MAX_BLOCK, 0.0);
   if (!queueAll(in_, inHdr_, inBuf_, unsigned(inBlock_ * 4), inQueued_, inRunning_, CAPTION)) return false;
-  if (failed(in_.start(), CAPTION)) {
+  if (failed(in_.start(), CAPTION, false)) {
     inRunning_ = false;
     return false;
   }

@@ -30,8 +30,9 @@ class TWaveBackEnd {
   void fillOutputDevices(TChoiceList& box) const;
   void fillInputDevices(TChoiceList& box) const;
 
-  // Failures show the layer's text captioned "Open audio device (output)" or
-  // "(input)" and leave the direction not running.
+  // Failures say what is missing and what to do (audio/devicefailure.h),
+  // captioned "Open audio device (output)" or "(input)", and leave the
+  // direction not running.
   bool openOutput();
   void closeOutput();
   bool openInput();

@@ -81,6 +81,8 @@ void THornConfig::drawProfile() {
 void THornConfig::onValueChanged(std::uint32_t code) {
   markModified();
   if (code & CHANGE_HORN_SHAPE) {
+    // The symbol's text follows the profile just chosen.
+    horn->showFlare();
     setRowsByShape();
     recompute();
     refreshGrid();

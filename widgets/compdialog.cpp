@@ -1,6 +1,7 @@
 #include "widgets/compdialog.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <cmath>
@@ -191,6 +192,16 @@ bool TCompDialog::event(QEvent* e) {
 }
 
 bool TCompDialog::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == comp && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    // Tab leaves the popup as a click into another cell does (the box has no
+    // other control to go to); a refused value stays, with its hint.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      comp->DoExit();
+      if (comp->refusal.empty()) close();
+      return true;
+    }
+  }
   if (e->type() == QEvent::MouseButtonPress) {
     const Qt::MouseButton b = static_cast<QMouseEvent*>(e)->button();
     FormMouseDown(b);

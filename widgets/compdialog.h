@@ -5,7 +5,8 @@
 // A committed value is written into the model at once; the popup then
 // recomputes what depends on it and tells the main window (or the window of
 // the parameter's grid) to refresh. Closing commits once more and frees the
-// popup; from then on it never touches what it edited.
+// popup; from then on it never touches what it edited. Return commits and
+// keeps it open; Tab commits and closes it, as a click elsewhere does.
 #include <QPoint>
 #include <QWidget>
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMetaObject>
 #include <QStatusTipEvent>
 #include <QToolTip>
 #include <algorithm>
@@ -15,7 +17,37 @@ namespace trevum {
 
 namespace {
 constexpr std::size_t maxFormatLength = 19;
+// A unit label starts at most this far right of its box; longer texts are
+// captions or hints, not units.
+constexpr int UNIT_LABEL_GAP = 12;
+constexpr qsizetype UNIT_LABEL_LENGTH = 12;
+
+bool besideOnTheRight(const QRect& left, const QRect& right) {
+  const int gap = right.left() - (left.x() + left.width());
+  const int middle = right.center().y();
+  return gap >= 0 && gap <= UNIT_LABEL_GAP && middle >= left.top() && middle <= left.bottom();
 }
+
+// The label that stands right beside `box` as its unit: a short text, not
+// the caption of another control further right.
+const QLabel* unitLabelOf(const QWidget& box) {
+  const QWidget* parent = box.parentWidget();
+  if (!parent) return nullptr;
+  const QLabel* best = nullptr;
+  for (const QLabel* l : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (l->isHidden() || !besideOnTheRight(box.geometry(), l->geometry())) continue;
+    const QString text = l->text().trimmed();
+    if (text.isEmpty() || text.size() > UNIT_LABEL_LENGTH) continue;
+    bool caption = false;
+    for (const QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      caption = caption || (w != &box && !qobject_cast<const QLabel*>(w) && !w->isHidden() &&
+                            besideOnTheRight(l->geometry(), w->geometry()));
+    if (caption) continue;
+    if (!best || l->x() < best->x()) best = l;
+  }
+  return best;
+}
+}  // namespace
 
 TEditNum::TEditNum(QWidget* owner, const QString& name) : QLineEdit(owner) {
   if (!name.isEmpty()) setObjectName(name);
@@ -117,11 +149,18 @@ std::string TEditNum::rangeHint() const {
   const bool hasLo = std::isfinite(lo) && std::fabs(minValue * scale) < unbounded;
   const bool hasHi = std::isfinite(hi) && std::fabs(maxValue * scale) < unbounded;
   // A box in decibels shows decibels, whatever unit its value has.
-  const std::string u = db ? " dB" : unit.empty() ? std::string() : " " + unit;
+  const std::string named = db ? "dB" : shownUnit();
+  const std::string u = named.empty() ? std::string() : " " + named;
   if (hasLo && hasHi) return cformat("Allowed: %g to %g", lo, hi) + u;
   if (hasLo) return cformat("Allowed: %g", lo) + u + " or more";
   if (hasHi) return cformat("Allowed: up to %g", hi) + u;
   return "Allowed: a finite number";
+}
+
+std::string TEditNum::shownUnit() const {
+  if (!unit.empty()) return unit;
+  const QLabel* l = unitLabel ? unitLabel.data() : unitLabelOf(*this);
+  return l ? l->text().trimmed().toStdString() : std::string();
 }
 
 void TEditNum::refuse() {
@@ -129,10 +168,16 @@ void TEditNum::refuse() {
   refusal = rangeHint();
   const QString hint = QString::fromStdString(refusal);
   setToolTip(hint);
-  if (isVisible()) QToolTip::showText(mapToGlobal(QPoint(0, height())), hint, this);
+  QMetaObject::invokeMethod(this, &TEditNum::showRefusalTip, Qt::QueuedConnection);
   // The window's status line, where it has one.
   QStatusTipEvent tip(hint);
   QCoreApplication::sendEvent(this, &tip);
+}
+
+void TEditNum::showRefusalTip() {
+  // Not over another program's window, nor for a box that went with its window.
+  if (refusal.empty() || !isVisible() || !isActiveWindow()) return;
+  QToolTip::showText(mapToGlobal(QPoint(0, height())), QString::fromStdString(refusal), this);
 }
 
 bool TEditNum::readTyped(double& candidate) const {
@@ -154,6 +199,7 @@ void TEditNum::commit() {
 void TEditNum::DoExit() {
   double candidate;
   if (readTyped(candidate)) {
+    refusal.clear();
     setValue(candidate);
     if (modRef()) notifyParent();
   } else {
@@ -168,6 +214,7 @@ void TEditNum::KeyDown(int key, Qt::KeyboardModifiers shift) {
     case Qt::Key_Enter: {
       double candidate;
       if (readTyped(candidate)) {
+        refusal.clear();
         value = candidate;
         commit();
       } else {

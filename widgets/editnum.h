@@ -4,7 +4,9 @@
 // decibels, writes a committed change (Enter, an arrow-key step, leaving the
 // box) straight back and then sends its window the configured message. What
 // the program itself sets is shown only: nothing is written back or sent.
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -29,8 +31,13 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   void steps(double small, double large, int mode);
   void format(const char* fmt);
   void setScale(double scale);
-  // The unit of the shown number, named when a value is refused.
+  // The unit of the shown number, named when a value is refused. Without
+  // one, the box names what its unit label shows: the label given here, or
+  // else the short label that stands right beside it.
   void setUnit(std::string u) { unit = std::move(u); }
+  void setUnitLabel(QLabel* l) { unitLabel = l; }
+  // The unit as a refusal names it; empty without any.
+  std::string shownUnit() const;
   // What a refused value is told: the accepted range as the box shows it.
   std::string rangeHint() const;
 
@@ -63,7 +70,9 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   double scale = 1.0;
   bool db = false;
   std::string unit;
-  // The hint of the last refusal (empty while none was refused).
+  QPointer<QLabel> unitLabel;
+  // The hint of the last refusal (empty while none was refused, and again
+  // once a typed value is taken).
   std::string refusal;
 
  protected:
@@ -76,6 +85,9 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   bool readTyped(double& candidate) const;
   // Shows the old value again and says why the typed one was not taken.
   void refuse();
+  // The refusal as a tip under the box, once the event in hand is done: a
+  // focus change (Tab, a click elsewhere) would hide a tip shown at once.
+  void showRefusalTip();
   void commit();
 };
 

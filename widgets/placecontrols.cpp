@@ -121,6 +121,7 @@ TNumberLine numberLine(QWidget* parent, const char* name, const char* caption, c
   line.caption = fittedLabel(parent, caption, {at.x(), at.y() + 2, captionWidth, 18});
   const int x = at.x() + line.caption->width() + 2;
   line.field = editNum(parent, name, nullptr, {x, at.y(), fieldWidth, 22});
+  line.field->setUnitLabel(line.unit);
   line.unit = fittedLabel(parent, unit, {x + fieldWidth + 4, at.y() + 2, unitWidth, 18});
   return line;
 }
@@ -145,10 +146,8 @@ namespace trevum::controls {
 TEditNum* field(QWidget* parent, const TFieldRecord& r, QObject* window, unsigned message) {
   const TFieldPlace& p = r.place;
   auto placeLabel = [&](const char* text, int x, int width) {
-    if (width > 0)
-      label(parent, text, {x, p.y + p.labelTop, width, p.labelHeight});
-    else
-      label(parent, text, x, p.y + p.labelTop);
+    if (width > 0) return label(parent, text, {x, p.y + p.labelTop, width, p.labelHeight});
+    return label(parent, text, x, p.y + p.labelTop);
   };
   if (r.caption) placeLabel(r.caption, p.captionX, p.captionWidth);
   TEditNum* e = editNum(parent, r.name, r.hint, {p.x, p.y, p.width, p.height});
@@ -156,7 +155,7 @@ TEditNum* field(QWidget* parent, const TFieldRecord& r, QObject* window, unsigne
     e->init(r.format, r.min, r.max, r.smallStep, r.largeStep, r.mode);
     e->setScale(r.scale);
   }
-  if (r.unit && *r.unit) placeLabel(r.unit, p.x + p.width + p.unitGap, p.unitWidth);
+  if (r.unit && *r.unit) e->setUnitLabel(placeLabel(r.unit, p.x + p.width + p.unitGap, p.unitWidth));
   if (window) e->setNotifyParent(window, message, r.code, 0);
   if (r.value) e->setRef(r.value);
   return e;

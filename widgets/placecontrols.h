@@ -80,7 +80,7 @@ TEditNum* editNumRow(QWidget* parent, QFormLayout* form, const char* name, const
 TICheckBox* checkBoxIn(QWidget* parent, QLayout* layout, const char* name, const char* text);
 
 // The number field of one record under `parent`, with its caption and unit
-// labels (the unit is only shown: a refusal names what the window sets);
+// labels (a refused value names the unit);
 // format, limits, steps and scale set when the record gives a format; bound to the record's value when it has one; notifying `window`
 // with `message` and the record's code (nothing when `window` is null).
 TEditNum* field(QWidget* parent, const TFieldRecord& record, QObject* window, unsigned message = WM_VALUE_CHANGED);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "audio/devicefailure.h"
 #include "audio/emulatorbackend.h"
+#include "platform/msgbox.h"
 #include "platform/projectlock.h"
 #include "tests/audio/emulatorfixture.h"
 
@@ -173,6 +176,56 @@ TEST_F(EmulatorBackEnd, ABusyLockGivesASilentBlockOnBothBackEnds) {
   audio->nOut = 2;
   audio->jackCallback(in.data(), out.data(), 256);
   EXPECT_NEAR(out[0] * 32768.0, 0.5 * 32768, 0.03);
+}
+
+// Without a sound device the user learns what is missing, which back end
+// was tried and what to change in the emulator window.
+TEST(DeviceFailure, SaysWhatIsMissingWhichBackEndAndWhatToDo) {
+  struct Case {
+    const char* what;
+    TDeviceFailure failure;
+    std::vector<const char*> says;
+  } cases[] = {
+      {"no library", {.waveAccess = 1, .library = false, .backEnd = false},
+       {"for the ALSA back end: the audio library is not running", "TREVUM6_NO_AUDIO"}},
+      {"no JACK server", {.waveAccess = 2, .backEnd = false},
+       {"No JACK server was found", "Start a JACK server", "another back end in the list above Start"}},
+      {"no ALSA output", {.waveAccess = 1, .devices = 0},
+       {"No audio output device was found for the ALSA back end", "Connect a sound card",
+        "another back end in the list above Start"}},
+      {"no wave input", {.waveAccess = 0, .output = false, .devices = 0},
+       {"No audio input device was found for the Wave back end (ALSA through the program's wave layer)"}},
+      {"an output refused", {.waveAccess = 1, .devices = 2, .error = "Invalid device"},
+       {"The audio output device could not be opened through the ALSA back end: Invalid device.",
+        "another output device under \"Output settings >>\""}},
+      {"an input refused", {.waveAccess = 0, .output = false, .devices = 1, .error = "Device unavailable"},
+       {"could not be opened through the Wave back end", "Device unavailable.",
+        "another input device in the \"Input:\" box"}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = deviceFailureText(c.failure);
+    for (const char* part : c.says) EXPECT_NE(text.find(part), std::string::npos) << c.what << ": " << text;
+  }
+}
+
+// The tests run without the audio library: every back end says so, in its own box.
+TEST_F(EmulatorBackEnd, WithoutTheAudioLibraryEachBackEndSaysWhatIsMissing) {
+  TEmulatorInOut& io = *engine->io;
+  const struct {
+    int waveAccess;
+    const char* caption;
+  } cases[] = {{0, "Open audio device (output)"}, {1, "Open audio device"}, {2, "Open audio device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.waveAccess);
+    ScriptedMessageBoxes boxes;
+    io.waveAccess = static_cast<std::uint8_t>(c.waveAccess);
+    io.start();
+    EXPECT_FALSE(io.isRunning());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, c.caption);
+    EXPECT_EQ(boxes.calls()[0].text, deviceFailureText({.waveAccess = c.waveAccess, .library = false}));
+    io.stop();
+  }
 }
 
 }  // namespace

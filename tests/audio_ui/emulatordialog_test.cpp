@@ -1,16 +1,20 @@
 // The emulator window offscreen on a stand-in stream: the controls per back
 // end, source and filter kind, every handler's effect, Start and Stop, the
 // load rule, the meters, and the FIR exports.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/msgbox_ui.h"
 #include "platform/numtext.h"
 #include "tests/audio_ui/emulatordialogfixture.h"
 #include "tests/common/clippedtexts.h"
@@ -483,6 +488,13 @@ class EmulatorOnScreen : public EmulatorWindowTest {
     clock.start();
     while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
+  // Whether the window is on the screen, waiting up to ten seconds for it.
+  bool windowExposed() const {
+    QElapsedTimer clock;
+    clock.start();
+    while (!(dlg->windowHandle() && dlg->windowHandle()->isExposed()) && clock.elapsed() < 10000) run(50);
+    return dlg->windowHandle() && dlg->windowHandle()->isExposed();
+  }
   static bool painted(const QImage& im) {
     for (int y = 0; y < im.height(); ++y)
       if ((im.pixel(im.width() / 2, y) & 0xffffff) != 0xffffff) return true;
@@ -514,12 +526,11 @@ TEST_F(EmulatorOnScreen, CalibrationSignalRaisesTheMappedChannelsMeters) {
   // The load rule has its own test; a loaded machine must not stop this run.
   dlg->loadSource = [] { return 0.0; };
   dlg->outputSettingsBtnClick();
-  QElapsedTimer clock;
-  clock.start();
-  while (!(dlg->windowHandle() && dlg->windowHandle()->isExposed()) && clock.elapsed() < 10000) run(50);
-  ASSERT_TRUE(dlg->windowHandle() && dlg->windowHandle()->isExposed());
+  ASSERT_TRUE(windowExposed());
 
   dlg->startBtnClick();
+  QElapsedTimer clock;
+  clock.start();
   ASSERT_TRUE(dlg->running) << (boxes.calls().empty() ? "" : boxes.calls().back().text);
   EXPECT_EQ(dlg->startBtn->text(), "Stop");
   for (clock.restart(); clock.elapsed() < 10000;) {
@@ -544,6 +555,74 @@ TEST_F(EmulatorOnScreen, CalibrationSignalRaisesTheMappedChannelsMeters) {
   EXPECT_FALSE(dlg->running);
   EXPECT_EQ(dlg->startBtn->text(), "Start");
   EXPECT_FALSE(engine()->io->isRunning());
+}
+
+// The emulator started on a display without a sound card (the xvfb job: the
+// audio library runs on an ALSA set-up without devices and finds no JACK
+// server): Start says what is missing, which back end was tried and what to
+// do, in a box whose title bar has room for its whole caption.
+class EmulatorWithoutSoundCard : public EmulatorOnScreen {
+ protected:
+  struct Shown {
+    QString caption, text;
+    int width = 0;
+    bool shot = false;
+  };
+  // Starts the window on back end `index` of its list and photographs the
+  // box that comes up; the box is closed as its OK button would.
+  Shown start(int index, const QString& shot) {
+    Shown seen;
+    choose(dlg->ioAccess, index);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+      watch.stop();
+      run(300);  // the window manager's frame drawn
+      seen = {box->windowTitle(), box->text(), box->frameGeometry().width(), false};
+      seen.shot = QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+      box->accept();
+    });
+    watch.start(50);
+    QTimer::singleShot(10000, [] {
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    dlg->startBtnClick();
+    return seen;
+  }
+};
+
+TEST_F(EmulatorWithoutSoundCard, StartSaysWhatIsMissingInABoxWithItsWholeCaption) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  if (!qEnvironmentVariableIsSet("ALSA_CONFIG_PATH")) GTEST_SKIP() << "needs the ALSA set-up without devices";
+  ASSERT_TRUE(form.audioStarted);
+  loadProject(twoWayText());
+  openWindow();
+  ASSERT_TRUE(windowExposed());
+  installWidgetMessageBoxes(dlg);
+
+  const struct {
+    int index;
+    const char* says;
+    const char* shot;
+  } cases[] = {
+      {0, "No audio output device was found for the ALSA back end", "/trevum_emulator_no_sound_card.png"},
+      {1, "No JACK server was found", "/trevum_emulator_no_jack_server.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const Shown seen = start(c.index, startFolder + c.shot);
+    EXPECT_FALSE(dlg->running);
+    EXPECT_EQ(dlg->startBtn->text(), "Start");
+    EXPECT_TRUE(seen.shot);
+    EXPECT_EQ(seen.caption, "Open audio device");
+    EXPECT_TRUE(seen.text.contains(c.says)) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.contains("another back end in the list above Start")) << seen.text.toStdString();
+    // The title bar's room: the caption in a bold title font, the icon and buttons.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    EXPECT_GE(seen.width, QFontMetrics(title).horizontalAdvance(seen.caption) + 110);
+  }
 }
 
 }  // namespace

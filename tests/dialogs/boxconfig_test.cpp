@@ -5,12 +5,15 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 #include <QTableWidget>
 
 #include "dialogs/boxconfig.h"
 #include "dialogs/boxlconfig.h"
 #include "dialogs/paramgrid.h"
 #include "tests/dialogs/boxsidefixture.h"
+#include "widgets/compdialog.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 
@@ -68,6 +71,51 @@ TEST(BoxConfig, CodesOptimizeSwitchAndRefresh) {
   EXPECT_EQ(rig.tp.mf.openComponentDialog.data(), nullptr);
   EXPECT_EQ(rig.tp.mf.driverEdit.data(), nullptr);
   EXPECT_EQ(b.notifyWnd.data(), nullptr);
+}
+
+// A value typed into the grid's popup is taken with Return (the popup stays
+// for the next value) and with Tab (which leaves the popup as a click into
+// another cell does); a refused one stays in the popup with its hint.
+TEST(BoxConfig, ReturnAndTabCommitAValueTypedIntoTheGrid) {
+  struct Case {
+    Qt::Key key;
+    const char* typed;
+    double stored;
+    const char* shown;
+    bool staysOpen;
+    const char* hint;
+  } cases[] = {
+      {Qt::Key_Return, "55", 0.055, "55.0000", true, ""},
+      {Qt::Key_Tab, "45", 0.045, "45.0000", false, ""},
+      {Qt::Key_Backtab, "35", 0.035, "35.0000", false, ""},
+      {Qt::Key_Tab, "-5", 0.03, "30.0000", true, "Allowed: 0.0001 to 100000 l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.key == Qt::Key_Return ? " Return" : " Tab"));
+    BoxSideRig rig;
+    auto* w = rig.open<TBoxConfig>(rig.box, "TBoxConfig");
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->grid->setCurrent(0, 1);
+    w->grid->componentListDblClick(0, 1);
+    QPointer<TCompDialog> popup = popupOf<TCompDialog>(w);
+    ASSERT_FALSE(popup.isNull());
+    ASSERT_EQ(popup->param, &rig.box->data.V);
+    QTest::keyClicks(popup->comp, c.typed);
+    QTest::keyClick(popup->comp, c.key);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_DOUBLE_EQ(rig.box->data.V.val, c.stored);
+    EXPECT_EQ(w->grid->componentList->item(0, 1)->text().toStdString(), c.shown);
+    EXPECT_EQ(!popup.isNull() && popup->isVisible(), c.staysOpen);
+    if (!popup.isNull()) {
+      EXPECT_EQ(popup->comp->refusal, c.hint);
+    }
+    if (c.stored != 0.03) {
+      EXPECT_TRUE(rig.tp.p->modified);
+      EXPECT_FALSE(rig.posts().empty()) << "the project follows";
+    }
+  }
 }
 
 TEST(BoxLConfig, LoadsShareTheUnitsCoefficientAndFollowTheChosenUnit) {

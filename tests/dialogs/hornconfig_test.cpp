@@ -117,13 +117,28 @@ TEST(HornConfig, ConicalSwitchPopupEditsAndCodes) {
   EXPECT_NE(h.data->mArea.val, mouth);
   EXPECT_EQ(rig.posts(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
 
-  // Conical: two rows fewer, and back.
+  // Conical: two rows fewer, and back; the symbol's text follows, without
+  // the flare values for a cone.
+  h.showParam = true;
+  const auto symbolShows = [&](const char* name) {
+    TRecordingCanvas symbol;
+    h.draw(symbol, false);
+    for (const auto& call : symbol.callsOf(TRecordingCanvas::TextOut))
+      if (call.text == name) return true;
+    return false;
+  };
+  EXPECT_TRUE(symbolShows("flare rate"));
   w->isConical->click();
   EXPECT_TRUE(h.data->isConical);
   EXPECT_EQ(w->grid->rows(), 5);
   EXPECT_EQ(rig.posts(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
+  EXPECT_FALSE(symbolShows("flare rate"));
+  EXPECT_FALSE(symbolShows("shape"));
+  EXPECT_TRUE(symbolShows("length"));
   w->isConical->click();
   EXPECT_EQ(w->grid->rows(), 7);
+  EXPECT_TRUE(symbolShows("flare rate"));
+  EXPECT_TRUE(symbolShows("shape"));
   rig.posts();
 
   rig.expectCodes(

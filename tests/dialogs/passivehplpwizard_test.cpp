@@ -156,15 +156,22 @@ TEST(PassiveHPLPWizard, FieldsRefuseValuesOutsideTheirLimits) {
     TEditNum* field;
     const char* typed;
     const char* shown;
+    // In the unit the window shows beside the field.
+    const char* hint;
   };
   const Case cases[] = {
-      {z.w->fcHP, "1", "500.0"},      {z.w->fcHP, "20001", "500.0"}, {z.w->fcLP, "1", "5000.0"},
-      {z.w->fcLP, "50001", "5000.0"}, {z.w->Z, "2000", "8.00"},      {z.w->Z, "0.05", "8.00"},
+      {z.w->fcHP, "1", "500.0", "Allowed: 2 to 20000 Hz"},
+      {z.w->fcHP, "20001", "500.0", "Allowed: 2 to 20000 Hz"},
+      {z.w->fcLP, "1", "5000.0", "Allowed: 2 to 50000 Hz"},
+      {z.w->fcLP, "50001", "5000.0", "Allowed: 2 to 50000 Hz"},
+      {z.w->Z, "2000", "8.00", "Allowed: 0.1 to 1000 ohm"},
+      {z.w->Z, "0.05", "8.00", "Allowed: 0.1 to 1000 ohm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.typed);
     typeInto(c.field, c.typed);
     EXPECT_EQ(c.field->text(), c.shown);
+    EXPECT_EQ(c.field->refusal, c.hint);
   }
   EXPECT_EQ(z.w->design.fcHP, 500);
   EXPECT_EQ(z.w->design.fcLP, 5000);

@@ -4,15 +4,21 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolTip>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QTest>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "widgets/controlfixture.h"
+#include "widgets/placecontrols.h"
 
 using namespace trevum;
 using trevum::test::RecordingWindow;
@@ -205,6 +211,87 @@ TEST(EditNum, ARefusedValueShowsTheAllowedRangeAndUnit) {
       EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), c.hint);
     }
   }
+}
+
+// A refused value names the unit the window shows beside the box, whichever
+// way the window made it, and Tab tells it as Enter does: the tip stays up
+// after the focus moved on.
+TEST(EditNum, ARefusalNamesTheUnitBesideTheBoxOnEnterAndTab) {
+  using Make = std::function<TEditNum*(QWidget&)>;
+  const auto record = [](const char* unit, double min, double max) {
+    return [=](QWidget& w) {
+      return controls::field(&w, {.name = "fc", .caption = "fc", .unit = unit, .format = "%1.1f", .min = min,
+                                  .max = max, .place = {.x = 40, .y = 10, .width = 60, .captionX = 4}},
+                             nullptr);
+    };
+  };
+  // Label, box and what stands right of it, in one grid row.
+  const auto row = [](std::vector<const char*> after) {
+    return [=](QWidget& w) {
+      auto* grid = new QGridLayout(&w);
+      grid->addWidget(new QLabel("Z"), 0, 0);
+      auto* box = new TEditNum(nullptr, "Z");
+      box->init("%2.2f", 0.1, 1000, 1, 1, 0);
+      grid->addWidget(box, 0, 1);
+      int col = 2;
+      for (const char* text : after) {
+        if (text) grid->addWidget(new QLabel(text), 0, col++);
+        else grid->addWidget(new TEditNum, 0, col++);
+      }
+      grid->setColumnStretch(col, 1);
+      return box;
+    };
+  };
+  struct Case {
+    const char* what;
+    Make make;
+    const char* typed;
+    const char* hint;
+  } cases[] = {
+      {"made from its record", record("Hz", 2, 20000), "30000", "Allowed: 2 to 20000 Hz"},
+      {"its unit label changed with the scale",
+       [&](QWidget& w) {
+         TEditNum* box = record("Hz", 20, 20000)(w);
+         box->setScale(0.001);
+         for (QLabel* l : w.findChildren<QLabel*>())
+           if (l->text() == "Hz") l->setText("kHz");
+         return box;
+       },
+       "30", "Allowed: 0.02 to 20 kHz"},
+      {"laid out in a row", row({"ohm"}), "0", "Allowed: 0.1 to 1000 ohm"},
+      {"the next field's caption is no unit", row({"Q", nullptr}), "2000", "Allowed: 0.1 to 1000"},
+      {"a long text is no unit", row({"Nominal load impedance"}), "2000", "Allowed: 0.1 to 1000"},
+  };
+  for (bool enter : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (enter ? " (Enter)" : " (Tab)"));
+      QWidget window;
+      window.resize(400, 60);
+      TEditNum* box = c.make(window);
+      double v = box->minValue;
+      box->setRef(&v);
+      auto* next = new QLineEdit(&window);
+      next->move(0, 36);
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      QToolTip::hideText();
+      const QString before = box->text();
+      box->setFocus();
+      box->selectAll();
+      QTest::keyClicks(box, c.typed);
+      QTest::keyClick(box, enter ? Qt::Key_Return : Qt::Key_Tab);
+      if (!enter) {
+        EXPECT_NE(QApplication::focusWidget(), box) << "Tab moves on";
+      }
+      EXPECT_EQ(box->text(), before);
+      EXPECT_EQ(box->refusal, c.hint);
+      EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1000));
+      EXPECT_EQ(QToolTip::text().toStdString(), c.hint);
+      EXPECT_EQ(v, box->minValue);
+    }
+  }
+  QToolTip::hideText();
 }
 
 TEST(EditNum, EnterNotifiesEvenWhenNothingChangedLeavingDoesNot) {

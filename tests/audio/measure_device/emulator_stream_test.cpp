@@ -314,10 +314,16 @@ TEST_F(EmulatorStream, FailedOpensShowTheirBoxAndLeaveTheBackEndStopped) {
     int mapped;  // logical channels mapped
     int device;
     const char* caption;
+    // Devices are there: the box names the back end and the library's reason.
+    const char* says;
   } cases[] = {
-      {0, 2, 99, "Open audio device (output)"},  // wave numbers are used as saved
-      {0, 0, 0, "Open audio device (output)"},
-      {1, 0, 0, "Open audio device"},  // no channel: the library refuses
+      // wave numbers are used as saved
+      {0, 2, 99, "Open audio device (output)",
+       "could not be opened through the Wave back end (ALSA through the program's wave layer): The wave device "
+       "number is out of range."},
+      {0, 0, 0, "Open audio device (output)", "through the Wave back end"},
+      // no channel: the library refuses
+      {1, 0, 0, "Open audio device", "could not be opened through the ALSA back end: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.waveAccess << " " << c.mapped << " " << c.device);
@@ -336,6 +342,8 @@ TEST_F(EmulatorStream, FailedOpensShowTheirBoxAndLeaveTheBackEndStopped) {
     EXPECT_FALSE(io.isRunning());
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].caption, c.caption);
+    EXPECT_NE(boxes.calls()[0].text.find(c.says), std::string::npos) << boxes.calls()[0].text;
+    EXPECT_NE(boxes.calls()[0].text.find("Output settings >>"), std::string::npos) << boxes.calls()[0].text;
     io.stop();
   }
 }
