@@ -7,13 +7,16 @@
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
 #include "platform/prompt.h"
+#include "platform/windowplace.h"
 
 namespace trevum {
 
 void installWidgetMessageBoxes(QWidget* owner) {
   QPointer<QWidget> guard(owner);
   setMessageBoxHandler([guard](const MessageBoxCall& c) {
-    QMessageBox box(dialogParent(guard.data()));
+    // A box nobody owns comes up over the window the user worked in last.
+    QWidget* parent = dialogParent(guard.data());
+    QMessageBox box(parent ? parent : lastActiveWindow());
     box.setWindowTitle(QString::fromStdString(c.caption));
     box.setText(QString::fromStdString(c.text));
     switch (c.flags & 0xf0) {

@@ -73,6 +73,23 @@ std::string cut(std::string s, std::size_t n) {
   return s;
 }
 
+// The windows of the start, main first, go beside and below each other on the
+// primary screen (nothing remembers where they were), so none covers another's
+// menu or title bar; only the last, the schematic, is made smaller to fit.
+void placeStartWindows(const std::vector<QWidget*>& windows) {
+  const std::vector<QRect> screens = screenAreas();
+  if (screens.empty() || windows.empty()) return;
+  std::vector<QSize> frames, minimums;
+  for (QWidget* w : windows) {
+    const QMargins m = frameMargins(*w);
+    frames.push_back(w->size().grownBy(m));
+    minimums.push_back(w == windows.back() ? w->minimumSize().grownBy(m) : frames.back());
+  }
+  const std::vector<QRect> places = tileWindows(frames, minimums, screens.front());
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    windows[i]->setGeometry(places[i].marginsRemoved(frameMargins(*windows[i])));
+}
+
 }  // namespace
 
 // ---- the start-up log -------------------------------------------------------
@@ -98,7 +115,7 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   for (int i = 0; i < 4; ++i) release[i] = FILE_RELEASE.v[i];
   fft = &fftPlans_;
   TRunLog log(RUN_LOG);
-  // Every window shown from here on keeps its title bar on a screen.
+  // Every window shown from here on stays wholly on a screen, its frame included.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) placeWindowsOnScreen(*app);
   move(0, 0);
   projects = nullptr;
@@ -194,6 +211,7 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
 
   log.line("486 TSchematic");
   schematic = new TSchematic(this);
+  placeStartWindows({this, graph, schematic});
   schematic->show();
   graph->show();
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -35,14 +36,22 @@ TEST(SaveDialog, ARealDialogAddsTheFiltersExtension) {
   QWidget main;
   const FileDialogHandler previous = setFileDialogHandler(nullptr);
   installWidgetDialogs(&main);
-  QTimer::singleShot(50, [&dir] {
+  // Answered until it closes: it may show late.
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&dir] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
         d->setDirectory(dir.path());
         d->selectFile("envelopes");
+        // Typed as a user types it: after other dialogs, selecting a file
+        // that does not exist yet may leave the name field empty.
+        if (auto* name = d->findChild<QLineEdit*>("fileNameEdit"); name && name->text().isEmpty())
+          name->setText("envelopes");
         QMetaObject::invokeMethod(d, "accept");
       }
   });
+  poll.start();
   FileDialogCall call;
   call.kind = FileDialogCall::Save;
   call.defaultExt = "txt";

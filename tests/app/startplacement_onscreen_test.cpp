@@ -1,0 +1,120 @@
+// On a real X display with a window manager: the windows of a first start
+// side by side, none covering another's menu or title bar, and the delete
+// question over the schematic it was asked from. Screenshots are kept.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/graphs/graph.h"
+#include "platform/msgbox_ui.h"
+#include "tests/app/schematicfixture.h"
+
+namespace trevum::testing {
+namespace {
+
+bool onX() { return QGuiApplication::platformName() == "xcb"; }
+
+void settle(int ms) {
+  QElapsedTimer clock;
+  for (clock.start(); clock.elapsed() < ms;) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The strip a user clicks first: the title bar and the menu (or the
+// schematic's tab row) below it, in screen coordinates.
+QRect topStrip(const QWidget& w, const QWidget* menu) {
+  const QRect frame = w.frameGeometry();
+  const int bottom = menu ? menu->mapToGlobal(QPoint(0, menu->height() - 1)).y() : w.geometry().top() - 1;
+  return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
+}
+
+TEST(OnScreen, AtFirstStartNoWindowCoversAnothersMenuOrTitleBar) {
+  if (!onX()) GTEST_SKIP() << "needs an X display";
+  // The pictures stay in the test's folder, not in the program's current one.
+  const QString shots = QDir::currentPath() + "/";
+  ShellEnv env;  // an empty program folder: nothing remembers where windows were
+  TTrevumMainForm form;
+  form.show();
+  form.schematic->showGraphClick();
+  TGraph& graph = *form.graph;
+  QWidget& schematic = *form.schematic;
+  for (QWidget* w : std::initializer_list<QWidget*>{&form, &graph, &schematic})
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << w->objectName().toStdString();
+  settle(500);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_first_start.png"));
+
+  const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Window {
+    const char* name;
+    QWidget* w;
+    QRect strip;
+  } windows[] = {{"main", &form, topStrip(form, form.menuBar())},
+                 {"graphs", &graph, topStrip(graph, graph.menuBar())},
+                 {"schematic", &schematic, topStrip(schematic, form.schematic->PageControl)}};
+  for (const Window& a : windows) {
+    const QRect frame = a.w->frameGeometry();
+    EXPECT_TRUE(desk.contains(frame)) << a.name << " frame " << frame.x() << "," << frame.y() << " "
+                                      << frame.width() << "x" << frame.height();
+    for (const Window& b : windows) {
+      if (&a == &b) continue;
+      EXPECT_FALSE(b.w->frameGeometry().intersects(a.strip)) << b.name << " covers the top of " << a.name;
+    }
+  }
+}
+
+TEST(OnScreen, TheDeleteQuestionComesUpCentredOnTheSchematic) {
+  if (!onX()) GTEST_SKIP() << "needs an X display";
+  const QString shots = QDir::currentPath() + "/";
+  SchematicWindow w;
+  w.form.show();
+  // The window manager activates the main window as it comes up; then the
+  // user goes to the schematic.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+  settle(300);
+  TComponentBase* r = w.make(COMP_RESISTOR, {40, 40});
+  ASSERT_NE(r, nullptr);
+  w.click(SchematicWindow::px(40), SchematicWindow::px(40));
+  ASSERT_EQ(w.s.selCount(), 1);
+  w.s.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.s));
+  settle(300);
+  ASSERT_EQ(QApplication::activeWindow(), &w.s);
+  // The program's own boxes for this test, as the program installs them.
+  const MessageBoxHandler scripted = setMessageBoxHandler(nullptr);
+  installWidgetMessageBoxes(&w.form);
+  QRect box;
+  QWidget* owner = nullptr;
+  QTimer poll;
+  poll.setInterval(50);
+  int tries = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || !m->windowHandle() || !m->windowHandle()->isExposed()) {
+      if (++tries > 200) poll.stop();
+      return;
+    }
+    poll.stop();
+    settle(300);
+    box = m->frameGeometry();
+    owner = m->parentWidget() ? m->parentWidget()->window() : nullptr;
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_delete_question.png"));
+    m->close();  // as No: the part stays
+  });
+  poll.start();
+  w.s.imageMenuDeleteClick();
+  setMessageBoxHandler(scripted);
+  ASSERT_FALSE(box.isNull()) << "no box came up";
+  EXPECT_EQ(owner, &w.s);
+  const QPoint off = box.center() - w.s.frameGeometry().center();
+  EXPECT_LE(off.manhattanLength(), 4) << "off by " << off.x() << "," << off.y();
+  EXPECT_EQ(w.store().all.count, 1);
+}
+
+}  // namespace
+}  // namespace trevum::testing
