@@ -7,6 +7,7 @@
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
 #include "platform/msgbox_ui.h"
+#include "platform/titlefit.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ class TApplication : public QApplication {
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName("Trevum");
+  trevum::fitWindowTitles(app);
   trevum::registerProgram();
 
   // Boxes of the start (the audio warning) have no owner yet.

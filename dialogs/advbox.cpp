@@ -112,7 +112,7 @@ TAdvBox::TAdvBox(QWidget* owner, int top, int left, TComponentGroup* g)
   deleteGroup = button(this, "deleteGroup", "Delete", "Delete current setting", {210, 28, 70, 22});
   wizardBtn = button(this, "wizardBtn", "Wizard...", "Open wizard", {210, 52, 70, 22});
   // Sends nothing: its click handler posts.
-  useAdvWizard = controls::checkBox(this, "useAdvWizard", "Advanced", nullptr, {290, MARGIN, 80, 20});
+  useAdvWizard = controls::fittedCheckBox(this, "useAdvWizard", "Advanced", {290, MARGIN, 80, 20});
   opt = controls::checkBox(this, "opt", "Optimize", "Include component in optimization run", {290, 26, 80, 20});
   makeOptList(this, {290, 50, 10, 10}, false);
   // The system's picture, as its icon in the schematic shows it.

@@ -34,12 +34,12 @@ TComplexZd::TComplexZd(QWidget* owner, int top, int left, TPassiveComponent* imp
                            .place = {.x = 212, .y = 8, .width = 60, .height = 22, .captionX = 166, .labelTop = 3,
                                      .labelHeight = 18, .captionWidth = 44}},
                           this);
-  controls::label(group, "Filename", {6, 37, 50, 18});
+  const int nameX = controls::afterCaption(controls::fittedLabel(group, "Filename", {6, 37, 50, 18}), 60);
   fileName = new QLineEdit(group);
   fileName->setObjectName("fileName");
   fileName->setReadOnly(true);
   fileName->setToolTip("Filename of impedance data");
-  fileName->setGeometry(60, 34, 340, 22);
+  fileName->setGeometry(nameX, 34, 400 - nameX, 22);
   impBrowse = controls::button(group, "impBrowse", "Browse", "Browse for impedance data", {406, 33, 76, 24});
   connect(impBrowse, &QPushButton::clicked, this, &TComplexZd::impBrowseClick);
 

@@ -10,6 +10,7 @@
 
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "widgets/placecontrols.h"
 #include "widgets/editnum.h"
 #include "widgets/responsechecklist.h"
 #include "widgets/unbindcontrols.h"
@@ -174,7 +175,7 @@ QLineEdit* TComponentDialog::makeNickName(QWidget* parent, QRect at, std::uint32
   nickName->setObjectName("nickName");
   nickName->setToolTip("Nickname of component");
   nickName->setMaxLength(NICKNAME_LENGTH);
-  nickName->setGeometry(at);
+  nickName->setGeometry(at.x(), at.y(), at.width(), controls::grownHeight(nickName, at.height()));
   if (component_) nickName->setText(QString::fromStdString(component_->nickName));
   connect(nickName, &QLineEdit::textEdited, this, [this] { nickNameChange(); });
   return nickName;

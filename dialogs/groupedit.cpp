@@ -99,7 +99,7 @@ TGroupEdit::TGroupEdit(QWidget* owner, int top, int left, TComponentGroup* g)
   showNickName =
       controls::checkBox(showBox, "showNickName", "nickname", nullptr, {6, 16, 100, 18}, this, CHANGE_GROUP_SHOW);
   showdList =
-      controls::checkBox(showBox, "showdList", "description", nullptr, {6, 34, 100, 18}, this, CHANGE_GROUP_SHOW);
+      controls::checkBox(showBox, "showdList", "description", nullptr, {6, 35, 100, 18}, this, CHANGE_GROUP_SHOW);
 
   wizardBtn = button("Wizard...", "wizardBtn", "Open wizard", {8, 104, 80, 24}, &TGroupEdit::wizardBtnClick);
 

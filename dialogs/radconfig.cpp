@@ -105,8 +105,10 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   bindUnit(0);
 
   GroupBox1 = controls::groupBox(this, "GroupBox1", "Extra transfer function", {4, 226, 412, 70});
-  controls::label(GroupBox1, "Filename", 6, 20);
-  tFuncFilename = controls::label(GroupBox1, nullptr, {60, 16, 340, 21}, "tFuncFilename");
+  // The name stands clear of its caption, a word's space at least.
+  const QLabel* caption = controls::label(GroupBox1, "Filename", 6, 20);
+  const int nameX = std::max(60, caption->x() + caption->sizeHint().width() + 8);
+  tFuncFilename = controls::label(GroupBox1, nullptr, {nameX, 16, 400 - nameX, 21}, "tFuncFilename");
   tFuncFilename->setToolTip("Transfer function  file name");
   // Shown in dB: its format comes from init20Log10, its value after that.
   tFuncOffset = controls::field(GroupBox1,

@@ -138,11 +138,12 @@ void TTSDriverEdit::buildConfigurationPage(QWidget* page) {
   }
   connect(indSim, &QButtonGroup::idClicked, this, [this](int i) { indSimClick(i); });
 
-  QGroupBox* tol = controls::groupBox(page, "toleranceGroup", "Tolerance analysis", {4, 294, 320, 130});
+  // Rows 24 px apart: the 22 px fields keep a pixel between them.
+  QGroupBox* tol = controls::groupBox(page, "toleranceGroup", "Tolerance analysis", {4, 294, 320, 138});
   controls::label(tol, "+%", 90, 18);
   controls::label(tol, "-%", 160, 18);
   for (std::size_t k = 0; k < TOLERANCE_PARAMS.size(); ++k) {
-    const int y = 36 + 22 * int(k);
+    const int y = 36 + 24 * int(k);
     const std::string name = TOLERANCE_NAMES[k];
     const std::string box = "tol" + name, up = "tolUp" + name, down = "tolDown" + name;
     tolEnable[k] = controls::checkBox(tol, box.c_str(), TOLERANCE_NAMES[k], nullptr, {8, y, 70, 20}, this,
@@ -170,11 +171,11 @@ void TTSDriverEdit::buildParametersPage(QWidget* page) {
   controls::label(page, "Manufacturer", 4, 26);
   manufacturer = new QLineEdit(page);
   manufacturer->setObjectName("manufacturer");
-  manufacturer->setGeometry(90, 22, 236, 21);
+  manufacturer->setGeometry(90, 22, 236, controls::grownHeight(manufacturer, 21));
   controls::label(page, "Model", 4, 50);
   model = new QLineEdit(page);
   model->setObjectName("model");
-  model->setGeometry(90, 46, 236, 21);
+  model->setGeometry(90, 46, 236, controls::grownHeight(model, 21));
   controls::label(page, "Filename", 4, 74);
   driverList = controls::comboBox(page, "driverList", {}, {90, 70, 236, 21});
   controls::label(page, "Creep model", 4, 98);
@@ -272,7 +273,7 @@ void TTSDriverEdit::buildInnerPages() {
   hfFileName = new QLineEdit(hf);
   hfFileName->setObjectName("hfFileName");
   hfFileName->setReadOnly(true);
-  hfFileName->setGeometry(8, 96, 300, 21);
+  hfFileName->setGeometry(8, 96, 300, controls::grownHeight(hfFileName, 21));
   QGroupBox* ac = controls::groupBox(otherPage, "acDelayGroup", "Acoustic center delay", {4, 140, 316, 60});
   acDelay = controls::field(ac,
                             {.name = "acDelay", .caption = "Delay", .unit = "us", .format = "%1.1f", .min = -0.01,

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "model/comp.h"
@@ -12,6 +13,7 @@
 #include "model/windowregistry.h"
 #include "widgets/compd.h"
 #include "widgets/editnum.h"
+#include "widgets/placecontrols.h"
 
 namespace trevum {
 
@@ -90,6 +92,7 @@ TCompDialog* TCompDialog::forParameter(QWidget* owner, const TParamPopup& r) {
   if (r.displayScale != 0) d->comp->setScale(r.displayScale);
   d->comp->setValue();
   d->comp->selectAll();
+  d->fitContents();
   return d;
 }
 
@@ -124,9 +127,21 @@ void TCompDialog::bind(const TQuickValue& q) {
     comp->setRef(q.value);
 }
 
+void TCompDialog::fitContents() {
+  // A line of the fonts in use and the number whole; the unit follows the box.
+  const int h = controls::grownHeight(comp, HEIGHT);
+  const int grow = std::max(0, controls::widthShowing(comp, comp->text()) - comp->width());
+  comp->resize(comp->width() + grow, h);
+  unit->setGeometry(comp->width() + 8, 0, unit->sizeHint().width(), h);
+  resize(width() + grow, h);
+  // A popup no wider than its box shows no unit.
+  unit->setVisible(unit->geometry().right() < width());
+}
+
 void TCompDialog::finish() {
   notifyWindow = nullptr;
   building = false;
+  fitContents();
   show();
   comp->setFocus();
 }

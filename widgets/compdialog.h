@@ -65,6 +65,8 @@ class TCompDialog : public QWidget, public MessageReceiver {
   void bind(const TQuickValue& q);
   // The end of every constructor: shown, with the focus in the edit box.
   void finish();
+  // The box as high as a line and as wide as its number, the unit right of it.
+  void fitContents();
   void postToMainForm(unsigned bits);
 
   EKind kind_;

@@ -4,8 +4,11 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -64,6 +67,7 @@ QTabWidget* tabs(QWidget* parent, const char* name, QRect at, std::initializer_l
 TEditNum* editNum(QWidget* parent, const char* name, const char* hint, QRect at) {
   auto* e = new TEditNum(parent, name);
   if (hint) e->setToolTip(hint);
+  at.setHeight(grownHeight(e, at.height()));
   e->setGeometry(at);
   return e;
 }
@@ -100,6 +104,28 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const char* title, QRect 
   g->setObjectName(name);
   if (!at.isNull()) g->setGeometry(at);
   return g;
+}
+
+int afterCaption(const QLabel* caption, int x) {
+  // A clear pixel between the text and the control, and one for the
+  // text's overhang.
+  constexpr int GAP = 2;
+  return std::max(x, caption->x() + caption->sizeHint().width() + GAP);
+}
+
+int grownHeight(const QWidget* control, int height) {
+  return std::max(height, control->minimumSizeHint().height());
+}
+
+int widthShowing(const QLineEdit* edit, const QString& text) {
+  QStyleOptionFrame o;
+  o.initFrom(edit);
+  o.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, edit) : 0;
+  const QMargins m = edit->textMargins();
+  const QFontMetrics fm = edit->fontMetrics();
+  // The edit box keeps 2 px free either side of its text.
+  const QSize inside(fm.horizontalAdvance(text) + 4 + m.left() + m.right(), fm.height());
+  return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &o, inside, edit).width();
 }
 
 QLabel* fittedLabel(QWidget* parent, const char* text, QRect at) {
@@ -149,13 +175,17 @@ TEditNum* field(QWidget* parent, const TFieldRecord& r, QObject* window, unsigne
     if (width > 0) return label(parent, text, {x, p.y + p.labelTop, width, p.labelHeight});
     return label(parent, text, x, p.y + p.labelTop);
   };
-  if (r.caption) placeLabel(r.caption, p.captionX, p.captionWidth);
-  TEditNum* e = editNum(parent, r.name, r.hint, {p.x, p.y, p.width, p.height});
+  int x = p.x;
+  if (r.caption) {
+    const QLabel* caption = placeLabel(r.caption, p.captionX, p.captionWidth);
+    if (p.captionX < p.x) x = afterCaption(caption, p.x);
+  }
+  TEditNum* e = editNum(parent, r.name, r.hint, {x, p.y, p.width, p.height});
   if (r.format) {
     e->init(r.format, r.min, r.max, r.smallStep, r.largeStep, r.mode);
     e->setScale(r.scale);
   }
-  if (r.unit && *r.unit) e->setUnitLabel(placeLabel(r.unit, p.x + p.width + p.unitGap, p.unitWidth));
+  if (r.unit && *r.unit) e->setUnitLabel(placeLabel(r.unit, x + p.width + p.unitGap, p.unitWidth));
   if (window) e->setNotifyParent(window, message, r.code, 0);
   if (r.value) e->setRef(r.value);
   return e;

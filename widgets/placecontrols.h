@@ -16,6 +16,7 @@ class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLayout;
+class QLineEdit;
 class QObject;
 class QPushButton;
 class QRadioButton;
@@ -58,6 +59,17 @@ QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items 
 // Without a title when `title` is null.
 QGroupBox* groupBox(QWidget* parent, const char* name, const char* title = nullptr, QRect at = {});
 
+// Where a control meant to start at `x` right of `caption` starts: at `x`, or
+// further right where the caption's text in the fonts in use would reach it.
+int afterCaption(const QLabel* caption, int x);
+
+// A height given for another font, grown to the control's least height in
+// the fonts in use (a line of text whole); never less than given.
+int grownHeight(const QWidget* control, int height);
+
+// The width of an edit box that shows `text` whole in its font and frame.
+int widthShowing(const QLineEdit* edit, const QString& text);
+
 // A label and a check box at `at`, made wider where their text does not fit
 // `at`'s width in the fonts in use.
 QLabel* fittedLabel(QWidget* parent, const char* text, QRect at);
@@ -80,7 +92,8 @@ TEditNum* editNumRow(QWidget* parent, QFormLayout* form, const char* name, const
 TICheckBox* checkBoxIn(QWidget* parent, QLayout* layout, const char* name, const char* text);
 
 // The number field of one record under `parent`, with its caption and unit
-// labels (a refused value names the unit);
+// labels (a refused value names the unit); a caption left of the field that
+// its text would make touch it moves the field and its unit right;
 // format, limits, steps and scale set when the record gives a format; bound to the record's value when it has one; notifying `window`
 // with `message` and the record's code (nothing when `window` is null).
 TEditNum* field(QWidget* parent, const TFieldRecord& record, QObject* window, unsigned message = WM_VALUE_CHANGED);

@@ -311,8 +311,10 @@ void TGenSettingsDialog::buildImpedancePage() {
   impShowPhase = new TICheckBox(box, "impShowPhase");
   impShowPhase->setText("Show phase");
   addRow(g, {lbl("Show"), nullptr, lbl("Combine for total impedance")});
-  g->addWidget(impedanceShowList, 1, 0, 1, 2);
-  g->addWidget(impedanceCombineList, 1, 2, 1, 2);
+  // The lists under their captions (an empty grid counts one row already).
+  const int lists = g->rowCount();
+  g->addWidget(impedanceShowList, lists, 0, 1, 2);
+  g->addWidget(impedanceCombineList, lists, 2, 1, 2);
   addRow(g, {lbl("Min Z"), minZ, lbl("ohm"), impLogScale});
   addRow(g, {lbl("Max Z"), maxZ, lbl("ohm"), impShowPhase});
   imp->addWidget(box, 0, 0);
@@ -570,6 +572,8 @@ void TGenSettingsDialog::initControls() {
   num(powerResponseWeight, "%2.1f", -90, 0, 1, 10, CHANGE_SETTINGS_OVERLAY);
   num(powerResponseOffset, "%2.1f", -90, 90, 1, 10, CHANGE_SETTINGS_OVERLAY);
   num(polarFreq, "%2.1f", 1, 50000, 10, 1000, CHANGE_SETTINGS_POLAR);
+  // Squeezed beside the list, it still shows its largest frequency whole.
+  polarFreq->setMinimumWidth(controls::widthShowing(polarFreq, "50000.0"));
   num(polarMapMargin, "%2.1f", 0, 10, 0.2, 1, CHANGE_SETTINGS_POLAR_MAP);
   num(voltageNode1, "%2.0f", -90, 90, 1, 10, CHANGE_SETTINGS_NODES);
   num(voltageNode2, "%2.0f", -90, 90, 1, 10, CHANGE_SETTINGS_NODES);

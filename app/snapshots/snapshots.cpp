@@ -245,6 +245,8 @@ void TSnapshots::buildForm() {
   pair(4, "Grpdelay", minGd, "minGd", maxGd, "maxGd", "ms");
   gl->setRowStretch(5, 1);
   tools->addTab(setSheet, "Settings");
+  // As wide as its pages' captions and fields need in the fonts in use.
+  tools->setFixedWidth(std::max(220, tools->minimumSizeHint().width()));
   left->addWidget(tools);
   // Connected after the list is filled, so building the form runs no handler.
   connect(snapItem, &QComboBox::activated, this, [this](int) { snapItemChange(); });

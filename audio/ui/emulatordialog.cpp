@@ -266,6 +266,9 @@ void TEmulatorDialog::buildForm() {
   label(driverGroup, "uF", 242, 96);
   label(driverGroup, "Cable R", 98, 122);
   R = controls::editNum(driverGroup, "R", "Connection cable resistance (amp->loudspeaker)", {206, 118, 34, 22});
+  // Wide enough for its largest value, its right edge kept by the unit.
+  const int rWidth = std::max(R->width(), controls::widthShowing(R, "10.000"));
+  R->setGeometry(R->geometry().right() + 1 - rWidth, R->y(), rWidth, R->height());
   label(driverGroup, "\u03a9", 242, 122);
   label(driverGroup, "Cable L", 98, 148);
   L = controls::editNum(driverGroup, "L", "Connection cable inductance (amp->loudspeaker)", {206, 144, 34, 22});
@@ -302,7 +305,8 @@ void TEmulatorDialog::buildForm() {
   cpuT = new QLineEdit("99", this);
   cpuT->setObjectName("cpuT");
   cpuT->setReadOnly(true);
-  cpuT->setGeometry(412, 184, 28, std::max(18, cpuT->minimumSizeHint().height()));
+  // A pixel right of the last meter.
+  cpuT->setGeometry(413, 184, 28, controls::grownHeight(cpuT, 18));
 
   ioAccess = controls::comboBox(this, "ioAccess", {"ALSA", "JACK"}, {274, 240, 80, 22});
   ioAccess->setEditable(true);
@@ -599,6 +603,8 @@ void TEmulatorDialog::updateDriverControls() {
   bindDriverControls(f);
   if (!f) {
     for (QWidget* w : std::initializer_list<QWidget*>{mapL, mapR, filterType, N, NC}) w->setEnabled(false);
+    // The two order lists share a place: one shows.
+    NC->setVisible(false);
     return;
   }
   filterType->setCurrentIndex(f->filterType == 0 ? 0 : 1);

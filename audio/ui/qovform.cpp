@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/msgbox.h"
@@ -234,9 +235,11 @@ void TQovForm::buildForm() {
   auto row = [&](QWidget* parent, const char* pre, const char* name, const char* post, int x, int y, int preWidth,
                  int editWidth = 56) {
     Row r;
-    r.pre = controls::label(parent, pre, {x, y + 2, preWidth, 18});
-    r.edit = controls::editNum(parent, name, nullptr, {x + preWidth + 2, y, editWidth, 22});
-    r.post = controls::label(parent, post, {x + preWidth + editWidth + 6, y + 2, 24, 18});
+    r.pre = controls::fittedLabel(parent, pre, {x, y + 2, preWidth, 18});
+    // A caption wider in this font than the form's moves its edit and unit right.
+    const int editX = *pre ? controls::afterCaption(r.pre, x + preWidth + 2) : x + preWidth + 2;
+    r.edit = controls::editNum(parent, name, nullptr, {editX, y, editWidth, 22});
+    r.post = controls::label(parent, post, {editX + editWidth + 4, y + 2, 24, 18});
     return r;
   };
   addGain = row(addTabSheet, "Scale", "addGain", "dB", 226, 10, 58, 50).edit;
@@ -250,15 +253,27 @@ void TQovForm::buildForm() {
   baffleRadioGroup = new QGroupBox("Baffle step model", addTabSheet);
   baffleRadioGroup->setObjectName("baffleRadioGroup");
   baffleRadioGroup->setGeometry(370, 4, 374, 46);
-  auto radio = [this](const char* name, const char* text, int x, int w) {
+  // Side by side, each as wide as its text, two pixels apart; the group, and
+  // the page and window with it, grow to hold them.
+  int nextX = 6;
+  auto radio = [&](const char* name, const char* text, int x, int w) {
     auto* b = new QRadioButton(text, baffleRadioGroup);
     b->setObjectName(name);
-    b->setGeometry(x, 20, w, 22);
+    x = std::max(x, nextX);
+    b->setGeometry(x, 20, std::max(w, b->sizeHint().width()), 22);
+    nextX = b->geometry().right() + 3;
     return b;
   };
   mergeNoStepBtn = radio("mergeNoStepBtn", "No baffle step", 6, 110);
   mergeBaffleStepBtn = radio("mergeBaffleStepBtn", "Simple baffle step", 116, 128);
   mergeBaffleDiffractionBtn = radio("mergeBaffleDiffractionBtn", "Diffraction model", 244, 128);
+  baffleRadioGroup->resize(std::max(baffleRadioGroup->width(), nextX), baffleRadioGroup->height());
+  // The page is the page control less its 2 px frame either side.
+  const int over = baffleRadioGroup->geometry().right() + 1 - (PageCntrl->width() - 4);
+  if (over > 0) {
+    PageCntrl->resize(PageCntrl->width() + over, PageCntrl->height());
+    setFixedSize(width() + over, height());
+  }
   connect(mergeNoStepBtn, &QRadioButton::clicked, this, [this] { mergeNoStepBtnClick(); });
   connect(mergeBaffleStepBtn, &QRadioButton::clicked, this, [this] { mergeBaffleStepBtnClick(); });
   connect(mergeBaffleDiffractionBtn, &QRadioButton::clicked, this, [this] { mergeBaffleDiffractionBtnClick(); });

@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "audio/ui/seqprobedraw.h"
@@ -330,12 +331,17 @@ void TseqProbe::buildMeasurePage(QWidget* p) {
   winStartcm = named(new TEditNum(spl), "winStartcm", "(cm)");
   winLengthms = named(new TEditNum(spl), "winLengthms", "Length of analysis window (ms)");
   winLengths = named(new TEditNum(spl), "winLengths", "(samples)");
-  controls::label(spl, "Start", {120, 6, 30, 20});
-  winStartms->setGeometry(150, 4, 60, 22);
-  winStartcm->setGeometry(212, 4, 50, 22);
-  controls::label(spl, "Length", {268, 6, 40, 20});
-  winLengthms->setGeometry(308, 4, 50, 22);
-  winLengths->setGeometry(360, 4, 50, 22);
+  // Captions wider in this font than the form's move what follows them right.
+  const int startX = controls::afterCaption(controls::fittedLabel(spl, "Start", {120, 6, 30, 20}), 150);
+  winStartms->setGeometry(startX, 4, 60, 22);
+  winStartcm->setGeometry(startX + 62, 4, 50, 22);
+  const int lengthX =
+      controls::afterCaption(controls::fittedLabel(spl, "Length", {startX + 118, 6, 40, 20}), startX + 158);
+  winLengthms->setGeometry(lengthX, 4, 50, 22);
+  winLengths->setGeometry(lengthX + 52, 4, 50, 22);
+  // The page holds the row and a pixel; the tab control adds its 2 px frame either side.
+  const int pageNeeds = winLengths->geometry().right() + 2;
+  SplZ->resize(std::max(SplZ->width(), pageNeeds + 4), SplZ->height());
   invert = named(new QCheckBox("Invert", spl), "invert", "Invert phase");
   invert->setGeometry(4, 30, 70, 22);
   twoChMode = named(new QCheckBox("2ch mode", spl), "twoChMode",
@@ -397,11 +403,13 @@ void TseqProbe::buildMergePage(QWidget* p) {
   controls::label(mergeLGroup, "Scale", {6, 22, 60, 20});
   partRows(mergeLGroup, "mergeLGain", "Scaling of current graph", "mergeLDelay", "Delay of current graph", mergeLGain,
            mergeLGainUnit, mergeLDelayLabel, mergeLDelay, mergeLDelayUnit);
-  mergeStepLabel = controls::label(mergeLGroup, "Baffle step", {6, 82, 64, 20});
+  mergeStepLabel = controls::fittedLabel(mergeLGroup, "Baffle step", {6, 82, 64, 20});
   mergeStep = named(new TEditNum(mergeLGroup), "mergeStep",
                     "Transition frequency of baffle step (compensation for nearfiled measurements)");
-  mergeStep->setGeometry(70, 80, 70, 22);
-  mergeStepUnit = controls::label(mergeLGroup, "Hz", {144, 82, 40, 20});
+  // The caption is wider in this font than the form's: its field and unit move right.
+  const int stepX = controls::afterCaption(mergeStepLabel, 70);
+  mergeStep->setGeometry(stepX, 80, 70, 22);
+  mergeStepUnit = controls::label(mergeLGroup, "Hz", {stepX + 74, 82, 40, 20});
 
   mergeUList = named(new QComboBox(mergeUGroup), "mergeUList", "Select stored graph");
   mergeUList->setGeometry(6, 20, 50, 22);
@@ -522,7 +530,8 @@ void TseqProbe::placeControls() {
     storeButton[n]->setGeometry(36, 4 + 18 * n, 32, 17);
     recallButton[n]->setGeometry(70, 4 + 18 * n, 32, 17);
   }
-  mainPage->setGeometry(108, 2, w - 112, 156);
+  // Tall enough for the merge page's lower group with its delay rows.
+  mainPage->setGeometry(108, 2, w - 112, 157);
   TimeFreqCtrl->setGeometry(4, 160, w - 8, h - 164);
   // A hidden window gets its resize events only when shown: the pages are placed now.
   TimeFreqCtrl->placePages();
@@ -536,10 +545,12 @@ void TseqProbe::placeControls() {
   freqPlot->setGeometry(PLOT_LEFT, PLOT_TOP, pw, ph);
   freqDTitle->setGeometry(PLOT_LEFT, 6, pw, 20);
   const int y = PLOT_TOP + ph + 22;
-  fLow->setGeometry(PLOT_LEFT, y, 44, 18);
-  freqBackground->findChild<QLabel*>("fDash")->setGeometry(PLOT_LEFT + 48, y, 10, 18);
-  fHigh->setGeometry(PLOT_LEFT + 60, y, 56, 18);
-  freqBackground->findChild<QLabel*>("fUnit")->setGeometry(PLOT_LEFT + 118, y, 20, 18);
+  // A line of the fonts in use high.
+  const int lineH = controls::grownHeight(fLow, 18);
+  fLow->setGeometry(PLOT_LEFT, y, 44, lineH);
+  freqBackground->findChild<QLabel*>("fDash")->setGeometry(PLOT_LEFT + 48, y, 10, lineH);
+  fHigh->setGeometry(PLOT_LEFT + 60, y, 56, lineH);
+  freqBackground->findChild<QLabel*>("fUnit")->setGeometry(PLOT_LEFT + 118, y, 20, lineH);
   freqBackground->findChild<QLabel*>("seqProbeMark")->setGeometry(bw - 70, bh - 20, 64, 18);
 }
 

@@ -71,7 +71,7 @@ void TBlockWindow::makeNickName(QRect at) {
   nickName->setObjectName("nickName");
   nickName->setMaxLength(50);
   nickName->setToolTip("Short nickname");
-  nickName->setGeometry(at);
+  nickName->setGeometry(at.x(), at.y(), at.width(), controls::grownHeight(nickName, at.height()));
   nickName->setText(QString::fromStdString(rblock->nickName));
   connect(nickName, &QLineEdit::textEdited, this, &TBlockWindow::nickNameChange);
 }

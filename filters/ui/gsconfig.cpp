@@ -55,7 +55,7 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   gsType->setObjectName("gsType");
   gsType->setToolTip("Select filter type");
   gsType->setGeometry(128, 4, 140, 21);
-  bypass = checkBox(this, "bypass", "Bypass", nullptr, {272, 4, 64, 21});
+  bypass = fittedCheckBox(this, "bypass", "Bypass", {272, 4, 64, 21});
   wizardBtn = new QPushButton("Wizard", this);
   wizardBtn->setObjectName("wizardBtn");
   wizardBtn->setGeometry(340, 4, 60, 21);
@@ -354,7 +354,8 @@ void TGsConfig::showSection(bool recompute) {
     fillOptList();
   } else if (type <= 6 || type == TYPE_POLEZERO) {
     // The targets right of the order and multiplier, below the grid.
-    groupA->setGeometry(0, 136, 405, 150);
+    // Under the grid's frame, which reaches to 153.
+    groupA->setGeometry(0, 154, 405, 143);
     optList->setGeometry(200, 24, 196, 100);
     groupA->show();
     groupC->show();

@@ -30,7 +30,8 @@ TZephDSPBiQuadConfig::TZephDSPBiQuadConfig(QWidget* owner, int top, int left, TZ
   makeBiquadGroup(this, {0, 104, 395, 212}, TZephDSPBiQuadComponent::TYPE_COUNT);
   makeCoefficientList(groupF, {200, 56, 190, 150}, {4, 34});
   makeNickName({194, 4, 140, 21});
-  bypass = checkBox(this, "bypass", "Bypass", nullptr, {188, 52, 80, 20});
+  // Clear of the grid's frame on its left and the rate's below.
+  bypass = checkBox(this, "bypass", "Bypass", nullptr, {194, 50, 80, 20});
   opt = checkBox(this, "opt", "Optimize", "Include components in optimization run", {200, 136, 90, 20});
 
   opt->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_OPT, 0);

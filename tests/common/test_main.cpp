@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #if defined(TREVUM_TEST_APP_WIDGETS)
 #include <QApplication>
+
+#include "platform/titlefit.h"
 #endif
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
 
 #if defined(TREVUM_TEST_APP_WIDGETS)
   QApplication app(argc, argv);
+  trevum::fitWindowTitles(app);
 #elif defined(TREVUM_TEST_APP_GUI)
   QGuiApplication app(argc, argv);
 #else

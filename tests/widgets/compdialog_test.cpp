@@ -109,10 +109,10 @@ TEST_F(PopupTest, PassiveValueIsStoredInItsUnitSnappedRecomputedAndPosted) {
 TEST_F(PopupTest, OnlyKindsWithAQuickValueGetAPopup) {
   struct Case {
     int code;
-    int width;  // of the popup; 0: none
+    int width;  // of the popup; 0: none. Gain and delay grow to show their numbers whole.
   } cases[] = {
-      {COMP_RESISTOR, 57},  {COMP_INDUCTOR, 57}, {COMP_CAPACITOR, 57}, {COMP_GENERATOR, 52}, {COMP_GAIN, 72},
-      {COMP_DELAY, 72},     {COMP_CONNECTOR, 42}, {COMP_SWITCH, 0},    {COMP_WIRE, 0},      {COMP_COMPLEX_Z, 0},
+      {COMP_RESISTOR, 57},  {COMP_INDUCTOR, 57}, {COMP_CAPACITOR, 57}, {COMP_GENERATOR, 52}, {COMP_GAIN, 83},
+      {COMP_DELAY, 77},     {COMP_CONNECTOR, 42}, {COMP_SWITCH, 0},    {COMP_WIRE, 0},      {COMP_COMPLEX_Z, 0},
       {COMP_GND, 0},        {COMP_USER_NOTE, 0}, {COMP_SUM2, 0},      {COMP_OPAMP, 0},     {COMP_TRAFO, 0},
   };
   EXPECT_EQ(TCompDialog::forComponent(nullptr, nullptr, 0, 0), nullptr);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 #include "widgets/editnum.h"
@@ -31,7 +32,8 @@ TEST(FieldPlace, CaptionAndUnitStandWhereThePlaceSays) {
     bool sized;
   };
   const Case cases[] = {
-      {"sized to the text", {.x = 50, .y = 18, .width = 70, .height = 21, .captionX = 6}, {50, 18, 70, 21},
+      // A height given for another font grows to a line of this one.
+      {"sized to the text", {.x = 50, .y = 18, .width = 70, .height = 21, .captionX = 6}, {50, 18, 70, 22},
        {6, 22, 0, 0}, {124, 22, 0, 0}, false},
       {"boxes of their own",
        {.x = 34, .y = 44, .width = 64, .height = 22, .captionX = 8, .labelTop = 3, .labelHeight = 16,
@@ -59,6 +61,26 @@ TEST(FieldPlace, CaptionAndUnitStandWhereThePlaceSays) {
     e->notifyParent();
     ASSERT_EQ(window.received.size(), 1u);
     EXPECT_EQ(window.received[0].wParam, 4u);
+  }
+}
+
+// A caption whose text in this font would reach its field moves the field,
+// and its unit with it, right; one that ends short of it moves nothing.
+TEST(FieldPlace, AWideCaptionMovesItsFieldRight) {
+  for (const int fieldX : {60, 150}) {
+    SCOPED_TRACE(fieldX);
+    QWidget form;
+    TFieldRecord r{.name = "loss", .caption = "Loss factor", .unit = "mm",
+                   .place = {.x = fieldX, .y = 4, .width = 50, .captionX = 4}};
+    TEditNum* e = controls::field(&form, r, nullptr);
+    QLabel* caption = labelWithText(form, "Loss factor");
+    QLabel* unit = labelWithText(form, "mm");
+    ASSERT_TRUE(caption && unit);
+    const int captionEnd = 4 + caption->sizeHint().width();
+    ASSERT_GT(captionEnd, 60) << "the fixture's caption reaches the near field";
+    EXPECT_EQ(e->x(), std::max(fieldX, captionEnd + 2));
+    EXPECT_GT(e->x(), captionEnd);
+    EXPECT_EQ(unit->x(), e->x() + 50 + 4);
   }
 }
 
