@@ -32,7 +32,11 @@ void TPlot1::setBoxes(TRectD* legend, TRectD* callOut, char* callOutText) {
 
 void TPlot1::setFontSize(int points) {
   fontSize_ = points;
-  if (canvas) canvas->font.height = int(std::lround(points * 96.0 / 72.0));
+  // Texts scale with the mapping's height; in a target taller than the world
+  // they would outgrow the width the frequency labels are spaced by, so there
+  // they follow the horizontal scale.
+  const double narrow = scaleY > scaleX && scaleY > 0 ? scaleX / scaleY : 1.0;
+  if (canvas) canvas->font.height = int(std::lround(points * 96.0 / 72.0 * narrow));
 }
 
 void TPlot1::setFont(const char* name, int points) {

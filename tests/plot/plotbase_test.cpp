@@ -304,12 +304,32 @@ TEST(PlotCurves, SetLayersOrderTheSetsAndOnlyPolarSetsAreUnclipped) {
   EXPECT_EQ(polarLines, 90 + 1);  // the curve and the legend's sample
 }
 
+// Texts grow with the window's height only as far as its width keeps room
+// for them: a tall window draws them no larger than one of the world's shape
+// and the same width, where the frequency labels were laid out to fit.
+TEST(PlotTargets, TextsOfATallWindowFollowItsWidth) {
+  for (int width : {300, 672, 900}) {
+    PlotFixture f;
+    f.draw(width, width * WORLD_H / WORLD_W);
+    const double fitting = f.rec.font.height * double(width) / WORLD_W;
+    for (int height : {width, 2 * width, 4 * width}) {
+      f.draw(width, height);
+      const double pixels = f.rec.font.height * double(height) / WORLD_H;
+      // Both heights are whole world units: half a unit at either scale.
+      EXPECT_NEAR(pixels, fitting, 0.5 * height / WORLD_H + 0.5 * width / WORLD_W) << width << " x " << height;
+    }
+    // A wide window keeps the height's scale.
+    f.draw(width, width / 4);
+    EXPECT_LT(f.rec.font.height * double(width / 4) / WORLD_H, fitting) << width;
+  }
+}
+
 TEST(PlotTargets, FontsByTargetAndTheCurveSetsStayTheOwners) {
   struct Case {
     int width;
     const char* font;
     int height;
-  } cases[] = {{900, "Arial", 19}, {672, "Arial", 21}, {450, "Times New Roman", 27}, {300, "Times New Roman", 32}};
+  } cases[] = {{900, "Arial", 19}, {672, "Arial", 21}, {450, "Times New Roman", 27}, {300, "Times New Roman", 23}};
   for (const Case& c : cases) {
     PlotFixture f;
     f.draw(c.width, 300);
