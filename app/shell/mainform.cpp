@@ -83,7 +83,9 @@ void placeStartWindows(const std::vector<QWidget*>& windows) {
   for (QWidget* w : windows) {
     const QMargins m = frameMargins(*w);
     frames.push_back(w->size().grownBy(m));
-    minimums.push_back(w == windows.back() ? w->minimumSize().grownBy(m) : frames.back());
+    // The last one may shrink, not below what its controls need side by side.
+    const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+    minimums.push_back(w == windows.back() ? least.boundedTo(w->size()).grownBy(m) : frames.back());
   }
   const std::vector<QRect> places = tileWindows(frames, minimums, screens.front());
   for (std::size_t i = 0; i < windows.size(); ++i)
