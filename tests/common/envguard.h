@@ -1,12 +1,15 @@
 #pragma once
 // For any test: an environment variable set for a while, and a whole file
-// read or written as bytes. Links nothing of the program.
+// read or written as bytes (written through the program's own safe writer).
 #include <QByteArray>
 #include <QtGlobal>
+#include <gtest/gtest.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include "platform/textfile.h"
 
 namespace trevum::testing {
 
@@ -40,7 +43,7 @@ inline std::string readFile(const std::string& path) {
 }
 
 inline void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
+  if (!TextFile::saveBytes(path, text)) ADD_FAILURE() << "cannot write " << path;
 }
 
 }  // namespace trevum::testing

@@ -210,7 +210,7 @@ TEST_F(ShippedTemplates, PassiveLadderIsButterworthIntoItsLoad) {
   // The load outside the group on the ladder's output.
   int loads = 0;
   for (TComponentBase* c : tp.store().all)
-    if (c->type == COMP_RESISTOR && !c->inGroup && (c->nodes[1] == out || c->nodes[2] == out)) {
+    if (c->traits().passive && !c->inGroup && (c->nodes[1] == out || c->nodes[2] == out)) {
       ++loads;
       EXPECT_DOUBLE_EQ(dynamic_cast<TPassiveComponent*>(c)->current().val, 8.0);
     }

@@ -75,7 +75,7 @@ class Drawing {
     p_.components->rebuild();
     if (inGroup) members_.push_back(c);
     // A ground's symbol hangs 4 below its origin.
-    bottom_ = std::max(bottom_, c->pt[0].y + (c->type == COMP_GND ? 4 : 0));
+    bottom_ = std::max(bottom_, c->pt[0].y + (c->traits().netRole == TNetRole::ground ? 4 : 0));
     for (int i = 1; i <= int(pins.size()); ++i) bottom_ = std::max(bottom_, c->pointPos(i).y);
   }
   // A two-pin part from a to b along one axis, an even number of grid
