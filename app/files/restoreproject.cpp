@@ -9,6 +9,7 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
+#include "model/grammar.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
 

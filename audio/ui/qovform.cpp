@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/changecodes.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
 #include "widgets/editnum.h"
