@@ -3,13 +3,17 @@
 // a number box and committed with Return, an entry chosen from a list box, a
 // list row's check mark set or the row picked; and the update codes the window
 // sent a recording target.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QListWidget>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/messages.h"
@@ -64,6 +68,33 @@ inline void letEventsRun(int ms = 300) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) QApplication::processEvents();
+}
+
+// Lets the event loop run until `done` answers true or the deadline has
+// passed; what `done` answers then.
+inline bool waitFor(const std::function<bool()>& done, int deadlineMs = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < deadlineMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// Runs `act` once `ready` answers a window, polling from inside whatever
+// event loop runs then (a menu's, a modal window's); a window that never
+// comes up is a failure, and the popup or modal window then open is closed.
+inline void whenReady(std::function<QWidget*()> ready, std::function<void(QWidget*)> act, int tries = 1500) {
+  QTimer::singleShot(20, [=] {
+    if (QWidget* w = ready()) {
+      act(w);
+    } else if (tries > 0) {
+      whenReady(ready, act, tries - 1);
+    } else {
+      ADD_FAILURE() << "a window did not come up";
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Popup) w->close();
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    }
+  });
 }
 
 // The widget as the display shows it, saved to `path`; false when it could not be.

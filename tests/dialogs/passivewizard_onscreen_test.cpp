@@ -40,22 +40,6 @@ void settle(int ms) {
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Runs `act` once `ready` answers something, polling from inside whatever
-// event loop runs then (a menu's, a modal window's).
-void whenReady(std::function<QWidget*()> ready, std::function<void(QWidget*)> act, int tries = 250) {
-  QTimer::singleShot(20, [=] {
-    if (QWidget* w = ready()) {
-      act(w);
-    } else if (tries > 0) {
-      whenReady(ready, act, tries - 1);
-    } else {
-      ADD_FAILURE() << "a window did not come up";
-      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    }
-  });
-}
-
 // Kept in the folder the test started in (the build folder), not the
 // started program's own current folder.
 bool photograph(QWidget* w, const QString& folder, const char* name) {
