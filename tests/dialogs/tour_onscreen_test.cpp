@@ -199,7 +199,9 @@ struct Schematic {
   static QPoint pixel(TPoint cell) { return {cell.x * COMPONENT_SCALE, cell.y * COMPONENT_SCALE}; }
   QPoint shown(TPoint cell) const {
     const QPoint p = pixel(cell);
-    s.ScrollBox->ensureVisible(p.x(), p.y(), 150, 150);
+    // Scrolled so the cell sits near the middle of the view.
+    const QWidget* view = s.ScrollBox->viewport();
+    s.ScrollBox->ensureVisible(p.x(), p.y(), view->width() / 2 - 20, view->height() / 2 - 20);
     return p;
   }
   void click(TPoint cell, Qt::MouseButton b = Qt::LeftButton) const {
@@ -301,6 +303,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   for (TComponentBase* c : templates->components->topLevel)
     if (TComponentGroup* g = asGroup(c); g && g->page == 3 && g->wizardType == 8) shipped = g;
   ASSERT_NE(shipped, nullptr) << "the bass reflex is on page 4";
+  user.shown(shipped->pt[0]);
   shoot("02_templates_page4");
 
   // ---- 3. Copy it into a project: a frame round the box, its driver and source ----
@@ -435,9 +438,9 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   ASSERT_EQ(drivers.size(), 2u);
   auto* tweeter = static_cast<TTSDriverComponent*>(drivers[0] == woofer ? drivers[1] : drivers[0]);
   ASSERT_EQ(tweeter->pt[0], T);
-  // Its radiation right of it, wired to the front + pin; grounds under the
-  // - pin, the front - pin (with the rear + pin below it), the rear - pin and
-  // the radiation's right pin.
+  // Its radiation right of it, wired to the top acoustic pin; grounds under
+  // the - pin, the second acoustic pin (its lead passes the third), the
+  // fourth and the radiation's right pin.
   const TPoint front = tweeter->pointPos(3);
   user.place("Box/cabinet", COMP_RADIATION, {front.x + 20, front.y});
   auto* radiation = dynamic_cast<TRadiationComponent*>(mine->components->all[mine->components->all.count - 1]);
@@ -485,7 +488,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
                 EXPECT_TRUE(insert && !insert->isEnabled()) << "Insert is greyed in the first menu";
                 firstSeen = true;
                 chooseInNextMenu({"Insert", "Passive HP/LP filter"});
-                menu->close();
+                QTest::keyClick(menu, Qt::Key_Escape);
               });
     whenModal<TPassiveHPLPWizard>([&](TPassiveHPLPWizard& w) {
       choose(w.nLP, lpOrder);
@@ -531,6 +534,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   EXPECT_TRUE(joined(c1, 2, tweeter, 1)) << "the high-pass feeds the tweeter";
   EXPECT_FALSE(joined(c1, 1, c1, 2));
   EXPECT_FALSE(joined(gen, 1, woofer, 2)) << "no wire shorts the source";
+  user.shown({G.x, (lpRow + T1.y) / 2});
   shoot("04d_crossover_wired");
 
   // ---- 4e. Simulate: the radiation's source and place; the graphs sum both drivers ----
