@@ -589,6 +589,9 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   auto* opt = dynamic_cast<TNetOpt*>(form.netOpt);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(opt));
   QTest::mouseClick(opt->newPreset, Qt::LeftButton);
+  // The target is the sum of every radiator: both drivers and the port.
+  ASSERT_EQ(opt->driverList->count(), 3);
+  for (int r = 0; r < opt->driverList->count(); ++r) tick(opt->driverList, r, true);
   QTest::mouseClick(opt->expBtn, Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return opt->optList->isVisible(); }));
   // The marked parts by kind and number: Undo puts back a whole project.
@@ -607,12 +610,15 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
     tick(opt->optList, r, true);
     atStart[{part->type, part->num}] = pc->current().val;
   }
+  const double errorBefore = opt->error->text().toDouble();
   QTest::mouseClick(opt->startStop, Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] {
     for (auto& [key, v] : atStart)
       if (partOf(*mine, key)->current().val != v) return true;
     return false;
   }, 60000)) << "the run moves the marked parts";
+  EXPECT_TRUE(waitFor([&] { return opt->error->text().toDouble() < errorBefore; }, 60000))
+      << "the run brings the sum nearer the target: " << opt->error->text().toStdString();
   shoot("05_optimizer_running");
   QTest::mouseClick(opt->startStop, Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return opt->running == 0; }));
