@@ -66,6 +66,20 @@ inline void letEventsRun(int ms = 300) {
   while (t.elapsed() < ms) QApplication::processEvents();
 }
 
+// Lets the event loop run until `done()` holds or `ms` milliseconds have
+// passed; whether it holds. Screen tests wait for the state they check, as a
+// loaded machine may need many passes of the loop to reach it.
+template <class Done>
+bool waitUntil(Done done, int ms = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
 // The widget as the display shows it, saved to `path`; false when it could not be.
 inline bool photograph(QWidget* w, const QString& path) {
   letEventsRun();
