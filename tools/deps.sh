@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libfftw3-dev portaudio19-dev fonts-liberation2
   libgtest-dev libgmock-dev locales xvfb xauth x11-utils python3
   openbox  # a window manager for the screen tests: frames, title bars, stacking
+  wmctrl   # closes the started program through the window manager, as a user does
   clang libclang-rt-14-dev
   libbenchmark-dev
   jackd2

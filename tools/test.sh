@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitizer test build and runs every test.
+# Installs what is missing, builds the program as tools/run.sh does and every
+# test build, and runs every test.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 bash tools/deps.sh
 
 jobs=$(nproc)
+
+# The program, exactly as tools/run.sh builds it (Release, one object per
+# file), with its warnings shown: a source file that compiles only inside a
+# test build's batch stops here. Then started on a private display with an
+# empty data folder and closed as a user closes it.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+bash tools/smoke.sh build/app/trevum
+
+# Every test in the sanitizer build (its libraries compile in batches).
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
   -DTREVUM_SANITIZE=ON -DTREVUM_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-asan -j "$jobs"
@@ -20,17 +31,17 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE xvf
 # as a user starts it. The screenshot stays in build-asan/tests/app/.
 env -u QT_QPA_PLATFORM xvfb-run -a ctest --test-dir build-asan --output-on-failure --timeout 600 -L xvfb
 
-# The computing core's tests again in the build the program is made with
-# (Release, -O3, no sanitizers): the golden tables against ngspice, scipy, the
-# cookbook, the device grids, the box alignments and the wizard engines, and the
-# optimizer's targets and error must hold for what users run, and an optimiser
-# that changes a result there shows here. Only the core's test executables are
-# built. Warnings stop the sanitizer build, not this one: at -O3 GCC 12 warns
-# falsely inside the standard library's string code.
-cmake -S . -B build-release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVUM_TESTS=ON
-cmake --build build-release-tests -j "$jobs" --target model_tests acoustics_tests filters_tests devices_tests audio_tests \
+# The computing core's tests again in the program's own build (Release, -O3,
+# no sanitizers), linked from the very objects the program is: the golden
+# tables against ngspice, scipy, the cookbook, the device grids, the box
+# alignments and the wizard engines, and the optimizer's targets and error must
+# hold for what users run, and an optimiser that changes a result there shows
+# here. These executables stay outside the program's default target, so the
+# run command never builds them. Warnings stop the sanitizer build, not this
+# one: at -O3 GCC 12 warns falsely inside the standard library's string code.
+cmake --build build -j "$jobs" --target model_tests acoustics_tests filters_tests devices_tests audio_tests \
   optimizer_tests dialogs_core_tests
-ctest --test-dir build-release-tests --output-on-failure -j "$jobs" --timeout 600 \
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 \
   -R '^(model|acoustics|filters|devices|audio|optimizer|dialogs_core)_tests_'
 
 # The audio engine's threads under ThreadSanitizer: only the audio test files

@@ -537,7 +537,8 @@ TEST_F(EmulatorOnScreen, CalibrationSignalRaisesTheMappedChannelsMeters) {
     run(100);
     if (engine()->output->ch[0].peakDb > -100 && engine()->output->ch[1].peakDb > -100) break;
   }
-  run(300);  // a few ticks of the meters
+  // A few ticks of the meters: the two fed ones drawn.
+  waitUntil([&] { return painted(dlg->vuMeters[0]->image) && painted(dlg->vuMeters[1]->image); });
   EXPECT_GT(engine()->output->ch[0].peakDb, -100);
   EXPECT_GT(engine()->output->ch[1].peakDb, -100);
   for (int k = 2; k < TEmulatorDialog::METERS; ++k) EXPECT_EQ(engine()->output->ch[k].peakDb, -100) << k;

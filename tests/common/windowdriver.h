@@ -70,13 +70,18 @@ inline void letEventsRun(int ms = 300) {
   while (t.elapsed() < ms) QApplication::processEvents();
 }
 
-// Lets the event loop run until `done` answers true or the deadline has
-// passed; what `done` answers then.
-inline bool waitFor(const std::function<bool()>& done, int deadlineMs = 30000) {
+// Lets the event loop run until `done()` holds or `ms` milliseconds have
+// passed; whether it holds. Screen tests wait for the state they check, as a
+// loaded machine may need many passes of the loop to reach it.
+template <class Done>
+bool waitUntil(Done done, int ms = 20000) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < deadlineMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
 }
 
 // Runs `act` once `ready` answers a window, polling from inside whatever

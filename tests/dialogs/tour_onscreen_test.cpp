@@ -53,6 +53,8 @@
 #include "dialogs/register.h"
 #include "dialogs/tsdriveredit.h"
 #include "model/componentarray.h"
+#include "model/gensettings.h"
+#include "model/globals.h"
 #include "model/group.h"
 #include "model/passive.h"
 #include "optimizer/ui/netopt.h"
@@ -148,7 +150,7 @@ void clickTab(QTabWidget* tabs, const QString& text) {
   for (int i = 0; i < tabs->count(); ++i)
     if (plain(tabs->tabText(i)) == text) {
       QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
-      ASSERT_TRUE(waitFor([&] { return tabs->currentIndex() == i; })) << text.toStdString();
+      ASSERT_TRUE(waitUntil([&] { return tabs->currentIndex() == i; })) << text.toStdString();
       return;
     }
   FAIL() << "no tab " << text.toStdString();
@@ -298,7 +300,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   ASSERT_EQ(templates->nickName, "Templates");
   clickTab(s.PageControl, "Edit");
   choose(s.pageList, 3);
-  ASSERT_TRUE(waitFor([&] { return templates->page == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return templates->page == 3; }));
   TComponentGroup* shipped = nullptr;
   for (TComponentBase* c : templates->components->topLevel)
     if (TComponentGroup* g = asGroup(c); g && g->page == 3 && g->wizardType == 8) shipped = g;
@@ -319,14 +321,14 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   const TPoint corner1{std::max(1, band.left - 3), std::max(1, band.top - 3)};
   const TPoint corner2{band.right + 3, band.bottom + 3};
   user.frame(corner1, corner2);
-  ASSERT_TRUE(waitFor([&] { return !s.selection.empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !s.selection.empty(); }));
   const std::size_t picked = s.selection.size();
   EXPECT_NE(std::find(s.selection.begin(), s.selection.end(), shipped), s.selection.end());
   EXPECT_NE(std::find(s.selection.begin(), s.selection.end(), driver), s.selection.end());
   shoot("03_framed");
   chooseInNextMenu({"Copy"});
   user.clickInFrame(Qt::RightButton);
-  ASSERT_TRUE(waitFor([&] { return !s.copyText.empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !s.copyText.empty(); }));
 
   choose(list, 3);
   TGenFilter* mine = form.currentProject;
@@ -342,7 +344,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
       }
   });
   user.click(pasteAt, Qt::RightButton);
-  ASSERT_TRUE(waitFor([&] { return s.selection.size() == picked; }));
+  ASSERT_TRUE(waitUntil([&] { return s.selection.size() == picked; }));
   user.click({pasteAt.x - 20, pasteAt.y - 20});  // a click beside it lets it go
   TComponentGroup* reflex = boxGroup(*mine);
   ASSERT_NE(reflex, nullptr);
@@ -358,14 +360,14 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   // ---- 4a. Simulate: the box icon opens the advanced box editor; its Wizard designs again ----
   clickTab(s.PageControl, "Simulate");
   ASSERT_FALSE(mine->editMode);
-  ASSERT_TRUE(waitFor([&] { return form.graph->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return form.graph->isVisible(); }));
   ASSERT_FALSE(mine->singular);
   const std::vector<std::complex<double>> asPasted = total(*mine);
   TPortComponent* port = portOf(*reflex);
   ASSERT_NE(port, nullptr);
   const TRect icon = reflex->iconFrame();
   user.click({(icon.left + icon.right) / 2 / COMPONENT_SCALE, (icon.top + icon.bottom) / 2 / COMPONENT_SCALE});
-  ASSERT_TRUE(waitFor([&] { return dynamic_cast<TAdvBox*>(form.openComponentDialog.data()) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<TAdvBox*>(form.openComponentDialog.data()) != nullptr; }));
   QPointer<TAdvBox> boxWindow = dynamic_cast<TAdvBox*>(form.openComponentDialog.data());
   TBoxComponent* box = boxWindow->members().box;
   ASSERT_NE(box, nullptr);
@@ -381,9 +383,9 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
     w.close();
   });
   QTest::mouseClick(boxWindow->wizardBtn, Qt::LeftButton);
-  ASSERT_TRUE(waitFor([&] { return designed && port->data.Fb.val != tuning; }));
+  ASSERT_TRUE(waitUntil([&] { return designed && port->data.Fb.val != tuning; }));
   EXPECT_NE(box->data.V.val, volume) << "the volume follows the alignment";
-  ASSERT_TRUE(waitFor([&] { return total(*mine) != asPasted; })) << "the curves follow the box";
+  ASSERT_TRUE(waitUntil([&] { return total(*mine) != asPasted; })) << "the curves follow the box";
   const double newTuning = port->data.Fb.val, newVolume = box->data.V.val;
   shoot("04a_box_redesigned");
   form.closeComponentDialog();
@@ -391,7 +393,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   // ---- 4b. The driver's window: a Thiele/Small value edited with a double click ----
   const TRect wb = woofer->bounds;
   user.click({(wb.left + wb.right) / 2 / COMPONENT_SCALE, (wb.top + wb.bottom) / 2 / COMPONENT_SCALE});
-  ASSERT_TRUE(waitFor([&] { return dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data()) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data()) != nullptr; }));
   QPointer<TTSDriverEdit> unitWindow = dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(unitWindow));
   clickTab(unitWindow->outerPages, "Parameters");
@@ -409,12 +411,12 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
   QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
   TCompDialog* popup = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (popup = popupOf<TCompDialog>(unitWindow)) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return (popup = popupOf<TCompDialog>(unitWindow)) != nullptr; }));
   typeValue(popup->comp, typedQes);
-  ASSERT_TRUE(waitFor([&] { return std::fabs(unit->value(row) - typedQes) < 1e-9; }));
+  ASSERT_TRUE(waitUntil([&] { return std::fabs(unit->value(row) - typedQes) < 1e-9; }));
   if (!unit->autoCompute) QTest::mouseClick(unitWindow->computeMissing, Qt::LeftButton);
   EXPECT_NEAR(unit->value(row), typedQes, 1e-9) << "Compute keeps a typed value";
-  ASSERT_TRUE(waitFor([&] { return total(*mine) != beforeQes; })) << "the curves follow the typed Qes";
+  ASSERT_TRUE(waitUntil([&] { return total(*mine) != beforeQes; })) << "the curves follow the typed Qes";
   shoot("04b_qes_typed");
 
   // Saved under the user's own name before the project: the project keeps
@@ -422,7 +424,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   const std::string unitFile = env.currentFolder() + "my_woofer.unt";
   files.queueFile(unitFile);
   chooseInMenuBar(unitWindow->menu, {"File", "Save As..."});
-  ASSERT_TRUE(waitFor([&] { return QFile::exists(QString::fromStdString(unitFile)); }));
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(QString::fromStdString(unitFile)); }));
   EXPECT_FALSE(unit->modified);
   form.closeComponentDialog();
 
@@ -471,7 +473,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   ASSERT_EQ(s.selection[0], sourceWire);
   chooseInNextMenu({"Delete"});
   user.clickInFrame(Qt::RightButton);
-  ASSERT_TRUE(waitFor([&] { return std::ranges::find(mine->components->all, sourceWire) == mine->components->all.end(); }));
+  ASSERT_TRUE(waitUntil([&] { return std::ranges::find(mine->components->all, sourceWire) == mine->components->all.end(); }));
   EXPECT_FALSE(joined(gen, 1, woofer, 1));
   shoot("04d_wire_deleted");
 
@@ -498,7 +500,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
     });
     user.click(at, Qt::RightButton);
     EXPECT_TRUE(firstSeen);
-    ASSERT_TRUE(waitFor([&] { return !s.selection.empty() && s.insertCell == at; }));
+    ASSERT_TRUE(waitUntil([&] { return !s.selection.empty() && s.insertCell == at; }));
   };
   // The low-pass on a row above the block, right of the woofer's + pin.
   const int lpRow = block.top - 14;
@@ -542,25 +544,25 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   ASSERT_FALSE(mine->editMode);
   const TRect rb = radiation->bounds;
   user.click({(rb.left + rb.right) / 2 / COMPONENT_SCALE, (rb.top + rb.bottom) / 2 / COMPONENT_SCALE});
-  ASSERT_TRUE(waitFor([&] { return dynamic_cast<TRadConfig*>(form.openComponentDialog.data()) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<TRadConfig*>(form.openComponentDialog.data()) != nullptr; }));
   QPointer<TRadConfig> radWindow = dynamic_cast<TRadConfig*>(form.openComponentDialog.data());
   const auto source = std::ranges::find(radWindow->numbers, tweeter->num);
   ASSERT_NE(source, radWindow->numbers.end()) << "the tweeter is offered in Ref to...";
   choose(radWindow->refNum, int(source - radWindow->numbers.begin()));
   ASSERT_EQ(radiation->refNum, tweeter->num);
-  ASSERT_TRUE(waitFor([&] { return radWindow->locationBox->isVisible(); })) << "its place can be set at once";
+  ASSERT_TRUE(waitUntil([&] { return radWindow->locationBox->isVisible(); })) << "its place can be set at once";
   ASSERT_EQ(radWindow->baffleNumbers.size(), 1u) << "the baffle is offered";
   choose(radWindow->baffle, 0);
   choose(radWindow->baffleListAdd, 1);
   EXPECT_EQ(radiation->baffleRef, radWindow->baffleNumbers[0]);
   typeValue(radWindow->dY, 0.1);
   shoot("04e_radiation");
-  ASSERT_TRUE(waitFor([&] { return !mine->singular && std::abs(mine->hTotal[0]) > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return !mine->singular && std::abs(mine->hTotal[0]) > 0; }));
   // Both drivers are heard: with the tweeter's polarity turned, the sum
   // changes where the two overlap, and the woofer alone rules the bass.
   const std::vector<std::complex<double>> inPhase = total(*mine);
   QTest::mouseClick(radWindow->invert, Qt::LeftButton, {}, QPoint(8, radWindow->invert->height() / 2));
-  ASSERT_TRUE(waitFor([&] { return total(*mine) != inPhase; })) << "the tweeter is in the sum";
+  ASSERT_TRUE(waitUntil([&] { return total(*mine) != inPhase; })) << "the tweeter is in the sum";
   const std::vector<std::complex<double>> inverted = total(*mine);
   const int bass = pointAt(*mine, 50), top = pointAt(*mine, 10000);
   auto tweeterPart = [&](int i) { return std::abs(inPhase[std::size_t(i)] - inverted[std::size_t(i)]) / 2; };
@@ -569,23 +571,23 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   EXPECT_GT(tweeterPart(top), 10 * wooferPart(top)) << "the tweeter carries the treble";
   shoot("04e_tweeter_inverted");
   QTest::mouseClick(radWindow->invert, Qt::LeftButton, {}, QPoint(8, radWindow->invert->height() / 2));
-  ASSERT_TRUE(waitFor([&] { return total(*mine) == inPhase; }));
+  ASSERT_TRUE(waitUntil([&] { return total(*mine) == inPhase; }));
   form.closeComponentDialog();
   shoot("04e_two_way_summed");
   // The tweeter's unit saved under its own name too.
   const TRect tb = tweeter->bounds;
   user.click({(tb.left + tb.right) / 2 / COMPONENT_SCALE, (tb.top + tb.bottom) / 2 / COMPONENT_SCALE});
-  ASSERT_TRUE(waitFor([&] { return dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data()) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data()) != nullptr; }));
   unitWindow = dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data());
   const std::string tweeterFile = env.currentFolder() + "my_tweeter.unt";
   files.queueFile(tweeterFile);
   chooseInMenuBar(unitWindow->menu, {"File", "Save As..."});
-  ASSERT_TRUE(waitFor([&] { return QFile::exists(QString::fromStdString(tweeterFile)); }));
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(QString::fromStdString(tweeterFile)); }));
   form.closeComponentDialog();
 
   // ---- 5. Optimise: the crossover's parts marked, Start, Stop, Undo ----
   chooseInMenuBar(form.menuBar(), {"Tools", "Optimizer"});
-  ASSERT_TRUE(waitFor([&] { return dynamic_cast<TNetOpt*>(form.netOpt) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<TNetOpt*>(form.netOpt) != nullptr; }));
   auto* opt = dynamic_cast<TNetOpt*>(form.netOpt);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(opt));
   QTest::mouseClick(opt->newPreset, Qt::LeftButton);
@@ -593,7 +595,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   ASSERT_EQ(opt->driverList->count(), 3);
   for (int r = 0; r < opt->driverList->count(); ++r) tick(opt->driverList, r, true);
   QTest::mouseClick(opt->expBtn, Qt::LeftButton);
-  ASSERT_TRUE(waitFor([&] { return opt->optList->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return opt->optList->isVisible(); }));
   // The marked parts by kind and number: Undo puts back a whole project.
   std::map<std::pair<int, int>, double> atStart;
   auto partOf = [&](TGenFilter& p, std::pair<int, int> key) -> TPassiveComponent* {
@@ -612,16 +614,16 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   }
   const double errorBefore = opt->error->text().toDouble();
   QTest::mouseClick(opt->startStop, Qt::LeftButton);
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(waitUntil([&] {
     for (auto& [key, v] : atStart)
       if (partOf(*mine, key)->current().val != v) return true;
     return false;
   }, 60000)) << "the run moves the marked parts";
-  EXPECT_TRUE(waitFor([&] { return opt->error->text().toDouble() < errorBefore; }, 60000))
+  EXPECT_TRUE(waitUntil([&] { return opt->error->text().toDouble() < errorBefore; }, 60000))
       << "the run brings the sum nearer the target: " << opt->error->text().toStdString();
   shoot("05_optimizer_running");
   QTest::mouseClick(opt->startStop, Qt::LeftButton);
-  ASSERT_TRUE(waitFor([&] { return opt->running == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return opt->running == 0; }));
   ASSERT_TRUE(opt->undo->isEnabled());
   QTest::mouseClick(opt->undo, Qt::LeftButton);
   mine = form.currentProject;
@@ -633,20 +635,20 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   }
   shoot("05_optimizer_undone");
   opt->close();
-  ASSERT_TRUE(waitFor([&] { return form.netOpt == nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return form.netOpt == nullptr; }));
 
   // ---- 6. Save the project, close it and open it again ----
   const std::size_t radiations = ofType(*mine, COMP_RADIATION).size();
   const std::string projectFile = env.currentFolder() + "my_two_way.qel";
   files.queueFile(projectFile);
   chooseInMenuBar(form.menuBar(), {"File", "Save", "current project as.."});
-  ASSERT_TRUE(waitFor([&] { return QFile::exists(QString::fromStdString(projectFile)); }));
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(QString::fromStdString(projectFile)); }));
   EXPECT_EQ(mine->fileName, projectFile);
   chooseInMenuBar(form.menuBar(), {"File", "Close"});
-  ASSERT_TRUE(waitFor([&] { return form.currentProject != mine; }));
+  ASSERT_TRUE(waitUntil([&] { return form.currentProject != mine; }));
   files.queueFile(projectFile);
   chooseInMenuBar(form.menuBar(), {"File", "Open..."});
-  ASSERT_TRUE(waitFor([&] { return form.currentProject && form.currentProject->fileName == projectFile; }))
+  ASSERT_TRUE(waitUntil([&] { return form.currentProject && form.currentProject->fileName == projectFile; }))
       << boxes.calls().size() << " boxes, the last: " << (boxes.calls().empty() ? "" : boxes.calls().back().text);
   TGenFilter* again = form.currentProject;
   clickTab(s.PageControl, "Simulate");

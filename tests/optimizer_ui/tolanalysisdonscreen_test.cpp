@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "tests/common/windowdriver.h"
 #include "tests/optimizer_ui/tolanalysisd_fixture.h"
 
 namespace trevum::testing {
@@ -43,16 +44,24 @@ TEST_F(ToleranceOnScreen, AnalysisRunsToItsEndAndBothTabsArePhotographed) {
   // Ten tolerances, 512 runs: the counter is on the screen while they go.
   tolerate(10);
   w->IterateBtn->click();
-  for (int k = 0; k < 3; ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_TRUE(project().toleranceRun);
-  EXPECT_TRUE(w->nIter->text().endsWith(" (512)")) << w->nIter->text().toStdString();
-  const QImage running = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  // What the counter shows on the screen: dark pixels inside its field.
+  const auto counterInk = [&](QImage* shot) {
+    const QImage image = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect counter(w->nIter->mapTo(w, QPoint(0, 0)), w->nIter->size());
+    int ink = 0;
+    for (int y = counter.top(); y <= counter.bottom(); ++y)
+      for (int x = counter.left(); x <= counter.right(); ++x) ink += qGray(image.pixel(x, y)) < 100;
+    if (shot) *shot = image;
+    return ink;
+  };
+  QImage running;
+  const bool shown = waitUntil([&] {
+    return !project().toleranceRun || (w->nIter->text().endsWith(" (512)") && counterInk(&running) > 20);
+  });
+  ASSERT_TRUE(shown) << w->nIter->text().toStdString();
+  ASSERT_TRUE(project().toleranceRun) << "the run ended before its counter was seen on the screen";
   running.save(QCoreApplication::applicationDirPath() + "/trevum_tolerance_running.png");
-  const QRect counter(w->nIter->mapTo(w, QPoint(0, 0)), w->nIter->size());
-  int ink = 0;
-  for (int y = counter.top(); y <= counter.bottom(); ++y)
-    for (int x = counter.left(); x <= counter.right(); ++x) ink += qGray(running.pixel(x, y)) < 100;
-  EXPECT_GT(ink, 20);
   clock.restart();
   while (project().toleranceRun && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_FALSE(project().toleranceRun);

@@ -27,6 +27,7 @@
 #include "platform/msgbox.h"
 #include "platform/projectlock.h"
 #include "tests/audio/emulatorfixture.h"
+#include "tests/audio/measure_device/alsadevices.h"
 
 namespace trevum::testing {
 namespace {
@@ -226,7 +227,7 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerPlayBitForBitWhatTheEngineGives) {
     const int device = find(outputs, "trevum_play");
     ASSERT_GE(device, 0);
     (waveAccess == 0 ? io.mmeio.outDeviceNum : io.padsio.outDeviceNum) = device;
-    std::remove(TREVUM_ALSA_PLAYBACK);
+    std::remove(testing::alsaDevices().playback.c_str());
     const BreachCounts before;
     io.start();
     ASSERT_TRUE(io.isRunning());
@@ -234,7 +235,7 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerPlayBitForBitWhatTheEngineGives) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::vector<std::int16_t> got;
     while (std::chrono::steady_clock::now() < end) {
-      std::ifstream f(TREVUM_ALSA_PLAYBACK, std::ios::binary | std::ios::ate);
+      std::ifstream f(testing::alsaDevices().playback, std::ios::binary | std::ios::ate);
       if (f && std::size_t(f.tellg()) >= enough) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -242,7 +243,7 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerPlayBitForBitWhatTheEngineGives) {
     EXPECT_FALSE(io.isRunning());
     EXPECT_EQ(BreachCounts(), before) << "the callbacks allocate, wait or touch a file";
     {
-      std::ifstream f(TREVUM_ALSA_PLAYBACK, std::ios::binary);
+      std::ifstream f(testing::alsaDevices().playback, std::ios::binary);
       std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
       got.resize(bytes.size() / 2);
       std::memcpy(got.data(), bytes.data(), got.size() * 2);
@@ -267,7 +268,7 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerHandCapturedInputToTheEngine) {
     capture[j] = 5000;
     capture[j + 1] = 1234;
   }
-  std::ofstream(TREVUM_ALSA_CAPTURE, std::ios::binary)
+  std::ofstream(testing::alsaDevices().capture, std::ios::binary)
       .write(reinterpret_cast<const char*>(capture.data()), std::streamsize(capture.size() * 2));
   Pa_Terminate();
   ASSERT_EQ(Pa_Initialize(), paNoError);

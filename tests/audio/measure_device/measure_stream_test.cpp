@@ -18,6 +18,7 @@
 #include "audio/measureengine.h"
 #include "model/fft.h"
 #include "platform/projectlock.h"
+#include "tests/audio/measure_device/alsadevices.h"
 
 namespace trevum {
 namespace {
@@ -28,7 +29,7 @@ const bool deviceEnvironment = [] {
   setenv("JACK_DEFAULT_SERVER", TREVUM_JACK_SERVER, 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-  setenv("ALSA_CONFIG_PATH", TREVUM_ASOUNDRC, 1);
+  testing::alsaDevices();
   return true;
 }();
 
@@ -219,7 +220,7 @@ TEST_F(MeasureStream, AlsaCaptureFileDeconvolvesToItsTaps) {
     file[2 * (lead + k)] = std::int16_t(x(k) / 2 - x(k - 7) / 4);
     file[2 * (lead + k) + 1] = std::int16_t(x(k - 3) / 4 + x(k - 40) / 2);
   }
-  std::ofstream(TREVUM_ALSA_CAPTURE, std::ios::binary)
+  std::ofstream(testing::alsaDevices().capture, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size() * 2));
   // The devices are listed at initialisation, after the file exists.
   Pa_Terminate();

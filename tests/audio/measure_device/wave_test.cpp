@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/wave.h"
+#include "tests/audio/measure_device/alsadevices.h"
 
 namespace trevum {
 namespace {
@@ -45,7 +46,7 @@ class WaveLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     // The capture file exists before the library probes the devices.
-    std::ofstream(TREVUM_ALSA_CAPTURE, std::ios::binary).write(std::string(65536, '\1').data(), 65536);
+    std::ofstream(testing::alsaDevices().capture, std::ios::binary).write(std::string(65536, '\1').data(), 65536);
     ASSERT_EQ(Pa_Initialize(), paNoError);
   }
   void TearDown() override { Pa_Terminate(); }

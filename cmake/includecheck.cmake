@@ -1,0 +1,18 @@
+# The include check (tools/includecheck.py): every file this build compiles in
+# a batch also compiles alone, with the batch's own command line.
+function(trevum_add_include_check)
+  if(TREVUM_TEST_BATCH LESS_EQUAL 1)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(check ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/includecheck.py ${CMAKE_BINARY_DIR}/compile_commands.json)
+  # What the program's build (build/ beside the sources, one object per file)
+  # compiles is not checked twice.
+  add_test(NAME include_check COMMAND ${check} --covered-by ${CMAKE_SOURCE_DIR}/build/compile_commands.json)
+  set_tests_properties(include_check PROPERTIES PROCESSORS 8 LABELS include_check)
+  # The check itself: a file that uses a name only its batch neighbour's
+  # header declares must fail it.
+  add_test(NAME include_check_catches_a_batch_only_include COMMAND ${check} --plant)
+  set_tests_properties(include_check_catches_a_batch_only_include PROPERTIES
+    PASS_REGULAR_EXPRESSION "planted.cpp: compiles only in its batch")
+endfunction()

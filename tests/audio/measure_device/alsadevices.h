@@ -1,0 +1,50 @@
+// The ALSA test devices of one test process: "trevum_loop" records from a
+// prepared capture file and plays into nothing, "trevum_play" plays into a
+// file. Each process has its own folder for the two files and the
+// configuration, so test processes that run at the same time never read or
+// truncate each other's files; the capture file exists before the audio
+// library first probes the devices.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace trevum::testing {
+
+struct AlsaDevices {
+  std::string folder, capture, playback, config;
+};
+
+inline const AlsaDevices& alsaDevices() {
+  static const AlsaDevices devices = [] {
+    AlsaDevices d;
+    std::string pattern = (std::filesystem::temp_directory_path() / "trevum-alsa-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    d.folder = pattern;
+    d.capture = d.folder + "/capture.raw";
+    d.playback = d.folder + "/playback.raw";
+    d.config = d.folder + "/asoundrc";
+    std::ofstream(d.capture, std::ios::binary).write(std::string(65536, '\0').data(), 65536);
+    // The audio library asserts when every listed device opens and none is "default".
+    std::ofstream(d.config) << "pcm.default { type null }\n"
+                               "pcm.trevum_loop {\n  type asym\n  playback.pcm { type null }\n"
+                               "  capture.pcm {\n    type file\n    slave.pcm { type null }\n"
+                               "    file \"/dev/null\"\n    infile \""
+                            << d.capture
+                            << "\"\n    format raw\n  }\n}\n"
+                               "pcm.trevum_play {\n  type file\n  slave.pcm { type null }\n  file \""
+                            << d.playback << "\"\n  format raw\n}\n";
+    setenv("ALSA_CONFIG_PATH", d.config.c_str(), 1);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(alsaDevices().folder, ignored);
+    });
+    return d;
+  }();
+  return devices;
+}
+
+}  // namespace trevum::testing
