@@ -155,6 +155,10 @@ class TTSSpeaker {
   std::unique_ptr<NonLinModel> nonLin;
   std::string fileName = "*.unt";
   bool loaded = false;
+  // What was wrong with the file last read ("" when it was whole or not
+  // found): a cut or incomplete file keeps what it held and says what it
+  // lacked; an empty one is refused (loaded stays clear).
+  std::string damage;
   TComponentBase* owner;
   bool modified = true;
   bool autoCompute = true;
@@ -164,7 +168,10 @@ class TTSSpeaker {
   // The file's bytes as the previous version's binary layout, taken with its
   // warning; false when they are not a complete, undamaged binary unit.
   bool readLegacy(const std::string& bytes);
-  void readText(TextFile& f);
+  // Answers what the text lacked: "" when it ended with its closing brace
+  // and held every parameter that every unit file holds. `any` is set when
+  // a line held more than blanks.
+  std::string readText(TextFile& f, bool* any = nullptr);
 };
 
 }  // namespace trevum

@@ -1,5 +1,6 @@
 // The driver-unit file: the text form written and read today, and the
 // previous version's binary form, still read.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +63,16 @@ constexpr int LEGACY_DOUBLES[19] = {
     TTSSpeaker::QMS, TTSSpeaker::QES,        TTSSpeaker::QTS, TTSSpeaker::PMAX, TTSSpeaker::XMAX,
     TTSSpeaker::HG,  TTSSpeaker::LVC,        TTSSpeaker::MMD, TTSSpeaker::MMS, TTSSpeaker::RMS,
     TTSSpeaker::FS,  TTSSpeaker::BL,         TTSSpeaker::RE,  TTSSpeaker::LE,
+};
+
+// The parameters every unit file holds, of this version's text and of the
+// previous version's binary layout alike; the thermal and semi-inductance
+// ones may be absent from older files.
+constexpr int REQUIRED_PARAMS[] = {
+    TTSSpeaker::RE,  TTSSpeaker::LE,  TTSSpeaker::REB, TTSSpeaker::LEB,  TTSSpeaker::FS,   TTSSpeaker::QMS,
+    TTSSpeaker::QES, TTSSpeaker::QTS, TTSSpeaker::RMS, TTSSpeaker::MMD,  TTSSpeaker::MMS,  TTSSpeaker::CMS,
+    TTSSpeaker::VAS, TTSSpeaker::SD,  TTSSpeaker::BL,  TTSSpeaker::PMAX, TTSSpeaker::XMAX, TTSSpeaker::HG,
+    TTSSpeaker::LVC,
 };
 
 void writeEndOfString(TextFile& f) { f.line("  %s ", END_OF_STRING); }
@@ -160,6 +171,7 @@ bool TTSSpeaker::readFileBytes(const std::string& path, std::string& out) {
 void TTSSpeaker::loadUnt(const std::string& path) {
   fileName = path.substr(0, PATH_CHARS);
   loaded = false;
+  damage.clear();
   std::string bytes;
   bool open = readFileBytes(fileName, bytes);
   if (!open && !path.empty() && owner && owner->project) {
@@ -172,13 +184,18 @@ void TTSSpeaker::loadUnt(const std::string& path) {
 
   if (open && !readLegacy(bytes)) {
     if (auto f = TextFile::openRead(fileName)) {
-      readText(*f);
-      loaded = true;
+      bool any = false;
+      damage = readText(*f, &any);
+      // Nothing read: the defaults would pass for the file's unit.
+      loaded = any;
+      if (!any) damage = "empty, not a unit file";
     }
   }
 
   TMainFormBase* mf = owner ? owner->mainForm() : nullptr;
-  if (!loaded && fileName.find('*') == std::string::npos && fileName.find("test.unt") == std::string::npos && mf)
+  if (mf && !damage.empty()) mf->addDamagedFile(fileName, damage);
+  if (!loaded && damage.empty() && fileName.find('*') == std::string::npos &&
+      fileName.find("test.unt") == std::string::npos && mf)
     mf->addMissingFile(fileName);
 
   if (hf.data) {
@@ -189,7 +206,7 @@ void TTSSpeaker::loadUnt(const std::string& path) {
 }
 
 void TTSSpeaker::load(TextFile& f) {
-  readText(f);
+  damage = readText(f);
   loaded = true;
   if (hf.data) {
     hf.data->fName = hf.fName;
@@ -236,10 +253,16 @@ bool TTSSpeaker::readLegacy(const std::string& bytes) {
   return true;
 }
 
-void TTSSpeaker::readText(TextFile& f) {
+std::string TTSSpeaker::readText(TextFile& f, bool* any) {
   std::string line;
+  bool closed = false;
+  std::array<bool, N_PARAMS> read{};
   while (f.readLine(line)) {
-    if (isBlockEnd(line, " }")) break;
+    if (any && line.find_first_not_of(" \t\r") != std::string::npos) *any = true;
+    if (isBlockEnd(line, " }")) {
+      closed = true;
+      break;
+    }
     if (readInts(line, "release", std::span<int>(release, 4))) continue;
     if (trevum::readText(line, f, "manufacturer", manufacturer, TEXT_CHARS)) continue;
     if (trevum::readText(line, f, "model", model, TEXT_CHARS)) continue;
@@ -256,9 +279,10 @@ void TTSSpeaker::readText(TextFile& f) {
       continue;
     }
     bool param = false;
-    for (auto& p : params)
-      if (keyMatches(line, p->name + ".")) {
-        p->load(line, f);
+    for (std::size_t i = 0; i < params.size(); ++i)
+      if (TComp& p = *params[i]; keyMatches(line, p.name + ".")) {
+        if (keyMatches(line, p.name + ".val")) read[i] = true;
+        p.load(line, f);
         param = true;
         break;
       }
@@ -268,6 +292,14 @@ void TTSSpeaker::readText(TextFile& f) {
     if (readDouble(line, "acDelay", acDelay)) continue;
     nonLin->load(line, f);
   }
+
+  std::string missing;
+  for (int i : REQUIRED_PARAMS)
+    if (!read[std::size_t(i)]) missing += (missing.empty() ? "" : ", ") + params[std::size_t(i)]->name;
+  std::string lacks;
+  if (!closed) lacks = "cut short (no closing \" }\")";
+  if (!missing.empty()) lacks += (lacks.empty() ? "" : "; ") + std::string("no value for ") + missing;
+  return lacks;
 }
 
 bool TTSSpeaker::NonLinModel::load(std::string& line, TextFile& f) {

@@ -30,6 +30,7 @@
 #include "model/stringgrid.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
+#include "platform/paths.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 #include "widgets/placecontrols.h"
@@ -511,6 +512,10 @@ FileDialogCall TTSDriverEdit::unitFileCall(FileDialogCall::EKind kind, const std
   call.filter = UNIT_FILTER;
   call.defaultExt = "unt";
   call.fileName = name;
+  // The user's folder, not the program's: a shipped unit is offered by its
+  // name only, so the dialog does not open beside it.
+  if (const TGenSettings* s = ts ? ts->settings() : nullptr) call.initialDir = s->workingPath();
+  if (TGenSettings::isProgramFile(name)) call.fileName = fileNameOf(withSlashes(name));
   return call;
 }
 
@@ -543,11 +548,29 @@ void TTSDriverEdit::fileOpenClick() {
   if (!path || !unit()) return;
   ts->addSpeaker(&*path);
   ts->selectSpeaker();
+  const TTSSpeaker* u = unit();
+  if (u && !u->loaded) {
+    // Nothing was read: no unit of defaults passes for the file's.
+    const std::string why = u->damage.empty() ? std::string("It is missing or cannot be read.") : "It is " + u->damage + ".";
+    ts->deleteSpeaker();
+    messageBox("Could not open the unit file\n" + *path + "\n" + why, "Open TS parameters", MB_OK | MB_ICONWARNING);
+  } else if (u && !u->damage.empty()) {
+    messageBox("The unit file was not read whole:\n" + u->fileName + "\n" + u->damage +
+                   "\nThe unit holds the values that were read; the rest are default values.",
+               "Open TS parameters", MB_OK | MB_ICONWARNING);
+  }
   markModified();
   fillControls(true);
 }
 
 void TTSDriverEdit::saveUnit(const std::string& path) {
+  if (TGenSettings::isProgramFile(path)) {
+    // A shipped unit stays as shipped, for every later template.
+    messageBox("This unit file belongs to the program and is not written over:\n" + path +
+                   "\nSave the unit under a name of your own.",
+               "Save TS parameters", MB_OK | MB_ICONWARNING);
+    return;
+  }
   if (ts->saveUnt(path) != 0)
     messageBox("Could not write the unit file\n" + path, "Save TS parameters", MB_OK | MB_ICONWARNING);
   markModified();
@@ -557,11 +580,12 @@ void TTSDriverEdit::saveUnit(const std::string& path) {
 void TTSDriverEdit::fileSaveClick() {
   if (isBuilding() || !unit()) return;
   std::string path = unit()->fileName;
-  if (path.find('*') != std::string::npos) {
+  // A unit never saved, or one of the program's own, is saved under a name the user chooses.
+  if (path.find('*') != std::string::npos || TGenSettings::isProgramFile(path)) {
     const std::optional<std::string> chosen = chooseFile(unitFileCall(FileDialogCall::Save, path));
     if (!chosen || !unit()) return;
     path = *chosen;
-    unit()->fileName = path.substr(0, S::PATH_CHARS);
+    if (!TGenSettings::isProgramFile(path)) unit()->fileName = path.substr(0, S::PATH_CHARS);
   }
   saveUnit(path);
 }
@@ -570,7 +594,7 @@ void TTSDriverEdit::fileSaveAsClick() {
   if (isBuilding() || !unit()) return;
   const std::optional<std::string> chosen = chooseFile(unitFileCall(FileDialogCall::Save, unit()->fileName));
   if (!chosen || !unit()) return;
-  unit()->fileName = chosen->substr(0, S::PATH_CHARS);
+  if (!TGenSettings::isProgramFile(*chosen)) unit()->fileName = chosen->substr(0, S::PATH_CHARS);
   saveUnit(*chosen);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 #include "model/active.h"
@@ -11,6 +12,7 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
+#include "model/kindtraits.h"
 #include "model/mainformbase.h"
 #include "model/netlist.h"
 #include "model/solver.h"
@@ -245,7 +247,13 @@ std::string TGenFilter::singularReport() const {
       text += "\n...";
       break;
     }
-    text += cformat("\n%s (%d)", c->nickName, c->num);
+    // A part without a name is named by its kind.
+    if (c->nickName.find_first_not_of(' ') != std::string::npos) {
+      text += cformat("\n%s (%d)", c->nickName, c->num);
+    } else {
+      const TKindTraits& k = c->traits();
+      text += cformat("\n%s without a name (%d)", k.palette.hint ? k.palette.hint : k.name ? k.name : "Part", c->num);
+    }
   }
   return text;
 }

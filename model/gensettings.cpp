@@ -159,6 +159,7 @@ std::string dataFolder() {
 }
 
 std::string resourceFolder() {
+  if (!TGenSettings::shippedFolder.empty()) return withTrailingSeparator(TGenSettings::shippedFolder);
   QString exe = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
   return withTrailingSeparator((exe + "/resources").toStdString());
 }
@@ -239,7 +240,24 @@ std::string TGenSettings::programPath(std::string_view name) const { return prog
 std::string TGenSettings::programReadPath(std::string_view name) const {
   std::string own = programPath(name);
   if (QFileInfo::exists(QString::fromStdString(own))) return own;
-  return resourceFolder() + std::string(name);
+  return resourcePath(name);
+}
+
+std::string TGenSettings::shippedFolder;
+
+std::string TGenSettings::resourcePath(std::string_view name) { return resourceFolder() + std::string(name); }
+
+bool TGenSettings::isProgramFile(std::string_view path) {
+  if (path.empty()) return false;
+  const QString shipped = QDir(QString::fromStdString(resourceFolder())).canonicalPath();
+  if (shipped.isEmpty()) return false;
+  // Links and "..", resolved: another name of a shipped file is still the
+  // program's (a save writes through a link).
+  const QFileInfo file(QString::fromStdString(withSlashes(path)));
+  const QString real = file.canonicalFilePath();
+  QString folder = real.isEmpty() ? QDir(file.absolutePath()).canonicalPath() : QFileInfo(real).absolutePath();
+  if (folder.isEmpty()) folder = QDir::cleanPath(file.absolutePath());
+  return folder == shipped || folder.startsWith(shipped + "/");
 }
 
 std::string TGenSettings::workingPath(std::string_view name) const {

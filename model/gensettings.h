@@ -253,6 +253,13 @@ class TGenSettings {
   // A program file to read: from the program folder, or from the resources
   // shipped beside the executable when the program folder has none.
   std::string programReadPath(std::string_view name) const;
+  // The folder of the files shipped with the program (resources/ beside the
+  // executable), followed by name.
+  static std::string resourcePath(std::string_view name = {});
+  // That folder when set; tests point it at a folder of their own.
+  static std::string shippedFolder;
+  // A path inside that folder: the program's own file, never written over.
+  static bool isProgramFile(std::string_view path);
   // "TREVUM6WORKINGDIR" (with a trailing separator) or else the program
   // folder, followed by name.
   std::string workingPath(std::string_view name = {}) const;

@@ -18,6 +18,12 @@ void TMainFormBase::addMissingFile(const std::string& name) {
   if (std::find(missingFiles.begin(), missingFiles.end(), name) == missingFiles.end()) missingFiles.push_back(name);
 }
 
+void TMainFormBase::addDamagedFile(const std::string& path, const std::string& what) {
+  if (!collectMissing) return;
+  const std::string entry = path + ": " + what;
+  if (std::find(damagedFiles.begin(), damagedFiles.end(), entry) == damagedFiles.end()) damagedFiles.push_back(entry);
+}
+
 TGenSettings* TMainFormBase::currentSettings() const { return currentProject ? currentProject->settings : nullptr; }
 
 std::string TMainFormBase::currentProjectFolder() const {

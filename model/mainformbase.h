@@ -99,6 +99,10 @@ class TMainFormBase {
   bool collectMissing = false;
   // Adds a name once, when collecting and the name holds no '*'.
   void addMissingFile(const std::string& name);
+  // Data files read only in part or refused while collecting, each once, as
+  // "path: what was wrong".
+  std::vector<std::string> damagedFiles;
+  void addDamagedFile(const std::string& path, const std::string& what);
 
   // The pool, the FFT plans and seven work buffers of FFT_MAX_SIZE complex
   // values, made by the main window at start (not owned here).

@@ -93,6 +93,7 @@ void TTrevumMainForm::openProjectFile(const std::optional<std::string>& chosen, 
   if (chosen && !f && !recentItem) warnNotRead(path, errno);
   if (f) {
     missingFiles.clear();
+    damagedFiles.clear();
     collectMissing = true;
     pauseEmulator();
     if (!recentItem) addRecentFile(path);
@@ -120,6 +121,10 @@ void TTrevumMainForm::openProjectFile(const std::optional<std::string>& chosen, 
       missingFilesWindow = w;
     }
     missingFiles.clear();
+    if (!damagedFiles.empty())
+      messageBox("Some unit files of the project were not read whole:" + unitProblems({}, damagedFiles), OPEN_CAPTION,
+                 MB_OK | MB_ICONWARNING);
+    damagedFiles.clear();
     if (blocks == 0) warnNoProject(path);
     if (cutAt != 0) warnDamaged(path, cutAt);
   }

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cerrno>
@@ -64,6 +65,8 @@ constexpr const char* SCHEMATIC_FILE = "Trevum_schematicsettings.qel";
 constexpr const char* GRAPH_FILE = "Trevum_graphsettings.qel";
 constexpr const char* DEFAULT_SETTINGS_FILE = "Trevum_gensettings_default.qel";
 constexpr const char* ICON_FILE = "trevum6.ico";
+constexpr const char* FIXED_FILES[3] = {TEMPLATES_FILE, USER_TEMPLATES_FILE, SCRATCH_PAD_FILE};
+constexpr const char* FIXED_FILES_CAPTION = "Program files";
 
 // The JACK client's name: the library keeps the pointer.
 constexpr const char* JACK_CLIENT = "Trevum";
@@ -71,6 +74,24 @@ constexpr const char* JACK_CLIENT = "Trevum";
 std::string cut(std::string s, std::size_t n) {
   if (s.size() > n) s.resize(n);
   return s;
+}
+
+// Where a damaged file is kept before its place is written: "<path>.damaged",
+// or with a number when an earlier one is there, so none is written over.
+std::string damagedCopyName(const std::string& path) {
+  std::string name = path + ".damaged";
+  for (int i = 2; QFileInfo::exists(QString::fromStdString(name)) && i < 1000; ++i)
+    name = path + ".damaged." + std::to_string(i);
+  return name;
+}
+
+// Keeps the file at `path` under its damaged name; true when there is none
+// to keep. `kept` is the copy's name.
+bool keepDamagedCopy(const std::string& path, std::string& kept) {
+  kept = damagedCopyName(path);
+  if (!QFileInfo::exists(QString::fromStdString(path))) return true;
+  std::string bytes;
+  return TextFile::loadBytes(path, bytes) && TextFile::saveBytes(kept, bytes);
 }
 
 // The windows of the start, main first, go beside and below each other on the
@@ -191,14 +212,14 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   projects = currentProject;
   currentProject->nickName = "Templates";
   log.line("410 Templates");
-  readFixedProject(currentProject, TEMPLATES_FILE);
+  readFixedProject(currentProject, 0);
 
   log.line("417 TGenFilter");
   auto* userTemplates = new TGenFilter(this, false);
   projects->next = userTemplates;
   userTemplates->nickName = "User defined templates";
   log.line("421 User Templates");
-  readFixedProject(userTemplates, USER_TEMPLATES_FILE);
+  readFixedProject(userTemplates, 1);
 
   log.line("429 TNetOptSettings");
   readPresets();
@@ -223,7 +244,7 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   projNewMenuClick();
   log.line("534 Scratch pad");
   currentProject->nickName = "Scratch pad";
-  readFixedProject(currentProject, SCRATCH_PAD_FILE);
+  readFixedProject(currentProject, 2);
 
   projNewMenuClick();
   currentProject->nickName = "New project";
@@ -239,6 +260,9 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   log.line("557 update");
   update();
   log.line("559 update");
+
+  if (!std::all_of(fixedReads.begin(), fixedReads.end(), [](const TFixedRead& r) { return r.whole(); }))
+    QTimer::singleShot(0, this, [this] { reportFixedProjects(); });
 }
 
 void TTrevumMainForm::buildForm() {
@@ -379,18 +403,121 @@ void TTrevumMainForm::setCompactHeight() {
   resize(width(), std::max(minimumHeight(), clientEnd + menu));
 }
 
-void TTrevumMainForm::readFixedProject(TGenFilter* p, const char* file) {
-  const std::string path = p->settings->programReadPath(file);
+void TTrevumMainForm::readFixedProject(TGenFilter* p, int index) {
+  readFixedFile(p, index, p->settings->programReadPath(FIXED_FILES[index]));
+}
+
+bool TTrevumMainForm::readFixedFile(TGenFilter* p, int index, const std::string& path) {
   auto f = TextFile::openRead(path);
-  if (!f) return;
+  if (!f) return false;
+  TFixedRead& r = fixedReads[std::size_t(index)];
+  r = TFixedRead{};
+  r.path = path;
+  // Unit files named without a folder lie beside the file; those of the
+  // shipped templates are read from their copies in the data folder, so a
+  // unit the user edits and saves stays the user's.
+  std::string units = folderOf(path);
+  if (TGenSettings::isProgramFile(path) && copyShippedUnits(*p->settings)) units = p->settings->programPath();
+  missingFiles.clear();
+  damagedFiles.clear();
+  collectMissing = true;
   std::string line;
   f->readLine(line);  // the "GenFilter" keyword line
-  // Unit files named without a folder lie beside the file (the shipped
-  // templates' driver in resources/); the fixed project itself has no folder.
-  p->folder = folderOf(path);
+  p->cutAtLine = 0;
+  // The fixed project itself has no folder.
+  p->folder = units;
   p->load(*f);
   p->folder.clear();
+  collectMissing = false;
+  r.cutAtLine = p->cutAtLine;
+  r.missingUnits = std::move(missingFiles);
+  r.damagedUnits = std::move(damagedFiles);
+  missingFiles.clear();
+  damagedFiles.clear();
   p->rebuildNetwork();
+  return true;
+}
+
+bool TTrevumMainForm::copyShippedUnits(const TGenSettings& s) {
+  const QDir shipped(QString::fromStdString(TGenSettings::resourcePath()));
+  bool all = true;
+  for (const QFileInfo& unit : shipped.entryInfoList({"*.unt"}, QDir::Files)) {
+    const std::string own = s.programPath(unit.fileName().toStdString());
+    // One already there is the user's.
+    if (QFileInfo::exists(QString::fromStdString(own))) continue;
+    std::string bytes;
+    if (!TextFile::loadBytes(unit.filePath().toStdString(), bytes) || !TextFile::saveBytes(own, bytes)) all = false;
+  }
+  return all;
+}
+
+std::string TTrevumMainForm::unitProblems(const std::vector<std::string>& missing,
+                                          const std::vector<std::string>& damaged) {
+  std::string text;
+  if (!missing.empty()) text += "\nUnit files missing or unreadable (their units have default values):";
+  for (const std::string& m : missing) text += "\n  " + m;
+  if (!damaged.empty())
+    text += "\nUnit files not read whole (their units hold what was read, the rest are default values):";
+  for (const std::string& d : damaged) text += "\n  " + d;
+  return text;
+}
+
+void TTrevumMainForm::reportFixedProjects() {
+  if (!projects) return;
+  std::string text = "These program files were not read whole at start:";
+  bool cut = false;
+  for (std::size_t i = 0; i < fixedReads.size(); ++i) {
+    const TFixedRead& r = fixedReads[i];
+    if (r.whole()) continue;
+    text += "\n\n" + r.path;
+    if (r.cutAtLine != 0) {
+      text += "\nThe file is damaged: reading stopped at line " + std::to_string(r.cutAtLine) + ".";
+      cut = true;
+    }
+    text += unitProblems(r.missingUnits, r.damagedUnits);
+  }
+  if (cut)
+    text +=
+        "\n\nA damaged file is not written back at exit unless you change its project; then it is first kept "
+        "beside it as \"<name>.damaged\".";
+
+  const TFixedRead& templates = fixedReads[0];
+  const std::string own = projects->settings->programPath(TEMPLATES_FILE);
+  const bool offer = templates.cutAtLine != 0 && templates.path == own &&
+                     QFileInfo::exists(QString::fromStdString(TGenSettings::resourcePath(TEMPLATES_FILE)));
+  if (!offer) {
+    messageBox(text, FIXED_FILES_CAPTION, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  text += "\n\nUse the templates shipped with the program in place of the damaged ones? The damaged file is "
+          "kept as \"" + fileNameOf(damagedCopyName(own)) + "\".";
+  if (messageBox(text, FIXED_FILES_CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES) restoreShippedTemplates();
+}
+
+bool TTrevumMainForm::restoreShippedTemplates() {
+  TGenFilter* t = projects;
+  if (!t) return false;
+  const std::string own = t->settings->programPath(TEMPLATES_FILE);
+  std::string kept;
+  if (!keepDamagedCopy(own, kept)) {
+    messageBox("Could not keep a copy of the damaged templates as\n" + kept + "\n" + std::strerror(errno) +
+                   "\nThe templates stay as they were read.",
+               FIXED_FILES_CAPTION, MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  pauseEmulator();
+  const bool read = readFixedFile(t, 0, TGenSettings::resourcePath(TEMPLATES_FILE));
+  resumeEmulator();
+  if (!read) return false;
+  // Written at exit in the damaged file's place, whose copy is kept.
+  fixedReads[0].path = own;
+  t->modified = true;
+  if (t == currentProject) {
+    update();
+    updateSchematic();
+    schematic->updateEditMode();
+  }
+  return true;
 }
 
 void TTrevumMainForm::readPresets() {
@@ -502,9 +629,26 @@ void TTrevumMainForm::writeProgramFiles() {
                      }});
   };
   add(INIT_FILE, [this](TextFile& f) { writeRecentFiles(f); });
-  const char* fixed[3] = {TEMPLATES_FILE, USER_TEMPLATES_FILE, SCRATCH_PAD_FILE};
   TGenFilter* p = projects;
-  for (int i = 0; i < 3 && p; ++i, p = p->next) add(fixed[i], [p](TextFile& f) { p->save(f); });
+  for (std::size_t i = 0; i < fixedReads.size() && p; ++i, p = p->next) {
+    const TFixedRead& r = fixedReads[i];
+    // A file not read whole stays as it is unless its project was changed;
+    // then what it held is kept beside it before it is written.
+    if (r.cutAtLine != 0 && !p->modified) continue;
+    const std::string path = s->programPath(FIXED_FILES[i]);
+    files.push_back({path, [p, path, keep = r.cutAtLine != 0 && r.path == path](std::string& failed) mutable {
+                       std::string kept;
+                       if (keep && !keepDamagedCopy(path, kept)) {
+                         failed = kept;
+                         return false;
+                       }
+                       keep = false;  // a Retry writes over the file, not over its copy
+                       auto f = TextFile::openWrite(path);
+                       if (!f) return false;
+                       p->save(*f);
+                       return f->close();
+                     }});
+  }
   add(PRESETS_FILE, [this](TextFile& f) {
     for (TNetOptSettings* o = netOptSettingsFirst; o; o = o->next) o->save(f);
   });

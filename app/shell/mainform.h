@@ -85,6 +85,27 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   TSnapshots* snapshots = nullptr;
   // The store file was there but not read whole: kept as ".bak" at exit.
   bool snapshotFileDamaged = false;
+  // What reading a fixed project's file at start found wrong.
+  struct TFixedRead {
+    std::string path;           // the file read; "" when there was none
+    std::size_t cutAtLine = 0;  // where reading stopped short; 0 when whole
+    std::vector<std::string> missingUnits, damagedUnits;
+    bool whole() const { return cutAtLine == 0 && missingUnits.empty() && damagedUnits.empty(); }
+  };
+  // "Templates", "User defined templates", "Scratch pad". One cut short is
+  // written back at exit only when changed, its file kept beside it first.
+  std::array<TFixedRead, 3> fixedReads;
+  // The box, after the main window is up, that names what the fixed
+  // projects' files lacked; when the data folder's templates were cut short
+  // it offers the shipped ones in their place.
+  void reportFixedProjects();
+  // The shipped templates in place of the data folder's, which are kept
+  // beside as a copy first; false when no copy could be kept or the shipped
+  // file could not be read.
+  bool restoreShippedTemplates();
+  // The unit files named while a project file was read that are missing or
+  // not whole, as a box's lines; "" when none.
+  static std::string unitProblems(const std::vector<std::string>& missing, const std::vector<std::string>& damaged);
   TToleranceWindow* tolAnalysisD = nullptr;
   QWidget* qovForm = nullptr;  // the data-merge tool (TQovForm), freed with the main window
   TTempFolder tempFolder;
@@ -235,7 +256,15 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
  private:
   void buildForm();
   void setCompactHeight();
-  void readFixedProject(TGenFilter* p, const char* file);
+  // Reads fixed project `index` from the data folder's file or, while there
+  // is none, the shipped one.
+  void readFixedProject(TGenFilter* p, int index);
+  // Reads one file into fixed project `index`, noting in fixedReads what it
+  // lacked; false when it does not open.
+  bool readFixedFile(TGenFilter* p, int index, const std::string& path);
+  // The shipped unit files into the data folder, each that is not there
+  // yet; false when one could not be copied.
+  bool copyShippedUnits(const TGenSettings& s);
   void readPresets();
   void readSnapshot();
   void readEmulatorSettings();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "model/gensettings.h"
@@ -13,6 +14,7 @@ namespace trevum {
 namespace {
 
 constexpr std::size_t FILE_BYTES = 8;
+constexpr const char* FOLDER = "temp/";
 
 int int32At(std::string_view b, std::size_t at) {
   std::uint32_t u = 0;
@@ -28,9 +30,12 @@ TPageFile::TPages TPageFile::fromBytes(std::string_view bytes) const {
   return valid(p) ? p : defaults_;
 }
 
+std::string TPageFile::path(const TGenSettings& s) const { return s.programPath(std::string(FOLDER) + name_); }
+
 TPageFile::TPages TPageFile::read(const TGenSettings& s) const {
-  const std::string path = s.programReadPath(name_);
   std::error_code ec;
+  std::string path = this->path(s);
+  if (!std::filesystem::is_regular_file(path, ec)) path = s.programPath(name_);
   if (!std::filesystem::is_regular_file(path, ec)) return defaults_;
   std::FILE* fp = std::fopen(path.c_str(), "rb");
   if (!fp) return defaults_;
@@ -51,10 +56,15 @@ bool TPageFile::write(const TGenSettings& s, TPages pages) const {
   // Valid pages are a few units: no byte is a line feed, which the text
   // file would widen.
   if (!valid(pages)) return false;
-  auto f = TextFile::openWrite(s.programPath(name_));
+  std::error_code ec;
+  std::filesystem::create_directories(s.programPath(FOLDER), ec);
+  auto f = TextFile::openWrite(path(s));
   if (!f) return false;
   f->write(toBytes(pages));
-  return f->close();
+  if (!f->close()) return false;
+  // The earlier version's file has been read once; the one under "temp/" now stands for it.
+  std::filesystem::remove(s.programPath(name_), ec);
+  return true;
 }
 
 }  // namespace trevum

@@ -140,6 +140,71 @@ TEST_F(UnitFileTest, MissingFilesAreListedOnceAndKeepTheDefaults) {
   EXPECT_EQ(tp.mf.missingFiles, std::vector<std::string>{path("gone.unt")});
 }
 
+// A file cut short, or lacking a value every unit file holds, keeps what it
+// held and says what it lacked; an empty one is refused. Either is listed
+// for the box of the project being read, never as missing.
+TEST_F(UnitFileTest, CutAndEmptyFilesSayWhatTheyLack) {
+  S written(owner.get(), 1);
+  fill(written);
+  written.hf.fName = "*.txt";  // no data file to miss
+  written.param(S::RE).val = 6.5;
+  ASSERT_EQ(written.saveUnt(path("whole.unt")), 0);
+  const std::string whole = fileText(path("whole.unt"));
+  auto upTo = [&](const std::string& text) { return whole.substr(0, whole.find(text)); };
+  auto without = [&](std::initializer_list<const char*> names) {
+    std::string out;
+    std::istringstream in(whole);
+    for (std::string line; std::getline(in, line);) {
+      bool drop = false;
+      for (const char* n : names) drop = drop || line.rfind(std::string("  ") + n + ".", 0) == 0;
+      if (!drop) out += line + "\n";
+    }
+    return out;
+  };
+  const std::string cut = "cut short (no closing \" }\")";
+  const std::string allButRe =
+      "no value for Le, Reb, Leb, fs, Qms, Qes, Qts, Rms, Mmd, Mms, Cms, Vas, Sd, Bl, Pmax, Xmax, hg, lvc";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool loaded;
+    std::string damage;
+    double re, fs;  // the unit's values after reading
+  };
+  const Case cases[] = {
+      {"whole", whole, true, "", 6.5, 43.21},
+      {"empty", "", false, "empty, not a unit file", 8, 50},
+      {"blank lines", "\r\n  \r\n\r\n", false, "empty, not a unit file", 8, 50},
+      {"header only", " Driver unit\r\n", true, cut + "; no value for Re, " + allButRe.substr(13), 8, 50},
+      {"cut after Re's value", upTo("  Re.minVal"), true, cut + "; " + allButRe, 6.5, 50},
+      {"cut inside a line", upTo("  fs.val") + "  fs.va", true,
+       cut + "; no value for fs, Qms, Qes, Qts, Rms, Mmd, Mms, Cms, Vas, Sd, Bl, Pmax, Xmax, hg, lvc", 6.5, 50},
+      {"cut before the closing brace", whole.substr(0, whole.rfind("\r\n }\r\n") + 2), true, cut, 6.5, 43.21},
+      {"no value for fs", without({"fs"}), true, "no value for fs", 6.5, 50},
+      // Files of earlier releases hold no thermal or semi-inductance values.
+      {"older parameters only", without({"Ke", "LambdaS", "Kappa", "Tmin", "Tmax"}), true, "", 6.5, 43.21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tp.mf.missingFiles.clear();
+    tp.mf.damagedFiles.clear();
+    tp.mf.collectMissing = true;
+    writeFile(path("u.unt"), c.bytes);
+    S u(owner.get(), path("u.unt"));
+    tp.mf.collectMissing = false;
+    EXPECT_EQ(u.loaded, c.loaded);
+    EXPECT_EQ(u.damage, c.damage);
+    EXPECT_EQ(u.value(S::RE), c.re);
+    EXPECT_EQ(u.value(S::FS), c.fs);
+    EXPECT_TRUE(tp.mf.missingFiles.empty());
+    if (c.damage.empty())
+      EXPECT_TRUE(tp.mf.damagedFiles.empty());
+    else
+      EXPECT_EQ(tp.mf.damagedFiles, std::vector<std::string>{path("u.unt") + ": " + u.damage});
+  }
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(UnitFileTest, AUnitMovedBesideTheProjectIsFoundThere) {
   S u(owner.get(), 1);
   u.manufacturer = "Moved";
@@ -285,11 +350,16 @@ TEST_F(UnitFileTest, FuzzCorpusReplays) {
   int seeds = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     SCOPED_TRACE(entry.path().string());
-    writeFile(path("in.unt"), fileText(entry.path().string()));
+    const std::string bytes = fileText(entry.path().string());
+    writeFile(path("in.unt"), bytes);
     S u(owner.get(), path("in.unt"));
-    EXPECT_TRUE(u.loaded);
+    // Only a blank file is refused.
+    const bool blank = bytes.find_first_not_of(" \t\r\n") == std::string::npos;
+    EXPECT_EQ(u.loaded, !blank);
+    if (blank) continue;
     ASSERT_EQ(u.saveUnt(path("first.unt")), 0);
     S back(owner.get(), path("first.unt"));
+    EXPECT_EQ(back.damage, "");
     ASSERT_EQ(back.saveUnt(path("second.unt")), 0);
     EXPECT_EQ(fileText(path("second.unt")), fileText(path("first.unt")));
     ++seeds;

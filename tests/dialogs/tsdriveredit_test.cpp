@@ -29,6 +29,7 @@
 #include "dialogs/paramgrid.h"
 #include "dialogs/tsdriveredit.h"
 #include "model/componentarray.h"
+#include "model/gensettings.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
@@ -413,6 +414,101 @@ TEST_F(TSDriverEditTest, UnitFilesThroughTheFileMenu) {
   }
   EXPECT_EQ(readFile(path("locked.unt")), "keep");
   other->close();
+}
+
+// The program's own unit (the shipped template woofer) is never written
+// over: Save asks for a name as Save As does, and both dialogs start in the
+// user's folder with only the shipped file's name filled in.
+TEST_F(TSDriverEditTest, TheProgramsOwnUnitIsNeverWrittenOver) {
+  ASSERT_TRUE(QDir().mkpath(dir.path() + "/shipped") && QDir().mkpath(dir.path() + "/work"));
+  const std::string shipped = path("shipped/woofer.unt");
+  ASSERT_EQ(unit().saveUnt(shipped), 0);
+  const std::string original = readFile(shipped);
+  TGenSettings::shippedFolder = path("shipped");
+  struct Restore {
+    ~Restore() { TGenSettings::shippedFolder.clear(); }
+  } restore;
+  EnvGuard working("TREVUM6WORKINGDIR", path("work"));
+
+  unit().param(S::FS).val = 27;
+  unit().modified = true;
+  dialogs.queueFile(path("work/mine.unt"));
+  w->fileSave->trigger();
+  ASSERT_EQ(dialogs.fileCalls().size(), 1u);
+  EXPECT_EQ(dialogs.fileCalls()[0].kind, FileDialogCall::Save);
+  EXPECT_EQ(dialogs.fileCalls()[0].fileName, "woofer.unt");
+  EXPECT_EQ(dialogs.fileCalls()[0].initialDir, path("work/"));
+  EXPECT_EQ(unit().fileName, path("work/mine.unt"));
+  EXPECT_FALSE(unit().modified);
+  EXPECT_EQ(readFile(shipped), original);
+  EXPECT_NE(readFile(path("work/mine.unt")), original);
+
+  // Save As on the shipped unit, its name taken as it is offered: refused.
+  unit().fileName = shipped;
+  unit().modified = true;
+  for (const std::string& chosen : {shipped, path("shipped/../shipped/woofer.unt")}) {
+    SCOPED_TRACE(chosen);
+    boxes.clear();
+    dialogs.queueFile(chosen);
+    w->fileSaveAs->trigger();
+    EXPECT_EQ(dialogs.fileCalls().back().fileName, "woofer.unt");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "Save TS parameters");
+    EXPECT_EQ(boxes.calls()[0].text, "This unit file belongs to the program and is not written over:\n" + chosen +
+                                         "\nSave the unit under a name of your own.");
+    EXPECT_EQ(unit().fileName, shipped);
+    EXPECT_TRUE(unit().modified);
+    EXPECT_EQ(readFile(shipped), original);
+  }
+
+  // A unit of the user's own is saved in place and offered with its path.
+  unit().fileName = path("work/mine.unt");
+  const std::size_t asked = dialogs.fileCalls().size();
+  w->fileSave->trigger();
+  EXPECT_EQ(dialogs.fileCalls().size(), asked);
+  EXPECT_FALSE(unit().modified);
+  dialogs.queueFile(path("work/mine.unt"));
+  w->fileSaveAs->trigger();
+  EXPECT_EQ(dialogs.fileCalls().back().fileName, path("work/mine.unt"));
+  EXPECT_EQ(dialogs.fileCalls().back().initialDir, path("work/"));
+}
+
+// File > Open of a unit file that is empty or missing adds no unit of
+// defaults and says why; one cut short is added with what it held, and
+// the user is told what it lacked.
+TEST_F(TSDriverEditTest, OpeningAUnitFileThatIsNotWhole) {
+  unit().param(S::RE).val = 4.5;
+  ASSERT_EQ(unit().saveUnt(path("whole.unt")), 0);
+  const std::string whole = readFile(path("whole.unt"));
+  ASSERT_TRUE(TextFile::saveBytes(path("empty.unt"), ""));
+  ASSERT_TRUE(TextFile::saveBytes(path("cut.unt"), whole.substr(0, whole.find("  fs.val"))));
+  struct Case {
+    const char* name;
+    std::string text;
+    int units;
+  };
+  const Case cases[] = {
+      {"empty.unt", "Could not open the unit file\n" + path("empty.unt") + "\nIt is empty, not a unit file.", 1},
+      {"gone.unt", "Could not open the unit file\n" + path("gone.unt") + "\nIt is missing or cannot be read.", 1},
+      {"cut.unt",
+       "The unit file was not read whole:\n" + path("cut.unt") +
+           "\ncut short (no closing \" }\"); no value for fs, Qms, Qes, Qts, Rms, Mmd, Mms, Cms, Vas, Sd, Bl, Pmax, "
+           "Xmax, hg, lvc\nThe unit holds the values that were read; the rest are default values.",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    dialogs.queueFile(path(c.name));
+    w->fileOpen->trigger();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "Open TS parameters");
+    EXPECT_EQ(boxes.calls()[0].text, c.text);
+    EXPECT_EQ(w->driverList->count(), c.units);
+    EXPECT_EQ(unit().value(S::RE), 4.5);
+  }
+  EXPECT_EQ(unit().fileName, path("cut.unt"));
+  EXPECT_EQ(unit().value(S::FS), 50);
 }
 
 TEST_F(TSDriverEditTest, ImportsThroughTheImportMenu) {

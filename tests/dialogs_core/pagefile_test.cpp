@@ -21,7 +21,7 @@ struct PageFileTest : ::testing::Test {
   QTemporaryDir dir;
   testing::TestProject<> tp;
   void SetUp() override { tp.settings().programFolder = dir.path().toStdString() + "/"; }
-  std::string path(const TPageFile& f) { return tp.settings().programPath(f.name()); }
+  std::string path(const TPageFile& f) { return f.path(tp.settings()); }
   std::string bytes(const TPageFile& f) {
     std::ifstream in(path(f), std::ios::binary);
     std::stringstream ss;
@@ -31,6 +31,8 @@ struct PageFileTest : ::testing::Test {
 };
 
 TEST_F(PageFileTest, PagesWrittenOnCloseComeBackAtTheNextOpening) {
+  EXPECT_EQ(path(TS_DRIVER_EDIT_PAGES), dir.path().toStdString() + "/temp/tsdriveredits.cfg");
+  EXPECT_EQ(path(DRIVER_EDIT_PAGES), dir.path().toStdString() + "/temp/driveredits.cfg");
   EXPECT_EQ(TS_DRIVER_EDIT_PAGES.read(tp.settings()), (Pages{1, 0}));
   EXPECT_EQ(DRIVER_EDIT_PAGES.read(tp.settings()), (Pages{0, 0}));
   ASSERT_TRUE(TS_DRIVER_EDIT_PAGES.write(tp.settings(), {0, 2}));
@@ -55,11 +57,25 @@ TEST_F(PageFileTest, ShortOrStrangeFilesGiveTheDefaults) {
   EXPECT_EQ(DRIVER_EDIT_PAGES.fromBytes(TPageFile::toBytes({1, 2})), (Pages{0, 0}));
 
   // The same through a file, and a folder in the file's place.
+  std::filesystem::create_directory(dir.path().toStdString() + "/temp");
   ASSERT_TRUE(TextFile::saveBytes(path(TS_DRIVER_EDIT_PAGES), good.substr(0, 7)));
   EXPECT_EQ(TS_DRIVER_EDIT_PAGES.read(tp.settings()), (Pages{1, 0}));
   std::filesystem::create_directory(path(DRIVER_EDIT_PAGES));
   EXPECT_EQ(DRIVER_EDIT_PAGES.read(tp.settings()), (Pages{0, 0}));
   EXPECT_FALSE(DRIVER_EDIT_PAGES.write(tp.settings(), {1, 0}));
+}
+
+// The pages an earlier version kept at the top of the data folder are read
+// while "temp/" has none; the first close moves them there.
+TEST_F(PageFileTest, PagesKeptAtTheTopOfTheDataFolderAreTakenOver) {
+  const std::string old = tp.settings().programPath(TS_DRIVER_EDIT_PAGES.name());
+  ASSERT_TRUE(TextFile::saveBytes(old, TPageFile::toBytes({0, 1})));
+  EXPECT_EQ(TS_DRIVER_EDIT_PAGES.read(tp.settings()), (Pages{0, 1}));
+  EXPECT_EQ(DRIVER_EDIT_PAGES.read(tp.settings()), (Pages{0, 0}));
+  ASSERT_TRUE(TS_DRIVER_EDIT_PAGES.write(tp.settings(), {0, 2}));
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_EQ(bytes(TS_DRIVER_EDIT_PAGES), TPageFile::toBytes({0, 2}));
+  EXPECT_EQ(TS_DRIVER_EDIT_PAGES.read(tp.settings()), (Pages{0, 2}));
 }
 
 }  // namespace

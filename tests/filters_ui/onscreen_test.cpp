@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include "filters/analogsections.h"

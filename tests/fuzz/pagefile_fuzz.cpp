@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dialogs/core/pagefile.h"
@@ -18,13 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static TGenSettings* settings = [&env] {
     auto* s = new TGenSettings(nullptr);
     s->programFolder = env.folder + "/";
+    std::filesystem::create_directories(s->programPath("temp"));
     return s;
   }();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   for (const TPageFile* file : {&TS_DRIVER_EDIT_PAGES, &DRIVER_EDIT_PAGES}) {
     const TPageFile::TPages pages = file->fromBytes(bytes);
     if (!file->valid(pages) && pages != file->defaults()) std::abort();
-    if (!TextFile::saveBytes(settings->programPath(file->name()), bytes)) std::abort();
+    if (!TextFile::saveBytes(file->path(*settings), bytes)) std::abort();
     if (file->read(*settings) != pages) std::abort();
     if (!file->valid(pages)) continue;
     if (file->fromBytes(TPageFile::toBytes(pages)) != pages) std::abort();

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the driver-unit reader as a file on disk (it reads
 // by path and tries the previous version's binary layout first), then writes
-// the unit and reads it back, which must give the same file again.
+// the unit and reads it back, which must give the same whole file again.
+// Only a blank file is refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,10 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     TComponentBase owner(COMP_USER_NOTE, 0, COMPONENT_SCALE, p.get());
     TTSSpeaker u(&owner, path);
-    if (!u.loaded) std::abort();
+    // Only a file with nothing in it is refused, and it says so.
+    const bool blank = std::string(reinterpret_cast<const char*>(data), size).find_first_not_of(" \t\r\n") ==
+                       std::string::npos;
+    if (u.loaded == blank || (blank && u.damage.empty())) std::abort();
+    if (blank) {
+      p.reset();
+      env.restoreGlobals();
+      return 0;
+    }
     const std::string first = env.folder + "/first.unt", second = env.folder + "/second.unt";
     if (u.saveUnt(first) != 0) std::abort();
+    // What the program writes is whole.
     TTSSpeaker back(&owner, first);
+    if (!back.damage.empty()) std::abort();
     if (back.saveUnt(second) != 0 || contents(first) != contents(second)) std::abort();
   }
   p.reset();

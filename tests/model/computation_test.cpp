@@ -104,18 +104,26 @@ TEST(Computation, TwoEightOhmResistorsOfTheRealKind) {
 
 // The box of a singular system keeps its text and names the parts whose
 // values are not finite numbers; a sound part beside them is not named.
+// A part without a name (as the placed parts here are) is named by its kind.
 TEST(Computation, TheSingularBoxNamesThePartsThatAreNotFinite) {
-  PlacedCircuit c;
-  TPassiveComponent* bad = twoResistors(c, std::nan(""));
-  ScriptedMessageBoxes boxes;
-  TGenFilter& p = *c.tp.p;
-  p.editMode = false;
-  p.computeAll();
-  ASSERT_TRUE(p.singular);
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].caption, "Node analysis");
-  EXPECT_EQ(boxes.calls()[0].text, std::string(SINGULAR_TEXT) + "\n\nValues that are not finite numbers:\n" +
-                                       bad->nickName + " (" + std::to_string(bad->num) + ")");
+  struct Case {
+    std::string nickName, shown;
+  };
+  for (const Case& k : {Case{"R7", "R7"}, Case{"", "Resistor without a name"}, Case{"   ", "Resistor without a name"}}) {
+    SCOPED_TRACE("\"" + k.nickName + "\"");
+    PlacedCircuit c;
+    TPassiveComponent* bad = twoResistors(c, std::nan(""));
+    bad->nickName = k.nickName;
+    ScriptedMessageBoxes boxes;
+    TGenFilter& p = *c.tp.p;
+    p.editMode = false;
+    p.computeAll();
+    ASSERT_TRUE(p.singular);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "Node analysis");
+    EXPECT_EQ(boxes.calls()[0].text, std::string(SINGULAR_TEXT) + "\n\nValues that are not finite numbers:\n" +
+                                         k.shown + " (" + std::to_string(bad->num) + ")");
+  }
 }
 
 TEST(Computation, EmptyProjectGivesTheFloorLevelAndAnOpenCircuit) {

@@ -1,7 +1,9 @@
 // The optimizer window's run: Start, the ticks and their steps, Stop with its
 // snapping and the variant buttons, Undo, closing; and the faults a run must
 // not cause (another project, edit mode, a tolerance analysis).
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
