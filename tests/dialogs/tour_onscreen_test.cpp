@@ -271,10 +271,12 @@ class TourOnScreen : public ::testing::Test {
 
 TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   ShellEnv env;
-  // A first start: the program folder holds what resources/ gives it.
-  for (const char* name : {TEMPLATES_PROJECT_FILE, TEMPLATE_WOOFER_FILE})
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(shippedFolder() + name),
-                            QString::fromStdString(env.dataFile(name))));
+  // A first start: an empty program folder, and the shipped files in the
+  // source tree's resources/ as beside the program.
+  struct Shipped {
+    Shipped() { TGenSettings::shippedFolder = shippedFolder(); }
+    ~Shipped() { TGenSettings::shippedFolder.clear(); }
+  } firstStart;
   ScriptedMessageBoxes boxes;
   ScriptedDialogs files;
   registerDialogWindows();
@@ -669,6 +671,8 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
     }
   EXPECT_EQ(ofType(*again, COMP_RADIATION).size(), radiations);
   shoot("06_reopened");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(env.dataFile(TEMPLATE_WOOFER_FILE))))
+      << "the templates' woofer is copied into the program folder";
 
   // The boxes the tour met: the note that audio is off (the test starts
   // without it) and the questions before Delete and Close; with both units
