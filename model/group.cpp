@@ -704,7 +704,10 @@ void TComponentGroup::drawBoxIcon(TCanvas& cv) {
   };
   Layout layout = layOut(false);
   if (layout.end > inner.width() - 2) layout = layOut(true);
-  int columnY[2] = {inner.top + 15, inner.top + 15};
+  // The roles start below the title, also where its font is taller.
+  cv.font = labelFont;
+  const int firstRow = std::max(inner.top + 15, outer.top + 5 + cv.textHeight(activeSetting->nickName));
+  int columnY[2] = {firstRow, firstRow};
   for (const Role& role : roles) {
     const int column = role.column == 40 ? 0 : 1;
     int& ry = columnY[column];

@@ -973,20 +973,24 @@ TEST_F(GroupTest, BoxIcon) {
   EXPECT_EQ(at("line two")->pts[0], (TPoint{127, 341}));
   EXPECT_EQ(at("line one")->pts[0], (TPoint{127, 341 - lh}));
   EXPECT_EQ(at("line one")->flags, TA_LEFT | TA_BOTTOM);
-  // The box: its name, then its one shown parameter.
+  // The box: its name, then its one shown parameter; the rows start 15
+  // below the inner frame, or below the title where its font is taller
+  // (here 14 high from 5 below the frame).
+  const int top = std::max(125, 113 + cv.textHeight("Reflex 40 l"));
+  EXPECT_EQ(top, 127);
   ASSERT_NE(at("Box"), nullptr);
-  EXPECT_EQ(at("Box")->pts[0], (TPoint{162, 125}));
+  EXPECT_EQ(at("Box")->pts[0], (TPoint{162, top}));
   ASSERT_NE(at("V"), nullptr);
-  EXPECT_EQ(at("V")->pts[0], (TPoint{167, 139}));
+  EXPECT_EQ(at("V")->pts[0], (TPoint{167, top + 14}));
   ASSERT_NE(at("50.00"), nullptr);
-  EXPECT_EQ(at("50.00")->pts[0], (TPoint{242, 139}));
+  EXPECT_EQ(at("50.00")->pts[0], (TPoint{242, top + 14}));
   EXPECT_EQ(at("50.00")->flags, TA_RIGHT | TA_TOP);
   EXPECT_EQ(at("Qb"), nullptr);
   // The port at 110 pixels further right, three shown parameters.
   ASSERT_NE(at("Port"), nullptr);
-  EXPECT_EQ(at("Port")->pts[0], (TPoint{272, 125}));
+  EXPECT_EQ(at("Port")->pts[0], (TPoint{272, top}));
   ASSERT_NE(at("S"), nullptr);
-  EXPECT_EQ(at("S")->pts[0], (TPoint{277, 167}));
+  EXPECT_EQ(at("S")->pts[0], (TPoint{277, top + 42}));
   EXPECT_EQ(at("Fb"), nullptr);
   // The type's picture, drawn by the program, under the nickname.
   const auto pictures = cv.callsOf(TRecordingCanvas::DrawImage);
