@@ -43,6 +43,15 @@ std::string shippedFolder(std::source_location at = std::source_location::curren
   return here.substr(0, here.rfind("/tests/")) + "/resources/";
 }
 
+// The program folder holds only the shipped templates and their driver's
+// unit, as resources/ beside the program does at a first start.
+bool shipTemplates(ShellEnv& env) {
+  for (const char* name : {TEMPLATES_PROJECT_FILE, TEMPLATE_WOOFER_FILE})
+    if (!QFile::copy(QString::fromStdString(shippedFolder() + name), QString::fromStdString(env.dataFile(name))))
+      return false;
+  return true;
+}
+
 TComponentGroup* templateGroup(TGenFilter& p, int type) {
   for (TComponentBase* c : p.components->all)
     if (TComponentGroup* g = asGroup(c); g && g->wizardType == type) return g;
@@ -103,11 +112,7 @@ TEST(TemplatesOnScreen, ABassReflexAndALowpassFromTheTemplates) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
   const QString shots = QDir::currentPath();
   ShellEnv env;
-  // The program folder holds only the shipped templates and their driver's
-  // unit, as resources/ beside the program does at a first start.
-  for (const char* name : {TEMPLATES_PROJECT_FILE, TEMPLATE_WOOFER_FILE})
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(shippedFolder() + name),
-                            QString::fromStdString(env.dataFile(name))));
+  ASSERT_TRUE(shipTemplates(env));
   TTrevumMainForm form;
   form.show();
   registerDialogWindows();
@@ -209,9 +214,7 @@ TEST(TemplatesOnScreen, EveryPageInEditAndSimulate) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
   const QString shots = QDir::currentPath();
   ShellEnv env;
-  for (const char* name : {TEMPLATES_PROJECT_FILE, TEMPLATE_WOOFER_FILE})
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(shippedFolder() + name),
-                            QString::fromStdString(env.dataFile(name))));
+  ASSERT_TRUE(shipTemplates(env));
   TTrevumMainForm form;
   form.show();
   form.schematic->resize(1200, 800);

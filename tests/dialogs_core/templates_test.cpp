@@ -297,6 +297,8 @@ TEST_F(ShippedTemplates, BandpassTwoIsFlatOverTheBandItsNoteNames) {
     EXPECT_NEAR(port->data.Fb.val, 1 / (TWO_PI * std::sqrt(port->acousticMass() * c)), 1e-6 * port->data.Fb.val);
   }
 
+  // The wizard has nothing to calculate for it, and neither text says so.
+  EXPECT_EQ(g.activeSetting->dText.find("design it"), std::string::npos);
   const std::string note = noteOf(g);
   EXPECT_NE(note.find("Designed by hand"), std::string::npos) << note;
   double lo = 0, hi = 0;

@@ -216,6 +216,9 @@ constexpr const char* ELECTRICAL_USE =
     "\nSelect the group, Copy, switch to your\nproject, Paste. Group properties >\nWizard designs it again.";
 constexpr const char* BOX_USE =
     "Drag a frame round it, its driver\nand generator, Copy, switch to your\nproject, Paste; click the box to\ndesign it.";
+// Band-pass II has no wizard calculation: its values are set by hand.
+constexpr const char* BOX_BY_HAND =
+    "Drag a frame round it, its driver\nand generator, Copy, switch to your\nproject, Paste; click the box to\nset its values by hand.";
 
 struct Texts {
   const char* nickName;
@@ -239,6 +242,7 @@ const std::map<int, Texts> TEXTS = {
 
 std::string descriptionOf(int type) {
   const Texts& t = TEXTS.at(type);
+  if (type == 12) return BOX_BY_HAND;
   return type >= 7 && type <= 12 ? std::string(BOX_USE) : std::string(t.what) + ELECTRICAL_USE;
 }
 
@@ -571,7 +575,7 @@ std::string boxNote(TComponentGroup& g, const TTSSpeaker& u) {
   const double fs = u.value(TTSSpeaker::FS);
   std::string what;
   switch (g.wizardType) {
-    case 7: what = "Closed box of Qtc 0.707 (Butterworth), the wizard's first choice."; break;
+    case 7: what = "Closed box of Qtc 0.707 (Butterworth), the alignment the wizard offers first."; break;
     case 8:
       what = "SBB4 alignment, fb = fs, with the losses of a lined box (box Q 7, 30 % filling): its -3 dB point is "
              "the textbook one for these losses.";
