@@ -331,6 +331,34 @@ TEST_F(ShippedTemplates, BandpassTwoIsFlatOverTheBandItsNoteNames) {
   EXPECT_LE(most - least, 2.0);
 }
 
+// The band-pass boxes are named by the cone's sides: the front box sits
+// behind a box load on the driver's pin 3, the side the closed box radiates
+// from, the rear box on the other side.
+TEST_F(ShippedTemplates, BandpassBoxesNamedByTheConesSides) {
+  for (int type : {10, 11}) {
+    TComponentGroup& g = *byType[type];
+    const TTSDriverComponent& d = driverOf(g);
+    auto sideOf = [&](const char* name) {
+      TComponentBase* box = g.findBox(name, false);
+      if (!box) return 0;
+      for (TComponentBase* c = g.activeSetting->members; c; c = c->next) {
+        if (c->gname != "Box load") continue;
+        for (int end : {1, 2})
+          if (c->nodes[end] != 0 && (c->nodes[end] == box->nodes[1] || c->nodes[end] == box->nodes[2]))
+            for (int pin = 3; pin <= 6; ++pin)
+              if (d.nodes[pin] != 0 && d.nodes[pin] == c->nodes[3 - end]) return pin;
+      }
+      return 0;
+    };
+    EXPECT_EQ(sideOf("Front box"), 3) << type;
+    const int rear = sideOf("Rear box");
+    EXPECT_TRUE(rear == 4 || rear == 5) << type << " " << rear;
+  }
+  // Band-pass III's front port opens the front box.
+  TComponentGroup& g = *byType[11];
+  EXPECT_EQ(dynamic_cast<TPortComponent*>(g.findPort("Front port", false))->box(), g.findBox("Front box", false));
+}
+
 // Box systems are driven at 2.83 V, and the total impedance is the woofer's:
 // its generator is not combined with it. The notes say so.
 TEST_F(ShippedTemplates, BoxSystemsAtTwoPointEightThreeVoltsShowTheWoofersImpedance) {

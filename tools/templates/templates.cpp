@@ -378,13 +378,23 @@ constexpr double DRIVE_VOLTS = 2.83;
 
 enum { RAD = COMP_RADIATION, LOAD = COMP_BOX_LOAD, BOX = COMP_BOX, PORT = COMP_PORT, ABR = COMP_ABR };
 
-// The driver fed by a generator; its acoustic pins 3 ("f"), 5 ("r") and,
-// for the bandpass types with a second load, 6 ("q") carry vertical wires at
-// x 56, 58 and 60 from which the box-side parts hang in rows to the right,
-// 8 units a part, close enough for the box icon to cover them.
+// The driver fed by a generator; its acoustic pins 3 ("f"), 5 or 4 ("r")
+// and, for band-pass II's second load, 6 ("q") carry vertical wires at x 56,
+// 58 and 60 from which the box-side parts hang in rows to the right, 8 units
+// a part, close enough for the box icon to cover them.
 class BoxDrawing {
  public:
-  BoxDrawing(Drawing& d, bool pin6Node) : d_(d), pin6_(pin6Node) {
+  // Which of the driver's acoustic pins carry the box side. The cone's
+  // front is pin 3 (against pin 4), its rear pin 5 (against pin 6), as the
+  // closed box has its radiation on pin 3 and its box on pin 5.
+  enum class Pins {
+    rearOnPin5,    // pin 3 and pin 5 wired, pins 4 and 6 on ground
+    pins356,       // pins 3, 5 and 6 wired, pin 4 on ground
+    frontAndRear,  // the front on pin 3, the rear on pin 4, pins 5 and 6 on
+                   // ground: the box on the (grounded) pin-5 node that the
+                   // group calls "Front box" is then its first box
+  };
+  BoxDrawing(Drawing& d, Pins pins) : d_(d) {
     // At 2.83 V, the level drivers are rated at; the total impedance is
     // the driver's alone, not in parallel with what the generator sees.
     if (auto* g = dynamic_cast<TGeneratorComponent*>(d.generator({20, 14}))) {
@@ -400,11 +410,20 @@ class BoxDrawing {
     d.ground({33, 18});
     driver = d.driver({40, 20});
     d.inGroup = true;
+    d.wire({46, 15}, {56, 15});
+    if (pins == Pins::frontAndRear) {
+      d.wire({46, 19}, {58, 19});
+      d.wire({46, 21}, {50, 21});
+      d.wire({46, 25}, {50, 25});
+      d.wire({50, 21}, {50, 25});
+      d.ground({50, 25});
+      at_ = {{"f", {56, 15}}, {"r", {58, 19}}};
+      return;
+    }
     d.wire({46, 19}, {52, 19});
     d.ground({52, 19});
-    d.wire({46, 15}, {56, 15});
     d.wire({46, 21}, {58, 21});
-    if (pin6Node)
+    if (pins == Pins::pins356)
       d.wire({46, 25}, {60, 25});
     else
       d.ground({46, 25});
@@ -454,7 +473,6 @@ class BoxDrawing {
 
  private:
   Drawing& d_;
-  bool pin6_;
   static constexpr int ROW = 5;
   int row_ = 28;
   std::map<std::string, TPoint> at_;
@@ -462,7 +480,9 @@ class BoxDrawing {
 };
 
 void boxSystem(Drawing& d, int type, TTSDriverComponent*& driver) {
-  BoxDrawing b(d, type == 11 || type == 12);
+  BoxDrawing b(d, type == 11 ? BoxDrawing::Pins::frontAndRear
+                 : type == 12 ? BoxDrawing::Pins::pins356
+                              : BoxDrawing::Pins::rearOnPin5);
   driver = b.driver;
   switch (type) {
     case 7:
@@ -478,19 +498,22 @@ void boxSystem(Drawing& d, int type, TTSDriverComponent*& driver) {
       b.chain({"r", "rb", "0"}, {LOAD, BOX});
       break;
     case 11:
+      // The front box, its port and radiation first: the group names them
+      // by that order where both boxes share the ground.
+      b.chain({"f", "xf", "0"}, {LOAD, BOX});
+      b.chain({"xf", "pf", "0"}, {PORT, RAD});
+      b.chain({"r", "xr", "0"}, {LOAD, BOX});
+      b.chain({"xr", "pr", "0"}, {PORT, RAD});
+      break;
     case 12:
       b.chain({"f", "x", "0"}, {LOAD, BOX});
       b.chain({"q", "0"}, {LOAD});
       b.chain({"r", "0"}, {BOX});
       b.chain({"r", "pf", "0"}, {PORT, RAD});
-      if (type == 11) {
-        b.chain({"x", "pr", "0"}, {PORT, RAD});
-      } else {
-        // The rear port joins the chambers: from the rear box's node back
-        // to the driver's pin 5.
-        b.chain({"x", "r2"}, {PORT});
-        b.back("r2", "r");
-      }
+      // The rear port joins the chambers: from the rear box's node back
+      // to the driver's pin 5.
+      b.chain({"x", "r2"}, {PORT});
+      b.back("r2", "r");
       break;
     default: break;
   }
