@@ -416,14 +416,13 @@ void TComponentGroup::assembleBoxSystem() {
         link(frontPort, front);
         link(rearPort, rear);
       } else {
+        // Each port tuned with its own box: the rear one joins the boxes,
+        // the front one opens the front box.
         TComponentBase* rad = last(rads);
         name(rad, "Port radiation");
         link(rad, frontPort);
-        for (TComponentBase* t : {frontPort, rearPort}) {
-          if (!t) continue;
-          t->setLink(nullptr);
-          t->limitParams(3);
-        }
+        link(frontPort, front);
+        link(rearPort, rear);
       }
       link(load1, driver);
       link(load2, driver);
@@ -674,10 +673,45 @@ void TComponentGroup::drawBoxIcon(TCanvas& cv) {
       break;
   }
   const bool optimizing = isOptimizing();
-  int columnY[2] = {inner.top + 15, inner.top + 15};
+  auto valueText = [](const TComp& p) { return cformat(p.printFormat(0), p.val * p.scale); };
+  // Values end 80 pixels right of their column and the second column
+  // starts at 150, unless a long name or value (a compliance in exponent
+  // form) needs more room; when that would run past the frame, the columns
+  // close up: values end where the longest needs, units follow closer and
+  // the second column follows the first.
+  cv.font = labelFont;
+  struct Layout {
+    int first, indent, valueEdge[2], unitGap, second, end;
+  };
+  auto layOut = [&](bool compact) {
+    const int gap = compact ? 3 : 5, indent = compact ? 3 : 5;
+    int edge[2] = {compact ? 0 : 80, compact ? 0 : 80}, unit[2] = {0, 0}, name[2] = {0, 0};
+    for (const Role& role : roles) {
+      const int k = role.column == 40 ? 0 : 1;
+      name[k] = std::max(name[k], cv.textWidth(role.name));
+      TComponentBase* c = findRole(role.role, role.name, false);
+      for (int i = 0; c && i < c->paramListSize(); ++i)
+        if (const TComp* p = c->paramAt(i); p && p->showOnSchematic) {
+          edge[k] = std::max(edge[k], indent + cv.textWidth(p->name) + gap + 1 + cv.textWidth(valueText(*p)));
+          unit[k] = std::max(unit[k], cv.textWidth(p->unit));
+        }
+    }
+    Layout l{compact ? 36 : 40, indent, {edge[0], edge[1]}, gap, 0, 0};
+    const int firstEnd = l.first + std::max(name[0], edge[0] + gap + unit[0]);
+    l.second = std::max(compact ? 0 : 150, firstEnd + gap + 1);
+    l.end = std::max(firstEnd, l.second + std::max(name[1], edge[1] + gap + unit[1]));
+    return l;
+  };
+  Layout layout = layOut(false);
+  if (layout.end > inner.width() - 2) layout = layOut(true);
+  // The roles start below the title, also where its font is taller.
+  cv.font = labelFont;
+  const int firstRow = std::max(inner.top + 15, outer.top + 5 + cv.textHeight(activeSetting->nickName));
+  int columnY[2] = {firstRow, firstRow};
   for (const Role& role : roles) {
-    int& ry = columnY[role.column == 40 ? 0 : 1];
-    const int x = inner.left + role.column;
+    const int column = role.column == 40 ? 0 : 1;
+    int& ry = columnY[column];
+    const int x = inner.left + (column == 0 ? layout.first : layout.second);
     cv.font = labelFont;
     cv.textAlign = TA_LEFT | TA_TOP;
     cv.textOut(x, ry, role.name);
@@ -690,13 +724,13 @@ void TComponentGroup::drawBoxIcon(TCanvas& cv) {
       if (!p || !p->showOnSchematic) continue;
       cv.font = labelFont;
       cv.textAlign = TA_LEFT | TA_TOP;
-      cv.textOut(x + 5, ry, p->name);
+      cv.textOut(x + layout.indent, ry, p->name);
       if (optimizing && p->opt) cv.font.weight = 700;
       cv.textAlign = TA_RIGHT | TA_TOP;
-      cv.textOut(x + 80, ry, cformat(p->printFormat(0), p->val * p->scale));
+      cv.textOut(x + layout.valueEdge[column], ry, valueText(*p));
       cv.font = labelFont;
       cv.textAlign = TA_LEFT | TA_TOP;
-      cv.textOut(x + 85, ry, p->unit);
+      cv.textOut(x + layout.valueEdge[column] + layout.unitGap, ry, p->unit);
       ry += 14;
     }
   }

@@ -159,8 +159,8 @@ TEST_F(AdvBoxTest, CaptionsAndPartsByType) {
        {"Front port radiation", "Rear port radiation"},
        4,
        4},
-      // Both ports of a type II system are unlinked: no tuning row.
-      {12, "Bandpassbox type II", true, true, true, false, "Front box", "Front port", {"Port radiation"}, 3, 3},
+      // Each port of a type II system is tuned with its own box: a tuning row each.
+      {12, "Bandpassbox type II", true, true, true, false, "Front box", "Front port", {"Port radiation"}, 4, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

@@ -29,6 +29,8 @@
 #include "model/passive.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "tests/common/inkcanvas.h"
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
 #include "tools/templates/templates.h"
@@ -39,6 +41,15 @@ namespace {
 std::string shippedFolder(std::source_location at = std::source_location::current()) {
   const std::string here = at.file_name();
   return here.substr(0, here.rfind("/tests/")) + "/resources/";
+}
+
+// The program folder holds only the shipped templates and their driver's
+// unit, as resources/ beside the program does at a first start.
+bool shipTemplates(ShellEnv& env) {
+  for (const char* name : {TEMPLATES_PROJECT_FILE, TEMPLATE_WOOFER_FILE})
+    if (!QFile::copy(QString::fromStdString(shippedFolder() + name), QString::fromStdString(env.dataFile(name))))
+      return false;
+  return true;
 }
 
 TComponentGroup* templateGroup(TGenFilter& p, int type) {
@@ -101,11 +112,7 @@ TEST(TemplatesOnScreen, ABassReflexAndALowpassFromTheTemplates) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
   const QString shots = QDir::currentPath();
   ShellEnv env;
-  // The program folder holds only the shipped templates and their driver's
-  // unit, as resources/ beside the program does at a first start.
-  for (const char* name : {TEMPLATES_PROJECT_FILE, TEMPLATE_WOOFER_FILE})
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(shippedFolder() + name),
-                            QString::fromStdString(env.dataFile(name))));
+  ASSERT_TRUE(shipTemplates(env));
   TTrevumMainForm form;
   form.show();
   registerDialogWindows();
@@ -198,6 +205,37 @@ TEST(TemplatesOnScreen, ABassReflexAndALowpassFromTheTemplates) {
   EXPECT_TRUE(trevum::testing::photograph(form.schematic, shots + "/trevum_template_pasted.png"));
   form.closeComponentDialog();
   letEventsRun();
+}
+
+// Every page of "Templates" as the schematic shows it on the Edit tab and in
+// Simulate, photographed, and drawn again with the screen's own fonts to
+// find texts that cover each other.
+TEST(TemplatesOnScreen, EveryPageInEditAndSimulate) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  const QString shots = QDir::currentPath();
+  ShellEnv env;
+  ASSERT_TRUE(shipTemplates(env));
+  TTrevumMainForm form;
+  form.show();
+  form.schematic->resize(1200, 800);
+  TGenFilter* templates = form.projects;
+  switchProject(form, templates);
+  TSchematic& s = *form.schematic;
+  for (bool edit : {true, false}) {
+    templates->editMode = edit;
+    s.updateEditMode();
+    for (int page = 0; page < templatePages(); ++page) {
+      s.pageListChange(page);
+      letEventsRun();
+      EXPECT_TRUE(trevum::testing::photograph(&s, shots + QString::fromStdString(cformat("/trevum_templates_page%d%s.png", page,
+                                                                        edit ? "_edit" : ""))));
+      InkCanvas cv(1600, 1200);
+      drawTemplatePage(*templates, page, edit, cv);
+      for (const std::string& fault : cv.faults())
+        ADD_FAILURE() << "page " << page << (edit ? " edit: " : " simulate: ") << fault;
+    }
+  }
+  s.pageListChange(0);
 }
 
 }  // namespace

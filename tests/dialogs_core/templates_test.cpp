@@ -5,26 +5,39 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QString>
 #include <QTemporaryDir>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <complex>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <source_location>
 #include <string>
 #include <vector>
 
+#include "acoustics/abr.h"
+#include "acoustics/box.h"
+#include "acoustics/port.h"
 #include "acoustics/tsdriver.h"
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/core/butterworthladder.h"
 #include "dialogs/core/groupwizard.h"
+#include "model/active.h"
+#include "model/basiccomponents.h"
+#include "model/constants.h"
+#include "model/globals.h"
 #include "model/group.h"
 #include "model/passive.h"
+#include "platform/canvas.h"
 #include "platform/msgbox.h"
+#include "platform/numtext.h"
 #include "platform/textfile.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
+#include "tests/common/inkcanvas.h"
 #include "tools/templates/templates.h"
 
 namespace trevum::testing {
@@ -87,6 +100,30 @@ struct ShippedTemplates : ::testing::Test {
     for (const cplx& h : sum) level.push_back(20 * std::log10(std::abs(h) + 1e-300));
     return level;
   }
+  TTSDriverComponent& driverOf(TComponentGroup& g) {
+    return *dynamic_cast<TTSDriverComponent*>(g.findLoudspeaker("Box load", false));
+  }
+  // The generator on the driver's input, and the note beside the group.
+  TGeneratorComponent* generatorOf(TComponentGroup& g) {
+    const TTSDriverComponent& d = driverOf(g);
+    for (TComponentBase* c : tp.store().all)
+      if (auto* gen = dynamic_cast<TGeneratorComponent*>(c); gen && gen->nodes[1] == d.nodes[1]) return gen;
+    return nullptr;
+  }
+  std::string noteOf(TComponentGroup& g) {
+    g.updateExtent();
+    for (TComponentBase* c : tp.store().all)
+      if (auto* n = dynamic_cast<TUserNoteComponent*>(c);
+          n && n->page == g.page && std::abs(n->pt[0].y - g.extent.top) < 5 && !n->text.empty())
+        return n->text.front();
+    return {};
+  }
+  std::vector<TPortComponent*> ports(TComponentGroup& g) {
+    std::vector<TPortComponent*> v;
+    for (TComponentBase* c = g.activeSetting->members; c; c = c->next)
+      if (auto* port = dynamic_cast<TPortComponent*>(c)) v.push_back(port);
+    return v;
+  }
   const double* freq() { return tp.settings().freq; }
   int index(double f) {
     int i = 0;
@@ -119,6 +156,12 @@ TEST_F(ShippedTemplates, EveryWizardTypeOnceWithTextsAndDrivers) {
     EXPECT_NEAR(u.value(TTSSpeaker::FS), 35, 3);
     EXPECT_NEAR(u.value(TTSSpeaker::QTS), 0.4, 0.05);
     EXPECT_NEAR(u.value(TTSSpeaker::VAS), 0.044, 0.005);
+    // Limits an 8" woofer has, so that the excursion and air-speed curves
+    // can be judged: a few millimetres, some tens of watts.
+    EXPECT_GE(u.value(TTSSpeaker::XMAX), 0.003);
+    EXPECT_LE(u.value(TTSSpeaker::XMAX), 0.008);
+    EXPECT_GE(u.value(TTSSpeaker::PMAX), 20);
+    EXPECT_LE(u.value(TTSSpeaker::PMAX), 150);
   }
   EXPECT_EQ(drivers.size(), 6u);
 }
@@ -141,6 +184,8 @@ TEST_F(ShippedTemplates, TheWizardFindsEveryPartAndRedesignsTheSame) {
     ScriptedMessageBoxes boxes;
     TGroupWizard w(g);
     w.readFromGroup();
+    // The bass reflex is the lined box's column, Q=7.
+    if (g->wizardType == 8) w.bIndex = 1;
     EXPECT_TRUE(w.apply()) << int(g->wizardType);
     for (const auto& c : boxes.calls()) ADD_FAILURE() << int(g->wizardType) << " " << c.caption << ": " << c.text;
   }
@@ -152,8 +197,8 @@ TEST_F(ShippedTemplates, TheWizardFindsEveryPartAndRedesignsTheSame) {
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-7 * std::abs(before[i])) << i;
 }
 
-// Each box system's own radiators: a passband of a plausible level (1 V at
-// the driver), a bass roll-off below it, and the bandpass types' roll-off
+// Each box system's own radiators: a passband of a plausible level (2.83 V
+// at the driver), a bass roll-off below it, and the bandpass types' roll-off
 // above.
 TEST_F(ShippedTemplates, TheProjectSolvesAndEachBoxRollsOff) {
   EXPECT_FALSE(tp.p->singular);
@@ -164,8 +209,8 @@ TEST_F(ShippedTemplates, TheProjectSolvesAndEachBoxRollsOff) {
       EXPECT_GT(l, -100) << type;
       pass = std::max(pass, l);
     }
-    EXPECT_GT(pass, 65) << type;
-    EXPECT_LT(pass, 85) << type;
+    EXPECT_GT(pass, 74) << type;
+    EXPECT_LT(pass, 94) << type;
     EXPECT_LT(level[std::size_t(index(10))], pass - 20) << type;
     if (type >= 10) {
       EXPECT_LT(level[std::size_t(index(1000))], pass - 20) << type;
@@ -173,16 +218,12 @@ TEST_F(ShippedTemplates, TheProjectSolvesAndEachBoxRollsOff) {
   }
 }
 
-// The bass reflex's -3 dB point against the vented-box alignment it was
-// designed to: the fourth-order high-pass of the tuning ratio h, the
-// compliance ratio alpha and the box Q of its row and column.
-TEST_F(ShippedTemplates, BassReflexCornerAsItsAlignment) {
-  TComponentGroup& g = *byType[8];
-  const TTSSpeaker& u = *dynamic_cast<TTSDriverComponent*>(g.findLoudspeaker("Box load", false))->current;
-  const double fs = u.value(TTSSpeaker::FS), qt = u.value(TTSSpeaker::QTS), ql = 3;
-  const THAlpha a = reflexAlignment(REFLEX_SBB4, 0, qt);
-  const double h = a.h, sh = std::sqrt(h);
-  const double a1 = (ql + h * qt) / (sh * ql * qt), a2 = (h + (a.alpha + 1 + h * h) * qt * ql) / (h * qt * ql),
+// The -3 dB point of the lossless-driver vented box with leakage losses QL:
+// the fourth-order high-pass of the tuning ratio h = fb/fs and the
+// compliance ratio alpha = Vas/Vb (the textbook's closed form).
+double ventedBoxF3(double fs, double qt, double h, double alpha, double ql) {
+  const double sh = std::sqrt(h);
+  const double a1 = (ql + h * qt) / (sh * ql * qt), a2 = (h + (alpha + 1 + h * h) * qt * ql) / (h * qt * ql),
                a3 = (h * ql + qt) / (sh * ql * qt);
   auto response = [&](double f) {
     const cplx s(0, f / (fs * sh));
@@ -190,7 +231,28 @@ TEST_F(ShippedTemplates, BassReflexCornerAsItsAlignment) {
   };
   double lo = 1, hi = 500;
   for (int k = 0; k < 60; ++k) ((response((lo + hi) / 2) < std::sqrt(0.5)) ? lo : hi) = (lo + hi) / 2;
-  const double designed = lo;
+  return lo;
+}
+
+// The bass reflex is the SBB4 alignment (fb = fs) of a lined box, and its
+// -3 dB point is the textbook one for that box and its losses; a box of
+// box Q 3 would have been 1.4 fs where the textbook gives less.
+TEST_F(ShippedTemplates, BassReflexCornerAsItsAlignmentWithItsLosses) {
+  TComponentGroup& g = *byType[8];
+  const TTSSpeaker& u = *driverOf(g).current;
+  auto* box = dynamic_cast<TBoxComponent*>(g.findBox("Box", false));
+  auto* port = dynamic_cast<TPortComponent*>(g.findPort("Port", false));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(port, nullptr);
+  const double fs = u.value(TTSSpeaker::FS), qt = u.value(TTSSpeaker::QTS);
+  const double h = port->data.Fb.val / fs;
+  EXPECT_NEAR(h, 1, 0.03);
+  // The filling makes the box's air more compliant: 1 + 0.2 x fill.
+  const double alpha = u.value(TTSSpeaker::VAS) / (box->data.V.val * (1 + 0.2 * box->data.fill.val));
+  const double ql = 1 / (1 / box->data.Qb.val + 1 / box->data.Ql.val);
+  EXPECT_GT(ql, 5);
+  EXPECT_LT(ql, 10);
+  const double designed = ventedBoxF3(fs, qt, h, alpha, ql);
 
   const std::vector<double> level = spl(g);
   const double pass = level[std::size_t(index(10 * designed))];
@@ -198,6 +260,175 @@ TEST_F(ShippedTemplates, BassReflexCornerAsItsAlignment) {
   while (i > 0 && level[std::size_t(i)] > pass - 3) --i;
   const double simulated = freq()[i];
   EXPECT_NEAR(simulated, designed, 0.1 * designed);
+  EXPECT_LT(simulated, 1.2 * fs);
+}
+
+// The series-tuned band-pass from its lumped model: driver (fs, Qts, Vas),
+// the rear box with the port into the front box, the front box with its
+// port outside, each pair at its tuning as shown. The far-field pressure
+// is s^4 C_as M_1 C_1 M_as / D(s) of the driver on an infinite baffle.
+double seriesBandpassDb(double f, double fs, double qts, double v1, double f1, double v2, double f2) {
+  const cplx s(0, f / fs);  // normalised: the driver's omega_s, C_as and M_as are 1
+  const double c1 = v1, m1 = 1 / ((f1 / fs) * (f1 / fs) * c1), c2 = v2, m2 = 1 / ((f2 / fs) * (f2 / fs) * c2);
+  const cplx na = 1.0 + s * s * m2 * (c1 + c2);
+  const cplx p = s * s * m1 * c1 * (1.0 + s * s * m2 * c2) + na;
+  const cplx d = (s * s + s / qts + 1.0) * p + s * s * m1 * na;
+  return 20 * std::log10(std::abs(std::pow(s, 4) * m1 * c1 / d));
+}
+
+// Band-pass II is a real alignment: flat within +-1 dB over the band its
+// note names, by the closed form and by the program; its ports are tuned
+// with their boxes and show their tunings.
+TEST_F(ShippedTemplates, BandpassTwoIsFlatOverTheBandItsNoteNames) {
+  TComponentGroup& g = *byType[12];
+  const TTSSpeaker& u = *driverOf(g).current;
+  auto* front = dynamic_cast<TBoxComponent*>(g.findBox("Front box", false));
+  auto* rear = dynamic_cast<TBoxComponent*>(g.findBox("Rear box", false));
+  auto* frontPort = dynamic_cast<TPortComponent*>(g.findPort("Front port", false));
+  auto* rearPort = dynamic_cast<TPortComponent*>(g.findPort("Rear port", false));
+  ASSERT_TRUE(front && rear && frontPort && rearPort);
+  EXPECT_EQ(frontPort->box(), front);
+  EXPECT_EQ(rearPort->box(), rear);
+  EXPECT_EQ(frontPort->paramListSize(), 4);
+  EXPECT_EQ(rearPort->paramListSize(), 4);
+  // The tunings shown are each port's with its own box.
+  for (TPortComponent* port : {frontPort, rearPort}) {
+    const double c = port->box()->data.V.val / 140000;
+    EXPECT_NEAR(port->data.Fb.val, 1 / (TWO_PI * std::sqrt(port->acousticMass() * c)), 1e-6 * port->data.Fb.val);
+  }
+
+  // The wizard has nothing to calculate for it, and neither text says so.
+  EXPECT_EQ(g.activeSetting->dText.find("design it"), std::string::npos);
+  const std::string note = noteOf(g);
+  EXPECT_NE(note.find("Designed by hand"), std::string::npos) << note;
+  double lo = 0, hi = 0;
+  const std::size_t at = note.find("+-1 dB from ");
+  ASSERT_NE(at, std::string::npos) << note;
+  ASSERT_EQ(std::sscanf(note.c_str() + at, "+-1 dB from %lf to %lf Hz", &lo, &hi), 2) << note;
+  EXPECT_GT(hi / lo, 2.5);  // more than an octave and a third
+
+  const double fs = u.value(TTSSpeaker::FS), qts = u.value(TTSSpeaker::QTS), vas = u.value(TTSSpeaker::VAS);
+  double most = -1000, least = 1000;
+  for (double f = lo; f <= hi * 1.0001; f *= 1.01) {
+    const double l = seriesBandpassDb(f, fs, qts, rear->data.V.val / vas, rearPort->data.Fb.val,
+                                      front->data.V.val / vas, frontPort->data.Fb.val);
+    most = std::max(most, l);
+    least = std::min(least, l);
+  }
+  EXPECT_LE(most - least, 2.0);
+  // Outside the band it falls away: 24 dB an octave below, 12 above.
+  EXPECT_LT(seriesBandpassDb(lo / 2, fs, qts, rear->data.V.val / vas, rearPort->data.Fb.val,
+                             front->data.V.val / vas, frontPort->data.Fb.val),
+            least - 6);
+
+  const std::vector<double> level = spl(g);
+  most = -1000;
+  least = 1000;
+  for (int i = index(lo); freq()[i] <= hi; ++i) {
+    most = std::max(most, level[std::size_t(i)]);
+    least = std::min(least, level[std::size_t(i)]);
+  }
+  EXPECT_LE(most - least, 2.0);
+}
+
+// The band-pass boxes are named by the cone's sides: the front box sits
+// behind a box load on the driver's pin 3, the side the closed box radiates
+// from, the rear box on the other side.
+TEST_F(ShippedTemplates, BandpassBoxesNamedByTheConesSides) {
+  for (int type : {10, 11}) {
+    TComponentGroup& g = *byType[type];
+    const TTSDriverComponent& d = driverOf(g);
+    auto sideOf = [&](const char* name) {
+      TComponentBase* box = g.findBox(name, false);
+      if (!box) return 0;
+      for (TComponentBase* c = g.activeSetting->members; c; c = c->next) {
+        if (c->gname != "Box load") continue;
+        for (int end : {1, 2})
+          if (c->nodes[end] != 0 && (c->nodes[end] == box->nodes[1] || c->nodes[end] == box->nodes[2]))
+            for (int pin = 3; pin <= 6; ++pin)
+              if (d.nodes[pin] != 0 && d.nodes[pin] == c->nodes[3 - end]) return pin;
+      }
+      return 0;
+    };
+    EXPECT_EQ(sideOf("Front box"), 3) << type;
+    const int rear = sideOf("Rear box");
+    EXPECT_TRUE(rear == 4 || rear == 5) << type << " " << rear;
+  }
+  // Band-pass III's front port opens the front box.
+  TComponentGroup& g = *byType[11];
+  EXPECT_EQ(dynamic_cast<TPortComponent*>(g.findPort("Front port", false))->box(), g.findBox("Front box", false));
+}
+
+// Box systems are driven at 2.83 V, and the total impedance is the woofer's:
+// its generator is not combined with it. The notes say so.
+TEST_F(ShippedTemplates, BoxSystemsAtTwoPointEightThreeVoltsShowTheWoofersImpedance) {
+  for (int type = 7; type <= 12; ++type) {
+    TComponentGroup& g = *byType[type];
+    TGeneratorComponent* gen = generatorOf(g);
+    ASSERT_NE(gen, nullptr) << type;
+    EXPECT_NEAR(gen->val * tp.settings().currentRange->vIn, 2.83, 1e-9) << type;
+    EXPECT_FALSE(gen->combineZ) << type;
+    EXPECT_TRUE(driverOf(g).combineZ) << type;
+    const std::string note = noteOf(g);
+    EXPECT_NE(note.find("2.83 V"), std::string::npos) << type << note;
+    EXPECT_NE(note.find("impedance is the woofer's alone"), std::string::npos) << type << note;
+    if (!ports(g).empty()) {
+      EXPECT_NE(note.find("Fb shown counts"), std::string::npos) << type << note;
+    }
+  }
+}
+
+// Every port's area is its radius' circle, and no port is faster than
+// 17 m/s (5 % of the speed of sound, where port noise starts) at the
+// woofer's rated power: the air-speed curve at the generator's level,
+// scaled to the voltage that puts the rated power into Re.
+TEST_F(ShippedTemplates, PortsAsCutAndQuietAtRatedPower) {
+  int seen = 0;
+  for (int type = 7; type <= 12; ++type) {
+    TComponentGroup& g = *byType[type];
+    const TTSSpeaker& u = *driverOf(g).current;
+    const double volts = generatorOf(g)->val * tp.settings().currentRange->vIn;
+    const double rated = std::sqrt(u.value(TTSSpeaker::PMAX) * u.value(TTSSpeaker::RE));
+    for (TPortComponent* port : ports(g)) {
+      ++seen;
+      const double r = port->data.radius.val;
+      EXPECT_NEAR(port->data.area.val, M_PI * r * r, 1e-9 * port->data.area.val) << type << " " << port->gname;
+      double fastest = 0;
+      for (int i = 0; i < getNumPoints(); i += getPointStep())
+        fastest = std::max(fastest, port->airSpeed[std::size_t(i)] * rated / volts);
+      EXPECT_LT(fastest, 17) << type << " " << port->gname;
+      EXPECT_GT(fastest, 5) << type << " " << port->gname;  // the curve was computed
+    }
+  }
+  EXPECT_EQ(seen, 6);
+}
+
+// The passive radiator is larger than the woofer's cone and displaces
+// more air than the cone at its Xmax.
+TEST_F(ShippedTemplates, PassiveRadiatorLargerThanTheCone) {
+  TComponentGroup& g = *byType[9];
+  const TTSSpeaker& u = *driverOf(g).current;
+  auto* abr = dynamic_cast<TABRComponent*>(g.findABR("ABR", false));
+  ASSERT_NE(abr, nullptr);
+  EXPECT_GE(abr->data.Sd.val, u.value(TTSSpeaker::SD));
+  EXPECT_GE(abr->data.Sd.val * abr->data.xmax / 1000, 1.5 * u.value(TTSSpeaker::SD) * u.value(TTSSpeaker::XMAX));
+  EXPECT_NE(noteOf(g).find("larger than the woofer's cone"), std::string::npos);
+}
+
+// The Sallen-Key high-pass has values an op-amp stage drives: two equal
+// capacitors of 10 nF and, for fc and Q, R1 = 1/(2 Q w C), R2 = 2 Q/(w C).
+TEST_F(ShippedTemplates, HighpassResistorsAnOpAmpDrives) {
+  TComponentGroup& g = *byType[2];
+  auto value = [&](const char* name) {
+    auto* e = dynamic_cast<TPassiveComponent*>(g.findPassive(name));
+    return e ? e->current().val : 0.0;
+  };
+  EXPECT_DOUBLE_EQ(value("C1"), 10e-9);
+  EXPECT_DOUBLE_EQ(value("C2"), 10e-9);
+  const double w = TWO_PI * 1000, q = 0.707;
+  EXPECT_NEAR(value("R1"), 1 / (2 * q * w * 10e-9), 1);
+  EXPECT_NEAR(value("R2"), 2 * q / (w * 10e-9), 1);
+  EXPECT_GT(value("R1"), 10000);
 }
 
 TEST_F(ShippedTemplates, PassiveLadderIsButterworthIntoItsLoad) {
@@ -222,6 +453,21 @@ TEST_F(ShippedTemplates, PassiveLadderIsButterworthIntoItsLoad) {
     const double butterworth = 1 / std::sqrt(1 + std::pow(f / 5000, 2 * order));
     EXPECT_NEAR(20 * std::log10(ratio), 20 * std::log10(butterworth), 0.01) << f;
   }
+}
+
+// No label, value, node number or note covers another text, on the Edit
+// tab or in Simulate, on any page of the templates.
+TEST_F(ShippedTemplates, NoTextCoversAnother) {
+  for (int page = 0; page < templatePages(); ++page)
+    for (bool edit : {true, false}) {
+      InkCanvas cv(1600, 1200);
+      drawTemplatePage(*tp.p, page, edit, cv);
+      EXPECT_GT(cv.texts.size(), 10u);
+      const std::string where = cformat("page %d%s", page, edit ? " edit" : " simulate");
+      for (const std::string& fault : cv.faults()) ADD_FAILURE() << where << ": " << fault;
+      if (::testing::Test::HasFailure())
+        cv.image().save(QString::fromStdString(cformat("templates_page%d%s.png", page, edit ? "_edit" : "")));
+    }
 }
 
 // The maker run again gives the shipped files byte for byte, so a change of

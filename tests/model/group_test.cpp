@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -804,11 +805,11 @@ TEST_F(AssemblyTest, BandPassBoxes) {
   EXPECT_EQ(names(bp2), (std::vector<std::string>{"Box load", "Box load", "Port radiation", "Front box", "Rear box",
                                                   "Rear port", "Front port"}));
   EXPECT_EQ(box(bp2[2])->linked, bp2[6]);
-  for (int i : {5, 6}) {
-    EXPECT_EQ(bp2[i]->refNum, -1);
-    EXPECT_EQ(box(bp2[i])->linked, nullptr);
-    EXPECT_EQ(bp2[i]->paramListSize(), 3);
-  }
+  // Each port is tuned with its own box, whatever it was linked to before,
+  // and keeps its tuning row.
+  EXPECT_EQ(box(bp2[6])->linked, bp2[3]);
+  EXPECT_EQ(box(bp2[5])->linked, bp2[4]);
+  for (int i : {5, 6}) EXPECT_EQ(bp2[i]->paramListSize(), 4);
   EXPECT_EQ(box(bp2[1])->linked, driver);
 }
 
@@ -972,20 +973,24 @@ TEST_F(GroupTest, BoxIcon) {
   EXPECT_EQ(at("line two")->pts[0], (TPoint{127, 341}));
   EXPECT_EQ(at("line one")->pts[0], (TPoint{127, 341 - lh}));
   EXPECT_EQ(at("line one")->flags, TA_LEFT | TA_BOTTOM);
-  // The box: its name, then its one shown parameter.
+  // The box: its name, then its one shown parameter; the rows start 15
+  // below the inner frame, or below the title where its font is taller
+  // (here 14 high from 5 below the frame).
+  const int top = std::max(125, 113 + cv.textHeight("Reflex 40 l"));
+  EXPECT_EQ(top, 127);
   ASSERT_NE(at("Box"), nullptr);
-  EXPECT_EQ(at("Box")->pts[0], (TPoint{162, 125}));
+  EXPECT_EQ(at("Box")->pts[0], (TPoint{162, top}));
   ASSERT_NE(at("V"), nullptr);
-  EXPECT_EQ(at("V")->pts[0], (TPoint{167, 139}));
+  EXPECT_EQ(at("V")->pts[0], (TPoint{167, top + 14}));
   ASSERT_NE(at("50.00"), nullptr);
-  EXPECT_EQ(at("50.00")->pts[0], (TPoint{242, 139}));
+  EXPECT_EQ(at("50.00")->pts[0], (TPoint{242, top + 14}));
   EXPECT_EQ(at("50.00")->flags, TA_RIGHT | TA_TOP);
   EXPECT_EQ(at("Qb"), nullptr);
   // The port at 110 pixels further right, three shown parameters.
   ASSERT_NE(at("Port"), nullptr);
-  EXPECT_EQ(at("Port")->pts[0], (TPoint{272, 125}));
+  EXPECT_EQ(at("Port")->pts[0], (TPoint{272, top}));
   ASSERT_NE(at("S"), nullptr);
-  EXPECT_EQ(at("S")->pts[0], (TPoint{277, 167}));
+  EXPECT_EQ(at("S")->pts[0], (TPoint{277, top + 42}));
   EXPECT_EQ(at("Fb"), nullptr);
   // The type's picture, drawn by the program, under the nickname.
   const auto pictures = cv.callsOf(TRecordingCanvas::DrawImage);
@@ -1009,6 +1014,53 @@ TEST_F(GroupTest, BoxIcon) {
   for (const auto& c : texts(missing)) names += c.text == "Port";
   EXPECT_EQ(names, 1);
   for (const auto& c : texts(missing)) EXPECT_NE(c.text, "S");
+}
+
+// Long values (a compliance in exponent form, a large volume) push their
+// column's values right instead of running into the names, the second
+// column starts after the first one's units, and when that would leave the
+// frame the columns close up: every row reads name, value, unit, in order,
+// inside the frame.
+TEST_F(GroupTest, BoxIconMakesRoomForLongValues) {
+  struct Case {
+    int type;
+    double value;  // of the box's V, shown with two decimals and scaled by 1000
+  } cases[] = {{8, 123456.0}, {11, 12.0}, {11, 1.2e9}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.type);
+    TComponentGroup* g = group();
+    g->wizardType = k.type;
+    g->pt[0] = {20, 20};
+    const bool four = k.type == 11;
+    TComponentLList* s = four ? setting(g, "Band-pass", {COMP_BOX, COMP_PORT, COMP_BOX, COMP_PORT})
+                              : setting(g, "Reflex", {COMP_BOX, COMP_PORT});
+    auto m = members(s);
+    const char* names[] = {"Rear box", "Rear port", "Front box", "Front port"};
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      m[i]->pt[0] = {30, 30};
+      m[i]->gname = four ? names[i] : (i == 0 ? "Box" : "Port");
+    }
+    box(m[0])->params[0]->val = k.value;
+    pr.p->editMode = false;
+    TRecordingCanvas cv;
+    g->drawBoxIcon(cv);
+    const TRect f = g->iconFrame();
+    // Rows of the same height, left to right: no text starts before the
+    // one left of it ends, and none ends past the inner frame.
+    std::map<int, std::vector<std::pair<int, int>>> rows;
+    for (const auto& c : texts(cv)) {
+      const int w = cv.textWidth(c.text);
+      const int left = (c.flags & TA_RIGHT) ? c.pts[0].x - w : c.pts[0].x;
+      if (c.pts[0].y > f.top + 15) rows[c.pts[0].y].push_back({left, left + w});
+    }
+    ASSERT_GE(rows.size(), 4u);
+    for (auto& [y, row] : rows) {
+      std::sort(row.begin(), row.end());
+      for (std::size_t i = 1; i < row.size(); ++i) EXPECT_LT(row[i - 1].second, row[i].first) << y;
+      EXPECT_LE(row.back().second, f.right - 2) << y;
+    }
+    pr.p->editMode = true;
+  }
 }
 
 // Each box system has a picture of its own; other types have none.

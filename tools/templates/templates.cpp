@@ -3,12 +3,14 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "acoustics/abr.h"
 #include "acoustics/box.h"
 #include "acoustics/port.h"
 #include "acoustics/tsdriver.h"
@@ -17,8 +19,11 @@
 #include "dialogs/core/groupwizard.h"
 #include "dialogs/core/passiveladder.h"
 #include "model/active.h"
+#include "model/basiccomponents.h"
 #include "model/componentarray.h"
+#include "model/constants.h"
 #include "model/genfilter.h"
+#include "model/globals.h"
 #include "model/group.h"
 #include "model/mainformbase.h"
 #include "model/passive.h"
@@ -89,7 +94,12 @@ class Drawing {
     c->pt[1] = {-half, 0};
     c->pt[2] = {half, 0};
     c->gname = gname;
-    if (auto* e = dynamic_cast<TPassiveComponent*>(c); e && val > 0) e->current().val = val;
+    // A lying part's name and value start just right of its left pin and end
+    // high enough above the wire to clear the node numbers at its pins.
+    if (auto* e = dynamic_cast<TPassiveComponent*>(c)) {
+      if (c->rot == 0) c->pt[ANCHOR_INDEX] = {1 - half, -3};
+      if (val > 0) e->current().val = val;
+    }
     place(c, {a, b});
     return c;
   }
@@ -114,7 +124,7 @@ class Drawing {
     c->pt[0] = o_ + at + TPoint{0, 4};
     place(c, {at});
   }
-  void generator(TPoint at) {
+  TComponentBase* generator(TPoint at) {
     const bool was = inGroup;
     inGroup = false;
     TComponentBase* c = make(COMP_GENERATOR);
@@ -123,6 +133,7 @@ class Drawing {
       place(c, {at});
     }
     inGroup = was;
+    return c;
   }
   // The ideal op-amp at o: + at o + (-4, -2), - at o + (-4, 2), output at o + (4, 0).
   void opamp(TPoint at) {
@@ -174,6 +185,18 @@ class Drawing {
     g.setPage(p_.page);
     g.createFont();
   }
+  // A note at `at` (schematic grid units, not from the origin), `width`
+  // units wide; its text and height are set by writeNote once known.
+  TUserNoteComponent* note(TPoint at, int width) {
+    auto* n = dynamic_cast<TUserNoteComponent*>(make(COMP_USER_NOTE));
+    if (!n) return nullptr;
+    n->pt[0] = at;
+    n->pt[1] = {width, 1};
+    n->setPage(p_.page);
+    p_.components->append(n);
+    p_.components->rebuild();
+    return n;
+  }
   TPoint at(TPoint local) const { return o_ + local; }
   void shift(TPoint by) { o_ = o_ + by; }
 
@@ -193,6 +216,9 @@ constexpr const char* ELECTRICAL_USE =
     "\nSelect the group, Copy, switch to your\nproject, Paste. Group properties >\nWizard designs it again.";
 constexpr const char* BOX_USE =
     "Drag a frame round it, its driver\nand generator, Copy, switch to your\nproject, Paste; click the box to\ndesign it.";
+// Band-pass II has no wizard calculation: its values are set by hand.
+constexpr const char* BOX_BY_HAND =
+    "Drag a frame round it, its driver\nand generator, Copy, switch to your\nproject, Paste; click the box to\nset its values by hand.";
 
 struct Texts {
   const char* nickName;
@@ -216,6 +242,7 @@ const std::map<int, Texts> TEXTS = {
 
 std::string descriptionOf(int type) {
   const Texts& t = TEXTS.at(type);
+  if (type == 12) return BOX_BY_HAND;
   return type >= 7 && type <= 12 ? std::string(BOX_USE) : std::string(t.what) + ELECTRICAL_USE;
 }
 
@@ -321,7 +348,10 @@ void resonance(Drawing& d, bool series) {
 // ---- the box systems -----------------------------------------------------------
 
 // A generic 8" woofer: Re, Le, Rms, Mmd, Cms, Sd and Bl given, the rest
-// derived by the editor's Compute (fs about 35 Hz, Qts about 0.38, Vas about 58 l).
+// derived by the editor's Compute (fs about 35 Hz, Qts about 0.39, Vas
+// about 44 l), with the limits of such a woofer: 5 mm one way and 40 W.
+constexpr double WOOFER_XMAX = 0.005;
+constexpr double WOOFER_PMAX = 40;
 void woofer(TTSDriverComponent& d) {
   TTSSpeaker& u = *d.current;
   u.manufacturer = "Generic";
@@ -336,30 +366,64 @@ void woofer(TTSDriverComponent& d) {
   }
   computeMissing(d);
   for (const auto& [i, v] : given) u.param(i).fixed = false;
+  u.param(TTSSpeaker::XMAX).val = WOOFER_XMAX;
+  u.param(TTSSpeaker::PMAX).val = WOOFER_PMAX;
   u.fileName = TEMPLATE_WOOFER_FILE;
   u.modified = false;
 }
 
+// The box systems' generators drive their woofers at this level (volts, the
+// templates' range keeps 1 V).
+constexpr double DRIVE_VOLTS = 2.83;
+
 enum { RAD = COMP_RADIATION, LOAD = COMP_BOX_LOAD, BOX = COMP_BOX, PORT = COMP_PORT, ABR = COMP_ABR };
 
-// The driver fed by a generator; its acoustic pins 3 ("f"), 5 ("r") and,
-// for the bandpass types with a second load, 6 ("q") carry vertical wires at
-// x 56, 58 and 60 from which the box-side parts hang in rows to the right,
-// 8 units a part, close enough for the box icon to cover them.
+// The driver fed by a generator; its acoustic pins 3 ("f"), 5 or 4 ("r")
+// and, for band-pass II's second load, 6 ("q") carry vertical wires at x 56,
+// 58 and 60 from which the box-side parts hang in rows to the right, 8 units
+// a part, close enough for the box icon to cover them.
 class BoxDrawing {
  public:
-  BoxDrawing(Drawing& d, bool pin6Node) : d_(d), pin6_(pin6Node) {
-    d.generator({20, 14});
+  // Which of the driver's acoustic pins carry the box side. The cone's
+  // front is pin 3 (against pin 4), its rear pin 5 (against pin 6), as the
+  // closed box has its radiation on pin 3 and its box on pin 5.
+  enum class Pins {
+    rearOnPin5,    // pin 3 and pin 5 wired, pins 4 and 6 on ground
+    pins356,       // pins 3, 5 and 6 wired, pin 4 on ground
+    frontAndRear,  // the front on pin 3, the rear on pin 4, pins 5 and 6 on
+                   // ground: the box on the (grounded) pin-5 node that the
+                   // group calls "Front box" is then its first box
+  };
+  BoxDrawing(Drawing& d, Pins pins) : d_(d) {
+    // At 2.83 V, the level drivers are rated at; the total impedance is
+    // the driver's alone, not in parallel with what the generator sees.
+    if (auto* g = dynamic_cast<TGeneratorComponent*>(d.generator({20, 14}))) {
+      g->val = DRIVE_VOLTS;
+      g->combineZ = false;
+      // Name and level below the symbol, clear of the driver's ground and
+      // its node number (the generator stands turned: local (y, -x)).
+      g->pt[ANCHOR_INDEX] = {4, 4};
+      g->pt[ANCHOR_INDEX + 1] = {6, 4};
+    }
     d.inGroup = false;
     d.wire({20, 14}, {33, 14});
     d.ground({33, 18});
     driver = d.driver({40, 20});
     d.inGroup = true;
+    d.wire({46, 15}, {56, 15});
+    if (pins == Pins::frontAndRear) {
+      d.wire({46, 19}, {58, 19});
+      d.wire({46, 21}, {50, 21});
+      d.wire({46, 25}, {50, 25});
+      d.wire({50, 21}, {50, 25});
+      d.ground({50, 25});
+      at_ = {{"f", {56, 15}}, {"r", {58, 19}}};
+      return;
+    }
     d.wire({46, 19}, {52, 19});
     d.ground({52, 19});
-    d.wire({46, 15}, {56, 15});
     d.wire({46, 21}, {58, 21});
-    if (pin6Node)
+    if (pins == Pins::pins356)
       d.wire({46, 25}, {60, 25});
     else
       d.ground({46, 25});
@@ -409,7 +473,6 @@ class BoxDrawing {
 
  private:
   Drawing& d_;
-  bool pin6_;
   static constexpr int ROW = 5;
   int row_ = 28;
   std::map<std::string, TPoint> at_;
@@ -417,7 +480,9 @@ class BoxDrawing {
 };
 
 void boxSystem(Drawing& d, int type, TTSDriverComponent*& driver) {
-  BoxDrawing b(d, type == 11 || type == 12);
+  BoxDrawing b(d, type == 11 ? BoxDrawing::Pins::frontAndRear
+                 : type == 12 ? BoxDrawing::Pins::pins356
+                              : BoxDrawing::Pins::rearOnPin5);
   driver = b.driver;
   switch (type) {
     case 7:
@@ -433,38 +498,140 @@ void boxSystem(Drawing& d, int type, TTSDriverComponent*& driver) {
       b.chain({"r", "rb", "0"}, {LOAD, BOX});
       break;
     case 11:
+      // The front box, its port and radiation first: the group names them
+      // by that order where both boxes share the ground.
+      b.chain({"f", "xf", "0"}, {LOAD, BOX});
+      b.chain({"xf", "pf", "0"}, {PORT, RAD});
+      b.chain({"r", "xr", "0"}, {LOAD, BOX});
+      b.chain({"xr", "pr", "0"}, {PORT, RAD});
+      break;
     case 12:
       b.chain({"f", "x", "0"}, {LOAD, BOX});
       b.chain({"q", "0"}, {LOAD});
       b.chain({"r", "0"}, {BOX});
       b.chain({"r", "pf", "0"}, {PORT, RAD});
-      if (type == 11) {
-        b.chain({"x", "pr", "0"}, {PORT, RAD});
-      } else {
-        // The rear port joins the chambers: from the rear box's node back
-        // to the driver's pin 5.
-        b.chain({"x", "r2"}, {PORT});
-        b.back("r2", "r");
-      }
+      // The rear port joins the chambers: from the rear box's node back
+      // to the driver's pin 5.
+      b.chain({"x", "r2"}, {PORT});
+      b.back("r2", "r");
       break;
     default: break;
   }
   b.finish();
 }
 
-// Type 12 has no calculation of its own: both chambers of about Vas, the
-// front port tuned to 1.5 fs and the port between them to fs.
+// Type 12 has no calculation of its own. The series-tuned 6th-order
+// band-pass: the rear box, closed but for the rear port into the front box,
+// and the front box with its port outside; volumes over Vas, each box's
+// tuning with its own port over fs. An equal-ripple design on the lossless
+// lumped model (driver, two boxes, two port masses): the widest pass band
+// within +-0.5 dB at the level of the woofer on an infinite baffle, so that
+// it stays within +-1 dB from BP2_LOW to BP2_HIGH times fs with the losses
+// and with parts a few per cent off.
+struct SeriesBandpass {
+  double vRear, hRear, vFront, hFront;
+};
+constexpr SeriesBandpass BP2 = {0.35, 0.94, 0.36, 1.8};
+constexpr double BP2_LOW = 1.08, BP2_HIGH = 3.0;
+
 void sizeBandpass2(TComponentGroup& g, const TTSSpeaker& u) {
   auto* front = dynamic_cast<TPortComponent*>(g.findPort("Front port", false));
   auto* rear = dynamic_cast<TPortComponent*>(g.findPort("Rear port", false));
-  TComponentBase* frontBox = g.findBox("Front box", false);
-  TComponentBase* rearBox = g.findBox("Rear box", false);
+  auto* frontBox = dynamic_cast<TBoxComponent*>(g.findBox("Front box", false));
+  auto* rearBox = dynamic_cast<TBoxComponent*>(g.findBox("Rear box", false));
   if (!front || !rear || !frontBox || !rearBox) return;
   const double vas = u.value(TTSSpeaker::VAS), fs = u.value(TTSSpeaker::FS);
-  for (TComponentBase* c : {frontBox, rearBox})
-    if (auto* box = dynamic_cast<TBoxComponent*>(c)) box->data.V.val = vas;
-  sizePort(*front, requiredAcousticMass(vas, 1.5 * fs));
-  sizePort(*rear, requiredAcousticMass(vas, fs));
+  frontBox->data.V.val = BP2.vFront * vas;
+  rearBox->data.V.val = BP2.vRear * vas;
+  sizePort(*front, requiredAcousticMass(frontBox->data.V.val, BP2.hFront * fs));
+  sizePort(*rear, requiredAcousticMass(rearBox->data.V.val, BP2.hRear * fs));
+  for (TComponentBase* c : {static_cast<TComponentBase*>(front), static_cast<TComponentBase*>(rear)})
+    if (auto* port = dynamic_cast<TPortComponent*>(c)) port->updateTuning();
+}
+
+// The passive radiator: a 10" one, larger than the woofer's cone, with
+// the excursion of such a part.
+constexpr double RADIATOR_AREA = 0.033;  // m²
+constexpr double RADIATOR_XMAX = 8;      // mm
+
+// Port noise sets in near 5 % of the speed of sound; the ports are sized
+// for a little less at the woofer's rated power.
+constexpr double PORT_SPEED_LIMIT = 17;
+constexpr double PORT_SPEED_AIM = 16;
+
+std::vector<TPortComponent*> portsOf(TComponentGroup& g) {
+  std::vector<TPortComponent*> ports;
+  for (TComponentBase* c = g.activeSetting ? g.activeSetting->members : nullptr; c; c = c->next)
+    if (auto* port = dynamic_cast<TPortComponent*>(c)) ports.push_back(port);
+  return ports;
+}
+
+void setRadius(TPortComponent& port, double r) {
+  port.data.radius.val = r;
+  port.data.area.val = PI * r * r;
+}
+
+// The port's highest air speed at the woofer's rated power: the program's
+// air-speed curve, computed at the generator's level, grows with the
+// voltage, and the rated power is reckoned into Re.
+double speedAtRatedPower(const TPortComponent& port, const TTSSpeaker& u, double volts) {
+  double most = 0;
+  for (int i = 0; i < getNumPoints(); i += getPointStep()) most = std::max(most, port.airSpeed[std::size_t(i)]);
+  return most * std::sqrt(u.value(TTSSpeaker::PMAX) * u.value(TTSSpeaker::RE)) / volts;
+}
+
+// ---- the box systems' notes -------------------------------------------------
+
+// The text, one paragraph the note wraps, and the note as high as the
+// schematic's font needs for it.
+void writeNote(TUserNoteComponent& n, const std::string& text) {
+  n.text = {text};
+  TImageCanvas measure(1, 1);
+  TRect r{0, 0, n.pt[1].x * COMPONENT_SCALE - 4, 0};
+  measure.drawText(r, text, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+  n.pt[1].y = (r.height() + 4 + COMPONENT_SCALE - 1) / COMPONENT_SCALE + 1;
+}
+
+constexpr int NOTE_WIDTH = 62;  // grid units
+
+std::string boxNote(TComponentGroup& g, const TTSSpeaker& u) {
+  const double fs = u.value(TTSSpeaker::FS);
+  std::string what;
+  switch (g.wizardType) {
+    case 7: what = "Closed box of Qtc 0.707 (Butterworth), the alignment the wizard offers first."; break;
+    case 8:
+      what = "SBB4 alignment, fb = fs, with the losses of a lined box (box Q 7, 30 % filling): its -3 dB point is "
+             "the textbook one for these losses.";
+      break;
+    case 9:
+      if (auto* abr = dynamic_cast<TABRComponent*>(g.findABR("ABR", false)))
+        what = cformat("The passive radiator (%.0f cm^2, Xmax %.0f mm) is larger than the woofer's cone (%.0f cm^2); "
+                       "the wizard tunes it.",
+                       abr->data.Sd.val * 1e4, abr->data.xmax, u.value(TTSSpeaker::SD) * 1e4);
+      break;
+    case 10: what = "The wizard's 4th-order band-pass: 0.0 dB ripple, 0 dB sensitivity."; break;
+    case 11: what = "The wizard's 6th-order band-pass with a port on either box."; break;
+    case 12:
+      what = cformat(
+          "Designed by hand: the wizard has nothing to calculate for this type. A series-tuned 6th-order band-pass, "
+          "flat within +-1 dB from %.0f to %.0f Hz: the rear box (%.2f Vas) opens through the rear port into the "
+          "front box, tuned together to %.2f fs; the front box (%.2f Vas) with its port to %.2f fs. Keep these "
+          "ratios for another woofer. A higher front tuning lifts the top of the band into a peak, a lower one "
+          "opens a dip in its middle; a larger rear box does too.",
+          BP2_LOW * fs, BP2_HIGH * fs, BP2.vRear, BP2.hRear, BP2.vFront, BP2.hFront);
+      break;
+    default: break;
+  }
+  std::string text = what;
+  text += cformat(" Its generator drives the woofer at %.2f V; the total impedance is the woofer's alone (the "
+                  "generator is not combined). The woofer is rated %.0f W, Xmax %.0f mm.",
+                  DRIVE_VOLTS, u.value(TTSSpeaker::PMAX), u.value(TTSSpeaker::XMAX) * 1000);
+  if (!portsOf(g).empty())
+    text += cformat(" The ports keep below %.0f m/s at %.0f W. The Fb shown counts the box's filling (its air "
+                    "1 + 0.2 x fill times as compliant), an end correction of 0.73 x the diameter and a boundary "
+                    "layer inside the pipe: cut the length drawn, shorter than a plain Helmholtz formula gives.",
+                    PORT_SPEED_LIMIT, u.value(TTSSpeaker::PMAX));
+  return text;
 }
 
 // ---- the pages -------------------------------------------------------------------
@@ -527,9 +694,16 @@ TComponentGroup* ladder(Drawing& d, TGenFilter& p, std::string& error) {
 }
 
 constexpr std::uint32_t TEMPLATES_SEED = 1;
+// The bass reflex's box Q list: "Q=7", a lined box.
+constexpr int REFLEX_LINED_BOX = 1;
 
 bool design(TComponentGroup& g, std::string& error) {
   TGroupWizard w(&g);
+  if (g.wizardType == 2) {
+    // 10 nF gives resistors of some kilohms, as the low-pass's 10 kOhm: a
+    // load any op-amp drives.
+    w.parameter(2, 2)->val = 10e-9;
+  }
   if (g.wizardType == 3) {
     // The defaults ask for fp = fo, which has no design: a closed box of
     // 50 Hz, Q 0.707 taken down to 25 Hz, Q 0.5.
@@ -537,6 +711,8 @@ bool design(TComponentGroup& g, std::string& error) {
     w.parameter(3, 3)->val = 0.5;
     w.parameter(3, 0)->val = 50;
   }
+  // The bass reflex with the losses of a lined box (Q 7, 30 % filling).
+  if (g.wizardType == 8) w.bIndex = REFLEX_LINED_BOX;
   ScriptedMessageBoxes boxes;
   const bool done = w.apply();
   for (const MessageBoxCall& c : boxes.calls()) error += c.caption + ": " + c.text + "\n";
@@ -544,12 +720,38 @@ bool design(TComponentGroup& g, std::string& error) {
   return done && error.empty();
 }
 
+// Designs a box system, then widens its ports until none is faster than
+// the aim at the woofer's rated power and designs it again for them.
+bool designBoxSystem(TGenFilter& p, TComponentGroup& g, const TTSSpeaker& u, std::string& error) {
+  for (int round = 0; round < 20; ++round) {
+    if (g.wizardType == 12) sizeBandpass2(g, u);
+    if (!design(g, error)) return false;
+    p.computeAll();
+    bool wider = false;
+    for (TPortComponent* port : portsOf(g)) {
+      const double speed = speedAtRatedPower(*port, u, DRIVE_VOLTS);
+      if (speed <= PORT_SPEED_AIM) continue;
+      // Whole millimetres of radius, as a builder's pipe.
+      setRadius(*port, std::ceil(port->data.radius.val * std::sqrt(speed / PORT_SPEED_AIM) * 1000) / 1000);
+      wider = true;
+    }
+    if (!wider) return true;
+  }
+  error = "the ports do not settle";
+  return false;
+}
+
 }  // namespace
 
 bool buildTemplates(TGenFilter& p, std::string& error) {
   error.clear();
   Drawing d(p, error);
-  std::vector<std::pair<TComponentGroup*, TTSDriverComponent*>> made;
+  struct Made {
+    TComponentGroup* g;
+    TTSDriverComponent* driver;
+    TUserNoteComponent* note;
+  };
+  std::vector<Made> made;
   for (const Place& at : PLACES) {
     d.start(at.page, at.origin);
     TTSDriverComponent* driver = nullptr;
@@ -570,11 +772,15 @@ bool buildTemplates(TGenFilter& p, std::string& error) {
                                        : d.group(at.type, TEXTS.at(at.type).nickName, description.c_str(), textDrop);
     if (!g) return false;
     if (at.type == 13) d.label(*g, TEXTS.at(13).nickName, description.c_str(), textDrop);
+    TUserNoteComponent* note = nullptr;
     if (driver) {
       woofer(*driver);
       g->useAdvWizard = true;
+      // Beside the box's panel, its top level with the panel's.
+      g->updateExtent();
+      note = d.note({g->extent.left + g->iconWidth + 3, g->extent.top - 2}, NOTE_WIDTH);
     }
-    made.push_back({g, driver});
+    made.push_back({g, driver, note});
   }
   for (int page = 0; page < 3; ++page) feedPage(d, page);
   if (!d.ok()) return false;
@@ -582,12 +788,19 @@ bool buildTemplates(TGenFilter& p, std::string& error) {
   p.rebuildNetwork();
   p.editMode = false;
   p.computeComponents();
-  for (auto& [g, driver] : made) {
-    if (g->wizardType == 12) sizeBandpass2(*g, *driver->current);
-    if (!design(*g, error)) {
+  for (auto& [g, driver, note] : made) {
+    if (driver) {
+      for (TPortComponent* port : portsOf(*g)) setRadius(*port, port->data.radius.val);
+      if (auto* abr = dynamic_cast<TABRComponent*>(g->findABR("ABR", false))) {
+        abr->data.Sd.val = RADIATOR_AREA;
+        abr->data.xmax = RADIATOR_XMAX;
+      }
+    }
+    if (!(driver ? designBoxSystem(p, *g, *driver->current, error) : design(*g, error))) {
       error = cformat("wizard type %d: ", int(g->wizardType)) + error;
       return false;
     }
+    if (note) writeNote(*note, boxNote(*g, *driver->current));
   }
   p.computeAll();
   if (p.singular) {
@@ -603,25 +816,37 @@ namespace {
 // The pages in use, drawn as the schematic draws them in simulate and in
 // edit mode.
 bool drawPages(TGenFilter& p, const std::string& folder) {
-  int last = 0;
-  for (const Place& at : PLACES) last = std::max(last, at.page);
-  for (int page = 0; page <= last; ++page)
+  for (int page = 0; page < templatePages(); ++page)
     for (bool edit : {false, true}) {
-      p.page = page;
-      p.editMode = edit;
       TImageCanvas cv(1200, 1000);
-      p.drawSchematic(cv, false);
-      for (TComponentBase* c : p.components->topLevel)
-        if (TComponentGroup* g = asGroup(c)) g->drawBoxIcon(cv);
+      drawTemplatePage(p, page, edit, cv);
       const std::string name = cformat(edit ? "page%d-edit.png" : "page%d.png", page);
       if (!cv.image().save(QString::fromStdString(joinPath(folder, name)))) return false;
     }
-  p.page = 0;
-  p.editMode = false;
   return true;
 }
 
 }  // namespace
+
+int templatePages() {
+  int last = 0;
+  for (const Place& at : PLACES) last = std::max(last, at.page);
+  return last + 1;
+}
+
+void drawTemplatePage(TGenFilter& p, int page, bool editMode, TCanvas& cv) {
+  const int keepPage = p.page;
+  const bool keepMode = p.editMode;
+  p.page = page;
+  p.editMode = editMode;
+  cv.bkMode = TRANSPARENT;
+  p.drawSchematic(cv, true);
+  if (!editMode)
+    for (TComponentBase* c : p.components->topLevel)
+      if (TComponentGroup* g = asGroup(c)) g->drawBoxIcon(cv);
+  p.page = keepPage;
+  p.editMode = keepMode;
+}
 
 bool writeTemplates(const std::string& folder, std::string& error, const std::string& pictures) {
   // The curves' colours are drawn at random: the same seed makes the same file.

@@ -7,6 +7,7 @@
 
 namespace trevum {
 
+class TCanvas;
 class TGenFilter;
 
 // The templates' project file and the unit file of their driver, as they
@@ -19,6 +20,13 @@ constexpr const char* TEMPLATE_WOOFER_FILE = "Trevum_template_woofer.unt";
 // without a folder. False, with the reason in `error`, when a part could not
 // be made or placed or a design was refused.
 bool buildTemplates(TGenFilter& p, std::string& error);
+
+// The schematic pages the templates use, from page 0.
+int templatePages();
+// Draws a page of the templates as the schematic shows it: parts, node
+// numbers and, in simulate mode, the box systems' panels. The project's
+// page and mode are kept.
+void drawTemplatePage(TGenFilter& p, int page, bool editMode, TCanvas& cv);
 
 // Builds the templates into a fresh project and writes the project and the
 // driver's unit file into `folder` through the program's file writer; with a
