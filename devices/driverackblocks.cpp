@@ -5,6 +5,7 @@
 
 #include "model/componentarray.h"
 #include "model/constants.h"
+#include "model/gensettings.h"
 #include "model/grammar.h"
 #include "platform/numtext.h"
 
@@ -63,6 +64,9 @@ TDriveRackXOComponent::TDriveRackXOComponent(int s, TGenFilter* p)
   nickName = cformat("Drive Rack XO %d", num);
   updateCurveNames();
   layout();
+  // Its +1 dB from the start: the curves and the window show what the block
+  // computes with before anything else recomputes it.
+  if (const TGenSettings* s = settings()) compute(s->jOmega);
 }
 
 TDriveRackXOComponent::~TDriveRackXOComponent() = default;

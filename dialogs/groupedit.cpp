@@ -354,6 +354,8 @@ void TGroupEdit::componentListDblClick(int row, int col) {
       if (QObject* popup = mf->openComponentDialog; popup && popup != this) valuePopup_ = qobject_cast<QWidget*>(popup);
       mf->openComponentDialog = open;
     }
+    // Its commits show here at once: this window keeps the activation under the popup.
+    if (auto* d = dynamic_cast<TCompDialog*>(valuePopup_.data()); accepted && d) d->notifyWindow = this;
     if (accepted) {
       popupMember = m;
       popupRow = row;

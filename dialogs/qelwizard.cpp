@@ -146,6 +146,8 @@ void TQelWizard::componentListDblClick(int row, int col) {
   r.mode = 0;
   r.smallStep = 0.01 * p->val;
   r.largeStep = 0.1 * p->val;
+  // A value confirmed with Return is there for Apply, whose click a popup would swallow.
+  r.returnCloses = true;
   openGridPopup(this, r, row, grid->cellOnScreen(row, col));
 }
 

@@ -51,6 +51,9 @@ struct TParamPopup {
   double highLimit = 0;
   // The grid row it edits, told back in every change message (lParam).
   int row = 0;
+  // Return commits and closes the value popup, as Tab does: for a modal
+  // window, whose buttons the click that closes a popup does not reach.
+  bool returnCloses = false;
 };
 
 // Update bits that components and their windows post to the main window with

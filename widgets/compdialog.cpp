@@ -88,6 +88,7 @@ TCompDialog* TCompDialog::forParameter(QWidget* owner, const TParamPopup& r) {
   auto* d = new TCompDialog(owner, r.mode, r.largeStep, r.smallStep, r.param, r.at.y, r.at.x);
   d->notifyWindow = r.notifyWindow;
   d->row = r.row;
+  d->returnCloses = r.returnCloses;
   if (!r.format.empty()) d->comp->format(r.format.c_str());
   if (r.displayScale != 0) d->comp->setScale(r.displayScale);
   d->comp->setValue();
@@ -170,7 +171,11 @@ void TCompDialog::valueChanged(unsigned w) {
   }
   if (!component) return;
   if (TQuickValue q; component->quickValueEdited(!building, q)) bind(q);
-  if ((w & CHANGE_POPUP_EDIT) && !building) postToMainForm(UPDATE_MASK_EDIT);
+  if ((w & CHANGE_POPUP_EDIT) && !building) {
+    postToMainForm(UPDATE_MASK_EDIT);
+    // The window that opened it over its list shows the value and what follows from it.
+    if (notifyWindow) postMessage(notifyWindow, WM_VALUE_CHANGED, CHANGE_REFRESH, 0);
+  }
 }
 
 void TCompDialog::Deactivate() {
@@ -213,6 +218,11 @@ bool TCompDialog::eventFilter(QObject* watched, QEvent* e) {
     // other control to go to); a refused value stays, with its hint.
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
       comp->DoExit();
+      if (comp->refusal.empty()) close();
+      return true;
+    }
+    if (returnCloses && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+      comp->KeyDown(key, static_cast<QKeyEvent*>(e)->modifiers());
       if (comp->refusal.empty()) close();
       return true;
     }

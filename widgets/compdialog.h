@@ -6,7 +6,8 @@
 // recomputes what depends on it and tells the main window (or the window of
 // the parameter's grid) to refresh. Closing commits once more and frees the
 // popup; from then on it never touches what it edited. Return commits and
-// keeps it open; Tab commits and closes it, as a click elsewhere does.
+// keeps it open (or closes it where the opener asks); Tab commits and closes
+// it, as a click elsewhere does.
 #include <QPoint>
 #include <QWidget>
 
@@ -45,9 +46,14 @@ class TCompDialog : public QWidget, public MessageReceiver {
   TComp* param = nullptr;
   TComponentBase* component = nullptr;
   bool building = false;
+  // Told of each committed value: a parameter popup's window (instead of the
+  // main window), or the window listing a component's value (CHANGE_REFRESH,
+  // besides the main window).
   HWND notifyWindow;
   // The grid row told to notifyWindow with each change.
   int row = 0;
+  // Return leaves the popup as Tab does; otherwise it commits and keeps it open.
+  bool returnCloses = false;
   QLabel* unit = nullptr;
   TEditNum* comp = nullptr;
 

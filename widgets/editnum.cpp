@@ -140,21 +140,24 @@ bool TEditNum::modRef() {
   return changed;
 }
 
-std::string TEditNum::rangeHint() const {
+std::string TEditNum::allowedRange(double factor, const std::string& named) const {
   // Limits at the defaults' size are no limit to tell.
   constexpr double unbounded = 1e99;
-  const auto shown = [this](double x) { return db ? 20 * std::log10(x * scale) : x * scale; };
+  const auto shown = [this, factor](double x) { return db ? 20 * std::log10(x * factor) : x * factor; };
   double lo = shown(minValue), hi = shown(maxValue);
   if (lo > hi) std::swap(lo, hi);
-  const bool hasLo = std::isfinite(lo) && std::fabs(minValue * scale) < unbounded;
-  const bool hasHi = std::isfinite(hi) && std::fabs(maxValue * scale) < unbounded;
-  // A box in decibels shows decibels, whatever unit its value has.
-  const std::string named = db ? "dB" : shownUnit();
+  const bool hasLo = std::isfinite(lo) && std::fabs(minValue * factor) < unbounded;
+  const bool hasHi = std::isfinite(hi) && std::fabs(maxValue * factor) < unbounded;
   const std::string u = named.empty() ? std::string() : " " + named;
-  if (hasLo && hasHi) return cformat("Allowed: %g to %g", lo, hi) + u;
-  if (hasLo) return cformat("Allowed: %g", lo) + u + " or more";
-  if (hasHi) return cformat("Allowed: up to %g", hi) + u;
-  return "Allowed: a finite number";
+  if (hasLo && hasHi) return cformat("%g to %g", lo, hi) + u;
+  if (hasLo) return cformat("%g", lo) + u + " or more";
+  if (hasHi) return cformat("up to %g", hi) + u;
+  return "a finite number";
+}
+
+std::string TEditNum::rangeHint() const {
+  // A box in decibels shows decibels, whatever unit its value has.
+  return "Allowed: " + allowedRange(scale, db ? "dB" : shownUnit());
 }
 
 std::string TEditNum::shownUnit() const {
@@ -164,8 +167,11 @@ std::string TEditNum::shownUnit() const {
 }
 
 void TEditNum::refuse() {
+  // A number with an exponent is read without the display scale: say what that takes.
+  const bool unscaled = !db && scale != 1 && text().contains('e', Qt::CaseInsensitive);
   setValue(value);
   refusal = rangeHint();
+  if (unscaled) refusal += "; typed with an exponent: " + allowedRange(1, std::string());
   const QString hint = QString::fromStdString(refusal);
   setToolTip(hint);
   QMetaObject::invokeMethod(this, &TEditNum::showRefusalTip, Qt::QueuedConnection);

@@ -83,6 +83,8 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   // The typed text as a value in the model's unit; false when it is no finite
   // value inside the limits.
   bool readTyped(double& candidate) const;
+  // The limits times `factor`, with the unit `named` (may be empty).
+  std::string allowedRange(double factor, const std::string& named) const;
   // Shows the old value again and says why the typed one was not taken.
   void refuse();
   // The refusal as a tip under the box, once the event in hand is done: a

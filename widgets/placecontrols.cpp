@@ -147,8 +147,9 @@ TNumberLine numberLine(QWidget* parent, const char* name, const char* caption, c
   line.caption = fittedLabel(parent, caption, {at.x(), at.y() + 2, captionWidth, 18});
   const int x = at.x() + line.caption->width() + 2;
   line.field = editNum(parent, name, nullptr, {x, at.y(), fieldWidth, 22});
-  line.field->setUnitLabel(line.unit);
   line.unit = fittedLabel(parent, unit, {x + fieldWidth + 4, at.y() + 2, unitWidth, 18});
+  // Named in its refusals, whatever stands further right.
+  line.field->setUnitLabel(line.unit);
   return line;
 }
 

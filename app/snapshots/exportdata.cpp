@@ -23,8 +23,8 @@ namespace trevum {
 
 namespace {
 
-// Every column is written in the unit its header names: group delay and
-// time in milliseconds, as the curves hold them.
+// Every column is written in the unit its header and the quantity's name
+// say: group delay and time in milliseconds, as the curves hold them.
 struct Quantity {
   const char* row;
   const char* header[4];
@@ -49,6 +49,20 @@ const Quantity QUANTITY[8] = {
 constexpr int TIME_DOMAIN = 4;
 
 const double* valuesOf(const TCurve* c) { return c ? c->values : nullptr; }
+
+// The grid points inside the display range, its ends included: a point
+// printed as the range's end (a grid made up to it) counts as inside.
+void displayRows(const TGenSettings& S, int N, int& start, int& end) {
+  const double low = S.currentRange->fLow * (1 - 1e-9), high = S.currentRange->fHigh * (1 + 1e-9);
+  start = N;
+  end = 0;
+  for (int i = 0; i < N; ++i)
+    if (S.freq[i] >= low && S.freq[i] <= high) {
+      start = std::min(start, i);
+      end = i + 1;
+    }
+  if (start >= end) start = end = 0;
+}
 
 }  // namespace
 
@@ -119,11 +133,7 @@ void writeExport(TextFile& f, const TExportItem& e, TGenFilter& p) {
   const Quantity& q = QUANTITY[e.type];
   const int N = getNumPoints();
   int start = 0, end = N;
-  if (e.workingRange == 0)
-    for (int i = 0; i < N; ++i) {
-      if (S.freq[i] <= S.currentRange->fLow) start = i;
-      if (S.freq[i] <= S.currentRange->fHigh) end = i;
-    }
+  if (e.workingRange == 0) displayRows(S, N, start, end);
   const double* x = S.freq;
   const double* second = nullptr;
   const double* third = nullptr;
@@ -173,7 +183,7 @@ void writeExport(TextFile& f, const TExportItem& e, TGenFilter& p) {
 const char* const TExpItem::QUANTITIES[8] = {"Sound pressure level [dB,deg]",
                                              "Impedance [ohm]",
                                              "Transfer function [dB,deg]",
-                                             "Groupdelay [s]",
+                                             "Groupdelay [ms]",
                                              "Time domain response",
                                              "Voltage [V]",
                                              "Current [A]",

@@ -108,9 +108,12 @@ void TBlockWindow::makeGrid(QWidget* parent, int height) {
   componentList->horizontalHeader()->hide();
   componentList->verticalHeader()->hide();
   componentList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Rows as low as a line of the grid's font, whatever the style's least; the columns fill the width.
+  componentList->verticalHeader()->setMinimumSectionSize(1);
+  componentList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   componentList->setGeometry(4, 8, 164, 148);
   for (int c = 0; c < 3; ++c) componentList->setColumnWidth(c, savedWidths[c]);
-  for (int r = 0; r < GRID_ROWS; ++r) componentList->setRowHeight(r, 18);
+  setRowPitch(18);
   componentList->installEventFilter(this);
   componentList->viewport()->installEventFilter(this);
   connect(componentList, &QTableWidget::cellDoubleClicked, this, &TBlockWindow::componentListDblClick);
@@ -118,7 +121,7 @@ void TBlockWindow::makeGrid(QWidget* parent, int height) {
   for (int i = 0; i < GRID_BOXES; ++i) {
     auto* cb = new TICheckBox(group, QString("optCb%1").arg(i));
     cb->setToolTip("Check to enable optimization");
-    cb->setGeometry(172, 8 + 18 * i, 16, 18);
+    cb->setGeometry(172, 8 + rowPitch_ * i, 16, rowPitch_);
     cb->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_OPT_BOX, 0);
     cb->hide();
     boxes[std::size_t(i)] = cb;
@@ -146,11 +149,11 @@ void TBlockWindow::fillGridRows() {
   int row = 1;
   for (TGridBox& b : gridBoxes) b = TGridBox{};
   rblock->fillGrid(grid, row, false, gridBoxes.data());
-  for (int r = 0; r < GRID_ROWS; ++r)
-    for (int c = 0; c < 3; ++c) {
-      const std::string& text = r < 16 ? grid.cell(c, r) : std::string();
-      componentList->setItem(r, c, new QTableWidgetItem(QString::fromStdString(text)));
-    }
+  // Every row and column the grid has (the pole-zero section's last value is
+  // in row 16; its page has two columns, and an item beyond them is not taken).
+  for (int r = 0; r < componentList->rowCount(); ++r)
+    for (int c = 0; c < componentList->columnCount(); ++c)
+      componentList->setItem(r, c, new QTableWidgetItem(QString::fromStdString(grid.cell(c, r))));
   for (std::size_t i = 0; i < GRID_BOXES; ++i) {
     boxes[i]->setRef(gridBoxes[i].ref);
     boxes[i]->setVisible(gridBoxes[i].visible);
@@ -168,7 +171,16 @@ void TBlockWindow::showCoefficients(double g, const double* b, const double* a, 
   biQuadCoeff->setPlainText(text);
 }
 
+void TBlockWindow::setRowPitch(int pitch) {
+  rowPitch_ = pitch;
+  for (int r = 0; r < componentList->rowCount(); ++r) componentList->setRowHeight(r, pitch);
+  // Each box beside its row.
+  for (int i = 0; i < GRID_BOXES; ++i)
+    if (TICheckBox* cb = boxes[std::size_t(i)]) cb->setGeometry(172, 8 + pitch * i, 16, pitch);
+}
+
 void TBlockWindow::showThreeColumns(int height) {
+  setRowPitch(18);
   componentList->setColumnCount(3);
   for (int c = 0; c < 3; ++c) componentList->setColumnWidth(c, savedWidths[c]);
   componentList->setFixedHeight(height);

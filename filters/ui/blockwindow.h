@@ -91,6 +91,8 @@ class TBlockWindow : public QWidget, public MessageReceiver {
   void showCoefficients(double g, const double* b, const double* a, bool firstOrder);
   // Three columns at the saved widths, `height` pixels, its group 10 higher.
   void showThreeColumns(int height);
+  // Rows `pitch` pixels high, the optimise boxes beside them.
+  void setRowPitch(int pitch);
   // The rate field of a digital kind: locked on the project's rate under the global switch.
   void showRate(TEditNum* fo, bool global);
   TMainFormBase* mainForm() const;
@@ -114,6 +116,7 @@ class TBlockWindow : public QWidget, public MessageReceiver {
   // block again.
   void detach();
   bool detached_ = false;
+  int rowPitch_ = 18;
 };
 
 // The pictures beside the coefficient list: a biquad of order 1 or 2 as

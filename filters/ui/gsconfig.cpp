@@ -45,6 +45,13 @@ bool firstOrder(const BiQuadDData& d) {
 
 constexpr int NBITS[] = {-1, 16, 20, 24, 32};
 
+constexpr int FIR_MIN_ORDER = 33;
+// Row height of the pole-zero grid, which shows its 17 rows without scrolling.
+constexpr int POLEZERO_PITCH = 17;
+
+// The design is symmetric about its centre tap only for an odd order.
+int oddOrder(int n) { return n % 2 == 0 ? std::min(n + 1, FIR::MAX_TAPS) : n; }
+
 }  // namespace
 
 TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
@@ -102,7 +109,7 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   targetFileName->setObjectName("targetFileName");
   targetFileName->setReadOnly(true);
   targetFileName->setToolTip("Target file name");
-  targetFileName->setGeometry(4, 8, 300, 21);
+  targetFileName->setGeometry(4, 8, 300, grownHeight(targetFileName, 21));
   targetBrowse = new QPushButton("Browse", groupE);
   targetBrowse->setObjectName("targetBrowse");
   targetBrowse->setGeometry(310, 8, 80, 21);
@@ -139,15 +146,19 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   firWin->setGeometry(4, 8, 120, 21);
   label(groupG, "fcHp", 4, 36);
   firFcHP = editNum(groupG, "firFcHP", "", {40, 34, 70, 21});
+  label(groupG, "Hz", 114, 36);
   label(groupG, "fcLp", 4, 60);
   firFcLP = editNum(groupG, "firFcLP", "", {40, 58, 70, 21});
-  label(groupG, "N", 116, 36);
-  firN = editNum(groupG, "firN", "Filter order (odd orders only)", {130, 34, 46, 21});
+  label(groupG, "Hz", 114, 60);
+  label(groupG, "N", 4, 84);
+  firN = editNum(groupG, "firN", "Filter order (odd orders only: an even order becomes the next odd one)",
+                 {40, 82, 70, 21});
   firNonCausal = checkBox(groupG, "firNonCausal", "Noncausal filter", "Don't add real time delay (half filter order)",
-                          {4, 82, 170, 20});
+                          {4, 106, 170, 20});
   firFcHP->init("%1.1f", 0, 200000, 10, 1000, 0);
   firFcLP->init("%1.1f", 1, 200000, 10, 1000, 0);
-  firN->init("%1.0f", 33, 4097, 1, 200, 0);
+  // Steps of 2 and 200 keep an odd order odd.
+  firN->init("%1.0f", FIR_MIN_ORDER, FIR::MAX_TAPS, 2, 200, 0);
   for (TNotifyParent* c : std::initializer_list<TNotifyParent*>{firFcHP, firFcLP, firN, firNonCausal})
     c->setNotifyParent(this, WM_VALUE_CHANGED, CHANGE_BLOCK_VALUE, 0);
   connect(firWin, QOverload<int>::of(&QComboBox::activated), this, &TGsConfig::firWinChange);
@@ -167,7 +178,7 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
   firExportBtn = new QPushButton("Export", groupG);
   firExportBtn->setObjectName("firExportBtn");
   firExportBtn->setToolTip("Export filter coefficients");
-  firExportBtn->setGeometry(4, 100, 70, 24);
+  firExportBtn->setGeometry(114, 80, 60, 24);
   connect(firExportBtn, &QPushButton::clicked, this, &TGsConfig::firExportBtnClick);
 
   // Construction as the window's data wants it: the multiplier first.
@@ -228,8 +239,16 @@ void TGsConfig::enableMultiplier() {
   optFcMult->setEnabled(true);
 }
 
+void TGsConfig::fitPoleZeroColumns() {
+  // The names whole ("  P[1] F", with the optimiser's mark), the values in the rest.
+  const int names = std::max(40, static_cast<const QAbstractItemView*>(componentList)->sizeHintForColumn(0));
+  componentList->setColumnWidth(0, names);
+  componentList->setColumnWidth(1, componentList->width() - 2 * componentList->frameWidth() - names);
+}
+
 void TGsConfig::fillGrid() {
   fillGridRows();
+  if (block->current().gsType == TYPE_POLEZERO && componentList->columnCount() == 2) fitPoleZeroColumns();
   takeMultiplier();
   if (block->current().gsType != TYPE_BIQUAD) return;
   const BiQuadD& bq = block->biQuadD();
@@ -298,9 +317,8 @@ void TGsConfig::showSection(bool recompute) {
     useGlobalFs->setRef(useGlobal);
     useGlobalFs->setVisible(!analogue);
     foPre->setText(analogue ? "fo" : "fs");
-    groupB->move(type == TYPE_POLEZERO ? QPoint(183, 72) : type == TYPE_BA_ANALOG || type == TYPE_BA_DIGITAL
-                                                               ? QPoint(0, 0)
-                                                               : QPoint(192, 72));
+    // Right of the grid's group, which is 192 wide.
+    groupB->move(type == TYPE_BA_ANALOG || type == TYPE_BA_DIGITAL ? QPoint(0, 0) : QPoint(192, 72));
     groupB->show();
   }
   if (type == TYPE_FIR) {
@@ -308,6 +326,7 @@ void TGsConfig::showSection(bool recompute) {
     firFcLP->setRef(&fir.fcLp);
     firFcHP->setRef(&fir.fcHp);
     firN->setRef(&fir.N);
+    firOrderShown_ = fir.N;
     firNonCausal->setRef(&fir.nonCausal);
     firWin->setCurrentIndex(fir.firWinType);
     groupG->show();
@@ -369,11 +388,15 @@ void TGsConfig::showSection(bool recompute) {
     }
     fillOptList();
     if (type == TYPE_POLEZERO) {
+      // All 17 rows at once, their boxes beside them; the targets right of
+      // the grid under the rate.
+      setRowPitch(POLEZERO_PITCH);
       componentList->setColumnCount(2);
-      componentList->setFixedHeight(273);
-      componentList->setColumnWidth(0, 40);
-      componentList->setColumnWidth(1, componentList->width() - 40 - 5);
-      groupC->resize(groupC->width(), 285);
+      componentList->setFixedHeight(GRID_ROWS * POLEZERO_PITCH + 2);
+      fitPoleZeroColumns();
+      groupC->resize(groupC->width(), componentList->geometry().bottom() + 3);
+      groupA->setGeometry(192, 108, 213, 110);
+      optList->setGeometry(96, 8, 112, 96);
     } else {
       showThreeColumns(148);
     }
@@ -404,6 +427,7 @@ void TGsConfig::valueChanged(std::uint32_t c) {
   if (!ready) return;
   markModified();
   if ((c & CHANGE_BLOCK_VALUE) && c != CHANGE_ALL) {
+    takeFirOrder();
     firN->setValue();
     showRate();
     recomputeBlock();
@@ -432,14 +456,23 @@ void TGsConfig::valueChanged(std::uint32_t c) {
   if (c & CHANGE_REFRESH) fillGrid();
 }
 
+void TGsConfig::takeFirOrder() {
+  if (block->current().gsType != TYPE_FIR) return;
+  // Only an order the user gave: one an older file holds stays as it is.
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  if (fir.N != firOrderShown_) fir.N = oddOrder(fir.N);
+  firOrderShown_ = fir.N;
+}
+
 void TGsConfig::gsTypeChange() {
   if (!ready) return;
   block->current().gsType = static_cast<signed char>(gsType->currentIndex());
   block->selectSection();
   showSection(false);
-  fillGrid();
   markModified();
   showSection(true);
+  // After the recompute: the biquad's coefficients are those of its design.
+  fillGrid();
 }
 
 void TGsConfig::nLpHpChange() {

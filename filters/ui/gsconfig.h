@@ -97,7 +97,13 @@ class TGsConfig : public TBlockWindow {
   // After any refill: the section's multiplier, so only an edit of the field rescales.
   void takeMultiplier();
   void fillOptList();
+  // The pole-zero grid's two columns: the names whole, the values in the rest.
+  void fitPoleZeroColumns();
+  // A typed or stepped FIR order made odd.
+  void takeFirOrder();
   bool fillingOptList_ = false;
+  // The FIR order as the field last showed it.
+  int firOrderShown_ = 0;
 };
 
 // Registers the filter blocks' windows under their constructor names.

@@ -129,13 +129,13 @@ TEST_F(ExportData, RangesBlocksAndScales) {
   s.currentRange->fLow = s.freq[0];
   s.currentRange->fHigh = s.freq[N - 1];
 
-  // The display range starts at 20 Hz and stops one point before 20 kHz.
+  // A display range on grid points holds both of them.
   TExportItem item;
   item.workingRange = 0;
   std::vector<std::string> lines = linesOf(exported(item));
-  ASSERT_EQ(int(lines.size()), N - 1);
+  ASSERT_EQ(int(lines.size()), N);
   EXPECT_EQ(lines.front().rfind("20.00  ", 0), 0u);
-  EXPECT_EQ(lines.back().rfind(cformat("%2.2f  ", s.freq[N - 2]), 0), 0u);
+  EXPECT_EQ(lines.back().rfind(cformat("%2.2f  ", s.freq[N - 1]), 0), 0u);
   item.workingRange = 1;
   EXPECT_EQ(int(linesOf(exported(item)).size()), N);
 
@@ -204,6 +204,54 @@ TEST_F(ExportData, RangesBlocksAndScales) {
                                                                "%[Hz]    V    ;", "Voltage=[", "];"}));
   item.format = 0;
   EXPECT_EQ(exported(item), "");
+}
+
+// A coarse grid wider than the display range: the file holds exactly the
+// grid points inside the range, each with the curve's value, under a header
+// and a quantity named in the unit written.
+TEST_F(ExportData, TheDisplayRangeHoldsExactlyItsPoints) {
+  ASSERT_NO_FATAL_FAILURE(start(50));
+  TGenSettings& s = settings();
+  const int N = getNumPoints();
+  ASSERT_EQ(N, 50);
+  struct Range {
+    double low, high;
+  };
+  for (const Range r : {Range{30, 15000}, Range{100, 1000}, Range{s.freq[3], s.freq[40]}}) {
+    SCOPED_TRACE(cformat("%g .. %g", r.low, r.high));
+    s.currentRange->fLow = r.low;
+    s.currentRange->fHigh = r.high;
+    std::vector<int> inside;
+    for (int i = 0; i < N; ++i)
+      if (s.freq[i] >= r.low && s.freq[i] <= r.high) inside.push_back(i);
+    ASSERT_FALSE(inside.empty());
+    // The grid reaches past the range on both sides.
+    ASSERT_GT(inside.front(), 0);
+    ASSERT_LT(inside.back(), N - 1);
+
+    TExportItem item;
+    item.workingRange = 0;
+    item.type = 3;
+    item.format = 1;
+    const std::vector<std::string> lines = linesOf(exported(item));
+    ASSERT_EQ(lines.size(), inside.size() + 5);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{"CurveFormat='Gd_ms';", "SourceDesc='Gd(f)';", "%[Hz]    [ms];", "GDFct=["}));
+    for (std::size_t k = 0; k < inside.size(); ++k) {
+      const int i = inside[k];
+      EXPECT_EQ(lines[k + 4], cformat("%2.2f  %1.4e", s.freq[i], project().hGroupDelay[std::size_t(i)])) << i;
+    }
+    EXPECT_EQ(lines.back(), "];");
+  }
+  // A range between two grid points holds none.
+  s.currentRange->fLow = s.freq[10] * 1.001;
+  s.currentRange->fHigh = s.freq[11] * 0.999;
+  TExportItem item;
+  item.workingRange = 0;
+  EXPECT_EQ(exported(item), "");
+
+  TExpItem w(form.get(), form.get());
+  EXPECT_EQ(w.exportItem->itemText(3).toStdString(), "Groupdelay [ms]");
 }
 
 TEST_F(ExportData, TheWindowKeepsItsChoicesAndFollowsTheQuantity) {

@@ -113,6 +113,16 @@ TEST(DriveRackBlocks, TransferOfNewBypassedAndInvertedBlocks) {
   GlobalsGuard guard;
   Project pr;
   setFrequencies(pr.settings(), {20, 1000, 23999, 24001, 40000});
+  {
+    // Made, the crossover's curve is already at the +1 dB its gain shows.
+    std::unique_ptr<TComponentBase> made(createComponent(COMP_DRIVERACK_XO, pr.p.get()));
+    auto* b = dynamic_cast<TDriveRackXOComponent*>(made.get());
+    ASSERT_TRUE(b);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(b->gCurveMag->values[i], b->channel().gain, 1e-12) << i;
+      EXPECT_NEAR(b->xo.mag[i], 0, 1e-12) << i;
+    }
+  }
   struct Case {
     int code;
     bool bypass, invert;

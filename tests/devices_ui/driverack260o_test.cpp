@@ -76,6 +76,25 @@ TEST(DriveRack260o, TypedValuesAreSnappedAndShown) {
   });
 }
 
+// A refused value names the unit beside its field.
+TEST(DriveRack260o, RefusalsNameTheirUnits) {
+  struct Case {
+    const char* field;
+    const char* typed;
+    const char* refusal;
+  } cases[] = {
+      {"gain", "13", "Allowed: -12 to 12 dB"},
+      {"delay", "100.01", "Allowed: 0 to 100 ms"},
+      {"hpFreq", "19", "Allowed: 20 to 20000 Hz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    XoWindow f;
+    f.type(c.field, c.typed);
+    EXPECT_EQ(f.edit(c.field)->refusal, c.refusal);
+  }
+}
+
 TEST(DriveRack260o, FrequencyFieldFormatFollowsTheSnappedValue) {
   XoWindow f;
   f.type("lpFreq", "99.95");

@@ -223,6 +223,30 @@ TEST(XOEQWindow, DCX2496TypedValuesSnapToTheDeviceGrids) {
   EXPECT_EQ(f.block->data[0].delay, 0.001234);
 }
 
+// A refused value names the unit beside its field, also where an "opt" box
+// stands right after the unit.
+TEST(XOEQWindow, RefusalsNameTheirUnits) {
+  struct Case {
+    bool xta;
+    const char* field;
+    const char* typed;
+    const char* refusal;
+  } cases[] = {
+      {false, "delay", "12", "Allowed: 0 to 11.67 ms"},
+      {false, "gain", "25", "Allowed: -15 to 15 dB"},
+      {false, "hpFreq", "5", "Allowed: 20 to 20000 Hz"},
+      {false, "eqGain", "16", "Allowed: -15 to 15 dB"},
+      {false, "eqQ", "20", "Allowed: 0.1 to 10"},
+      {true, "delay", "1001", "Allowed: 0 to 1000 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.xta ? "XTA " : "DCX2496 ") + c.field);
+    Device f(c.xta, [](Device& d) { d.band(0).on = true; });
+    f.type(c.field, c.typed);
+    EXPECT_EQ(f.edit(c.field)->refusal, c.refusal);
+  }
+}
+
 TEST(XOEQWindow, XTATypedFrequenciesSwitchBetweenHzAndKHz) {
   const double refused = NAN;
   // Fields in Hz: band 1 at 500 Hz, the high-pass at 50 Hz.

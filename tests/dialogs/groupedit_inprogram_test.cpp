@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTableWidget>
 
 #include "dialogs/groupedit.h"
 #include "dialogs/paramgrid.h"
@@ -92,6 +94,38 @@ TEST_F(GroupEditInTheProgram, ClosingWithAPopupOpen) {
     EXPECT_TRUE(e.isNull());
     EXPECT_EQ(form.openComponentDialog.data(), nullptr);
   }
+}
+
+// A part's value changed through its popup from the grid: the grid and the
+// summary follow at once, while the window keeps the activation under the
+// popup, and again after the popup has closed.
+TEST_F(GroupEditInTheProgram, TheSummaryFollowsAPartEditedFromTheGrid) {
+  TComponentGroup* k = addGroup(p, 1,
+                                {{COMP_RESISTOR, "R1", 10e3},
+                                 {COMP_RESISTOR, "R2", 10e3},
+                                 {COMP_CAPACITOR, "C1", 2 * 11.2539e-9},
+                                 {COMP_CAPACITOR, "C2", 11.2539e-9}});
+  p->components->rebuild();
+  ASSERT_TRUE(openWindowFor(*k, "TGroupEdit", nullptr, {100, 100}));
+  e = dynamic_cast<TGroupEdit*>(form.openComponentDialog.data());
+  ASSERT_NE(e.data(), nullptr);
+  const auto info = [this] { return e->info->toPlainText().toStdString(); };
+  EXPECT_EQ(info(), "fo = 1000.00Hz\nQ = 0.707");
+  ASSERT_EQ(e->grid->componentList->item(1, 0)->text().toStdString().substr(0, 1), "R");
+
+  QPointer<TCompDialog> popup = popupOn(1);
+  ASSERT_FALSE(popup.isNull());
+  typeInto(popup->comp, "20");  // kilohm: R1 doubled
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(popup && popup->isVisible());
+  EXPECT_EQ(info(), "fo = 707.11Hz\nQ = 0.667");
+  EXPECT_EQ(e->grid->componentList->item(1, 1)->text().toStdString(), "20.000");
+
+  popup->comp->setText("40");
+  popup->close();
+  settle();
+  EXPECT_EQ(dynamic_cast<TPassiveComponent*>(k->findPassive("R1"))->current().val, 40e3);
+  EXPECT_EQ(info(), "fo = 500.00Hz\nQ = 0.566");
 }
 
 }  // namespace

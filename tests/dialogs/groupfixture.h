@@ -11,6 +11,7 @@
 #include "model/genfilter.h"
 #include "model/group.h"
 #include "model/passive.h"
+#include "model/windowregistry.h"
 
 namespace trevum::testing {
 
@@ -66,6 +67,18 @@ inline TComponentGroup* addGroup(TGenFilter* p, int wizardType, std::initializer
 
 inline TPassiveComponent* part(TComponentGroup* g, const char* name) {
   return dynamic_cast<TPassiveComponent*>(g->findPassive(name));
+}
+
+// The group wizard for `g`, opened modally by its registered name as a group
+// window opens it, its top-left corner at `at`; false when nothing opened.
+inline bool openGroupWizard(TComponentGroup* g, TMainFormBase* mainForm, TPoint at) {
+  TWindowRequest r;
+  r.name = "TQelWizard";
+  r.component = g;
+  r.mainForm = mainForm;
+  r.at = at;
+  r.modal = true;
+  return openComponentWindow(r);
 }
 
 }  // namespace trevum::testing

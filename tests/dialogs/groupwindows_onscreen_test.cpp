@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "app/schematic/schematic.h"
@@ -29,6 +31,8 @@
 #include "model/windowregistry.h"
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
+#include "tests/dialogs/groupfixture.h"
+#include "widgets/compdialog.h"
 #include "tests/dialogs/threewayonscreen.h"
 
 namespace trevum::testing {
@@ -117,6 +121,58 @@ TEST(GroupWindowsOnScreen, WizardFromGroupPropertiesRedesignsTheSection) {
   form.closeComponentDialog();
   letEventsRun();
   EXPECT_TRUE(e.isNull());
+}
+
+// A value typed into the wizard's grid and confirmed with Return, or with
+// Tab, is the one a click on "Apply" then designs with.
+TEST(GroupWindowsOnScreen, ReturnOrTabInTheWizardsGridThenApply) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  for (Qt::Key confirm : {Qt::Key_Return, Qt::Key_Tab}) {
+    SCOPED_TRACE(confirm == Qt::Key_Return ? "Return" : "Tab");
+    ShellEnv env;
+    TTrevumMainForm form;
+    registerDialogWindows();
+    form.show();
+    TGenFilter* p = form.currentProject;
+    p->editMode = false;
+    TComponentGroup* g = addGroup(p, 1, {{COMP_RESISTOR, "R1", 10e3}, {COMP_RESISTOR, "R2", 10e3},
+                                         {COMP_CAPACITOR, "C1", 20e-9}, {COMP_CAPACITOR, "C2", 10e-9}});
+    p->components->rebuild();
+    const auto fo = [g] {
+      double product = 1;
+      for (const char* name : {"R1", "R2", "C1", "C2"})
+        product *= part(g, name)->current().val;
+      return 1 / (2 * std::numbers::pi * std::sqrt(product));
+    };
+    ASSERT_GT(std::fabs(fo() - 2000), 100);
+    bool driven = false;
+    std::function<void()> drive = [&] {
+      auto* w = dynamic_cast<TQelWizard*>(QApplication::activeModalWidget());
+      if (!w || !w->isActiveWindow()) {
+        QTimer::singleShot(20, drive);
+        return;
+      }
+      driven = true;
+      const std::unique_ptr<QWidget, void (*)(QWidget*)> closing(w, [](QWidget* d) { d->close(); });
+      ASSERT_EQ(w->rowParameter(1)->name, "fc");
+      w->componentListDblClick(1, 1);
+      QPointer<TCompDialog> popup = popupOf<TCompDialog>(w);
+      ASSERT_FALSE(popup.isNull());
+      letEventsRun(200);
+      QTest::keyClicks(popup->comp, "2000");
+      QTest::keyClick(popup->comp, confirm);
+      letEventsRun(200);
+      // A click on Apply as the display delivers it, through the popup's grab.
+      const QPoint at = w->applyBtn->mapTo(w, w->applyBtn->rect().center());
+      QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
+      letEventsRun(300);
+      EXPECT_TRUE(popup.isNull());
+    };
+    QTimer::singleShot(20, drive);
+    ASSERT_TRUE(openGroupWizard(g, &form, {200, 200}));
+    ASSERT_TRUE(driven);
+    EXPECT_NEAR(fo(), 2000, 1e-6);
+  }
 }
 
 }  // namespace

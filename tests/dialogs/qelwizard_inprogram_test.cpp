@@ -43,13 +43,7 @@ TEST(WizardInTheProgram, ClosingWithAPopupOpen) {
     ran = true;
     w->close();
   });
-  TWindowRequest r;
-  r.name = "TQelWizard";
-  r.component = g;
-  r.mainForm = &form;
-  r.at = {100, 100};
-  r.modal = true;
-  EXPECT_TRUE(openComponentWindow(r));
+  EXPECT_TRUE(openGroupWizard(g, &form, {100, 100}));
   EXPECT_TRUE(ran);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <numbers>
@@ -23,6 +24,7 @@
 #include "dialogs/register.h"
 #include "model/comp.h"
 #include "platform/msgbox.h"
+#include "platform/numtext.h"
 #include "tests/common/placedcircuit.h"
 #include "tests/common/envguard.h"
 #include "tests/common/windowdriver.h"
@@ -162,6 +164,34 @@ TEST_F(WizardTest, PopupStepsArePercentagesOfTheValueAtOpening) {
   typeInto(d->comp, "1.25");
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(cell(*w, 2, 1), "1.2500");
+}
+
+// A value typed into the grid's popup and confirmed with Return commits and
+// closes the popup as Tab does, so the next click goes to "Apply"; a refused
+// value keeps it open with its hint.
+TEST_F(WizardTest, ReturnInTheGridsPopupCommitsAndClosesItAsTabDoes) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+    SCOPED_TRACE(key);
+    TComponentGroup* g = addGroup(p, 1, SALLEN_KEY);
+    auto w = open(g);
+    w->componentListDblClick(1, 1);
+    QPointer<TCompDialog> d = popupOf<TCompDialog>(w.get());
+    ASSERT_FALSE(d.isNull());
+    d->comp->setText("-5");
+    QTest::keyClick(d->comp, key);
+    EXPECT_FALSE(d.isNull());
+    EXPECT_FALSE(d->comp->refusal.empty());
+    d->comp->setText("2000");
+    QTest::keyClick(d->comp, key);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull());
+    EXPECT_EQ(w->rowParameter(1)->val, 2000);
+    EXPECT_EQ(cell(*w, 1, 1), cformat(w->rowParameter(1)->printFormat(0), 2000.0));
+    w->applyBtn->click();
+    const double c2 = part(g, "C2")->current().val;
+    EXPECT_NEAR(c2, 1 / (2 * PI * 2000 * w->rowParameter(3)->val * 2 * w->rowParameter(2)->val), 1e-9 * c2);
+  }
 }
 
 TEST_F(WizardTest, WhatEachTypeShows) {

@@ -37,6 +37,7 @@
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "platform/textfile.h"
+#include "tests/common/clippedtexts.h"
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/gridfixture.h"
@@ -71,6 +72,39 @@ TEST_F(GsWindow, OpensFromTheBlockAndIsFreedWhenClosed) {
   EXPECT_TRUE(pr.mf.missingWindows.empty());
 
   closeAndExpectFreed();
+}
+
+// Every type's page through the layout check: no name or number cut, no
+// control over another, nothing past the window's edge.
+TEST_F(GsWindow, EveryTypesPageFits) {
+  block->biQuadD().current().biQuadType = 5;  // the pole shifter's taller grid
+  block->biQuadD().updateParamList();
+  open();
+  w->show();
+  std::vector<std::string> found;
+  for (int type = 0; type < GS_TYPE_COUNT; ++type) {
+    chooseType(type);
+    QCoreApplication::processEvents();
+    for (const std::string& c : clippedTexts(*w)) found.push_back(gsTypeName(type + 1) + ": " + c);
+  }
+  std::string all;
+  for (const std::string& f : found) all += "\n  " + f;
+  EXPECT_TRUE(found.empty()) << all;
+}
+
+// The pole-zero page lists the gain and all sixteen values, the last zero's
+// radius in the grid's last row with its box beside it.
+TEST_F(GsWindow, PoleZeroPageListsEveryValue) {
+  open();
+  chooseType(10);
+  PoleZeroDData& d = block->poleZeroD().current();
+  d.zR[3]->val = 0.25;
+  w->fillGrid();
+  EXPECT_EQ(cell(0, 1), "  P[1] F");
+  EXPECT_EQ(cell(0, 16), "  Z[4] r");
+  EXPECT_EQ(cell(1, 16), "0.25000000");
+  EXPECT_TRUE(w->boxes[16]->isVisibleTo(w));
+  EXPECT_EQ(w->boxes[16]->ref, &d.zR[3]->opt);
 }
 
 TEST_F(GsWindow, SwitchingTheTypeKeepsEverySectionsValues) {
@@ -437,6 +471,23 @@ TEST_F(BiQuadWindow, SubTypeChangesRowsOrderSwitchAndPicture) {
   EXPECT_TRUE(w->biQuadImage2->isVisibleTo(w));
 }
 
+// Chosen in the type list, the biquad lists the coefficients of its design
+// at once, not those of a pass-through.
+TEST_F(BiQuadWindow, ChosenTypeListsItsDesignsCoefficients) {
+  d().biQuadType = 0;
+  d().Nf = 2;
+  bq().updateParamList();
+  open();
+  ASSERT_EQ(block->current().gsType, 0);
+  chooseType(11);
+  ASSERT_NE(bq().b[1], 0.0);
+  char line[80];
+  std::snprintf(line, sizeof line, "g  = %2.8f\nb1 = %2.10f", bq().g, bq().b[1]);
+  EXPECT_EQ(coefficients().rfind(line, 0), 0u) << coefficients();
+  std::snprintf(line, sizeof line, "a2 = %2.10f", bq().a[2]);
+  EXPECT_NE(coefficients().find(line), std::string::npos) << coefficients();
+}
+
 // Qval from a file selects log2(Qval) + 0.1 within the six items.
 TEST_F(BiQuadWindow, QvalSelectsItsItemWithinTheList) {
   const std::pair<int, int> cases[] = {{1, 0}, {4, 2}, {32, 5}, {3, 1}, {1000, 5}, {0, 0}, {-8, 0}};
@@ -583,6 +634,46 @@ TEST_F(GsWindow, PolynomialTextsAndFirDesignValues) {
   emit w->firWin->activated(2);
   EXPECT_EQ(fir.firWinType, 2);
   EXPECT_EQ(flush(), (std::vector<std::uintptr_t>{UPDATE_MASK_EDIT, UPDATE_MASK_EDIT}));
+}
+
+// The FIR's order stays odd however it is given, its hint says how, and the
+// cut-off fields name their unit when they refuse a value.
+TEST_F(GsWindow, FirOrderStaysOddAndRefusalsNameTheirUnits) {
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  fir.N = 512;  // as an older file may hold it
+  block->current().gsType = 12;
+  block->selectSection();
+  open();
+  EXPECT_EQ(fir.N, 512);
+  EXPECT_NE(w->firN->toolTip().indexOf("an even order becomes the next odd one"), -1);
+  struct Step {
+    const char* typed;  // or null: the key
+    int key;
+    int order;
+  };
+  const Step steps[] = {{"1024", 0, 1025}, {"1025", 0, 1025}, {"4096", 0, 4097}, {"34", 0, 35},
+                        {nullptr, Qt::Key_Up, 37},  {nullptr, Qt::Key_Down, 35}, {"32", 0, 35}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.typed ? s.typed : "key");
+    if (s.typed)
+      typeInto(w->firN, s.typed);
+    else
+      w->firN->KeyDown(s.key, Qt::NoModifier);
+    EXPECT_EQ(fir.N, s.order);
+    EXPECT_EQ(w->firN->text().toStdString(), std::to_string(s.order));
+  }
+  EXPECT_EQ(w->firN->refusal, "Allowed: 33 to 4097");
+  // Another field's change leaves an even order from a file alone.
+  delete w.data();
+  fir.N = 512;
+  open();
+  typeInto(w->firFcLP, "2000");
+  EXPECT_EQ(fir.N, 512);
+
+  typeInto(w->firFcHP, "300000");
+  EXPECT_EQ(w->firFcHP->refusal, "Allowed: 0 to 200000 Hz");
+  typeInto(w->firFcLP, "0");
+  EXPECT_EQ(w->firFcLP->refusal, "Allowed: 1 to 200000 Hz");
 }
 
 }  // namespace

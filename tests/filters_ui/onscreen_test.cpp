@@ -62,6 +62,10 @@ TEST(FilterWindowsOnScreen, WindowsArePhotographed) {
   choose(g->gsType, 11);
   choose(g->biQuadType, 2);
   EXPECT_TRUE(photograph(g, QDir::currentPath() + "/trevum_gsconfig_biquad.png"));
+  choose(g->gsType, 10);
+  EXPECT_TRUE(photograph(g, QDir::currentPath() + "/trevum_gsconfig_polezero.png"));
+  choose(g->gsType, 12);
+  EXPECT_TRUE(photograph(g, QDir::currentPath() + "/trevum_gsconfig_fir.png"));
   delete g.data();
 
   ASSERT_TRUE(openWindowFor(*bq, "TZephDSPBiQuadConfig", nullptr, {60, 60}));

@@ -170,6 +170,10 @@ TEST(EditNum, ARefusedValueShowsTheAllowedRangeAndUnit) {
   } cases[] = {
       {"hertz", 20, 20000, 1, false, "Hz", "30000", "Allowed: 20 to 20000 Hz"},
       {"shown in kilohertz", 20, 20000, 0.001, false, "kHz", "3000", "Allowed: 0.02 to 20 kHz"},
+      // An exponent is read in the model's unit, not the one shown: the hint says what that takes.
+      {"an exponent in a scaled field", 0, 0.01167, 1000, false, "ms", "5e-1",
+       "Allowed: 0 to 11.67 ms; typed with an exponent: 0 to 0.01167"},
+      {"an exponent where nothing is scaled", 20, 20000, 1, false, "Hz", "3e4", "Allowed: 20 to 20000 Hz"},
       {"points", 10, 1000, 1, false, "points", "5000", "Allowed: 10 to 1000 points"},
       {"decibels name their unit", -60, 20, 1, true, "", "21", "Allowed: -60 to 20 dB"},
       {"no unit", 0.5, 10, 1, false, "", "0.1", "Allowed: 0.5 to 10"},
