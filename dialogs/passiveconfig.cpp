@@ -13,6 +13,7 @@
 #include "model/gensettings.h"
 #include "model/componentarray.h"
 #include "model/passive.h"
+#include "platform/titlefit.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 #include "widgets/placecontrols.h"
@@ -72,11 +73,15 @@ TPassiveConfig::TPassiveConfig(QWidget* owner, int top, int left, TPassiveCompon
     r = row();
     TEditNum* e = field({.name = name, .caption = caption, .hint = hint, .value = value, .code = code,
                          .place = at({.x = x + 28, .y = r, .width = w - 28, .height = 22, .captionX = x,
-                                      .captionWidth = 26})});
+                                      .captionWidth = 27})});
     return std::pair{e, controls::label(this, "", {ux, r + 3, 50, 18}, unitName)};
   };
   std::tie(minVal, minUnit) = bound("minVal", "min", texts.minHint, CHANGE_PASSIVE_MIN, &d.minVal, "minUnit");
   std::tie(maxVal, maxUnit) = bound("maxVal", "max", texts.maxHint, CHANGE_PASSIVE_MAX, &d.maxVal, "maxUnit");
+  // The kind's own rows take the room of the fullest (ESR and Loss) in every
+  // kind, so the nickname and the check boxes stand in the same place in
+  // each of the three windows.
+  const int ownRows = y + 2 * 26;
   if (texts.extra == TKindForm::SERIES_RESISTANCE)
     std::tie(ri, riUnit) = bound("ri", "Ri", "Internal resistance", CHANGE_PASSIVE_VALUE, nullptr, "riUnit");
   if (texts.extra == TKindForm::ESR_AND_LOSS) {
@@ -87,9 +92,10 @@ TPassiveConfig::TPassiveConfig(QWidget* owner, int top, int left, TPassiveCompon
                   .min = 0, .max = 10, .smallStep = 0.1, .largeStep = 2, .value = &d.loss,
                   .code = CHANGE_PASSIVE_VALUE,
                   .place = at({.x = x + 28, .y = r, .width = w - 28, .height = 22, .captionX = x,
-                               .captionWidth = 26, .unitWidth = 20, .unitGap = ux - (x + w)})});
+                               .captionWidth = 27, .unitWidth = 20, .unitGap = ux - (x + w)})});
   }
 
+  y = ownRows;
   r = row();
   makeNickName(this, {x, r, 150, 22});
 
@@ -118,7 +124,11 @@ TPassiveConfig::TPassiveConfig(QWidget* owner, int top, int left, TPassiveCompon
   // Kept up to date but not shown.
   makeOptList(this, {x, y, 150, 60});
   fillOptList();
-  setFixedSize(170, y + 4);
+  // One width for the three, the widest title's where it needs more.
+  int width = 170;
+  for (const TKindForm* f : {&RESISTOR_FORM, &INDUCTOR_FORM, &CAPACITOR_FORM})
+    width = std::max(width, titleBarWidth(f->caption));
+  setFixedSize(width, y + 4);
   finishBuild(true);
 }
 

@@ -53,17 +53,7 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   unitNum = controls::comboBox(locationBox, "unitNum", {}, {6, 18, 60, 21}, "Settings for unit number...");
   orientationBox = controls::groupBox(locationBox, "orientationBox", "Orientation", {110, 40, 92, 100});
   orientationBox->setToolTip("Orientation of loudspeaker unit");
-  orientationBox->hide();
-  if (const TRadiationSource* s = r->source()) {
-    const bool loudspeaker = dynamic_cast<const TTSDriverComponent*>(r->refComponent) != nullptr;
-    if (loudspeaker) {
-      orientationBox->show();
-      locationBox->setTitle("Rel. location, orientation");
-    }
-    const int n = std::clamp(s->radiatingUnits(), 1, TRadiationComponent::MAX_UNITS);
-    for (int i = 1; i <= n; ++i) unitNum->addItem(QString::number(i));
-  }
-  unitNum->setCurrentIndex(unitNum->count() > 0 ? 0 : -1);
+  showUnits();
 
   // Bound to the chosen unit by bindUnit.
   auto place = [](const char* name, const char* hint, int y) {
@@ -147,6 +137,20 @@ TRadConfig::TRadConfig(QWidget* owner, int top, int left, TRadiationComponent* r
   finishBuild(false);
 }
 
+void TRadConfig::showUnits() {
+  TRadiationComponent& r = *radiation;
+  const TRadiationSource* s = r.source();
+  const bool loudspeaker = s && dynamic_cast<const TTSDriverComponent*>(r.refComponent) != nullptr;
+  orientationBox->setVisible(loudspeaker);
+  locationBox->setTitle(loudspeaker ? "Rel. location, orientation" : "Rel. location");
+  unitNum->clear();
+  if (s) {
+    const int n = std::clamp(s->radiatingUnits(), 1, TRadiationComponent::MAX_UNITS);
+    for (int i = 1; i <= n; ++i) unitNum->addItem(QString::number(i));
+  }
+  unitNum->setCurrentIndex(unitNum->count() > 0 ? 0 : -1);
+}
+
 void TRadConfig::bindUnit(int u) {
   const std::size_t k = std::size_t(std::clamp(u, 0, TRadiationComponent::MAX_UNITS - 1));
   TRadiationComponent& r = *radiation;
@@ -173,6 +177,9 @@ void TRadConfig::refNumChange() {
     // A loudspeaker unit keeps its radiated response here, under its name.
     r.updateCurveNames();
   }
+  // The new source's units and, for a loudspeaker, its orientation, at once.
+  showUnits();
+  bindUnit(0);
   markModified();
   post(UPDATE_MASK_EDIT);
 }

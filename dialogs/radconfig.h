@@ -41,6 +41,8 @@ class TRadConfig : public TBoxSideWindow {
   std::vector<int> numbers, baffleNumbers;
 
  private:
+  // The unit list and the orientation group for the chosen source.
+  void showUnits();
   // The position and orientation fields edit unit `u` (0 to 3).
   void bindUnit(int u);
 };

@@ -589,7 +589,9 @@ TComponentBase* TComponentGroup::findLoudspeaker(std::string_view n, bool report
 
 void TComponentGroup::draw(TCanvas& cv, bool editMode) {
   TComponentBase::draw(cv, editMode);
-  if (page != currentPage() || isBoxSystem() || !activeSetting) return;
+  if (page != currentPage() || !activeSetting) return;
+  if (editMode && isAdvWizardGroup()) drawPanelRoom(cv);
+  if (isBoxSystem()) return;
   const int s = scale;
   saveFont = cv.font;
   const unsigned align = cv.textAlign;
@@ -622,6 +624,16 @@ TRect TComponentGroup::iconFrame() {
   const int s = scale;
   const int left = extent.left, top = extent.top - 2;
   return {left * s, top * s, (left + iconWidth) * s, (top + iconHeight) * s};
+}
+
+void TComponentGroup::drawPanelRoom(TCanvas& cv) {
+  const TPen pen = cv.pen;
+  const TBrush brush = cv.brush;
+  cv.pen = TPen{clGray, psDash, 1};
+  cv.brush = TBrush{clWhite, bsClear};
+  roundFrame(cv, iconFrame());
+  cv.pen = pen;
+  cv.brush = brush;
 }
 
 void TComponentGroup::drawBoxIcon(TCanvas& cv) {

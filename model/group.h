@@ -115,6 +115,9 @@ class TComponentGroup : public TComponentBase {
   void drawBoxIcon(TCanvas& c);
   // The icon's outer frame in pixels.
   TRect iconFrame();
+  // In edit mode, the room the icon covers in simulate mode, outlined, so
+  // that nothing is placed where the icon will hide it.
+  void drawPanelRoom(TCanvas& c);
 
   // ---- fields ----
   bool useAdvWizard = true;

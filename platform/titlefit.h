@@ -13,10 +13,11 @@ namespace trevum {
 
 // The title bar's font and the room its buttons and frame take, as openbox's
 // default theme (Clearlooks, buttons "NLIMC", "Sans" bold 8 pt) draws them: the
-// label is centred between the wider side of the buttons, 52 px each side,
-// and its text has a 1 px shadow; 106 keeps a pixel spare.
+// label is centred between the wider side of the buttons, and openbox shows a
+// title whole only in a window at least 110 px wider than the drawn text
+// (measured on the test display for titles of 8 to 46 characters).
 QFont titleBarFont();
-constexpr int TITLE_BUTTONS_ROOM = 106;
+constexpr int TITLE_BUTTONS_ROOM = 110;
 
 // The width a window needs for `title` to show whole in its title bar.
 int titleBarWidth(const QString& title);

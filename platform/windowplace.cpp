@@ -142,14 +142,18 @@ void keepOnScreen(QWidget& window) {
   const QMargins frame = frameMargins(window);
   QPoint inside = window.geometry().topLeft();
   // Nobody asked for a place (dialogs and boxes): one with an owner comes up
-  // centred on it, not where the window manager would put a window of its own.
+  // centred on it, not where the window manager would put a window of its own;
+  // a dialog without one in sight (a box of the start) on the primary screen.
+  const std::vector<QRect> screens = screenAreas();
   const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-  if (!window.testAttribute(Qt::WA_Moved) && owner && owner->isVisible() && !frameless(window)) {
+  const bool ownerShown = owner && owner->isVisible();
+  if (!window.testAttribute(Qt::WA_Moved) && !frameless(window) &&
+      (ownerShown || (window.windowType() == Qt::Dialog && !screens.empty()))) {
     QRect framed(QPoint(), window.size().grownBy(frame));
-    framed.moveCenter(owner->frameGeometry().center());
+    framed.moveCenter(ownerShown ? owner->frameGeometry().center() : screens.front().center());
     inside = framed.topLeft() + QPoint(frame.left(), frame.top());
   }
-  const QPoint to = placeOnScreens(inside, window.size(), screenAreas(), frame);
+  const QPoint to = placeOnScreens(inside, window.size(), screens, frame);
   if (to == window.geometry().topLeft() && window.testAttribute(Qt::WA_Mapped)) return;
   // Until the window is mapped, a position given before it existed places its
   // frame, one given since places its inside. Set twice, first a step aside,

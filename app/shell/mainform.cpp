@@ -162,7 +162,7 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
 
   if (audioDisabledByEnvironment()) {
     messageBox(
-        "Excecute the following command\nin a terminal before starting the program\n unset TREVUM6_NO_AUDIO \nto "
+        "Execute the following command\nin a terminal before starting the program\n unset TREVUM6_NO_AUDIO \nto "
         "enable audio functions",
         "Audio functions (seqProbe & emulator) disabled", MB_OK | MB_ICONWARNING);
     emulatorMenu->setEnabled(false);
@@ -235,8 +235,9 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   log.line("486 TSchematic");
   schematic = new TSchematic(this);
   placeStartWindows({this, graph, schematic});
+  // The graphs come up with the edit mode's word (below): a new project is
+  // edited first, and a window shown only to be hidden again flashes.
   schematic->show();
-  graph->show();
 
   projectDialogFilter = "Trevum 6.0 project file (*.qel)|*.qel|All files (*.*)|*.*";
   projectDialogFileName = currentProject->settings->workingPath("*.qel");

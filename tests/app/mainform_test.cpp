@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <map>
 
+#include "app/graphs/graph.h"
+#include "app/schematic/schematic.h"
 #include "app/shell/startform.h"
 #include "audio/emulator.h"
 #include "model/genfilter.h"
@@ -77,7 +81,7 @@ TEST(MainForm, StartsWithTheFixedProjectsAndLogsEveryStep) {
       EXPECT_EQ(boxes.calls()[0].caption, "Audio functions (seqProbe & emulator) disabled");
       EXPECT_EQ(boxes.calls()[0].flags & 0xf0, unsigned(MB_ICONWARNING));
       EXPECT_EQ(boxes.calls()[0].text,
-                "Excecute the following command\nin a terminal before starting the program\n unset TREVUM6_NO_AUDIO "
+                "Execute the following command\nin a terminal before starting the program\n unset TREVUM6_NO_AUDIO "
                 "\nto enable audio functions");
     }
   }
@@ -92,6 +96,28 @@ TEST(MainForm, ConstructionWaitsForTheSplashTimer) {
   EXPECT_GE(clock.elapsed(), 2000);
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(dynamic_cast<TStartForm*>(w) && w->isVisible());
   EXPECT_EQ(env.logLines().back(), "559 update");
+}
+
+// A window shown at the start only to be hidden by the edit mode flashes
+// empty on the screen: the graphs wait for Simulate.
+TEST(MainForm, TheGraphsAreNotShownAtTheStartWhileTheNewProjectIsEdited) {
+  ShellEnv env;
+  struct ShowCount : QObject {
+    int graphs = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && dynamic_cast<TGraph*>(o)) ++graphs;
+      return false;
+    }
+  } shows;
+  qApp->installEventFilter(&shows);
+  TTrevumMainForm form;
+  qApp->removeEventFilter(&shows);
+  ASSERT_TRUE(form.currentProject->editMode);
+  EXPECT_EQ(shows.graphs, 0);
+  EXPECT_FALSE(form.graph->isVisible());
+  EXPECT_TRUE(form.schematic->isVisible());
+  form.schematic->PageControl->setCurrentIndex(1);
+  EXPECT_TRUE(form.graph->isVisible());
 }
 
 TEST(MainForm, SplashShowsOnePictureAndClosesItself) {

@@ -1,11 +1,14 @@
 // On a real X display with a window manager: the windows of a first start
-// side by side, none covering another's menu or title bar, and the delete
-// question over the schematic it was asked from. Screenshots are kept.
+// side by side, none covering another's menu or title bar, the box of a
+// start without audio in the middle of the screen with its title whole, and
+// the delete question over the schematic it was asked from. Screenshots are
+// kept.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -14,6 +17,7 @@
 
 #include "app/graphs/graph.h"
 #include "platform/msgbox_ui.h"
+#include "platform/titlefit.h"
 #include "tests/app/schematicfixture.h"
 
 namespace trevum::testing {
@@ -66,6 +70,44 @@ TEST(OnScreen, AtFirstStartNoWindowCoversAnothersMenuOrTitleBar) {
       EXPECT_FALSE(b.w->frameGeometry().intersects(a.strip)) << b.name << " covers the top of " << a.name;
     }
   }
+}
+
+// The box comes up before any window of ours: nothing to centre it on but
+// the screen, and openbox cuts a title wider than the box's bar.
+TEST(OnScreen, WithoutAudioTheStartsBoxIsCentredOnTheScreenWithItsTitleWhole) {
+  if (!onX()) GTEST_SKIP() << "needs an X display";
+  const QString shots = QDir::currentPath() + "/";
+  ShellEnv env;  // audio off
+  const MessageBoxHandler scripted = setMessageBoxHandler(nullptr);
+  installWidgetMessageBoxes(nullptr);  // as the program does before its main window exists
+  QRect frame;
+  QString title, text;
+  QElapsedTimer shown;
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!m || !m->windowHandle() || !m->windowHandle()->isExposed()) return;
+    // Measured once the window manager has framed it.
+    if (!shown.isValid()) shown.start();
+    if (m->windowHandle()->frameMargins().isNull() && shown.elapsed() < 10000) return;
+    poll.stop();
+    settle(300);
+    frame = m->windowHandle()->frameGeometry();
+    title = m->windowTitle();
+    text = m->text();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_no_audio_box.png"));
+    m->close();
+  });
+  poll.start();
+  TTrevumMainForm form;
+  setMessageBoxHandler(scripted);
+  ASSERT_FALSE(frame.isNull()) << "no box came up";
+  EXPECT_EQ(title, "Audio functions (seqProbe & emulator) disabled");
+  EXPECT_TRUE(text.startsWith("Execute the following command\n")) << text.toStdString();
+  EXPECT_GE(frame.width(), titleBarWidth(title)) << "frame " << frame.width();
+  const QPoint off = frame.center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE(off.manhattanLength(), 4) << "off by " << off.x() << "," << off.y();
 }
 
 TEST(OnScreen, TheDeleteQuestionComesUpCentredOnTheSchematic) {

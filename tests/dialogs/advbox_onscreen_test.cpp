@@ -3,15 +3,18 @@
 // both drawn as box icons; a click on an icon opens the editor on its group,
 // and another alignment applied in the group wizard opened from it changes
 // the box's volume and the solved response. The icons, both editors, the
-// wizard and the bass-reflex group's properties window are photographed.
+// wizard and the bass-reflex group's properties window are photographed, and
+// the Edit tab with the room each icon takes outlined.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <string>
@@ -25,7 +28,9 @@
 #include "dialogs/paramgrid.h"
 #include "dialogs/qelwizard.h"
 #include "dialogs/register.h"
+#include "model/group.h"
 #include "model/windowregistry.h"
+#include "platform/canvas.h"
 #include "platform/msgbox.h"
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
@@ -117,6 +122,20 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   EXPECT_TRUE(closedGroup->useAdvWizard);
   EXPECT_TRUE(reflexGroup->useAdvWizard);
   EXPECT_TRUE(photograph(form.schematic, shots + "/trevum_box_icons.png"));
+  // The Edit tab outlines the room each icon takes, dashed in gray, so that
+  // nothing is placed where the icon would hide it.
+  form.schematic->PageControl->setCurrentIndex(0);
+  letEventsRun();
+  EXPECT_TRUE(photograph(form.schematic, shots + "/trevum_box_icons_edit.png"));
+  for (TComponentGroup* g : {closedGroup, reflexGroup}) {
+    const TRect f = g->iconFrame();
+    const QImage& drawn = form.schematic->canvas().image();
+    int gray = 0;
+    for (int x = f.left + 10; x < f.left + 30; ++x) gray += drawn.pixel(x, f.top) == qRgb(0x80, 0x80, 0x80);
+    EXPECT_GE(gray, 4) << "wizard type " << int(g->wizardType);
+  }
+  form.schematic->PageControl->setCurrentIndex(1);
+  letEventsRun();
 
   // The bass-reflex icon: its editor, then a QB3 alignment for a box Q of 7.
   QPointer<TAdvBox> w = clickIcon(form, *reflexGroup);

@@ -147,6 +147,7 @@ TEST_F(ComponentWindowsOnScreenPhotos, EveryWindow) {
     const char* file;
   };
   for (const Shot& s : {Shot{COMP_RESISTOR, "TResConfig", "trevum_resistor_window"},
+                        Shot{COMP_INDUCTOR, "TIndConfig", "trevum_inductor_window"},
                         Shot{COMP_CAPACITOR, "TCapConfig", "trevum_capacitor_window"},
                         Shot{COMP_TRAFO, "TTrafoConfig", "trevum_transformer_window"},
                         Shot{COMP_TRAFO3, "TTrafo3Config", "trevum_transformer3_window"},

@@ -6,9 +6,14 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QRect>
+#include <QSize>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "model/passive.h"
+#include "tests/common/clippedtexts.h"
 #include "tests/dialogs/dialogfixture.h"
 
 namespace trevum::testing {
@@ -57,6 +62,35 @@ TEST_F(PassiveConfigTest, OpeningShowsTheRecordAndMarksNothing) {
     EXPECT_FALSE(win->optList->isVisible());
     EXPECT_FALSE(pr.p->modified);
     EXPECT_EQ(posts(), (std::vector<std::uintptr_t>{UPDATE_SCHEMATIC}));
+    win->close();
+    settle();
+  }
+}
+
+// A user going from one kind's window to another finds the nickname and the
+// two check boxes in the same place; no text is cut in any of them.
+TEST_F(PassiveConfigTest, TheThreeWindowsPutTheNicknameAndCheckBoxesInTheSamePlace) {
+  const char* const shared[] = {"nickName", "opt", "tolBox", "tolUp", "tolDown"};
+  std::vector<QRect> first;
+  QSize firstSize;
+  for (int code : {COMP_RESISTOR, COMP_INDUCTOR, COMP_CAPACITOR}) {
+    TPassiveConfig* win = openBy(place(code, 1e-3));
+    SCOPED_TRACE(win->windowTitle().toStdString());
+    std::vector<QRect> places;
+    for (const char* name : shared) {
+      const QWidget* c = win->findChild<QWidget*>(name);
+      ASSERT_NE(c, nullptr) << name;
+      places.push_back(c->geometry());
+    }
+    if (first.empty()) {
+      first = places;
+      firstSize = win->size();
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) EXPECT_EQ(places[i], first[i]) << shared[i];
+    EXPECT_EQ(win->size(), firstSize);
+    EXPECT_EQ(win->opt->text(), "Optimize");
+    EXPECT_EQ(win->tolBox->text(), "Tolerance analysis");
+    EXPECT_EQ(clippedTexts(*win), std::vector<std::string>{});
     win->close();
     settle();
   }

@@ -92,6 +92,30 @@ TEST_F(RadConfigTest, APortSourceHasNoOrientationAndNoSourceNoUnits) {
   EXPECT_EQ(rad.dZ[0], 0.04);
 }
 
+// The place of a source chosen in the open window is set at once: its units
+// listed, the orientation shown for a loudspeaker only, the fields on unit 1.
+TEST_F(RadConfigTest, AChosenSourceShowsItsUnitsAtOnce) {
+  TRadConfig* w = openWith(nullptr);
+  ASSERT_EQ(w->unitNum->count(), 0);
+  choose(w->refNum, itemOf(w, rig.twin));
+  ASSERT_EQ(w->unitNum->count(), 2);
+  EXPECT_EQ(w->unitNum->currentIndex(), 0);
+  EXPECT_TRUE(w->orientationBox->isVisibleTo(w));
+  EXPECT_EQ(w->locationBox->title(), "Rel. location, orientation");
+  choose(w->unitNum, 1);
+  typeInto(w->dX, "120");
+  EXPECT_EQ(rad.dX[1], 0.12);
+
+  choose(w->refNum, itemOf(w, rig.loosePort));
+  EXPECT_EQ(w->unitNum->count(), 1);
+  EXPECT_FALSE(w->orientationBox->isVisibleTo(w));
+  EXPECT_EQ(w->locationBox->title(), "Rel. location");
+  // Back on the first unit: an edit no longer lands on the second.
+  typeInto(w->dX, "30");
+  EXPECT_EQ(rad.dX[0], 0.03);
+  EXPECT_EQ(rad.dX[1], 0.12);
+}
+
 TEST_F(RadConfigTest, ChoicesAndTheirPosts) {
   TRadConfig* w = openWith(rig.loosePort);
   // The sources of the project: units, ports, radiators, horns, in list order.
@@ -106,8 +130,6 @@ TEST_F(RadConfigTest, ChoicesAndTheirPosts) {
   EXPECT_EQ(rad.hCurvePhase->name, "Tweeter, phase");
   EXPECT_TRUE(rig.other.p->modified);
   EXPECT_EQ(rig.posts(), std::vector<std::uintptr_t>{UPDATE_MASK_EDIT});
-  // The unit list stays as the window was opened.
-  EXPECT_EQ(w->unitNum->count(), 1);
 
   choose(w->baffleListAdd, 2);
   EXPECT_EQ(rad.dType, 2);

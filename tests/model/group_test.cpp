@@ -932,6 +932,38 @@ TEST_F(GroupTest, DrawShowsDescriptionAndNickname) {
   EXPECT_TRUE(texts(cv2).empty());
 }
 
+// The Edit tab outlines, dashed, the room a box system's icon takes in
+// Simulate, where it hides what lies under it; other groups have no icon.
+TEST_F(GroupTest, OnTheEditTabABoxIconsRoomIsOutlined) {
+  TComponentGroup* g = group();
+  g->pt[0] = {20, 20};
+  TComponentLList* s = setting(g, "Reflex 40 l", {COMP_BOX, COMP_PORT});
+  for (TComponentBase* c : members(s)) c->pt[0] = {30, 30};
+  auto outlines = [&](bool editMode) {
+    pr.p->editMode = editMode;
+    TRecordingCanvas cv;
+    g->draw(cv, editMode);
+    std::vector<TRecordingCanvas::Call> found;
+    for (const auto& c : cv.callsOf(TRecordingCanvas::Polygon))
+      if (c.pen.style == psDash) found.push_back(c);
+    return found;
+  };
+  EXPECT_TRUE(outlines(true).empty());  // a plain group
+  g->wizardType = 8;
+  pr.p->editMode = false;
+  TRecordingCanvas icon;
+  g->drawBoxIcon(icon);
+  const auto frames = icon.callsOf(TRecordingCanvas::Polygon);
+  ASSERT_FALSE(frames.empty());
+  const auto room = outlines(true);
+  ASSERT_EQ(room.size(), 1u);
+  EXPECT_EQ(room[0].pts, frames[0].pts);  // the icon's outer frame
+  EXPECT_EQ(room[0].brush.style, bsClear);  // what lies inside stays in sight
+  EXPECT_TRUE(outlines(false).empty());     // Simulate draws the icon itself
+  g->useAdvWizard = false;
+  EXPECT_TRUE(outlines(true).empty());
+}
+
 TEST_F(GroupTest, BoxIcon) {
   TComponentGroup* g = group();
   g->wizardType = 8;

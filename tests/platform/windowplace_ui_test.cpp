@@ -13,6 +13,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/msgbox_ui.h"
+#include "platform/titlefit.h"
 
 using namespace trevum;
 
@@ -143,4 +144,32 @@ TEST(WindowPlace, AnOwnerlessBoxComesUpOverTheLastActiveWindow) {
   EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
   worked.hide();
   EXPECT_EQ(lastActiveWindow(), nullptr);
+}
+
+// A box of the start, before any window of ours is shown, comes up in the
+// middle of the screen, its title whole in the window manager's bar.
+TEST(WindowPlace, ABoxWithNoWindowInSightComesUpCentredOnTheScreenWithItsTitleWhole) {
+  placeWindowsOnScreen(*qApp);
+  for (QWidget* w : QApplication::topLevelWidgets()) ASSERT_FALSE(w->isVisible()) << w->objectName().toStdString();
+  ASSERT_EQ(lastActiveWindow(), nullptr);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const MessageBoxHandler previous = setMessageBoxHandler(nullptr);
+  installWidgetMessageBoxes(nullptr);
+  const std::string caption = "Audio functions (seqProbe & emulator) disabled";
+  QRect frame;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) return;
+    poll.stop();
+    frame = w->geometry().marginsAdded(frameMargins(*w));
+    w->close();
+  });
+  poll.start(20);
+  messageBox("Execute the following command\nto enable audio functions", caption, MB_OK | MB_ICONWARNING);
+  setMessageBoxHandler(previous);
+  ASSERT_FALSE(frame.isNull()) << "no box came up";
+  EXPECT_GE(frame.width(), titleBarWidth(QString::fromStdString(caption)));
+  const QPoint off = frame.center() - screen.center();
+  EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
 }
