@@ -1,12 +1,16 @@
 #include "platform/msgbox_ui.h"
 
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
+#include <algorithm>
 
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
 #include "platform/prompt.h"
+#include "platform/titlefit.h"
 #include "platform/windowplace.h"
 
 namespace trevum {
@@ -41,6 +45,14 @@ void installWidgetMessageBoxes(QWidget* owner) {
         case MB_RETRYCANCEL: box.setDefaultButton(QMessageBox::Cancel); break;
         default: break;
       }
+    }
+    // The box sizes itself to its text when shown; a strut as wide as the
+    // title bar needs keeps a short text's box from cutting its title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const QMargins m = grid->contentsMargins();
+      const int strut = titleBarWidth(box.windowTitle()) - m.left() - m.right();
+      grid->addItem(new QSpacerItem(std::max(0, strut), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                    grid->rowCount(), 0, 1, grid->columnCount());
     }
     switch (box.exec()) {
       case QMessageBox::Retry: return int(IDRETRY);

@@ -235,6 +235,8 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
  private:
   void buildForm();
   void setCompactHeight();
+  // The list button's arrow: down to show the component list, up to hide it.
+  void showListArrow();
   void readFixedProject(TGenFilter* p, const char* file);
   void readPresets();
   void readSnapshot();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
+#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "platform/parallel.h"
@@ -834,14 +834,12 @@ void TEmulatorDialog::showFileName() {
 
 void TEmulatorDialog::wavFileBrowseClick() {
   TEmulatorInOut& io = *engine->io;
-  std::string chosen;
-  if (askWaveFile) {
-    chosen = askWaveFile(io.fileName);
-  } else {
-    chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(io.fileName),
-                                          "Wave files (*.wav);;All files (*)")
-                 .toStdString();
-  }
+  FileDialogCall call;
+  call.kind = FileDialogCall::Open;
+  call.defaultExt = "wav";
+  call.filter = "Wave files (*.wav)|*.wav|All files (*.*)|*.*";
+  call.fileName = io.fileName;
+  const std::string chosen = chooseFile(call).value_or(std::string());
   if (chosen.empty()) return;
   io.fileName = chosen.substr(0, 302);
   showFileName();
