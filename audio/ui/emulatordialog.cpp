@@ -27,6 +27,7 @@
 #include "platform/numtext.h"
 #include "platform/parallel.h"
 #include "platform/textfile.h"
+#include "platform/windowplace.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 #include "widgets/placecontrols.h"
@@ -178,6 +179,10 @@ TEmulatorDialog::TEmulatorDialog(TShell* mainForm)
   inputType->setCurrentIndex(engine->io->emulatorInput);
   selectNumber(inputFs, engine->io->fs_);
   setFixedSize(inputGroup->x() + inputGroup->width() + 8, CLIENT_HEIGHT);
+  // The graph window below this one, not over the main window's menu at the screen's corner.
+  const QRect inside = geometry();
+  graph->move(inside.left(), inside.bottom() + 1 + 2 * FRAME_BORDER + TITLE_BAR_ROOM);
+  keepOnScreen(*graph);
 
   ComputeBtnClick();
   graph->ready = true;
