@@ -257,6 +257,29 @@ TEST_F(GraphWindow, EmptyVoltageCurrentAndPolarPlotsSayWhatTheyNeed) {
   EXPECT_LT(inked(g().images[PLOT_VOLTAGE]->canvas().image()).top(), 60);
 }
 
+// Curves of silence (nothing radiates yet: -640 dB) leave the level axes
+// where a sound would be, not around -640 dB; real levels set them as before.
+TEST_F(GraphWindow, SilentCurvesDoNotPullTheLevelAxesDown) {
+  TGenFilter& p = *form->currentProject;
+  TGenSettings& s = *p.settings;
+  s.spl.showTotal = true;
+  s.spl._lock = false;
+  TCurve* total = p.hMagCurve.get();
+  ASSERT_NE(total, nullptr);
+  std::vector<double> level(MAX_POINTS, -640);
+  double* const own = total->values;
+  total->values = level.data();
+  p.assignCurves();
+  const TCurves& spl = *form->plots[PLOT_SPL].left;
+  ASSERT_EQ(spl.curves[0], total);
+  EXPECT_DOUBLE_EQ(spl.yMax, s.spl.lockValue + s.spl.headRoom);
+  EXPECT_DOUBLE_EQ(spl.yMin, spl.yMax - s.spl.range);
+  level.assign(MAX_POINTS, 84);
+  p.assignCurves();
+  EXPECT_DOUBLE_EQ(spl.yMax, 84 + s.spl.headRoom);
+  total->values = own;
+}
+
 TEST_F(GraphWindow, ARightClickRefreshesTheReadOutExceptOnThePolarPlot) {
   putCurve(PLOT_SPL, 80);
   for (int page : {int(PLOT_SPL), int(PLOT_POLAR)}) {
