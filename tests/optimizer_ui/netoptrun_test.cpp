@@ -153,6 +153,29 @@ TEST_F(OptimizerRun, TheDesignsErrorShowsBeforeTheFirstStep) {
   w->startStop->click();
 }
 
+// With no marked part that moves the response, a run changes no figure of
+// its own: without "Fast iteration" the error stays as it was through Start,
+// the steps and Stop; with it, the run's figure is that of every fifth
+// point, and Stop shows the whole grid's again.
+TEST_F(OptimizerRun, TheErrorMovesOnlyWithTheGridItIsReckonedOn) {
+  cap->optM = false;
+  auto shown = [&] { return w->error->text().toStdString(); };
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast);
+    form.netOptSettings->fast = fast;
+    w->refresh();
+    const std::string idle = shown();
+    w->startStop->click();
+    ASSERT_EQ(w->running, 1);
+    const std::string atStart = shown();
+    ticks(w, 3);
+    EXPECT_EQ(shown(), atStart);
+    EXPECT_EQ(atStart == idle, !fast);
+    w->startStop->click();
+    EXPECT_EQ(shown(), idle);
+  }
+}
+
 // Showing and hiding the parts list resizes the plot, which keeps its curves.
 TEST_F(OptimizerRun, ThePlotKeepsItsCurvesWhenThePartsListIsShownOrHidden) {
   auto inked = [this] {
