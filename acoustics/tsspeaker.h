@@ -7,6 +7,7 @@
 // in the project.
 #include <array>
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,10 @@ class TTSSpeaker {
   TComponentBase* owner;
   bool modified = true;
   bool autoCompute = true;
+  // The rows (bit i for parameter i) whose values the user set by hand while
+  // autoCompute was off: Compute keeps them and derives the rest from them.
+  // Not kept in the unit's file.
+  std::uint32_t typedRows = 0;
   TTSSpeaker* next = nullptr;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <portaudio.h>
 
+#include <utility>
+
 #include "platform/wave.h"
 
 namespace trevum {
@@ -41,11 +43,25 @@ TDeviceFailure findDeviceFailure(int waveAccess, bool output) {
   return f;
 }
 
+TDeviceFailure findDuplexFailure(int waveAccess, std::string error) {
+  TDeviceFailure f = findDeviceFailure(waveAccess, false);
+  f.tool = TAudioTool::MEASUREMENT;
+  // JACK's one device plays and records.
+  if (f.library && f.backEnd && f.devices > 0 && waveAccess != 2) {
+    f = findDeviceFailure(waveAccess, true);
+    f.tool = TAudioTool::MEASUREMENT;
+  }
+  f.error = std::move(error);
+  return f;
+}
+
 std::string deviceFailureText(const TDeviceFailure& f) {
+  const bool emulator = f.tool == TAudioTool::EMULATOR;
   const std::string direction = f.output ? "output" : "input";
   const std::string tried = backEndName(f.waveAccess);
   const std::string otherBackEnd =
-      "choose another back end in the list above Start (ALSA or JACK, or type Wave for the wave layer).";
+      emulator ? "choose another back end in the list above Start (ALSA or JACK, or type Wave for the wave layer)."
+               : "choose the other back end (ALSA or JACK) in the first list of the \"Settings\" page.";
   if (!f.library)
     return "No sound device can be opened for the " + tried +
            ": the audio library is not running (it stays off while TREVUM6_NO_AUDIO is 1, or it could not "
@@ -58,6 +74,9 @@ std::string deviceFailureText(const TDeviceFailure& f) {
   if (f.devices <= 0)
     return "No audio " + direction + " device was found for the " + tried +
            ": there is no sound card, or none this back end can use.\n\nConnect a sound card, or " + otherBackEnd;
+  if (!emulator)
+    return "The sound card could not be opened through the " + tried + ": " + f.error +
+           ".\n\nChoose other devices or another sample rate on the \"Settings\" page, or " + otherBackEnd;
   const std::string place = f.output ? "under \"Output settings >>\"" : "in the \"Input:\" box";
   return "The audio " + direction + " device could not be opened through the " + tried + ": " + f.error +
          ".\n\nChoose another " + direction + " device " + place + ", or " + otherBackEnd;

@@ -119,6 +119,8 @@ class TMeasureEngine {
   // Fills both device lists for hostApi from the audio library; the window
   // also shows them.
   virtual void listDevices();
+  // Why hostApi lists no device of the direction, and what to do about it.
+  std::string missingDeviceText(bool output) const;
   void openStream();
   // Stops and closes an open stream (the window's close).
   void closeStream();
@@ -197,8 +199,10 @@ class TMeasureEngine {
   virtual void enableMicControls() {}
   // Waits the 2 s of a delayed start.
   virtual void delayStartWait();
-  virtual bool chooseMicFile(std::string& path) { return false; }
-  virtual bool chooseExportFile(std::string& path) { return false; }
+  // The microphone's open dialog, starting at `path`, and the export's save
+  // dialog; false when cancelled.
+  virtual bool chooseMicFile(std::string& path);
+  virtual bool chooseExportFile(std::string& path);
 
  private:
   TFFT& fft_;

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "audio/measureengine.h"
 #include "model/globals.h"
+#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "platform/textfile.h"
@@ -321,6 +323,31 @@ bool TMeasureEngine::importMicFile(TextFile& file) {
   for (cplx& v : mic)
     if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) v = {1, 0};
   return true;
+}
+
+namespace {
+
+std::optional<std::string> chooseTextFile(FileDialogCall::EKind kind, const std::string& name) {
+  FileDialogCall call;
+  call.kind = kind;
+  call.defaultExt = "txt";
+  call.filter = "Text files (*.txt)|*.TXT|All files (*.*)|*.*";
+  call.fileName = name;
+  return chooseFile(call);
+}
+
+}  // namespace
+
+bool TMeasureEngine::chooseMicFile(std::string& path) {
+  const std::optional<std::string> chosen = chooseTextFile(FileDialogCall::Open, path);
+  if (chosen) path = *chosen;
+  return chosen.has_value();
+}
+
+bool TMeasureEngine::chooseExportFile(std::string& path) {
+  const std::optional<std::string> chosen = chooseTextFile(FileDialogCall::Save, std::string());
+  if (chosen) path = *chosen;
+  return chosen.has_value();
 }
 
 void TMeasureEngine::micDataImportClick() {

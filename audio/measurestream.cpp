@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "audio/devicefailure.h"
 #include "audio/measureengine.h"
 #include "platform/audiothread.h"
 #include "platform/msgbox.h"
@@ -16,9 +17,10 @@ namespace trevum {
 
 namespace {
 
-PaHostApiIndex hostApiIndex(std::int32_t host) {
-  return Pa_HostApiTypeIdToHostApiIndex(host == HOST_JACK ? paJACK : paALSA);
-}
+// The emulator's back-end numbers for the tool's host: 1 ALSA, 2 JACK.
+int waveAccessOf(std::int32_t host) { return host == HOST_JACK ? 2 : 1; }
+
+PaHostApiIndex hostApiIndex(std::int32_t host) { return backEndHostApi(waveAccessOf(host)); }
 
 // Fills names and table with the host API's devices that have channels in the
 // wanted direction; returns the clamped choice.
@@ -53,7 +55,11 @@ int measureStreamCallback(const void* input, void* output, unsigned long frames,
   return paContinue;
 }
 
-void openFailed(PaError err) { messageBox(Pa_GetErrorText(err), "Open audio device", MB_OK | MB_ICONWARNING); }
+// Says what is missing for the stream, or the library's refusal, and what to do.
+void openFailed(std::int32_t host, PaError err) {
+  const TDeviceFailure f = findDuplexFailure(waveAccessOf(host), Pa_GetErrorText(err));
+  messageBox(deviceFailureText(f), "Open audio device", MB_OK | MB_ICONWARNING);
+}
 
 }  // namespace
 
@@ -72,6 +78,12 @@ void TMeasureEngine::listDevices() {
   inputChoice = fillDeviceList(api, true, inputNames, inputTable, inputChoice);
   if (hostApi == HOST_JACK) outputNames.clear();
   else outputChoice = fillDeviceList(api, false, outputNames, outputTable, outputChoice);
+}
+
+std::string TMeasureEngine::missingDeviceText(bool output) const {
+  TDeviceFailure f = findDeviceFailure(waveAccessOf(hostApi), output);
+  f.tool = TAudioTool::MEASUREMENT;
+  return deviceFailureText(f);
 }
 
 void TMeasureEngine::setCaptureMargin(std::int32_t frames) {
@@ -104,7 +116,7 @@ void TMeasureEngine::openStream() {
   const PaDeviceInfo* inInfo = in != paNoDevice ? Pa_GetDeviceInfo(in) : nullptr;
   const PaDeviceInfo* outInfo = out != paNoDevice ? Pa_GetDeviceInfo(out) : nullptr;
   if (!inInfo || !outInfo) {
-    openFailed(paInvalidDevice);
+    openFailed(hostApi, paInvalidDevice);
     enableControls(true);
     return;
   }
@@ -119,7 +131,7 @@ void TMeasureEngine::openStream() {
   PaError err = Pa_OpenStream(&s, &ip, &op, settings.sampleRate, settings.framesPerBuffer, paNoFlag,
                               measureStreamCallback, this);
   if (err != paNoError) {
-    openFailed(err);
+    openFailed(hostApi, err);
     enableControls(true);
     return;
   }
@@ -129,7 +141,7 @@ void TMeasureEngine::openStream() {
   if (err != paNoError) {
     // A stream that never runs would leave the tool waiting for ever.
     closeStream();
-    openFailed(err);
+    openFailed(hostApi, err);
     enableControls(true);
   }
 }

@@ -16,17 +16,18 @@ TDelayConfig::TDelayConfig(QWidget* owner, int top, int left, TDelayComponent* b
     : TComponentDialog(owner, top, left, block, "Delay") {
   TDelayData& d = block->current();
   // Labels in boxes 18 px high, 3 px below their field's top; units 4 px right of it.
-  auto at = [](TFieldPlace p) {
+  auto at = [](TFieldPlace p, int unitWidth = 20) {
     p.labelTop = 3;
     p.labelHeight = 18;
-    p.unitWidth = 20;
+    p.unitWidth = unitWidth;
     return p;
   };
   numCopy = block->num;
   const TFieldRecord records[] = {
-      {.name = "num", .caption = "D", .hint = "Component number", .format = "%1.0f", .min = 1, .max = 999,
-       .code = CHANGE_DELAY_NUM,
-       .place = at({.x = 48, .y = 8, .width = 50, .height = 22, .captionX = 8, .captionWidth = 14})},
+      // The part's number in its name (D1), not a delay: the text after it says so.
+      {.name = "num", .caption = "D", .unit = "part number", .hint = "Component number", .format = "%1.0f",
+       .min = 1, .max = 999, .code = CHANGE_DELAY_NUM,
+       .place = at({.x = 48, .y = 8, .width = 50, .height = 22, .captionX = 8, .captionWidth = 14}, 80)},
       {.name = "fs", .caption = "fs", .unit = "Hz", .hint = "Sample rate", .format = "%2.1f", .min = -100000,
        .max = 100000, .smallStep = 10, .largeStep = 1000, .value = &d.fs, .code = CHANGE_DELAY_FS,
        .place = at({.x = 48, .y = 34, .width = 100, .height = 22, .captionX = 8, .captionWidth = 30})},

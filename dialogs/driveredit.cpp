@@ -49,8 +49,11 @@ constexpr std::uint32_t UPDATE_RESPONSE = UPDATE_SCHEMATIC | UPDATE_GRAPHS | UPD
 constexpr std::uint32_t UPDATE_SMOOTHING = UPDATE_SCHEMATIC | UPDATE_TOTALS;  // 17
 constexpr std::uint32_t UPDATE_NAMES = UPDATE_SCHEMATIC | UPDATE_GRAPHS;  // 3
 
-const char* const SPL_FILTER = "Text file (*.txt)|*.txt|FRD (*.frd)|*.frd|All files (*.*)|*.*";
-const char* const IMP_FILTER = "Text file (*.txt)|*.txt|ZMA (*.zma)|*.zma|All files (*.*)|*.*";
+// The reader takes both kinds of file: the first entry shows both at once.
+const char* const SPL_FILTER =
+    "Measured data (*.txt *.frd)|*.txt;*.frd|Text file (*.txt)|*.txt|FRD (*.frd)|*.frd|All files (*.*)|*.*";
+const char* const IMP_FILTER =
+    "Measured data (*.txt *.zma)|*.txt;*.zma|Text file (*.txt)|*.txt|ZMA (*.zma)|*.zma|All files (*.*)|*.*";
 const char* const TEXT_FILTER = "Text file (*.txt)|*.txt|All files (*.*)|*.*";
 // The pattern is the files' own: a Praxis export is no text file by name.
 const char* const PRAXIS_FILTER = "Praxis polar format (*.pxd)|*.pxd|All files (*.*)|*.*";

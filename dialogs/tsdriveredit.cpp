@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,7 @@ void TTSDriverEdit::buildInnerPages() {
   // An arrow step edits the unit, not the project.
   grid->actions.stepped = [this](int row) {
     markUnit();
+    noteTyped(row);
     if (TTSSpeaker* u = unit(); u && u->autoCompute) {
       ts->paramChanged(row);
       // The step recomputed before the dependent values moved.
@@ -428,9 +430,22 @@ std::intptr_t TTSDriverEdit::handleMessage(unsigned msg, std::uintptr_t wParam, 
   return TBoxSideWindow::handleMessage(msg, code, lParam);
 }
 
+void TTSDriverEdit::beforeGridPopup(int row) {
+  const TTSSpeaker* u = unit();
+  popupRow_ = u && row >= 0 && row < S::N_PARAMS ? row : -1;
+  popupValue_ = popupRow_ >= 0 ? u->value(row) : 0;
+}
+
+void TTSDriverEdit::noteTyped(int row) {
+  TTSSpeaker* u = unit();
+  if (u && !u->autoCompute && row >= 0 && row < S::N_PARAMS) u->typedRows |= std::uint32_t(1) << row;
+}
+
 void TTSDriverEdit::popupEdited(int row) {
   if (optList) optList->setEnabled(ts->optM);
   markUnit();
+  // A popup of the bounds alone leaves the value as it was: nothing typed.
+  if (row != popupRow_ || popupRow_ < 0 || unit()->value(row) != popupValue_) noteTyped(row);
   if (unit()->autoCompute) ts->paramChanged(row);
   recompute();
   post(UPDATE_MASK_EDIT);

@@ -114,6 +114,8 @@ class TTSDriverEdit : public TBoxSideWindow {
 
  protected:
   bool optBoxShown(int row) const override;
+  // Notes the row's value, so a popup that changes it marks it typed.
+  void beforeGridPopup(int row) override;
   void savePages(const TGenSettings& settings) override;
 
  private:
@@ -135,6 +137,11 @@ class TTSDriverEdit : public TBoxSideWindow {
   FileDialogCall unitFileCall(FileDialogCall::EKind kind, const std::string& name) const;
   // A popup of the grid wrote the value of `row`: the automatic computation starts there.
   void popupEdited(int row);
+  // A value set by hand while Autocompute is off: Compute keeps it and derives from it.
+  void noteTyped(int row);
+
+  int popupRow_ = -1;
+  double popupValue_ = 0;
 };
 
 }  // namespace trevum

@@ -25,6 +25,14 @@ void setRange(TCurves* set, double yMin, double yMax) {
   set->yMax = yMax;
 }
 
+// Curves of levels that hold only silence (a zero magnitude is some -640 dB)
+// say nothing about where the axis belongs: the top goes to `silentTop`.
+constexpr double SILENCE_DB = -600;
+void autoRangeOfLevels(TCurves& set, int lo, int hi, double silentTop) {
+  set.autoRange(lo, hi);
+  if (set.yMax <= SILENCE_DB) set.yMax = silentTop;
+}
+
 // Auto range with a margin of 2 % of the top above it.
 void autoRangeWithMargin(TCurves* set, int lo, int hi) {
   if (!set) return;
@@ -33,9 +41,9 @@ void autoRangeWithMargin(TCurves* set, int lo, int hi) {
 }
 
 // Auto range with head room, spanning `range` below the top.
-void autoRangeLevels(TCurves* set, int lo, int hi, double headRoom, double range) {
+void autoRangeLevels(TCurves* set, int lo, int hi, double headRoom, double range, double silentTop) {
   if (!set) return;
-  set->autoRange(lo, hi);
+  autoRangeOfLevels(*set, lo, hi, silentTop);
   set->yMax += headRoom;
   set->yMin = set->yMax - range;
 }
@@ -90,7 +98,7 @@ void TGenFilter::assignCurves() {
       if (s.spl._lock) {
         L->yMax = s.spl.lockValue;
       } else {
-        L->autoRange(lo, hi);
+        autoRangeOfLevels(*L, lo, hi, s.spl.lockValue);
         L->yMax += s.spl.headRoom;
       }
       L->yMin = L->yMax - s.spl.range;
@@ -131,7 +139,7 @@ void TGenFilter::assignCurves() {
       put(L, c->gCurveMag);
       if (phase) put(R, c->gCurvePhase);
     }
-    autoRangeLevels(L, lo, hi, s.spl.headRoom, s.spl.range);
+    autoRangeLevels(L, lo, hi, s.spl.headRoom, s.spl.range, 0);
     if (phase) setRange(R, -180, 180);
   }
 
@@ -154,7 +162,7 @@ void TGenFilter::assignCurves() {
 
   // Pressure in the boxes.
   for (TComponentBase* c : store.boxes) put(P[PLOT_BOX_PRESSURE].left, c->graphCurve(TGraphCurve::boxPressure, 0));
-  autoRangeLevels(P[PLOT_BOX_PRESSURE].left, lo, hi, s.spl.headRoom, s.spl.range);
+  autoRangeLevels(P[PLOT_BOX_PRESSURE].left, lo, hi, s.spl.headRoom, s.spl.range, s.spl.lockValue);
 
   // Off-axis overlays with their weighted sum.
   {
@@ -163,7 +171,7 @@ void TGenFilter::assignCurves() {
     if (s.showOffAxisOverlay)
       for (auto& o : s.overlays)
         if (o->show) put(L, o->curve.get());
-    autoRangeLevels(L, lo, hi, s.spl.headRoom, s.spl.range);
+    autoRangeLevels(L, lo, hi, s.spl.headRoom, s.spl.range, s.spl.lockValue);
   }
 
   // Throat impedance of the horns.

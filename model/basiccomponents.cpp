@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "model/componentarray.h"
 #include "model/genfilter.h"
@@ -125,11 +126,11 @@ void readOwnPart(TextFile& f, F&& onLine) {
   }
 }
 
-// A list of lines as one text, lines joined by CR LF.
-std::string joinLines(const std::vector<std::string>& lines) {
+// A list of lines as one text, lines joined by lineBreak.
+std::string joinLines(const std::vector<std::string>& lines, std::string_view lineBreak) {
   std::string joined;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) joined += "\r\n";
+    if (i) joined += lineBreak;
     joined += lines[i];
   }
   return joined;
@@ -186,7 +187,7 @@ void TUserNoteComponent::draw(TCanvas& cv, bool editMode) {
     }
   }
 
-  const std::string joined = joinLines(text);
+  const std::string joined = joinLines(text, lineBreak);
   TRect inner{bounds.left + 2, bounds.top + 2, bounds.right - 2, bounds.bottom - 2};
   cv.drawText(inner, joined, DT_LEFT | DT_WORDBREAK);
   cv.pen = TPen{clBlack, psSolid, 1};
@@ -207,8 +208,7 @@ void TUserNoteComponent::save(TextFile& f) {
   TComponentBase::save(f);
   f.line("  {");
   f.line("   text=");
-  const std::string joined = joinLines(text);
-  writeText(f, joined);
+  writeText(f, joinLines(text, lineBreak));
   f.line("   %s ", END_OF_STRING);
   f.line("  }");
   f.line(" }");
@@ -223,13 +223,11 @@ void TUserNoteComponent::load(TextFile& f) {
     if (!readText(line, f, "text", t)) return;
     text.clear();
     if (t.empty()) return;
-    std::size_t from = 0;
-    for (;;) {
-      std::size_t at = t.find("\r\n", from);
-      text.push_back(t.substr(from, at == std::string::npos ? std::string::npos : at - from));
-      if (at == std::string::npos) break;
-      from = at + 2;
-    }
+    // Its lines written back as they were read: CR LF lines of another
+    // writer stay CR LF.
+    const std::size_t lf = t.find('\n');
+    lineBreak = lf != std::string::npos && (lf == 0 || t[lf - 1] != '\r') ? "\n" : "\r\n";
+    text = splitLines(t);
   });
 }
 

@@ -42,6 +42,9 @@ class TUserNoteComponent : public TComponentBase {
   void load(TextFile& f) override;
 
   std::vector<std::string> text;
+  // What joins its lines in memory: CR LF (written CR CR LF) for a note typed
+  // here, a bare LF for one read with plain CR LF lines (written so again).
+  std::string lineBreak = "\r\n";
 
   // The note's rectangle in pixels, left/top not beyond right/bottom.
   TRect noteRect() const;

@@ -99,6 +99,7 @@ void TComponentArray::rebuild() {
 void TComponentArray::keepRadiatorFlags() {
   const std::vector<const TComponentBase*> old = std::move(radiatorOrder_);
   radiatorOrder_.assign(radiators.begin(), radiators.end());
+  if (flagsAsRead_) return;
   // A radiator that left the lists without being deleted (taken out of the
   // chain into a group being made) keeps its flags, parked behind the list,
   // until it is registered again.

@@ -119,6 +119,20 @@ class TComponentArray {
   bool* radiatorTicks = nullptr;
   // A component being destroyed: a parked radiator of that address is no more.
   void forgetRadiator(const TComponentBase* c);
+  // While one lives, rebuilds leave every radiator flag where it stands: a
+  // file's flags follow the order its radiators take once every link is
+  // resolved (a port in place of its radiation), not the orders on the way.
+  class TFlagsAsRead {
+   public:
+    explicit TFlagsAsRead(TComponentArray& a) : a_(a), was_(a.flagsAsRead_) { a.flagsAsRead_ = true; }
+    ~TFlagsAsRead() { a_.flagsAsRead_ = was_; }
+    TFlagsAsRead(const TFlagsAsRead&) = delete;
+    TFlagsAsRead& operator=(const TFlagsAsRead&) = delete;
+
+   private:
+    TComponentArray& a_;
+    bool was_;
+  };
   // Links c at the end of the top-level chain; neither registers nor rebuilds.
   void append(TComponentBase* c);
 
@@ -137,6 +151,7 @@ class TComponentArray {
   // The radiators in the order of the last rebuild, then those parked
   // (compared, never followed).
   std::vector<const TComponentBase*> radiatorOrder_;
+  bool flagsAsRead_ = false;
 };
 
 // Makes a new component of the low byte of `code` for the project, or shows

@@ -387,6 +387,7 @@ bool TComponentBase::dragTo(int x, int y) {
   int c = selectedPoint();
   double gx = double(x) / scale, gy = double(y) / scale;
   bool changed = false;
+  dragCapped = false;
   if (c == 0) {
     TPoint o{toInt(std::trunc(std::fabs(gx) + 0.5)), toInt(std::trunc(std::fabs(gy) + 0.5))};
     changed = !(o == pt[0]);
@@ -397,6 +398,8 @@ bool TComponentBase::dragTo(int x, int y) {
     for (int k = 0; k < 3; ++k) l = rotatePointD(l.x, l.y);
     double lx = l.x, ly = roundedOffset(l.y, maxOffset, 0);
     bool anchor = c >= ANCHOR_INDEX && c < ANCHOR_INDEX + anchorCount();
+    const auto beyond = [this](double v) { return std::trunc(std::fabs(v) + 0.5) > maxOffset; };
+    dragCapped = beyond(l.y) || (!anchor && beyond(l.x));
     if (anchor) {
       // Keeps the sign taken above; an anchor never sits on the local x axis.
       double s = l.y > 0 ? 1.0 : -1.0;

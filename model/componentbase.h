@@ -412,6 +412,8 @@ class TComponentBase {
   TPoint leads[10][4]{};
   int leadCount[10]{};
   int maxOffset = 100;
+  // The last dragTo held a pin or text anchor at maxOffset, short of the pointer.
+  bool dragCapped = false;
   // Least distance of a dragged pin from the local y axis (0: none).
   int minOffset = 0;
   int scale;

@@ -644,9 +644,12 @@ void TGenFilter::load(TextFile& f) {
   }
   if (!more) cutAtLine = std::max<std::size_t>(f.lineNumber(), 1);
 
-  components->rebuild();
-  if (components->head) components->head->resolveLinks(true);
-  components->rebuild();
+  {
+    TComponentArray::TFlagsAsRead asRead(*components);
+    components->rebuild();
+    if (components->head) components->head->resolveLinks(true);
+    components->rebuild();
+  }
   modified = false;
 }
 

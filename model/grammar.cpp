@@ -122,10 +122,16 @@ bool readText(std::string& line, TextFile& f, std::string_view key, std::string&
     if (l.find(END_OF_STRING) != std::string::npos) break;
     if (dest.size() >= keep) continue;
     dest += l;
-    dest += "\r\n";
+    // An inner line as this format writes it (CR CR LF) is held with CR LF;
+    // one with a plain line end keeps a bare LF, so that a text another
+    // writer gave CR LF lines is written back as it was read.
+    dest += f.lineEndCrs() >= 2 ? "\r\n" : "\n";
     if (dest.size() > keep) dest.resize(keep);
   }
-  if (dest.size() >= 2 && dest.compare(dest.size() - 2, 2, "\r\n") == 0) dest.resize(dest.size() - 2);
+  if (!dest.empty() && dest.back() == '\n') {
+    dest.pop_back();
+    if (!dest.empty() && dest.back() == '\r') dest.pop_back();
+  }
   if (dest.size() > maxChars) {
     cutText(dest, maxChars);
     // A cut between the CR and LF of a line break leaves a CR no file line

@@ -47,7 +47,9 @@ void writePen(TextFile& f, std::string_view key, const TPen& pen);
 void cutText(std::string& text, std::size_t maxBytes);
 
 // On a match, reads the following lines up to one containing END_OF_STRING
-// (or the end of the file) into dest, lines joined by CR LF. At most
+// (or the end of the file) into dest, lines joined by CR LF where they ended
+// CR CR LF on file (as writeText leaves them), by a bare LF where they had a
+// plain line end: written back, the text keeps the bytes it was read from. At most
 // maxChars bytes are kept, cut as cutText does (the rest is read and dropped).
 bool readText(std::string& line, TextFile& f, std::string_view key, std::string& dest,
               std::size_t maxChars = std::string::npos);

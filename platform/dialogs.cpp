@@ -1,6 +1,9 @@
 #include "platform/dialogs.h"
 
 #include <QImage>
+#include <cstdlib>
+
+#include "platform/paths.h"
 
 namespace trevum {
 namespace {
@@ -40,10 +43,18 @@ std::optional<TColor> chooseColor(TColor initial) {
   return h(ColorDialogCall{initial, std::nullopt});
 }
 
+FileDialogCall withStartFolder(FileDialogCall call) {
+  // A dialog that starts at a file keeps that file's folder.
+  if (!call.initialDir.empty() || !folderOf(call.fileName).empty()) return call;
+  const char* working = std::getenv("TREVUM6WORKINGDIR");
+  if (working && *working) call.initialDir = withTrailingSeparator(working);
+  return call;
+}
+
 std::optional<std::string> chooseFile(const FileDialogCall& call) {
   FileDialogHandler h = fileHandler();
   if (!h) return std::nullopt;
-  return h(call);
+  return h(withStartFolder(call));
 }
 
 PrintDialogHandler setPrintDialogHandler(PrintDialogHandler h) {

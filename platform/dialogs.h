@@ -54,7 +54,11 @@ using FileDialogHandler = std::function<std::optional<std::string>(const FileDia
 std::optional<PrintSetup> choosePrinter();
 // The colour dialog opened on `initial`; none when cancelled.
 std::optional<TColor> chooseColor(TColor initial);
-// The open or save dialog set up as `call` says; the chosen path, none when cancelled.
+// The call as the dialog gets it: one that names neither a folder nor a file
+// in one starts in "TREVUM6WORKINGDIR" when that is set.
+FileDialogCall withStartFolder(FileDialogCall call);
+// The open or save dialog set up as withStartFolder(`call`) says; the chosen
+// path, none when cancelled.
 std::optional<std::string> chooseFile(const FileDialogCall& call);
 
 // Each installs a handler and returns the previous one; an empty one cancels.

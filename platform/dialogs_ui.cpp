@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 
 namespace trevum {
 
@@ -95,10 +96,13 @@ void installWidgetDialogs(QWidget* owner) {
       dlg.setDefaultSuffix(QString::fromStdString(saveSuffix(filter.toStdString(), fallback.toStdString())));
     };
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, follow);
-    if (!c.initialDir.empty()) dlg.setDirectory(QString::fromStdString(c.initialDir));
+    // The folder of a given name ("/projects/*.snp") is where the dialog starts.
+    const std::string folder = c.initialDir.empty() ? folderOf(c.fileName) : c.initialDir;
+    if (!folder.empty()) dlg.setDirectory(QString::fromStdString(withSlashes(folder)));
     // A pattern is the filter's business, not a name to preselect.
-    if (!c.fileName.empty() && c.fileName.find_first_of("*?") == std::string::npos)
-      dlg.selectFile(QString::fromStdString(c.fileName));
+    const std::string name = fileNameOf(c.fileName);
+    if (!name.empty() && name.find_first_of("*?") == std::string::npos)
+      dlg.selectFile(QString::fromStdString(folderOf(c.fileName).empty() ? name : withSlashes(c.fileName)));
     follow(dlg.selectedNameFilter());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return dlg.selectedFiles().first().toStdString();

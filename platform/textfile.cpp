@@ -204,8 +204,13 @@ bool TextFile::fill() {
 }
 
 namespace {
-// Appends text[from, to) to line without its CR characters.
-void appendWithoutCr(std::string& line, const std::string& text, std::size_t from, std::size_t to) {
+// Appends text[from, to) to line without its CR characters; crs counts the
+// CRs that end what the line's raw bytes so far.
+void appendWithoutCr(std::string& line, const std::string& text, std::size_t from, std::size_t to,
+                     std::size_t& crs) {
+  std::size_t tail = to;
+  while (tail > from && text[tail - 1] == '\r') --tail;
+  crs = tail == from ? crs + (to - from) : to - tail;
   while (from < to) {
     std::size_t cr = text.find('\r', from);
     std::size_t end = cr == std::string::npos || cr > to ? to : cr;
@@ -224,12 +229,13 @@ bool TextFile::readLine(std::string& line) {
 bool TextFile::nextLine(std::string& line) {
   TAudioThreadMark::note(TAudioBreach::fileAccess);
   line.clear();
+  endCrs_ = 0;
   if (writing_) return false;
   if (memory_) {
     if (memPos_ >= mem_.size()) return false;
     std::size_t nl = mem_.find('\n', memPos_);
     std::size_t end = nl == std::string::npos ? mem_.size() : nl;
-    appendWithoutCr(line, mem_, memPos_, end);
+    appendWithoutCr(line, mem_, memPos_, end, endCrs_);
     memPos_ = nl == std::string::npos ? mem_.size() : nl + 1;
     return true;
   }
@@ -239,12 +245,12 @@ bool TextFile::nextLine(std::string& line) {
   for (;;) {
     std::size_t nl = buf_.find('\n', bufPos_);
     if (nl != std::string::npos) {
-      appendWithoutCr(line, buf_, bufPos_, nl);
+      appendWithoutCr(line, buf_, bufPos_, nl, endCrs_);
       bufPos_ = nl + 1;
       return true;
     }
     if (bufPos_ < buf_.size()) any = true;
-    appendWithoutCr(line, buf_, bufPos_, buf_.size());
+    appendWithoutCr(line, buf_, bufPos_, buf_.size(), endCrs_);
     bufPos_ = buf_.size();
     if (!fill()) return any;
   }

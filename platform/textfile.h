@@ -40,6 +40,10 @@ class TextFile {
   bool atEnd();
   // How many lines readLine has returned: where a reader stopped, for messages.
   std::size_t lineNumber() const { return lines_; }
+  // How many CR characters stood right before the end of the last line read:
+  // 2 for an inner line of a text this writer wrote (CR CR LF), 1 for a plain
+  // CR LF line, 0 for a bare LF.
+  std::size_t lineEndCrs() const { return endCrs_; }
 
   // Writes text; each LF becomes CR LF.
   void write(std::string_view text);
@@ -88,6 +92,7 @@ class TextFile {
   std::size_t bufPos_ = 0;
   bool eof_ = false;
   std::size_t lines_ = 0;
+  std::size_t endCrs_ = 0;
   std::size_t written_ = 0;  // bytes handed to a disk writer
   std::size_t flushed_ = 0;  // of those, how many the disk has been asked to take
 };

@@ -100,11 +100,28 @@ void TPlotXY::drawContent() {
   TPlotXYBase::drawContent();
 }
 
+void TPlotXY::drawMark(int B) {
+  TCanvas& c = *canvas;
+  const char* mark = "Trevum 6";
+  const int height = c.textHeight(mark);
+  if (B + 40 + height <= int(worldHeight)) {
+    c.textOut(10, B + 40, mark);
+    return;
+  }
+  // A world too low for it there: under the frequency labels, as high as the room left.
+  const int top = B + 4 + height;
+  const int room = std::max(1, int(worldHeight) - 1 - top);
+  const TFont font = c.font;
+  if (room < height) c.font.height = font.height < 0 ? -room : room;
+  c.textOut(10, top, mark);
+  c.font = font;
+}
+
 void TPlotXY::drawAxes() {
   TCanvas& c = *canvas;
   const int L = plotLeft, T = plotTop, R = plotRight, B = plotBottom;
   c.textAlign = TA_LEFT | TA_TOP;
-  c.textOut(10, B + 40, "Trevum 6");
+  drawMark(B);
   c.pen = {clBlack, psSolid, 1};
   c.moveTo(L, T);
   c.lineTo(L, B);

@@ -19,6 +19,8 @@ class TPlotXY : public TPlotXYBase {
   void drawContent() override;
 
   void drawAxes();
+  // The program's mark below the plot whose bottom is B, whole inside the world.
+  void drawMark(int B);
   void drawXLine(double t);
   int drawMajorRow(double t, int axis);
   int drawMinorRow(double t, int axis);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -382,16 +383,21 @@ void TTrevumMainForm::buildRecentFilesMenu() {
 
 // ---- the component report ---------------------------------------------------
 
+void TTrevumMainForm::showListArrow() {
+  // The style's own arrows: a symbol font's letters read as letters where the font is missing.
+  ShowListBtn->setText(QString());
+  ShowListBtn->setIcon(style()->standardIcon(listShown ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
+}
+
 void TTrevumMainForm::ShowListBtnClick() {
   if (listShown) {
     setCompactHeight();
     listShown = false;
-    ShowListBtn->setText("q");
   } else {
     resize(width(), LIST_SHOWN_HEIGHT);
     listShown = true;
-    ShowListBtn->setText("p");
   }
+  showListArrow();
 }
 
 }  // namespace trevum

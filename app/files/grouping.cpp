@@ -187,10 +187,13 @@ void TSchematic::imageMenuPasteClick() {
     }
     for (TComponentBase* c : selection) c->moveBy(downCell.x - r.left, downCell.y - r.top);
   }
+  p->modified = true;
+  // The menu took the mouse release that would have joined them: their pins
+  // have no nodes until the network is built.
+  rebuildNetlist();
   computeExtent();
   forceQuickRedraw();
   draw(true);
-  p->modified = true;
 }
 
 }  // namespace trevum

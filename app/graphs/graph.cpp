@@ -255,8 +255,24 @@ TPlotXYBase& TGraph::bindTo(int i, TImageWidget& image) {
   return p;
 }
 
+// What an empty plot of these pages needs before it shows anything.
+const char* TGraph::emptyPlotHint(int i) {
+  switch (i) {
+    case PLOT_VOLTAGE: return "No voltage to show: tick a probe on the \"Voltage/Current\" page of Settings.";
+    case PLOT_CURRENT: return "No current to show: tick a source on the \"Voltage/Current\" page of Settings.";
+    case PLOT_POLAR: return "No polar curve to show: tick \"Enable\" and a frequency on the \"Polar\" page of Settings.";
+    default: return nullptr;
+  }
+}
+
 void TGraph::drawInto(int i, TImageWidget& image) {
-  bind(i).drawToImage(image.canvas());
+  TPlotXYBase& p = bind(i);
+  p.drawToImage(image.canvas());
+  if (const char* hint = emptyPlotHint(i); hint && !(p.curves[0] && p.curves[0]->curves[0])) {
+    TCanvas& c = image.canvas();
+    c.textAlign = TA_CENTER | TA_TOP;
+    c.textOut(int(p.worldWidth / 2), int(p.worldHeight * 0.45), hint);
+  }
   image.refresh();
 }
 

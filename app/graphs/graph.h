@@ -73,6 +73,8 @@ class TGraph : public QMainWindow, public MessageReceiver {
   TPlotXYBase& bindTo(int i, TImageWidget& image);
   // Plot i drawn into an image (the page's or a separate window's), which is then shown.
   void drawInto(int i, TImageWidget& image);
+  // The words an empty plot of page i shows, null for a page that stays blank.
+  static const char* emptyPlotHint(int i);
   int activePage() const;
   void setActivePage(int page);
   std::string statusText() const;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
@@ -238,11 +240,21 @@ TPolarMapPage::TPolarMapPage(TMainFormBase* mainForm, QWidget* parent) : QTabWid
     p->compute = new QPushButton("Compute", p->sheet);
     p->compute->setObjectName(name + "Compute");
     p->compute->setToolTip("Compute polar map (Note!!, CPU hog!!)");
-    p->compute->setGeometry(4, 4, 75, 25);
+    p->compute->setFixedSize(75, 25);
     connect(p->compute, &QPushButton::clicked, this, [this, h] { computeAndDraw(h); });
-    p->image = new TImageWidget(p->sheet);
+    // The map keeps its size: a smaller window scrolls to the rest of it.
+    auto* scroll = new QScrollArea(p->sheet);
+    scroll->setObjectName(name + "Scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    p->image = new TImageWidget;
     p->image->setObjectName(name + "Image");
-    p->image->setGeometry(4, 32, L::IMAGE_WIDTH, L::IMAGE_HEIGHT);
+    p->image->resize(L::IMAGE_WIDTH, L::IMAGE_HEIGHT);
+    scroll->setWidget(p->image);
+    auto* column = new QVBoxLayout(p->sheet);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(3);
+    column->addWidget(p->compute, 0, Qt::AlignLeft);
+    column->addWidget(scroll, 1);
     p->image->onMouseMove = [this, h](int, int x, int y) { imageMouseMove(h, x, y); };
     addTab(p->sheet, h ? "Horizontal" : "Vertical");
   }

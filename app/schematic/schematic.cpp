@@ -249,6 +249,9 @@ void TSchematic::buildForm() {
   statusPanel = new QLabel(StatusBar);
   statusPanel->setFixedWidth(50);
   StatusBar->addWidget(statusPanel);
+  dragCapPanel = new QLabel(StatusBar);
+  dragCapPanel->setObjectName("dragCapPanel");
+  StatusBar->addWidget(dragCapPanel, 1);
   StatusBar->installEventFilter(this);
   layout->addWidget(StatusBar);
 

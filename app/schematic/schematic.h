@@ -183,6 +183,8 @@ class TSchematic : public QWidget, public MessageReceiver {
   TSchematicImage* Image = nullptr;
   QStatusBar* StatusBar = nullptr;
   QLabel* statusPanel = nullptr;
+  // While a dragged pin or text is held at its longest reach: says so.
+  QLabel* dragCapPanel = nullptr;
   QComboBox* pageList = nullptr;
   QPushButton* showMainForm = nullptr;
   QPushButton* showGraph = nullptr;

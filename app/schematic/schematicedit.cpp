@@ -93,6 +93,8 @@ void TSchematic::ImageMouseMove(Qt::MouseButtons held, int x, int y) {
     return;
   }
   moving = false;
+  // Shown only while a move holds a dragged pin or text at its reach.
+  dragCapPanel->clear();
   if (!(held & Qt::LeftButton)) return;
 
   if (selection.size() >= 2) {
@@ -121,6 +123,9 @@ void TSchematic::ImageMouseMove(Qt::MouseButtons held, int x, int y) {
       if (!c->anySelected()) continue;
       any = true;
       changed = c->dragTo(x, y) || changed;
+      if (c->dragCapped)
+        dragCapPanel->setText(QString::asprintf("Held at its longest reach: %d grid steps (%d px) from its part",
+                                                c->maxOffset, c->maxOffset * c->scale));
       if (!c->selected[0]) pinDragging = moving = true;
     }
     computeExtent();
@@ -207,6 +212,7 @@ void TSchematic::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
   rebuildNetlist();
   moving = false;
   pinDragging = false;
+  dragCapPanel->clear();
   if (selection.empty() && rubberBand && !anySelected()) {
     // Origins compared in grid units as exact quotients, edges included.
     const double l = std::min(dragAnchor.x, x) / double(SCALE), r = std::max(dragAnchor.x, x) / double(SCALE);

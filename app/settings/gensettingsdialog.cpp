@@ -153,11 +153,16 @@ TGenSettingsDialog::~TGenSettingsDialog() {
 void TGenSettingsDialog::buildForm() {
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(4, 4, 4, 4);
+  // At least as large as the pages need, whatever minimum the title asked for.
+  top->setSizeConstraint(QLayout::SetMinimumSize);
   auto* menu = new QMenuBar(this);
   Import = named(menu->addAction("Import"), "Import");
   Saveasdefault = named(menu->addAction("Save as default"), "Saveasdefault");
   top->setMenuBar(menu);
   pages = named(new QTabWidget(this), "PageControl1");
+  // Every tab shown whole: the window is as wide as its row of tabs.
+  pages->setUsesScrollButtons(false);
+  pages->setElideMode(Qt::ElideNone);
   top->addWidget(pages);
   connect(Import, &QAction::triggered, this, [this] { ImportClick(); });
   connect(Saveasdefault, &QAction::triggered, this, [this] { SaveasdefaultClick(); });

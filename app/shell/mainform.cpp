@@ -384,11 +384,11 @@ void TTrevumMainForm::buildForm() {
   fName->setFont(small);
   fName->setGeometry(8, 116, 420, 16);
 
-  ShowListBtn = new QPushButton("q", client);
+  ShowListBtn = new QPushButton(client);
   ShowListBtn->setObjectName("ShowListBtn");
   ShowListBtn->setToolTip("Show/hide component list");
-  ShowListBtn->setFont(QFont("Wingdings 3"));
   ShowListBtn->setGeometry(434, 114, 24, 20);
+  showListArrow();
   connect(ShowListBtn, &QPushButton::clicked, this, [this] { ShowListBtnClick(); });
 
   RichEdit1 = new QTextEdit(client);

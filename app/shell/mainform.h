@@ -265,6 +265,8 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // The shipped unit files into the data folder, each that is not there
   // yet; false when one could not be copied.
   bool copyShippedUnits(const TGenSettings& s);
+  // The list button's arrow: down to show the component list, up to hide it.
+  void showListArrow();
   void readPresets();
   void readSnapshot();
   void readEmulatorSettings();

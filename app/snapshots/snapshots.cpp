@@ -265,6 +265,10 @@ void TSnapshots::buildForm() {
     image->onMouseMove = [this](int shift, int x, int y) { Cursor(shift, x, y); };
     image->onMouseDown = [this, i](int button, int shift, int x, int y) { MouseDown(i, button, shift, x, y); };
     image->onMouseUp = [this, i](int, int, int, int) { MouseUp(i); };
+    // A new size is a new, white picture: the page shown draws itself again.
+    image->onResize = [this, i] {
+      if (i == activePage()) redraw();
+    };
     l->addWidget(image);
     if (i == 0) {
       sheet->setMouseTracking(true);
@@ -315,7 +319,13 @@ void TSnapshots::fillSourceList() {
 
 void TSnapshots::SnapBtnClick() {
   const int r = snapSubItem->currentIndex();
-  if (r < 0) return;
+  if (r < 0) {
+    messageBox(snapSubItem->count() > 0
+                   ? "Choose the curve to snap in the list above the Snap button."
+                   : "The current project has no curve of this kind to snap: choose another kind in the list above.",
+               "Snapshot", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   TSnapshot& st = store();
   st.selectedGroup = std::uint8_t(std::clamp(snapItem->currentIndex(), 0, PAGES - 1));
   st.selectedSource = r;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,10 +22,12 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
+#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "platform/parallel.h"
 #include "platform/textfile.h"
+#include "platform/windowplace.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 #include "widgets/placecontrols.h"
@@ -178,6 +179,10 @@ TEmulatorDialog::TEmulatorDialog(TShell* mainForm)
   inputType->setCurrentIndex(engine->io->emulatorInput);
   selectNumber(inputFs, engine->io->fs_);
   setFixedSize(inputGroup->x() + inputGroup->width() + 8, CLIENT_HEIGHT);
+  // The graph window below this one, not over the main window's menu at the screen's corner.
+  const QRect inside = geometry();
+  graph->move(inside.left(), inside.bottom() + 1 + 2 * FRAME_BORDER + TITLE_BAR_ROOM);
+  keepOnScreen(*graph);
 
   ComputeBtnClick();
   graph->ready = true;
@@ -834,14 +839,12 @@ void TEmulatorDialog::showFileName() {
 
 void TEmulatorDialog::wavFileBrowseClick() {
   TEmulatorInOut& io = *engine->io;
-  std::string chosen;
-  if (askWaveFile) {
-    chosen = askWaveFile(io.fileName);
-  } else {
-    chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(io.fileName),
-                                          "Wave files (*.wav);;All files (*)")
-                 .toStdString();
-  }
+  FileDialogCall call;
+  call.kind = FileDialogCall::Open;
+  call.defaultExt = "wav";
+  call.filter = "Wave files (*.wav)|*.wav|All files (*.*)|*.*";
+  call.fileName = io.fileName;
+  const std::string chosen = chooseFile(call).value_or(std::string());
   if (chosen.empty()) return;
   io.fileName = chosen.substr(0, 302);
   showFileName();

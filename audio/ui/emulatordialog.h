@@ -96,9 +96,6 @@ class TEmulatorDialog : public TEmulatorWindow, public MessageReceiver {
 
   // The audio load the timer shows: the stream's, unless a test sets its own.
   std::function<double()> loadSource;
-  // The file the browse button asks for, empty when cancelled: the open
-  // dialog, unless a test sets its own.
-  std::function<std::string(const std::string& start)> askWaveFile;
   // Where the exports go: the program folder, with a trailing separator.
   std::string exportFolder() const;
   // Writes the taps of emulated driver `index` (0-based), a circular-

@@ -44,7 +44,9 @@ class TMainFormBase;
 class TQovForm : public QWidget, public MessageReceiver {
  public:
   static constexpr int WORLD_W = 700, WORLD_H = 520;
-  static constexpr const char* FILTER = "Text files (*.txt)|*.txt|FRD files (*.frd)|*.frd|All files (*.*)|*.*";
+  // The reader takes both kinds of file: the first entry shows both at once.
+  static constexpr const char* FILTER =
+      "Measured data (*.txt *.frd)|*.txt;*.frd|Text files (*.txt)|*.txt|FRD files (*.frd)|*.frd|All files (*.*)|*.*";
 
   TQovForm(QWidget* owner, TMainFormBase* mainForm);
   ~TQovForm() override;

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,7 +100,6 @@ void TSeqProbePages::placePages() {
 namespace {
 
 constexpr int MIN_WIDTH = 690, MIN_HEIGHT = 600;
-constexpr const char* FILE_FILTER = "Text files (*.txt *.TXT);;All files (*)";
 
 std::string programFolder(TMainFormBase* mainForm) {
   if (TGenSettings* s = mainForm->currentSettings()) return s->programPath();
@@ -632,18 +630,19 @@ void TseqProbe::enableControls(bool on) {
 void TseqProbe::listDevices() {
   TMeasureEngine::listDevices();
   const bool jack = hostApi == HOST_JACK;
-  auto fill = [](QComboBox* box, const std::vector<std::string>& names, int choice) {
+  // An empty list says so, and its hint adds what is missing and what to do.
+  auto fill = [this](QComboBox* box, const std::vector<std::string>& names, int choice, bool output,
+                     const char* hint) {
     box->clear();
     for (const std::string& n : names) box->addItem(QString::fromStdString(n));
     box->setCurrentIndex(names.empty() ? -1 : choice);
+    box->setPlaceholderText(output ? "No output device found" : "No input device found");
+    const QString why = names.empty() ? "\n\n" + QString::fromStdString(missingDeviceText(output)) : QString();
+    box->setToolTip(hint + why);
   };
-  fill(inDev, inputNames, inputChoice);
-  inDev->setToolTip(jack ? "Device" : "Input device");
+  fill(inDev, inputNames, inputChoice, false, jack ? "Device" : "Input device");
   outDev->setVisible(!jack);
-  if (!jack) {
-    fill(outDev, outputNames, outputChoice);
-    outDev->setToolTip("Output device");
-  }
+  if (!jack) fill(outDev, outputNames, outputChoice, true, "Output device");
 }
 
 // ---- stored measurements -------------------------------------------------------------
@@ -883,24 +882,6 @@ bool TseqProbe::settingsPageShown() const { return mainPage->currentIndex() == 0
 void TseqProbe::enableMicControls() {
   micDataDisable->setEnabled(true);
   micDataDisable->setChecked(settings.micCorrectionOff);
-}
-
-bool TseqProbe::chooseMicFile(std::string& path) {
-  if (fileDialog) return fileDialog(false, path);
-  const QString name = QFileDialog::getOpenFileName(this, {}, QString::fromStdString(path), FILE_FILTER);
-  if (name.isEmpty()) return false;
-  path = name.toStdString();
-  return true;
-}
-
-bool TseqProbe::chooseExportFile(std::string& path) {
-  if (fileDialog) return fileDialog(true, path);
-  QFileDialog dialog(this, {}, {}, FILE_FILTER);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix("txt");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  path = dialog.selectedFiles().front().toStdString();
-  return true;
 }
 
 // ---- pictures -------------------------------------------------------------------------------------

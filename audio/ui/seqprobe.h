@@ -130,10 +130,6 @@ class TseqProbe : public QWidget, public TMeasureEngine, public MessageReceiver,
   void startButtonClick();
   void FormClose();
 
-  // Answers the microphone and export file dialogs (tests script them);
-  // save chooses a file to write. False: cancelled.
-  std::function<bool(bool save, std::string& path)> fileDialog;
-
   // ---- controls (named as the window's own) ----
   TSeqProbeImage* meter[2];
   QPushButton* storeButton[SLOT_COUNT];
@@ -186,8 +182,6 @@ class TseqProbe : public QWidget, public TMeasureEngine, public MessageReceiver,
   void setBusy(bool on) override;
   bool settingsPageShown() const override;
   void enableMicControls() override;
-  bool chooseMicFile(std::string& path) override;
-  bool chooseExportFile(std::string& path) override;
 
  private:
   TMainFormBase* mainForm_;

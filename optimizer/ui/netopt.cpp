@@ -493,6 +493,9 @@ void TNetOpt::buildRunControls(QVBoxLayout* left, QHBoxLayout* middle) {
   error = new QLineEdit(this);
   error->setObjectName("error");
   error->setReadOnly(true);
+  error->setToolTip(
+      "Mean deviation from the target in dB. A run with \"Fast iteration\" reckons it at every fifth "
+      "frequency point only, so the figure moves at Start and at Stop although no value has moved");
   run->addWidget(error);
   run->addWidget(new QLabel("dB", this));
   startStop = controls::button(this, "startStop", START_TEXT, nullptr, {});

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <complex>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "acoustics/boxload.h"
 #include "acoustics/klippel.h"
 #include "acoustics/port.h"
+#include "acoustics/radiation.h"
+#include "acoustics/tsdriver.h"
 #include "model/curve.h"
 #include "model/globals.h"
 #include "tests/acoustics/enclosurefixture.h"
@@ -552,6 +555,15 @@ TEST(Enclosure, BadValuesOnFileAreClampedAndComputeFinite) {
   }
 }
 
+// Parts side by side, 20 units apart.
+void placeInARow(std::initializer_list<TComponentBase*> parts) {
+  int x = 10;
+  for (TComponentBase* c : parts) {
+    c->pt[0] = {x, 20};
+    x += 20;
+  }
+}
+
 // A project holding one of each kind writes and reads back to the letter,
 // with every link found again.
 TEST(Enclosure, ProjectWithEachKindReadsBackIdentically) {
@@ -565,11 +577,7 @@ TEST(Enclosure, ProjectWithEachKindReadsBackIdentically) {
   auto* abr = tp.add<TABRComponent>(COMP_ABR);
   auto* load = tp.add<TBoxLoadComponent>(COMP_BOX_LOAD);
   auto* model = tp.add<TKlippelComponent>(COMP_KLIPPEL);
-  int x = 10;
-  for (TComponentBase* c : std::initializer_list<TComponentBase*>{d, box, port, abr, load, model}) {
-    c->pt[0] = {x, 20};
-    x += 20;
-  }
+  placeInARow({d, box, port, abr, load, model});
   box->data.V.val = 0.03;
   box->lockSumVolume = true;
   port->refNum = box->num;
@@ -602,6 +610,45 @@ TEST(Enclosure, ProjectWithEachKindReadsBackIdentically) {
   EXPECT_EQ(port2->data.nUnits, 2);
   EXPECT_EQ(abr2->data.xmax, 7);
   EXPECT_EQ(tp.store().boxes.indexOf(box), 0);
+}
+
+// The ticks of the radiators (the project's and a part's "optimise with
+// respect to") stand by the order of the radiators with their links resolved,
+// a port in place of its radiation: read back, they tick the same radiators.
+TEST(Enclosure, RadiatorTicksReadBackOnTheirRadiators) {
+  TestProject<testing::RecordingMainForm> tp;
+  auto* d = tp.add<TTSDriverComponent>(COMP_TS_DRIVER);
+  auto* box = tp.add<TBoxComponent>(COMP_BOX);
+  auto* port = tp.add<TPortComponent>(COMP_PORT);
+  auto* portSound = tp.add<TRadiationComponent>(COMP_RADIATION);
+  auto* coneSound = tp.add<TRadiationComponent>(COMP_RADIATION);
+  placeInARow({d, box, port, portSound, coneSound});
+  port->refNum = box->num;
+  portSound->refNum = port->num;
+  coneSound->refNum = d->num;
+  tp.p->components->head->resolveLinks(true);
+  tp.store().rebuild();
+  ASSERT_EQ(tp.store().radiators.count, 2);
+  const int portAt = tp.store().radiators.indexOf(port);
+  ASSERT_GE(portAt, 0);
+  const int coneAt = 1 - portAt;
+  ASSERT_EQ(tp.store().radiators.begin()[coneAt], coneSound);
+  // The port's sound ticked alone, and the driver optimised for it alone.
+  tp.p->radiator[portAt] = true;
+  d->optToRadiator[portAt] = true;
+  const std::string first = testing::saved(*tp.p);
+
+  TGenFilter copy(&tp.mf, false);
+  ASSERT_NO_FATAL_FAILURE(testing::readProjectBack(tp, copy, first));
+  ASSERT_EQ(copy.components->radiators.count, 2);
+  auto* port2 = dynamic_cast<TPortComponent*>(copy.components->radiators.begin()[portAt]);
+  ASSERT_NE(port2, nullptr);
+  EXPECT_TRUE(copy.radiator[portAt]);
+  EXPECT_FALSE(copy.radiator[coneAt]);
+  TComponentBase* d2 = copy.components->all.begin()[0];
+  EXPECT_TRUE(d2->optToRadiator[portAt]);
+  EXPECT_FALSE(d2->optToRadiator[coneAt]);
+  EXPECT_EQ(testing::saved(copy), first);
 }
 
 // Copies read back under new numbers: a port follows its copied box, a box

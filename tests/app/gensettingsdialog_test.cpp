@@ -1,6 +1,9 @@
 // The general-settings window: bound edits and their codes, the check lists,
 // the handlers' modified flag, Save as default.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTabBar>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,6 +106,19 @@ TEST_F(SettingsWindow, ARefusedValueNamesTheRangeWithTheRowsUnit) {
 
 // Every caption, list caption and check box fits its text in the program's fonts.
 TEST_F(SettingsWindow, NoTextIsCutOff) { EXPECT_EQ(clippedTextsOnEveryPage(*w), std::vector<std::string>{}); }
+
+// Every page's tab is shown whole, without scroll arrows, inside the window.
+TEST_F(SettingsWindow, EveryTabFitsTheWindowsWidth) {
+  w->show();
+  QApplication::processEvents();
+  QTabBar* bar = w->pages->tabBar();
+  ASSERT_EQ(bar->count(), 10);
+  const QRect last = bar->tabRect(bar->count() - 1);
+  EXPECT_LE(bar->mapTo(w, last.topRight()).x(), w->width());
+  for (int i = 0; i < bar->count(); ++i)
+    EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << i;
+  for (QToolButton* arrow : bar->findChildren<QToolButton*>()) EXPECT_FALSE(arrow->isVisible());
+}
 
 TEST_F(SettingsWindow, EachCodePostsItsBits) {
   auto typed = [](TEditNum* e, const char* text) { return [=] { typeInto(e, text); }; };

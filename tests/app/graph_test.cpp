@@ -225,6 +225,61 @@ TEST_F(GraphWindow, ResizingDrawsOnlyTheActivePageAndTheNextPageIsDrawnWhenSelec
   EXPECT_FALSE(inked(g().images[PLOT_SPL_PHASE]->canvas().image()).isNull());
 }
 
+// The voltage, current and polar plots say what they need while empty; with
+// a curve they show the plot alone, and other empty pages stay white.
+TEST_F(GraphWindow, EmptyVoltageCurrentAndPolarPlotsSayWhatTheyNeed) {
+  g().show();
+  g().resize(700, 500);
+  QApplication::processEvents();
+  for (int page : {int(PLOT_VOLTAGE), int(PLOT_CURRENT), int(PLOT_POLAR), int(PLOT_GROUP_DELAY)}) {
+    SCOPED_TRACE(page);
+    form->plots[page].left->clear();
+    g().setActivePage(page);
+    g().redraw();
+    const QImage picture = g().images[page]->canvas().image();
+    const QRect ink = inked(picture);
+    const bool hinted = TGraph::emptyPlotHint(page) != nullptr;
+    EXPECT_EQ(hinted, page != PLOT_GROUP_DELAY);
+    if (!hinted) {
+      EXPECT_TRUE(ink.isNull());
+      continue;
+    }
+    // One line of words across the middle of the picture.
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GT(ink.top(), picture.height() / 3);
+    EXPECT_LT(ink.bottom(), picture.height() * 2 / 3);
+    EXPECT_GT(ink.width(), picture.width() / 3);
+  }
+  putCurve(PLOT_VOLTAGE, 1);
+  g().setActivePage(PLOT_VOLTAGE);
+  g().redraw();
+  // The plot's own frame and curve, without the words: ink reaches the frame's corners.
+  EXPECT_LT(inked(g().images[PLOT_VOLTAGE]->canvas().image()).top(), 60);
+}
+
+// Curves of silence (nothing radiates yet: -640 dB) leave the level axes
+// where a sound would be, not around -640 dB; real levels set them as before.
+TEST_F(GraphWindow, SilentCurvesDoNotPullTheLevelAxesDown) {
+  TGenFilter& p = *form->currentProject;
+  TGenSettings& s = *p.settings;
+  s.spl.showTotal = true;
+  s.spl._lock = false;
+  TCurve* total = p.hMagCurve.get();
+  ASSERT_NE(total, nullptr);
+  std::vector<double> level(MAX_POINTS, -640);
+  double* const own = total->values;
+  total->values = level.data();
+  p.assignCurves();
+  const TCurves& spl = *form->plots[PLOT_SPL].left;
+  ASSERT_EQ(spl.curves[0], total);
+  EXPECT_DOUBLE_EQ(spl.yMax, s.spl.lockValue + s.spl.headRoom);
+  EXPECT_DOUBLE_EQ(spl.yMin, spl.yMax - s.spl.range);
+  level.assign(MAX_POINTS, 84);
+  p.assignCurves();
+  EXPECT_DOUBLE_EQ(spl.yMax, 84 + s.spl.headRoom);
+  total->values = own;
+}
+
 TEST_F(GraphWindow, ARightClickRefreshesTheReadOutExceptOnThePolarPlot) {
   putCurve(PLOT_SPL, 80);
   for (int page : {int(PLOT_SPL), int(PLOT_POLAR)}) {

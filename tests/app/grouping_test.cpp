@@ -200,6 +200,10 @@ TEST(Grouping, CopyAndPasteBetweenProjects) {
     // The link follows the pasted loudspeaker.
     EXPECT_EQ(first[1]->refNum, first[0]->num);
     EXPECT_EQ(first[1]->linkedComponent(), first[0]);
+    // Joined at once, as after a mouse release: the loudspeaker's input pins
+    // are on nodes of their own, not on ground (which it would warn about).
+    for (int pin : {1, 2}) EXPECT_NE(first[0]->nodes[pin], 0) << pin;
+    EXPECT_NE(first[0]->nodes[1], first[0]->nodes[2]);
     // The block's top-left corner is the pressed cell; the parts stay picked on the page shown.
     const TRect e = extentOf(first);
     EXPECT_EQ(e.left, 100);

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <cerrno>
@@ -356,6 +358,24 @@ TEST(MainForm, TheIconIsTakenWhenItCanBeRead) {
     env.write(env.dataFile("trevum6.ico"), icon);
     TTrevumMainForm form;
     EXPECT_EQ(form.windowIcon().isNull(), icon != shipped);
+  }
+}
+
+// The list button draws the style's arrows, not letters of a symbol font that
+// a machine may lack (they read as "q" and "p" there).
+TEST(MainForm, TheListButtonShowsTheArrowOfWhatItDoes) {
+  ShellEnv env;
+  TTrevumMainForm form;
+  auto arrow = [&form](QStyle::StandardPixmap which) {
+    return form.style()->standardIcon(which).pixmap(16).toImage();
+  };
+  ASSERT_NE(arrow(QStyle::SP_ArrowDown), arrow(QStyle::SP_ArrowUp));
+  QPushButton& button = *form.ShowListBtn;
+  for (const QStyle::StandardPixmap shown : {QStyle::SP_ArrowDown, QStyle::SP_ArrowUp, QStyle::SP_ArrowDown}) {
+    EXPECT_TRUE(button.text().isEmpty()) << button.text().toStdString();
+    EXPECT_EQ(button.icon().pixmap(16).toImage(), arrow(shown)) << form.listShown;
+    EXPECT_EQ(form.listShown, shown == QStyle::SP_ArrowUp);
+    button.click();
   }
 }
 

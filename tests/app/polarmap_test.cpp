@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QApplication>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -312,6 +315,17 @@ TEST(PolarMapPage, ComputesDrawsReadsOutAndHandsOverItsImage) {
   EXPECT_EQ(page.imageWidget(true)->size(), QSize(polarMapWidth(m), 410));
   const QImage shown = page.shownImage(true);
   EXPECT_EQ(cell(shown, m, 3, 45), QColor(255, 45, 45));  // each column's loudest angle
+  // In a page smaller than the map, the rest of it is scrolled to.
+  page.resize(500, 300);
+  page.show();
+  QApplication::processEvents();
+  auto* scroll = page.findChild<QScrollArea*>("PolarMapHorizontalScroll");
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->widget(), page.imageWidget(true));
+  EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), polarMapWidth(m) - scroll->viewport()->width());
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 410 - scroll->viewport()->height());
+  page.hide();
 
   page.PolarMapHorizontalImageMouseMove(50, 100);
   EXPECT_EQ(status, "----");

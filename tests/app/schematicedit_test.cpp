@@ -276,6 +276,30 @@ TEST(SchematicEdit, AWireEndDraggedOntoAPinJoinsItsNodeAtTheRelease) {
   }
 }
 
+// A pin dragged past its part's reach stops there: the status bar says so
+// while it is held there, and no longer once it is back within or let go.
+TEST(SchematicEdit, APinHeldAtItsReachSaysSoWhileDragged) {
+  W w;
+  TComponentBase* wire = w.make(COMP_WIRE, {30, 40});
+  const TPoint origin = wire->pt[0];
+  const TPoint end = wire->pointPos(2);
+  const int reach = wire->maxOffset;
+  const QString held = QString("Held at its longest reach: %1 grid steps (%2 px) from its part")
+                           .arg(reach)
+                           .arg(reach * wire->scale);
+  w.press(W::px(end.x), W::px(end.y));
+  w.move(W::px(origin.x + reach + 20), W::px(end.y));
+  EXPECT_EQ(wire->pointPos(2).x, origin.x + reach);
+  EXPECT_EQ(w.s.dragCapPanel->text(), held);
+  w.move(W::px(origin.x + reach - 2), W::px(end.y));
+  EXPECT_EQ(wire->pointPos(2).x, origin.x + reach - 2);
+  EXPECT_TRUE(w.s.dragCapPanel->text().isEmpty());
+  w.move(W::px(origin.x - reach - 9), W::px(end.y));
+  EXPECT_EQ(w.s.dragCapPanel->text(), held);
+  w.release(W::px(origin.x - reach - 9), W::px(end.y));
+  EXPECT_TRUE(w.s.dragCapPanel->text().isEmpty());
+}
+
 TEST(SchematicEdit, RightPressMenus) {
   struct Case {
     const char* name;

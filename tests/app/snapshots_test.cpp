@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include "optimizer/tolanalysis.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "platform/imagewidget.h"
 #include "plot/plotxy.h"
 #include "tests/app/twowayspeaker.h"
 #include "tests/common/shellfixture.h"
@@ -179,8 +181,9 @@ TEST_F(SnapshotWindow, ToleranceRowsStoreTheEnginesEnvelopes) {
   }
 }
 
-TEST_F(SnapshotWindow, WithoutRadiatorsNoRowIsChosenAndSnapDoesNothing) {
+TEST_F(SnapshotWindow, WithoutRadiatorsNoRowIsChosenAndSnapSaysWhatItNeeds) {
   ASSERT_NO_FATAL_FAILURE(start(false));
+  boxes.clear();
   w().fillSourceList();
   EXPECT_EQ(store().selectedSource, -1);
   EXPECT_EQ(w().snapSubItem->currentIndex(), -1);
@@ -188,6 +191,58 @@ TEST_F(SnapshotWindow, WithoutRadiatorsNoRowIsChosenAndSnapDoesNothing) {
   w().SnapBtnClick();
   EXPECT_EQ(store().groups[0]->count, 0);
   EXPECT_FALSE(w().itemGroup->isVisibleTo(&w()));
+  ASSERT_EQ(boxes.calls().size(), 1u) << boxes.calls().back().text;
+  EXPECT_EQ(boxes.calls()[0].caption, "Snapshot");
+  EXPECT_EQ(boxes.calls()[0].text, "Choose the curve to snap in the list above the Snap button.");
+  // A kind without any row: another kind is what it needs.
+  w().snapItem->setCurrentIndex(6);
+  w().snapItemChange();
+  ASSERT_EQ(w().snapSubItem->count(), 0);
+  w().SnapBtnClick();
+  ASSERT_EQ(boxes.calls().size(), 2u);
+  EXPECT_NE(boxes.calls()[1].text.find("no curve of this kind"), std::string::npos) << boxes.calls()[1].text;
+}
+
+// A page's picture is drawn as soon as the window shows it, with stored items
+// from the start and after File > Open, not only after a change of page.
+TEST_F(SnapshotWindow, StoredCurvesAreDrawnAtOnce) {
+  ScriptedDialogs dialogs;
+  ASSERT_NO_FATAL_FAILURE(start());
+  snap(0, 0);
+  const std::string snp = env.currentFolder() + "one.snp";
+  dialogs.queueFile(snp);
+  w().SaveAs1Click();
+  auto drawn = [this] {
+    const QImage picture = w().images[0]->canvas().image();
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (picture.pixel(x, y) != qRgb(255, 255, 255)) return true;
+    return false;
+  };
+  auto showNew = [&] {
+    delete form->snapshots;
+    form->snapshots = new TSnapshots(form.get());
+    w().show();
+    QElapsedTimer clock;
+    for (clock.start(); w().images[0]->width() < 250 && clock.elapsed() < 10000;)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GE(w().images[0]->width(), 250);
+    QCoreApplication::processEvents();
+  };
+  // As after a restart: the store holds the item when the window is made.
+  ASSERT_NO_FATAL_FAILURE(showNew());
+  EXPECT_TRUE(drawn());
+  delete form->snapshots;
+  store().groups[0]->clear();
+  ASSERT_NO_FATAL_FAILURE(showNew());
+  EXPECT_FALSE(drawn());
+  dialogs.queueFile(snp);
+  w().Open1Click();
+  ASSERT_EQ(store().groups[0]->count, 1);
+  EXPECT_TRUE(drawn());
+  w().resize(w().width() + 40, w().height() + 30);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(drawn());
 }
 
 TEST_F(SnapshotWindow, TheItemBoxEditsAndRemovesTheSelectedItem) {

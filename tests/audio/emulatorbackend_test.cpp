@@ -179,7 +179,7 @@ TEST_F(EmulatorBackEnd, ABusyLockGivesASilentBlockOnBothBackEnds) {
 }
 
 // Without a sound device the user learns what is missing, which back end
-// was tried and what to change in the emulator window.
+// was tried and what to change in the window of the tool that tried.
 TEST(DeviceFailure, SaysWhatIsMissingWhichBackEndAndWhatToDo) {
   struct Case {
     const char* what;
@@ -201,6 +201,17 @@ TEST(DeviceFailure, SaysWhatIsMissingWhichBackEndAndWhatToDo) {
       {"an input refused", {.waveAccess = 0, .output = false, .devices = 1, .error = "Device unavailable"},
        {"could not be opened through the Wave back end", "Device unavailable.",
         "another input device in the \"Input:\" box"}},
+      // The measurement tool points at its own Settings page.
+      {"measuring without ALSA input",
+       {.waveAccess = 1, .output = false, .devices = 0, .tool = TAudioTool::MEASUREMENT},
+       {"No audio input device was found for the ALSA back end", "Connect a sound card",
+        "the other back end (ALSA or JACK) in the first list of the \"Settings\" page"}},
+      {"measuring without a JACK server", {.waveAccess = 2, .backEnd = false, .tool = TAudioTool::MEASUREMENT},
+       {"No JACK server was found", "first list of the \"Settings\" page"}},
+      {"measuring refused",
+       {.waveAccess = 1, .devices = 2, .error = "Invalid sample rate", .tool = TAudioTool::MEASUREMENT},
+       {"The sound card could not be opened through the ALSA back end: Invalid sample rate.",
+        "another sample rate on the \"Settings\" page"}},
   };
   for (const Case& c : cases) {
     const std::string text = deviceFailureText(c.failure);

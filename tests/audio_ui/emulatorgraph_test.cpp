@@ -3,6 +3,7 @@
 // drivers, and redraws after a pen change made from its legend.
 #include <QCoreApplication>
 #include <QImage>
+#include <QScreen>
 #include <QListWidget>
 #include <QTabWidget>
 
@@ -37,6 +38,18 @@ TEST_F(EmulatorGraphTest, ItsCloseButtonLeavesItOpen) {
   ASSERT_TRUE(graph().isVisible());
   EXPECT_FALSE(graph().close());
   EXPECT_TRUE(graph().isVisible());
+}
+
+// It opens below the emulator window, which opens right of and below the
+// main window's corner: clear of both, and of the main window's menu.
+TEST_F(EmulatorGraphTest, ItOpensBelowTheEmulatorWindow) {
+  const QRect emulator = dlg->geometry(), below = graph().geometry();
+  // A screen too low for both is the window placer's business.
+  if (emulator.bottom() + 80 + below.height() > dlg->screen()->availableGeometry().bottom())
+    GTEST_SKIP() << "no room below the emulator window on this screen";
+  EXPECT_EQ(below.left(), emulator.left());
+  EXPECT_GT(below.top(), emulator.bottom());
+  EXPECT_FALSE(below.intersects(dlg->parentWidget() ? dlg->parentWidget()->geometry() : QRect()));
 }
 
 TEST_F(EmulatorGraphTest, ResizingBeforeTheFirstComputeDrawsNothing) {

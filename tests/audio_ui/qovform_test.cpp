@@ -1,6 +1,7 @@
 // The data-merge tool's window offscreen: binding, commands, drops, copy and
 // paste between the pages, the text export read back, and the baffle sketch.
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <complex>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox_ui.h"
 #include "platform/numtext.h"
+#include "tests/common/envguard.h"
 #include "tests/audio_ui/qovfixture.h"
 
 namespace trevum::testing {
@@ -234,7 +237,8 @@ TEST_F(QovForm, CopiedSumPastesIntoTheMergerUnderTheNicknameGiven) {
   form->addFileBtnClick();
   ASSERT_EQ(dialogs.fileCalls().size(), 2u);
   EXPECT_EQ(dialogs.fileCalls()[0].fileName, "*.txt");
-  EXPECT_EQ(dialogs.fileCalls()[0].filter, "Text files (*.txt)|*.txt|FRD files (*.frd)|*.frd|All files (*.*)|*.*");
+  EXPECT_EQ(dialogs.fileCalls()[0].filter,
+            "Measured data (*.txt *.frd)|*.txt;*.frd|Text files (*.txt)|*.txt|FRD files (*.frd)|*.frd|All files (*.*)|*.*");
   ASSERT_EQ(form->fileList->count(), 2);
   // Unchecking the first row leaves it out of the plot's curves but selects it.
   form->fileList->item(0)->setCheckState(Qt::Unchecked);
@@ -364,17 +368,25 @@ TEST_F(QovForm, RealPromptNamesThePaste) {
   EXPECT_EQ(form->fileList->count(), 3);
 }
 
-// The real file dialogs: the filter as the toolkit's, the chosen file opened;
-// a name saved without an extension gets ".txt".
+// The real file dialogs: the filter as the toolkit's, showing both kinds of
+// file the reader takes at first, in the working folder; the chosen file
+// opened; a name saved without an extension gets ".txt".
 TEST_F(QovForm, RealFileDialogsOpenAndSave) {
   installWidgetDialogs(form.get());
+  QTemporaryDir working;
+  EnvGuard env("TREVUM6WORKINGDIR", working.path().toStdString());
   const std::string in = flat("in.txt", 77, 0);
-  auto answerWith = [](QTimer& t, QString file, QStringList* filters) {
+  QString startedIn;
+  auto answerWith = [&startedIn](QTimer& t, QString file, QStringList* filters) {
     t.setInterval(10);
-    QObject::connect(&t, &QTimer::timeout, [&t, file, filters] {
+    QObject::connect(&t, &QTimer::timeout, [&t, file, filters, &startedIn] {
       auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (!d) return;
-      if (filters) *filters = d->nameFilters();
+      if (filters) {
+        *filters = d->nameFilters();
+        EXPECT_EQ(d->selectedNameFilter(), filters->value(0));
+        startedIn = d->directory().absolutePath();
+      }
       d->selectFile(file);
       QMetaObject::invokeMethod(d, "accept");
       t.stop();
@@ -385,7 +397,9 @@ TEST_F(QovForm, RealFileDialogsOpenAndSave) {
   QStringList filters;
   answerWith(open, QString::fromStdString(in), &filters);
   form->addFileBtnClick();
-  EXPECT_EQ(filters, QStringList({"Text files (*.txt)", "FRD files (*.frd)", "All files (*.*)"}));
+  EXPECT_EQ(filters,
+            QStringList({"Measured data (*.txt *.frd)", "Text files (*.txt)", "FRD files (*.frd)", "All files (*.*)"}));
+  EXPECT_EQ(startedIn, QDir(working.path()).absolutePath());
   ASSERT_EQ(form->add->count(), 1);
   EXPECT_EQ(form->add->items[0]->name, in);
   answerWith(save, QString::fromStdString(path("saved")), nullptr);

@@ -22,7 +22,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "audio/devicefailure.h"
 #include "audio/ui/seqprobedraw.h"
+#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "tests/audio_ui/seqprobefixture.h"
 
@@ -329,7 +331,7 @@ TEST_F(SeqProbe, DeviceAndChannelRulesOfTheTwoHostApis) {
   EXPECT_TRUE(probe->inCh1->isEnabled());
   EXPECT_TRUE(probe->inCh2->isEnabled());
   EXPECT_FALSE(shown(probe->outDev));
-  EXPECT_EQ(probe->inDev->toolTip(), "Device");
+  EXPECT_TRUE(probe->inDev->toolTip().startsWith("Device")) << probe->inDev->toolTip().toStdString();
   probe->inCh1->setCurrentIndex(5);
   probe->inCh1Change();
   probe->inCh2->setCurrentIndex(15);
@@ -347,8 +349,8 @@ TEST_F(SeqProbe, DeviceAndChannelRulesOfTheTwoHostApis) {
   EXPECT_FALSE(probe->inCh1->isEnabled());
   EXPECT_FALSE(probe->inCh2->isEnabled());
   EXPECT_TRUE(shown(probe->outDev));
-  EXPECT_EQ(probe->inDev->toolTip(), "Input device");
-  EXPECT_EQ(probe->outDev->toolTip(), "Output device");
+  EXPECT_TRUE(probe->inDev->toolTip().startsWith("Input device")) << probe->inDev->toolTip().toStdString();
+  EXPECT_TRUE(probe->outDev->toolTip().startsWith("Output device")) << probe->outDev->toolTip().toStdString();
 
   probe->setCaptureMargin(900);
   probe->inDevChange();
@@ -401,12 +403,9 @@ TEST_F(SeqProbe, MicrophoneImportAndExportThroughTheirDialogs) {
     std::fputs("Freq dB\n10 6\n100000 6\n", f);
     std::fclose(f);
   }
-  std::string asked;
-  probe->fileDialog = [&](bool save, std::string& path) {
-    asked += save ? "save " : "open ";
-    path = save ? data.path().toStdString() + "/out.txt" : mic;
-    return true;
-  };
+  ScriptedDialogs dialogs;
+  dialogs.queueFile(mic);
+  dialogs.queueFile(data.path().toStdString() + "/out.txt");
   probe->mainPage->setCurrentIndex(1);
   probe->exportMeas->click();
   ASSERT_EQ(boxes.calls().size(), 1u);
@@ -424,7 +423,13 @@ TEST_F(SeqProbe, MicrophoneImportAndExportThroughTheirDialogs) {
   EXPECT_NEAR(probe->splDb[0][500] - corrected, 6, 1e-9);
 
   probe->exportMeas->click();
-  EXPECT_EQ(asked, "open save ");
+  ASSERT_EQ(dialogs.fileCalls().size(), 2u);
+  for (const FileDialogCall& c : dialogs.fileCalls()) {
+    EXPECT_EQ(c.filter, "Text files (*.txt)|*.TXT|All files (*.*)|*.*");
+    EXPECT_EQ(c.defaultExt, "txt");
+  }
+  EXPECT_EQ(dialogs.fileCalls()[0].kind, FileDialogCall::Open);
+  EXPECT_EQ(dialogs.fileCalls()[1].kind, FileDialogCall::Save);
   std::FILE* f = std::fopen((data.path().toStdString() + "/out.txt").c_str(), "r");
   ASSERT_NE(f, nullptr);
   char line[100] = {};
@@ -494,6 +499,37 @@ TEST_F(SeqProbe, DelayedStartKeepsTheWindowAnswering) {
   EXPECT_TRUE(probe->Level->isEnabled());
   EXPECT_TRUE(probe->start->isEnabled());
   EXPECT_TRUE(probe->settings.delayStart);
+}
+
+// Without a device (here: without the audio library) the lists say that they
+// are empty, their hints and Start's box say what is missing and what to do.
+TEST_F(SeqProbe, WithoutADeviceItSaysWhatIsMissingAndWhatToDo) {
+  ScriptedMessageBoxes boxes;
+  for (int host : {0, 1}) {
+    SCOPED_TRACE(host);
+    probe->ioAccess->setCurrentIndex(host);
+    probe->ioAccessChange();
+    EXPECT_EQ(probe->inDev->count(), 0);
+    EXPECT_EQ(probe->inDev->placeholderText(), "No input device found");
+    EXPECT_EQ(probe->inDev->toolTip().toStdString(),
+              std::string(host == 0 ? "Input device" : "Device") + "\n\n" +
+                  deviceFailureText({.waveAccess = host + 1, .output = false, .library = false,
+                                     .tool = TAudioTool::MEASUREMENT}));
+    EXPECT_EQ(probe->outDev->isVisibleTo(probe), host == 0);
+    if (host == 0) {
+      EXPECT_EQ(probe->outDev->placeholderText(), "No output device found");
+    }
+    boxes.clear();
+    probe->mainPage->setCurrentIndex(1);
+    probe->start->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "Open audio device");
+    const std::string& text = boxes.calls()[0].text;
+    EXPECT_NE(text.find("the audio library is not running"), std::string::npos) << text;
+    EXPECT_NE(text.find(host == 0 ? "ALSA back end" : "JACK back end"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Invalid device"), std::string::npos) << text;
+    EXPECT_TRUE(probe->start->isEnabled());
+  }
 }
 
 TEST_F(SeqProbe, ClosingWritesTheFilesAndFreesTheWindow) {

@@ -11,6 +11,7 @@
 
 #include "app/schematic/schematic.h"
 #include "model/componentarray.h"
+#include "tests/common/lowinschematic.h"
 #include "tests/common/shellfixture.h"
 #include "tests/dialogs/twowayonscreen.h"
 
@@ -26,24 +27,10 @@ TEST(ComponentWindowsOnScreenPlacement, ABaffleLowInTheSchematicOpensItsWindowWh
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.schematic));
   TSchematic& s = *form.schematic;
-  TGenFilter& p = *form.currentProject;
-  p.editMode = false;
-  // Its top a little above the bottom of the schematic's visible part.
-  const int visibleBottom = s.ScrollBox->viewport()->height();
-  TComponentBase* baffle = createComponent(COMP_BAFFLE, &p);
-  ASSERT_NE(baffle, nullptr);
-  baffle->pt[0] = {4, (visibleBottom - 40) / COMPONENT_SCALE};
-  p.components->append(baffle);
-  p.rebuildNetwork();
-  form.updateSchematic();
-  const QPoint click(baffle->bounds.left + 10, baffle->bounds.top + 10);
-  ASSERT_LT(click.y(), visibleBottom);
-  QTest::mouseClick(s.Image, Qt::LeftButton, Qt::NoModifier, click);
-  auto* win = qobject_cast<QWidget*>(form.openComponentDialog.data());
+  const OpenedLow opened = openLowInSchematic(form, COMP_BAFFLE, 4);
+  TComponentBase* baffle = opened.part;
+  QWidget* win = opened.window;
   ASSERT_NE(win, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
-  QElapsedTimer clock;
-  for (clock.start(); clock.elapsed() < 500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
   const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
   const QPoint asked = s.Image->mapToGlobal(QPoint(baffle->bounds.left, baffle->bounds.top));

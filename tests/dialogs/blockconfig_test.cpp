@@ -270,6 +270,22 @@ TEST_F(BlockConfigTest, DelayRateAndDelayFollowEachOtherAndTheGlobalRateOnlyShow
   EXPECT_TRUE(win->fs->isEnabled());
 }
 
+// The field after "D" is the part's number in its name, and says so.
+TEST_F(BlockConfigTest, TheDelaysNumberFieldSaysItIsThePartNumber) {
+  auto* b = place<TDelayComponent>(COMP_DELAY);
+  auto* win = open<TDelayConfig>(b, "TDelayConfig");
+  const QRect field = win->num->geometry();
+  const QLabel* said = nullptr;
+  for (const QLabel* l : win->findChildren<QLabel*>())
+    if (l->text() == "part number") said = l;
+  ASSERT_NE(said, nullptr);
+  EXPECT_GT(said->geometry().left(), field.right());
+  EXPECT_LT(std::abs(said->geometry().center().y() - field.center().y()), 4);
+  EXPECT_LE(said->geometry().right(), win->width());
+  typeInto(win->num, "10");
+  EXPECT_EQ(b->num, 10);
+}
+
 TEST_F(BlockConfigTest, ClicksOpenTheirWindowsWhereTheComponentSays) {
   enum Click { LEFT, RIGHT };
   struct Case {

@@ -415,10 +415,10 @@ TEST_F(DriverEditTest, DataFilesBrowsedInWithTheirFilters) {
     std::vector<std::uintptr_t> posts;
   };
   const Case cases[] = {
-      {w->splBrowse, spl, "Text file (*.txt)|*.txt|FRD (*.frd)|*.frd|All files (*.*)|*.*",
+      {w->splBrowse, spl, "Measured data (*.txt *.frd)|*.txt;*.frd|Text file (*.txt)|*.txt|FRD (*.frd)|*.frd|All files (*.*)|*.*",
        [&] { return u.splData->valid && std::abs(u.splData->mag[10] - 87) < 1e-6; }, w->splFileName,
        {UPDATE_SCHEMATIC | UPDATE_GRAPHS | UPDATE_TOTALS}},
-      {w->impBrowse, imp, "Text file (*.txt)|*.txt|ZMA (*.zma)|*.zma|All files (*.*)|*.*",
+      {w->impBrowse, imp, "Measured data (*.txt *.zma)|*.txt;*.zma|Text file (*.txt)|*.txt|ZMA (*.zma)|*.zma|All files (*.*)|*.*",
        [&] { return u.impData->valid && std::abs(drv->zMag()[10] - 7) < 1e-6; }, w->impFileName,
        {UPDATE_SOLVE | UPDATE_TOTALS}},
       {w->tFuncBrowse, tf, "Text file (*.txt)|*.txt|All files (*.*)|*.*",
@@ -456,7 +456,7 @@ TEST_F(DriverEditTest, DataFilesBrowsedInWithTheirFilters) {
   EXPECT_FALSE(shown(w->radius));
   EXPECT_EQ(posts(), std::vector<std::uintptr_t>{UPDATE_SCHEMATIC | UPDATE_GRAPHS | UPDATE_TOTALS});
   browseIn(w->offAxisBrowse, offText);
-  EXPECT_EQ(dialogs.fileCalls().back().filter, "Text file (*.txt)|*.txt|FRD (*.frd)|*.frd|All files (*.*)|*.*");
+  EXPECT_EQ(dialogs.fileCalls().back().filter, "Measured data (*.txt *.frd)|*.txt;*.frd|Text file (*.txt)|*.txt|FRD (*.frd)|*.frd|All files (*.*)|*.*");
   EXPECT_TRUE(u.offAxis->loaded);
   EXPECT_EQ(u.offAxis->count, 2);
   EXPECT_EQ(w->offAxisFileName->text().toStdString(), offText);

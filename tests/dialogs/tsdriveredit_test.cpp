@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -354,6 +355,45 @@ TEST_F(TSDriverEditTest, ThePopupRowDrivesAutocompute) {
   unit().autoCompute = true;
   for (std::intptr_t row : {-1, 999}) sendMessage(w, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, row);
   EXPECT_TRUE(unit().modified);
+}
+
+// Without Autocompute, values typed through the value popups are kept by
+// Compute, and what depends on them is derived from them: a typed fs moves
+// the moving mass before Bl is derived from the typed Qes.
+TEST_F(TSDriverEditTest, ComputeKeepsTheTypedValuesAndDerivesFromThem) {
+  unit().autoCompute = false;
+  w->fillControls(false);
+  auto type = [&](int row, const char* text) {
+    w->grid->setCurrent(row, 1);
+    w->grid->componentListDblClick(row, 1);
+    QPointer<TCompDialog> popup = popupOf<TCompDialog>(w);
+    ASSERT_FALSE(popup.isNull());
+    typeInto(popup->comp, text);
+    QCoreApplication::sendPostedEvents();
+    delete popup.data();
+  };
+  const double cms = unit().value(S::CMS), re = unit().value(S::RE), bl = unit().value(S::BL);
+  ASSERT_NO_FATAL_FAILURE(type(S::FS, "800"));
+  ASSERT_NO_FATAL_FAILURE(type(S::QMS, "2"));
+  ASSERT_NO_FATAL_FAILURE(type(S::QES, "0.8"));
+  // Nothing derived yet: the typed values wait for Compute.
+  EXPECT_EQ(unit().value(S::BL), bl);
+  // A popup that reports without a new value (its bounds changed) types nothing.
+  w->grid->setCurrent(S::MMS, 1);
+  w->grid->componentListDblClick(S::MMS, 1);
+  delete popupOf<TCompDialog>(w);
+  sendMessage(w, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, S::MMS);
+  EXPECT_EQ(unit().typedRows, (1u << S::FS) | (1u << S::QMS) | (1u << S::QES));
+
+  w->computeMissing->click();
+  EXPECT_EQ(unit().value(S::FS), 800);
+  EXPECT_EQ(unit().value(S::QMS), 2);
+  EXPECT_EQ(unit().value(S::QES), 0.8);
+  const double omega = 2 * M_PI * 800, mms = 1 / (omega * omega * cms);
+  EXPECT_NEAR(unit().value(S::MMS), mms, 1e-9 * mms);
+  EXPECT_NEAR(unit().value(S::BL), std::sqrt(re * omega * mms / 0.8), 1e-6);
+  EXPECT_EQ(cell(S::BL).toStdString(), paramValueText(unit().param(S::BL)));
+  EXPECT_EQ(unit().typedRows, 0u);
 }
 
 TEST_F(TSDriverEditTest, UnitFilesThroughTheFileMenu) {

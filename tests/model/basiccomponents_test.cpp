@@ -91,6 +91,11 @@ TEST(BasicComponents, BlocksReadAndWriteBackIdentically) {
                                "  num=3", " gname=", "", " <##++--ENDOFSTRING--++##> ", "  page=1", "  rot=0", "  optM=0",
                                "  {", "   text=", "Crossover at 2.5 kHz\r", "\r", "third line, after an empty one",
                                "   <##++--ENDOFSTRING--++##> ", "  }", " }"})},
+      // Plain CR LF lines in the text, as another writer leaves them.
+      {COMP_USER_NOTE, onFile({" Component 2", " {", "  release=6 34 0 20080813", "  pt[0]=12 30", "  pt[1]=35 14",
+                               "  num=4", " gname=", "", " <##++--ENDOFSTRING--++##> ", "  page=1", "  rot=0", "  optM=0",
+                               "  {", "   text=", "Crossover at 2.5 kHz", "", "third line, after an empty one",
+                               "   <##++--ENDOFSTRING--++##> ", "  }", " }"})},
       {COMP_USER_NOTE, onFile({" Component 2", " {", "  release=6 34 0 20080813", "  pt[0]=20 20", "  pt[1]=20 20",
                                "  num=1", " gname=", "", " <##++--ENDOFSTRING--++##> ", "  page=0", "  rot=0", "  optM=0",
                                "  {", "   text=", "", "   <##++--ENDOFSTRING--++##> ", "  }", " }"})},
@@ -104,13 +109,19 @@ TEST(BasicComponents, BlocksReadAndWriteBackIdentically) {
 
   // What the first note holds after reading.
   auto note = pr.make<TUserNoteComponent>(COMP_USER_NOTE);
-  loadFrom(*note, cases[0].block);
-  EXPECT_EQ(note->text,
-            (std::vector<std::string>{"Crossover at 2.5 kHz", "", "third line, after an empty one"}));
+  for (int k : {0, 1}) {
+    loadFrom(*note, cases[k].block);
+    EXPECT_EQ(note->text,
+              (std::vector<std::string>{"Crossover at 2.5 kHz", "", "third line, after an empty one"}));
+  }
   EXPECT_EQ(note->pt[1], (TPoint{35, 14}));
   EXPECT_EQ(note->page, 1);
+  // A note typed here has its inner lines end CR CR LF.
+  auto typed = pr.make<TUserNoteComponent>(COMP_USER_NOTE);
+  typed->text = {"one", "two"};
+  EXPECT_NE(saved(*typed).find("   text=\r\none\r\r\ntwo\r\n   <##++"), std::string::npos);
   auto con = pr.make<TConnectorComponent>(COMP_CONNECTOR);
-  loadFrom(*con, cases[3].block);
+  loadFrom(*con, cases[4].block);
   EXPECT_EQ(con->num, 12);
   EXPECT_EQ(con->bounds, (TRect{348, 96, 372, 120}));  // laid out at the origin read
 }

@@ -156,13 +156,19 @@ TEST(GrammarBlock, WrittenAndReadBackIsIdenticalOnTheSecondWrite) {
   expectSameRecord(original, back);
   EXPECT_EQ(writeToMemory(back), first);
 
-  // Bare LF line ends read the same.
-  std::string lfOnly;
+  // Bare LF line ends read as plain CR LF ones: a text keeps a bare LF
+  // between its lines, written CR LF, the rest as before.
+  std::string lfOnly, crLf;
   for (char c : first)
     if (c != '\r') lfOnly += c;
+  for (char c : lfOnly) crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   Record fromLf = readFromMemory(lfOnly);
+  expectSameRecord(readFromMemory(crLf), fromLf);
+  EXPECT_EQ(fromLf.note, "first line of the note\n  indented second line\n\nfourth after an empty one");
+  fromLf.note = original.note;
   expectSameRecord(original, fromLf);
-  EXPECT_EQ(writeToMemory(fromLf), first);
+  Record again = readFromMemory(lfOnly);
+  EXPECT_EQ(writeToMemory(again), crLf);
 }
 
 TEST(GrammarBlock, RoundTripThroughARealFile) {
@@ -197,7 +203,7 @@ TEST(GrammarBlock, MissingClosingLineReadsToTheEndOfTheFile) {
   expectSameRecord(original, readFromMemory(text));
 
   // Cut inside the text and inside the data block: both end with the file.
-  const std::string cutText = "Record\r\n{\r\n note=\r\nline one\r\nline two\r\n";
+  const std::string cutText = "Record\r\n{\r\n note=\r\nline one\r\r\nline two\r\n";
   EXPECT_EQ(readFromMemory(cutText).note, "line one\r\nline two");
   const std::string cutData = "Record\r\n{\r\n data=\r\n1 2 3\r\n4\r\n";
   EXPECT_EQ(readFromMemory(cutData).data, (std::vector<double>{1, 2, 3, 4}));
@@ -353,13 +359,16 @@ TEST(GrammarKeyLine, ReadTextJoinsTheLinesUpToTheMarker) {
     const char* want;
     const char* next;  // the line the file continues with
   } rows[] = {
-      {"first\r\nsecond\r\n <##++--ENDOFSTRING--++##> \r\nafter\r\n", "first\r\nsecond", "after"},
+      {"first\r\r\nsecond\r\n <##++--ENDOFSTRING--++##> \r\nafter\r\n", "first\r\nsecond", "after"},
+      // Plain line ends inside the text stay plain.
+      {"first\r\nsecond\r\n <##++--ENDOFSTRING--++##> \r\nafter\r\n", "first\nsecond", "after"},
+      {"a\r\r\nb\r\nc\r\n <##++--ENDOFSTRING--++##> \r\nafter\r\n", "a\r\nb\nc", "after"},
       {" <##++--ENDOFSTRING--++##> \r\nafter\r\n", "", "after"},
       {"\r\n <##++--ENDOFSTRING--++##> \r\nafter\r\n", "", "after"},
       {"one\r\r\ntwo\r\n<##++--ENDOFSTRING--++##>\r\nafter\r\n", "one\r\ntwo", "after"},
       {"text\r\nbefore<##++--ENDOFSTRING--++##>after\r\nnext\r\n", "text", "next"},
-      {"only\nLF\n<##++--ENDOFSTRING--++##>\nafter\n", "only\r\nLF", "after"},
-      {"no marker\r\nat all\r\n", "no marker\r\nat all", nullptr},
+      {"only\nLF\n<##++--ENDOFSTRING--++##>\nafter\n", "only\nLF", "after"},
+      {"no marker\r\r\nat all\r\n", "no marker\r\nat all", nullptr},
   };
   for (const Row& r : rows) {
     auto f = TextFile::memoryReader(r.following);
@@ -384,6 +393,35 @@ TEST(GrammarKeyLine, ReadTextJoinsTheLinesUpToTheMarker) {
   EXPECT_EQ(next, "x");
 }
 
+// A text read and written again gives the bytes it was read from, whether
+// its inner lines end CR CR LF (as written here) or CR LF (another writer's);
+// a bare LF becomes CR LF once, then stays.
+TEST(GrammarKeyLine, ATextIsWrittenBackAsItWasRead) {
+  const struct {
+    const char* onFile;
+    const char* writtenBack;
+  } rows[] = {
+      {"one\r\r\ntwo\r\r\n\r\r\nthree\r\n", nullptr},
+      {"one\r\ntwo\r\n\r\nthree\r\n", nullptr},
+      {"one\r\r\ntwo\r\nthree\r\n", nullptr},
+      {"one\ntwo\n", "one\r\ntwo\r\n"},
+      {"\r\n", nullptr},
+  };
+  auto writeBack = [](const std::string& text) {
+    auto f = TextFile::memoryReader(text + " <##++--ENDOFSTRING--++##> \r\n");
+    std::string line = " note=", read;
+    EXPECT_TRUE(readText(line, *f, "note", read));
+    auto w = TextFile::memoryWriter();
+    writeText(*w, read);
+    return w->contents();
+  };
+  for (const auto& r : rows) {
+    const std::string once = writeBack(r.onFile);
+    EXPECT_EQ(once, r.writtenBack ? r.writtenBack : r.onFile) << r.onFile;
+    EXPECT_EQ(writeBack(once), once) << r.onFile;
+  }
+}
+
 // A cut that falls between the CR and the LF of a line break drops the CR
 // too: a text ending in CR would not read back the same once written.
 TEST(GrammarKeyLine, ReadTextKeepsAtMostItsCapacity) {
@@ -398,7 +436,7 @@ TEST(GrammarKeyLine, ReadTextKeepsAtMostItsCapacity) {
       {13, "abcdefghij\r\nk"},
   };
   for (const auto& r : rows) {
-    auto f = TextFile::memoryReader("abcdefghij\r\nklm\r\n <##++--ENDOFSTRING--++##> \r\nafter\r\n");
+    auto f = TextFile::memoryReader("abcdefghij\r\r\nklm\r\n <##++--ENDOFSTRING--++##> \r\nafter\r\n");
     std::string line = " note=", text;
     EXPECT_TRUE(readText(line, *f, "note", text, r.capacity));
     EXPECT_EQ(text, r.want) << r.capacity;

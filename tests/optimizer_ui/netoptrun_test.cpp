@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <source_location>
+#include <string>
+#include <vector>
 
 #include "acoustics/tsdriver.h"
 #include "devices/dcx2496.h"
@@ -150,6 +153,29 @@ TEST_F(OptimizerRun, TheDesignsErrorShowsBeforeTheFirstStep) {
   EXPECT_NE(atStart, shown);
   EXPECT_NEAR(std::stod(atStart), w->engine().errorValue(), 1e-6);
   w->startStop->click();
+}
+
+// With no marked part that moves the response, a run changes no figure of
+// its own: without "Fast iteration" the error stays as it was through Start,
+// the steps and Stop; with it, the run's figure is that of every fifth
+// point, and Stop shows the whole grid's again.
+TEST_F(OptimizerRun, TheErrorMovesOnlyWithTheGridItIsReckonedOn) {
+  cap->optM = false;
+  auto shown = [&] { return w->error->text().toStdString(); };
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast);
+    form.netOptSettings->fast = fast;
+    w->refresh();
+    const std::string idle = shown();
+    w->startStop->click();
+    ASSERT_EQ(w->running, 1);
+    const std::string atStart = shown();
+    ticks(w, 3);
+    EXPECT_EQ(shown(), atStart);
+    EXPECT_EQ(atStart == idle, !fast);
+    w->startStop->click();
+    EXPECT_EQ(shown(), idle);
+  }
 }
 
 // Showing and hiding the parts list resizes the plot, which keeps its curves.
@@ -370,6 +396,58 @@ TEST_F(OptimizerRun, TheEditModeSwitchStopsAndFreesTheWindow) {
 
 namespace trevum::testing {
 namespace {
+
+// The shipped templates as a project: boxes whose ports and passive
+// radiators stand in the radiator list in place of their radiations.
+std::string templatesText(std::source_location at = std::source_location::current()) {
+  const std::string here = at.file_name();
+  std::string bytes;
+  EXPECT_TRUE(TextFile::loadBytes(here.substr(0, here.rfind("/tests/")) + "/resources/Trevum_templates.qel", bytes));
+  return bytes;
+}
+
+// Undo gives back every radiator tick of the driver output as it was at
+// Start, those of ports and passive radiators included, and with them the error.
+TEST_F(OptimizerWindow, UndoGivesBackTheRadiatorTicksOfStart) {
+  const std::string path = env.tempBase() + "boxes.qel";
+  ASSERT_TRUE(TextFile::saveBytes(path, templatesText()));
+  dialogs.queueFile(path);
+  form.projOpenMenuClick();
+  TGenFilter* p = form.currentProject;
+  ASSERT_NE(p, nullptr);
+  p->editMode = false;
+  TNetOpt* w = open();
+  ASSERT_NE(w, nullptr);
+  form.netOptSettings->netOptTo = TNetOptSettings::TO_DRIVER_OUTPUT;
+  w->updateFromProject(false);
+  auto* list = control<QListWidget>(w, "driverList");
+  const int n = list->count();
+  ASSERT_EQ(n, p->components->radiators.count);
+  bool portLike = false;
+  for (TComponentBase* r : p->components->radiators) portLike = portLike || r->type != COMP_RADIATION;
+  ASSERT_TRUE(portLike);
+  // Every other radiator ticked, as a user ticks them.
+  std::vector<bool> ticked;
+  for (int i = 0; i < n; ++i) {
+    ticked.push_back(i % 2 == 0);
+    list->item(i)->setCheckState(ticked.back() ? Qt::Checked : Qt::Unchecked);
+  }
+  const std::string error = w->error->text().toStdString();
+
+  seedRandom(1);
+  w->startStop->click();
+  ticks(w, 2);
+  w->startStop->click();
+  ASSERT_TRUE(w->undo->isEnabled());
+  w->undo->click();
+  TGenFilter* restored = form.currentProject;
+  ASSERT_NE(restored, p);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(restored->radiator[i], ticked[std::size_t(i)]) << list->item(i)->text().toStdString();
+    EXPECT_EQ(list->item(i)->checkState() == Qt::Checked, ticked[std::size_t(i)]) << i;
+  }
+  EXPECT_EQ(w->error->text().toStdString(), error);
+}
 
 TEST_F(OptimizerRun, ACopyThatDoesNotReadBackChangesNothing) {
   boxes.clear();

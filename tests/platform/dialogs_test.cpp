@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QImage>
+#include <QtGlobal>
+#include <string>
 
 #include "platform/dialogs.h"
 
@@ -43,4 +46,43 @@ TEST(Dialogs, AnImagePageIsAWhitePageOfTheAskedSize) {
   ASSERT_TRUE(s.page);
   EXPECT_EQ(s.page->size(), QSize(300, 200));
   EXPECT_EQ(s.page->pixel(150, 100), qRgb(255, 255, 255));
+}
+
+// "TREVUM6WORKINGDIR" is where a dialog starts unless it names its own folder
+// or starts at a file.
+TEST(Dialogs, FileDialogsStartInTheWorkingFolder) {
+  const QByteArray old = qgetenv("TREVUM6WORKINGDIR");
+  const bool wasSet = qEnvironmentVariableIsSet("TREVUM6WORKINGDIR");
+  const struct {
+    const char* working;  // null: unset
+    const char* fileName;
+    const char* initialDir;
+    const char* startsIn;
+  } cases[] = {
+      {"/home/me/designs", "*.txt", "", "/home/me/designs/"},
+      {"/home/me/designs/", "", "", "/home/me/designs/"},
+      {"/home/me/designs", "woofer.frd", "", "/home/me/designs/"},
+      // The caller's own folder, or the folder of the file it starts at.
+      {"/home/me/designs", "*.qel", "/data/", "/data/"},
+      {"/home/me/designs", "/units/woofer.unt", "", ""},
+      {"/home/me/designs", "C:\\units\\*.txt", "", ""},
+      {"", "*.txt", "", ""},
+      {nullptr, "*.txt", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.working ? c.working : "(unset)") + " " + c.fileName);
+    if (c.working) qputenv("TREVUM6WORKINGDIR", c.working);
+    else qunsetenv("TREVUM6WORKINGDIR");
+    ScriptedDialogs dialogs;
+    FileDialogCall call;
+    call.fileName = c.fileName;
+    call.initialDir = c.initialDir;
+    chooseFile(call);
+    ASSERT_EQ(dialogs.fileCalls().size(), 1u);
+    const std::string expected = *c.startsIn ? c.startsIn : c.initialDir;
+    EXPECT_EQ(dialogs.fileCalls()[0].initialDir, expected);
+    EXPECT_EQ(dialogs.fileCalls()[0].fileName, c.fileName);
+  }
+  if (wasSet) qputenv("TREVUM6WORKINGDIR", old);
+  else qunsetenv("TREVUM6WORKINGDIR");
 }

@@ -16,6 +16,7 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/textfile.h"
@@ -150,6 +151,23 @@ TEST_F(TextFileTest, LongLinesReadWhole) {
   f = TextFile::openRead(at("edge.txt"));
   ASSERT_TRUE(f);
   EXPECT_EQ(readAll(*f), (Lines{"ab", edge2.substr(4), "z"}));
+}
+
+// How many CRs ended each line, also where a chunk of the reader ends
+// between two of them: a text's inner lines are told apart by it.
+TEST_F(TextFileTest, ReaderTellsTheCrsThatEndedEachLine) {
+  const std::string first(65535, 'q');  // its CR CR straddles the first chunk's end
+  const std::string bytes = first + "\r\r\nx\ry\r\nplain\nlast\r\r";
+  put(at("ends.txt"), bytes);
+  auto disk = TextFile::openRead(at("ends.txt"));
+  ASSERT_TRUE(disk);
+  auto memory = TextFile::memoryReader(bytes);
+  for (TextFile* f : {disk.get(), memory.get()}) {
+    std::vector<std::pair<std::string, std::size_t>> got;
+    std::string l;
+    while (f->readLine(l)) got.emplace_back(l, f->lineEndCrs());
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::size_t>>{{first, 2}, {"xy", 1}, {"plain", 0}, {"last", 2}}));
+  }
 }
 
 TEST_F(TextFileTest, SaveReplacesTheFileOnlyOnSuccessfulClose) {

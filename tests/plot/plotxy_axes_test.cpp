@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "plotfixture.h"
@@ -208,5 +209,35 @@ TEST(PlotXYAxis, DegenerateXRangesFinishWithoutLines) {
     EXPECT_EQ(!f.xGridLines().empty(), c.lines) << c.fLow << ".." << c.fHigh;
     std::string out;
     f.plot.mouseMove(0, 300, 200, nullptr, &out);  // the read-out too stays in range
+  }
+}
+
+// The program's mark stays whole in worlds lower than the graph window's (the
+// device and merge-tool plots), and where it always was in the graph window's.
+TEST(PlotXYAxis, TheMarkStaysInsideTheWorld) {
+  const struct {
+    int w, h;
+  } worlds[] = {{961, 691}, {978, 466}, {700, 520}};
+  for (const auto& world : worlds) {
+    SCOPED_TRACE(std::to_string(world.w) + "x" + std::to_string(world.h));
+    PlotFixture f;
+    TPlotXY plot(world.w, world.h);
+    plot.freq = f.freq.data();
+    plot.xUnit = "Hz";
+    plot.curves[0] = &f.left;
+    f.rec.size = {world.w / 2, world.h / 2};
+    plot.drawToImage(f.rec);
+    const TRecordingCanvas::Call* mark = nullptr;
+    for (const auto& c : f.rec.calls)
+      if (c.op == TRecordingCanvas::TextOut && c.text == "Trevum 6") mark = &c;
+    ASSERT_NE(mark, nullptr);
+    const int height = std::abs(mark->font.height);
+    EXPECT_LE(mark->pts[0].y + height, world.h);
+    EXPECT_GE(height, 6);
+    if (world.h == 691) {
+      EXPECT_EQ(mark->pts[0].y, plot.plotBottom + 40);
+    }
+    // Below the frequency labels.
+    EXPECT_GE(mark->pts[0].y, plot.plotBottom + 4 + f.rec.textHeight("20 Hz"));
   }
 }

@@ -19,8 +19,10 @@ struct AlsaDevices {
 };
 
 inline const AlsaDevices& alsaDevices() {
-  static const AlsaDevices devices = [] {
-    AlsaDevices d;
+  // Never destroyed: the clean-up at exit still reads the folder's name.
+  static const AlsaDevices& devices = *[] {
+    auto* made = new AlsaDevices;
+    AlsaDevices& d = *made;
     std::string pattern = (std::filesystem::temp_directory_path() / "trevum-alsa-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     d.folder = pattern;
@@ -42,7 +44,7 @@ inline const AlsaDevices& alsaDevices() {
       std::error_code ignored;
       std::filesystem::remove_all(alsaDevices().folder, ignored);
     });
-    return d;
+    return made;
   }();
   return devices;
 }

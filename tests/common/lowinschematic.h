@@ -1,0 +1,53 @@
+#pragma once
+// For on-screen tests of the shell: a part placed low in the schematic's
+// visible area, clicked in simulate mode as a user clicks it, and the window
+// it opened once the window manager has framed it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QTest>
+#include <QWidget>
+
+#include "app/schematic/schematic.h"
+#include "app/shell/mainform.h"
+#include "model/componentarray.h"
+#include "model/genfilter.h"
+
+namespace trevum::testing {
+
+struct OpenedLow {
+  TComponentBase* part = nullptr;
+  QWidget* window = nullptr;
+};
+
+// Places a new part of `code` at grid column `across`, its top a little
+// above the bottom of the visible schematic, and clicks near its corner.
+inline OpenedLow openLowInSchematic(TTrevumMainForm& form, int code, int across) {
+  OpenedLow opened;
+  TSchematic& s = *form.schematic;
+  TGenFilter& p = *form.currentProject;
+  p.editMode = false;
+  const int visibleBottom = s.ScrollBox->viewport()->height();
+  TComponentBase* part = createComponent(code, &p);
+  EXPECT_NE(part, nullptr);
+  if (!part) return opened;
+  part->pt[0] = {across, (visibleBottom - 40) / COMPONENT_SCALE};
+  p.components->append(part);
+  p.rebuildNetwork();
+  form.updateSchematic();
+  const QPoint click(part->bounds.left + 5, part->bounds.top + 5);
+  EXPECT_LT(click.y(), visibleBottom);
+  QTest::mouseClick(s.Image, Qt::LeftButton, Qt::NoModifier, click);
+  opened.part = part;
+  opened.window = qobject_cast<QWidget*>(form.openComponentDialog.data());
+  EXPECT_NE(opened.window, nullptr);
+  if (!opened.window || !QTest::qWaitForWindowExposed(opened.window)) return opened;
+  // The frame as the window manager draws it, once it has.
+  QElapsedTimer clock;
+  for (clock.start(); clock.elapsed() < 500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return opened;
+}
+
+}  // namespace trevum::testing
