@@ -635,6 +635,8 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
     EXPECT_NEAR(part->current().val, v, 1e-8 * v) << part->nickName << ": Undo gives it back";
     EXPECT_TRUE(part->optM) << part->nickName << " stays marked";
   }
+  for (int r = 0; r < opt->driverList->count(); ++r)
+    EXPECT_EQ(opt->driverList->item(r)->checkState(), Qt::Checked) << "radiator " << r << " stays ticked";
   shoot("05_optimizer_undone");
   opt->close();
   ASSERT_TRUE(waitUntil([&] { return form.netOpt == nullptr; }));
