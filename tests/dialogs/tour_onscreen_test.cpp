@@ -47,6 +47,7 @@
 #include "dialogs/advbox.h"
 #include "dialogs/core/boxalignment.h"
 #include "dialogs/paramgrid.h"
+#include "model/kindtraits.h"
 #include "dialogs/passivehplpwizard.h"
 #include "dialogs/qelwizard.h"
 #include "dialogs/radconfig.h"
@@ -242,7 +243,7 @@ struct Schematic {
   TComponentBase* wire(TGenFilter& p, TPoint middle, TPoint a, TPoint b) const {
     place("Passive", COMP_WIRE, middle);
     TComponentBase* w = p.components->all.count ? p.components->all[p.components->all.count - 1] : nullptr;
-    if (!w || w->type != COMP_WIRE) return nullptr;
+    if (!w || w->traits().netRole != TNetRole::wire) return nullptr;
     if (w->pointPos(1) != a) drag(w->pointPos(1), a);
     if (w->pointPos(2) != b) drag(w->pointPos(2), b);
     return w;

@@ -14,6 +14,7 @@
 #include "acoustics/tsdriver.h"
 #include "devices/dcx2496.h"
 #include "model/componentarray.h"
+#include "model/kindtraits.h"
 #include "model/passive.h"
 #include "platform/imagewidget.h"
 #include "platform/random.h"
@@ -424,7 +425,7 @@ TEST_F(OptimizerWindow, UndoGivesBackTheRadiatorTicksOfStart) {
   const int n = list->count();
   ASSERT_EQ(n, p->components->radiators.count);
   bool portLike = false;
-  for (TComponentBase* r : p->components->radiators) portLike = portLike || r->type != COMP_RADIATION;
+  for (TComponentBase* r : p->components->radiators) portLike = portLike || r->traits().boxRole != TBoxRole::radiation;
   ASSERT_TRUE(portLike);
   // Every other radiator ticked, as a user ticks them.
   std::vector<bool> ticked;

@@ -8,9 +8,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "platform/textfile.h"
 
 namespace trevum::testing {
 
@@ -29,16 +32,18 @@ inline const AlsaDevices& alsaDevices() {
     d.capture = d.folder + "/capture.raw";
     d.playback = d.folder + "/playback.raw";
     d.config = d.folder + "/asoundrc";
-    std::ofstream(d.capture, std::ios::binary).write(std::string(65536, '\0').data(), 65536);
+    std::ostringstream config;
     // The audio library asserts when every listed device opens and none is "default".
-    std::ofstream(d.config) << "pcm.default { type null }\n"
-                               "pcm.trevum_loop {\n  type asym\n  playback.pcm { type null }\n"
-                               "  capture.pcm {\n    type file\n    slave.pcm { type null }\n"
-                               "    file \"/dev/null\"\n    infile \""
-                            << d.capture
-                            << "\"\n    format raw\n  }\n}\n"
-                               "pcm.trevum_play {\n  type file\n  slave.pcm { type null }\n  file \""
-                            << d.playback << "\"\n  format raw\n}\n";
+    config << "pcm.default { type null }\n"
+              "pcm.trevum_loop {\n  type asym\n  playback.pcm { type null }\n"
+              "  capture.pcm {\n    type file\n    slave.pcm { type null }\n"
+              "    file \"/dev/null\"\n    infile \""
+           << d.capture
+           << "\"\n    format raw\n  }\n}\n"
+              "pcm.trevum_play {\n  type file\n  slave.pcm { type null }\n  file \""
+           << d.playback << "\"\n  format raw\n}\n";
+    if (!TextFile::saveBytes(d.capture, std::string(65536, '\0')) || !TextFile::saveBytes(d.config, config.str()))
+      std::abort();
     setenv("ALSA_CONFIG_PATH", d.config.c_str(), 1);
     std::atexit([] {
       std::error_code ignored;
@@ -48,5 +53,8 @@ inline const AlsaDevices& alsaDevices() {
   }();
   return devices;
 }
+
+// Writes what the capture device records from; false when it could not be written.
+inline bool writeCapture(std::string_view bytes) { return TextFile::saveBytes(alsaDevices().capture, bytes); }
 
 }  // namespace trevum::testing

@@ -268,8 +268,7 @@ TEST_F(EmulatorStream, AlsaAndTheWaveLayerHandCapturedInputToTheEngine) {
     capture[j] = 5000;
     capture[j + 1] = 1234;
   }
-  std::ofstream(testing::alsaDevices().capture, std::ios::binary)
-      .write(reinterpret_cast<const char*>(capture.data()), std::streamsize(capture.size() * 2));
+  ASSERT_TRUE(testing::writeCapture({reinterpret_cast<const char*>(capture.data()), capture.size() * 2}));
   Pa_Terminate();
   ASSERT_EQ(Pa_Initialize(), paNoError);
   addWire(1, 2);

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -220,8 +219,7 @@ TEST_F(MeasureStream, AlsaCaptureFileDeconvolvesToItsTaps) {
     file[2 * (lead + k)] = std::int16_t(x(k) / 2 - x(k - 7) / 4);
     file[2 * (lead + k) + 1] = std::int16_t(x(k - 3) / 4 + x(k - 40) / 2);
   }
-  std::ofstream(testing::alsaDevices().capture, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size() * 2));
+  ASSERT_TRUE(testing::writeCapture({reinterpret_cast<const char*>(file.data()), file.size() * 2}));
   // The devices are listed at initialisation, after the file exists.
   Pa_Terminate();
   ASSERT_EQ(Pa_Initialize(), paNoError);

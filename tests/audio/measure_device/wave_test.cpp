@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,7 +45,7 @@ class WaveLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     // The capture file exists before the library probes the devices.
-    std::ofstream(testing::alsaDevices().capture, std::ios::binary).write(std::string(65536, '\1').data(), 65536);
+    ASSERT_TRUE(testing::writeCapture(std::string(65536, '\1')));
     ASSERT_EQ(Pa_Initialize(), paNoError);
   }
   void TearDown() override { Pa_Terminate(); }
