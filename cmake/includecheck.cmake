@@ -9,8 +9,13 @@ function(trevum_add_include_check)
   # What the program's build (build/ beside the sources, one object per file)
   # compiles is not checked twice.
   add_test(NAME include_check COMMAND ${check} --covered-by ${CMAKE_SOURCE_DIR}/build/compile_commands.json)
-  # About 160 files: over ten minutes on two cores, so it has a limit of its own.
-  set_tests_properties(include_check PROPERTIES PROCESSORS 8 LABELS include_check TIMEOUT 2400)
+  set_tests_properties(include_check PROPERTIES LABELS include_check)
+  # The test and benchmark files too, each alone: about 160 files, eight
+  # minutes on two cores, so CI leaves it out (tools/test.sh) and it has a
+  # limit of its own. Run it after moving includes about in tests:
+  # ctest --test-dir build-asan -L include_check_tests
+  add_test(NAME include_check_tests COMMAND ${check} --tests --covered-by ${CMAKE_SOURCE_DIR}/build/compile_commands.json)
+  set_tests_properties(include_check_tests PROPERTIES PROCESSORS 8 LABELS include_check_tests TIMEOUT 2400)
   # The check itself: a file that uses a name only its batch neighbour's
   # header declares must fail it.
   add_test(NAME include_check_catches_a_batch_only_include COMMAND ${check} --plant)

@@ -4,14 +4,18 @@ unit of the test builds) also compiles alone: a file that uses a name only a
 header included by a file batched before it declares passes the batched
 build and breaks the program's build, which compiles one object per file.
 
-  includecheck.py COMPILE_COMMANDS [--jobs N] [--covered-by OTHER] [--plant]
+  includecheck.py COMPILE_COMMANDS [--jobs N] [--covered-by OTHER] [--tests] [--plant]
 
 Each batch's command line (from CMake's compile_commands.json) is run with
 -fsyntax-only on each of its files alone, but for the first of a batch (it
 sees nothing of the others) and the files that the build named by
 --covered-by (the program's own build, one object per file) compiles alone
-already. Exits 1 and names every file that does not compile alone, with the
-compiler's first lines.
+already. Test and benchmark files (*_test.cpp, *_bench.cpp) are checked only
+with --tests: they are never compiled outside their batches, so one that
+borrows its neighbour's include breaks the test build itself, loudly, the day
+the batches change; checking each alone costs more than compiling all of them
+in their batches. Exits 1 and names every file that does not compile alone,
+with the compiler's first lines.
 
 --plant shows that the check catches such a file: it adds to a batch, after a
 file that includes "model/grammar.h", a file that calls keyMatches without
@@ -27,6 +31,7 @@ import sys
 import tempfile
 
 UNITY = re.compile(r"/Unity/unity_[^/]*\.cxx$")
+TEST_FILE = re.compile(r"_(test|bench)\.cpp$")
 MEMBER = re.compile(r'^#include "([^"]+)"\s*$')
 PLANT_HEADER = "model/grammar.h"
 PLANT_TEXT = """// Calls a function whose header it does not include.
@@ -88,9 +93,9 @@ def compiled_alone(database):
         return {os.path.realpath(e["file"]) for e in json.load(f) if not UNITY.search(e["file"])}
 
 
-def check(database, jobs, root, covered):
+def check(database, jobs, root, covered, tests):
     work = [(e, m) for e, members in batches(database) for m in members[1:]
-            if os.path.realpath(m) not in covered]
+            if os.path.realpath(m) not in covered and (tests or not TEST_FILE.search(m))]
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         results = pool.map(lambda w: (w[1], compile_alone(*w)), work)
@@ -98,7 +103,8 @@ def check(database, jobs, root, covered):
             if text is not None:
                 failed += 1
                 report(source, text, root)
-    print(f"{len(work)} batched files compiled alone ({len(covered)} more are by the program's build), {failed} failed")
+    print(f"{len(work)} batched files compiled alone ({len(covered)} more are by the program's build"
+          f"{'' if tests else ', test and benchmark files left out'}), {failed} failed")
     return 1 if failed else 0
 
 
@@ -144,7 +150,7 @@ def main():
     if "--plant" in args:
         return plant(database, root)
     other = args[args.index("--covered-by") + 1] if "--covered-by" in args else None
-    return check(database, jobs, root, compiled_alone(other))
+    return check(database, jobs, root, compiled_alone(other), "--tests" in args)
 
 
 if __name__ == "__main__":

@@ -17,19 +17,21 @@ cmake --build build -j "$jobs"
 bash tools/smoke.sh build/app/trevum
 
 # Every test in the sanitizer build (its libraries compile in batches).
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DTREVUM_SANITIZE=ON -DTREVUM_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-asan -j "$jobs"
 
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0:use_tls=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Every test in one run on a private X display: the tests labelled xvfb
+# (windows shown on Xvfb, the program started as a user starts it) take the
+# display one at a time and name their platform; the others run offscreen
+# beside them, so the cores are busy while a screen test waits for its
+# windows. The screenshots stay in build-asan/tests/*/. The include check of
+# every test file alone is left out (see cmake/includecheck.cmake).
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE xvfb
-
-# Tests that need a real X display: windows shown on Xvfb, the program started
-# as a user starts it. The screenshot stays in build-asan/tests/app/.
-env -u QT_QPA_PLATFORM xvfb-run -a ctest --test-dir build-asan --output-on-failure --timeout 600 -L xvfb
+xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE include_check_tests
 
 # The computing core's tests again in the program's own build (Release, -O3,
 # no sanitizers), linked from the very objects the program is: the golden
@@ -49,7 +51,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 \
 # and only the tests of the audio thread and its hand-over, the emulator's
 # wave-layer and JACK streams (the JACK server fixture comes along) and its
 # filter designs on several threads run.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DTREVUM_TSAN=ON -DTREVUM_TESTS=ON
 cmake --build build-tsan -j "$jobs" --target audio_tests measure_device_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
