@@ -1,6 +1,7 @@
 // Hands a project's total curves and its components' curves to the plots of
 // the graph window and sets their ranges. Every set is rebuilt from scratch,
 // so a deleted component's curves never stay in one.
+#include <algorithm>
 #include <cmath>
 
 #include "model/componentarray.h"
@@ -59,12 +60,18 @@ void TGenFilter::assignCurves() {
 
   const double fLow = s.currentRange->fLow, fHigh = s.currentRange->fHigh;
   const int N = getNumPoints(), step = getPointStep();
-  int lo = 0, hi = -1;
+  int lo = 0, hi = -1, beyond = -1;
   for (int i = 0; i < N; i += step) {
     if (s.freq[i] < fLow) lo = i;
     if (s.freq[i] < fHigh) hi = i;
+    else if (beyond < 0) beyond = i;
   }
   if (hi < 0) hi = N;
+  // The line to the first point at or above fHigh is drawn up to the plot's
+  // right edge, as the one from the last point below fLow is from its left
+  // edge: a range that is its curves' own extent takes that point in too, or
+  // the line leaves the plot.
+  const int hiDrawn = std::max(hi, beyond);
 
   for (int k : {PLOT_SPL, PLOT_SPL_PHASE, PLOT_IMPEDANCE, PLOT_TRANSFER, PLOT_GROUP_DELAY, PLOT_CONE_EXCURSION, PLOT_AIR_SPEED, PLOT_OFF_AXIS_OVERLAY,
                 PLOT_THROAT_IMPEDANCE, PLOT_BOX_PRESSURE, PLOT_VOLTAGE, PLOT_CURRENT}) {
@@ -153,11 +160,11 @@ void TGenFilter::assignCurves() {
 
   // Cone excursion.
   for (TComponentBase* c : store.all) put(P[PLOT_CONE_EXCURSION].left, c->graphCurve(TGraphCurve::coneExcursion, 0));
-  autoRangeWithMargin(P[PLOT_CONE_EXCURSION].left, lo, hi);
+  autoRangeWithMargin(P[PLOT_CONE_EXCURSION].left, lo, hiDrawn);
 
   // Air speed in the ports.
   for (TComponentBase* c : store.all) put(P[PLOT_AIR_SPEED].left, c->graphCurve(TGraphCurve::airSpeed, 0));
-  autoRangeWithMargin(P[PLOT_AIR_SPEED].left, lo, hi);
+  autoRangeWithMargin(P[PLOT_AIR_SPEED].left, lo, hiDrawn);
   if (P[PLOT_AIR_SPEED].left) P[PLOT_AIR_SPEED].left->yMin = 0;
 
   // Pressure in the boxes.
@@ -177,7 +184,7 @@ void TGenFilter::assignCurves() {
   // Throat impedance of the horns.
   for (TComponentBase* c : store.all)
     for (int k = 0; k < 2; ++k) put(P[PLOT_THROAT_IMPEDANCE].left, c->graphCurve(TGraphCurve::throatImpedance, k));
-  autoRangeWithMargin(P[PLOT_THROAT_IMPEDANCE].left, lo, hi);
+  autoRangeWithMargin(P[PLOT_THROAT_IMPEDANCE].left, lo, hiDrawn);
 
   // Voltage probes whose nodes exist.
   if (TCurves* L = P[PLOT_VOLTAGE].left) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLayout>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -34,13 +36,22 @@ bool framed(const QWidget& w) {
   return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
+// The minimum width set here, kept on the window: once a window has an
+// explicit minimum width its layout no longer applies its own, so the floor
+// follows the layout from then on.
+constexpr const char* FLOOR_SET = "trevumTitleFloor";
+
 class TitleFit : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* e) override {
-    // Polished before the window manager places it, again when shown or retitled.
-    if (e->type() == QEvent::Polish || e->type() == QEvent::Show || e->type() == QEvent::WindowTitleChange)
-      if (watched->isWidgetType()) fitTitle(*static_cast<QWidget*>(watched));
+    if (!watched->isWidgetType()) return false;
+    // Polished before the window manager places it, again when shown or
+    // retitled, and whenever a fitted window's layout changes.
+    const QEvent::Type t = e->type();
+    if (t == QEvent::Polish || t == QEvent::Show || t == QEvent::WindowTitleChange ||
+        (t == QEvent::LayoutRequest && watched->property(FLOOR_SET).isValid()))
+      fitTitle(*static_cast<QWidget*>(watched));
     return false;
   }
 };
@@ -49,10 +60,15 @@ class TitleFit : public QObject {
 
 void fitTitle(QWidget& window) {
   if (!framed(window)) return;
-  const int need = titleBarWidth(window.windowTitle());
+  const int title = titleBarWidth(window.windowTitle());
+  if (title == 0) return;
+  // The layout's own minimum stays in force: the title only raises it.
+  const QLayout* layout = window.layout();
+  const int need = std::max(title, layout ? layout->totalMinimumSize().width() : 0);
   if (need <= window.minimumWidth()) return;
+  window.setProperty(FLOOR_SET, true);
   window.setMaximumWidth(std::max(window.maximumWidth(), need));
-  window.setMinimumWidth(std::max(window.minimumWidth(), need));
+  window.setMinimumWidth(need);
   if (window.width() < need) window.resize(need, window.height());
 }
 

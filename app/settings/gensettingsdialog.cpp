@@ -153,8 +153,6 @@ TGenSettingsDialog::~TGenSettingsDialog() {
 void TGenSettingsDialog::buildForm() {
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(4, 4, 4, 4);
-  // At least as large as the pages need, whatever minimum the title asked for.
-  top->setSizeConstraint(QLayout::SetMinimumSize);
   auto* menu = new QMenuBar(this);
   Import = named(menu->addAction("Import"), "Import");
   Saveasdefault = named(menu->addAction("Save as default"), "Saveasdefault");

@@ -2,14 +2,21 @@
 // first compute, shows the active filters' curves, keeps them without
 // drivers, and redraws after a pen change made from its legend.
 #include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QListWidget>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QWindow>
+#include <functional>
 
 #include "plot/plothooks.h"
 #include "plot/plotxy.h"
 #include "tests/audio_ui/emulatordialogfixture.h"
+#include "tests/common/windowdriver.h"
 
 namespace trevum::testing {
 namespace {
@@ -121,6 +128,67 @@ TEST_F(EmulatorGraphTest, APenChangedFromTheLegendRedraws) {
   setPenDialogHook({});
   EXPECT_EQ(told.data(), dlg);
   EXPECT_NE(graph().Mag_Image->image(), before);
+}
+
+// On a real X display with the window manager (the xvfb job): the windows
+// are closed from their title bars, as the window manager asks a window to
+// close when its close button is clicked.
+class EmulatorClosedOnScreen : public EmulatorGraphTest {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    if (QStandardPaths::findExecutable("wmctrl").isEmpty()) GTEST_SKIP() << "needs wmctrl";
+    EmulatorGraphTest::SetUp();
+    ASSERT_TRUE(bothShown());
+  }
+  static bool exposed(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
+  bool bothShown() { return waitUntil([&] { return exposed(dlg) && exposed(&graph()); }); }
+  // Both gone from the screen, not only hidden to Qt.
+  bool bothGone() {
+    return waitUntil([&] { return !dlg->isVisible() && !exposed(dlg) && !graph().isVisible() && !exposed(&graph()); });
+  }
+  static bool closeFromTitleBar(QWidget* w) {
+    return QProcess::execute("wmctrl", {"-i", "-c", "0x" + QString::number(w->winId(), 16)}) == 0;
+  }
+};
+
+// Counts the close requests a window receives.
+struct CloseRequests : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    count += e->type() == QEvent::Close;
+    return false;
+  }
+};
+
+TEST_F(EmulatorClosedOnScreen, TheEmulatorsCloseButtonClosesItsGraphWindowTooButNotTheOtherWayRound) {
+  // The graph window's own close button leaves both open.
+  CloseRequests asked;
+  graph().installEventFilter(&asked);
+  ASSERT_TRUE(closeFromTitleBar(&graph()));
+  ASSERT_TRUE(waitUntil([&] { return asked.count > 0; }));
+  EXPECT_TRUE(exposed(&graph()) && exposed(dlg));
+
+  const struct {
+    const char* how;
+    std::function<void()> before;
+  } cases[] = {
+      {"opened first", [] {}},
+      {"shown again from Tools > Emulator", [&] { form.emulatorMenuClick(); }},
+      {"while it plays", [&] {
+         form.emulatorMenuClick();
+         dlg->startBtnClick();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.before();
+    ASSERT_TRUE(bothShown());
+    ASSERT_TRUE(closeFromTitleBar(dlg));
+    EXPECT_TRUE(bothGone()) << "emulator shown: " << dlg->isVisible() << ", graph shown: " << graph().isVisible();
+    EXPECT_EQ(currentEmulatorDialog, nullptr);
+    EXPECT_FALSE(dlg->running);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/shell/mainform.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
+#include "model/gensettings.h"
 #include "model/passive.h"
 #include "tests/common/envguard.h"
 #include "tests/common/globalsguard.h"
@@ -71,6 +73,23 @@ class ShellEnv {
   EnvGuard noJackServer_;
   QString cwd_;
   GlobalsGuard globals_;
+};
+
+// The source tree's resources/: the files shipped beside the program.
+inline std::string shippedFolder(std::source_location at = std::source_location::current()) {
+  const std::string here = at.file_name();
+  return here.substr(0, here.rfind("/tests/")) + "/resources/";
+}
+
+// While it lives, the program finds its shipped files in resources/, as at a
+// first start beside the program.
+struct ShippedFiles {
+  ShippedFiles(std::source_location at = std::source_location::current()) {
+    TGenSettings::shippedFolder = shippedFolder(at);
+  }
+  ~ShippedFiles() { TGenSettings::shippedFolder.clear(); }
+  ShippedFiles(const ShippedFiles&) = delete;
+  ShippedFiles& operator=(const ShippedFiles&) = delete;
 };
 
 // The first resistor along a project's chain (the fixtures' projects hold one), null when none.

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -37,11 +36,6 @@
 
 namespace trevum::testing {
 namespace {
-
-std::string shippedFolder(std::source_location at = std::source_location::current()) {
-  const std::string here = at.file_name();
-  return here.substr(0, here.rfind("/tests/")) + "/resources/";
-}
 
 // The program folder holds only the shipped templates and their driver's
 // unit, as resources/ beside the program does at a first start.

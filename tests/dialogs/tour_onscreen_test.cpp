@@ -33,7 +33,6 @@
 #include <complex>
 #include <functional>
 #include <map>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -74,11 +73,6 @@ namespace {
 
 // The folder the suite starts in (the build folder): the pictures stay there.
 const QString shots = QDir::currentPath();
-
-std::string shippedFolder(std::source_location at = std::source_location::current()) {
-  const std::string here = at.file_name();
-  return here.substr(0, here.rfind("/tests/")) + "/resources/";
-}
 
 // The whole screen as the user sees it after a step.
 void shoot(const char* name) {
@@ -274,10 +268,7 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   ShellEnv env;
   // A first start: an empty program folder, and the shipped files in the
   // source tree's resources/ as beside the program.
-  struct Shipped {
-    Shipped() { TGenSettings::shippedFolder = shippedFolder(); }
-    ~Shipped() { TGenSettings::shippedFolder.clear(); }
-  } firstStart;
+  ShippedFiles firstStart;
   ScriptedMessageBoxes boxes;
   ScriptedDialogs files;
   registerDialogWindows();
