@@ -31,7 +31,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # windows. The screenshots stay in build-asan/tests/*/. The include check of
 # every test file alone is left out (see cmake/includecheck.cmake).
 export QT_QPA_PLATFORM=offscreen
-xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE include_check_tests
+# One more test than cores: a screen test spends half its time waiting for
+# its windows.
+xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$((jobs + 1))" --timeout 600 -LE include_check_tests
 
 # The computing core's tests again in the program's own build (Release, -O3,
 # no sanitizers), linked from the very objects the program is: the golden
