@@ -35,13 +35,14 @@ export QT_QPA_PLATFORM=offscreen
 # its windows.
 xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$((jobs + 1))" --timeout 600 -LE include_check_tests
 
-# The computing core's tests again in the program's own build (Release, -O3,
-# no sanitizers), linked from the very objects the program is: the golden
-# tables against ngspice, scipy, the cookbook, the device grids, the box
-# alignments and the wizard engines, and the optimizer's targets and error must
-# hold for what users run, and an optimiser that changes a result there shows
-# here. These executables stay outside the program's default target, so the
-# run command never builds them. Warnings stop the sanitizer build, not this
+# The computing core's golden suites again in the program's own build
+# (Release, -O3, no sanitizers), linked from the very objects the program is:
+# the golden tables against ngspice, scipy, the closed forms, the device
+# grids, the box alignments and the wizard engines, and the optimizer's targets
+# and error must hold for what users run, and an optimiser that changes a
+# result there shows here (trevum_golden_test_files in tests/CMakeLists.txt
+# names the files). These executables stay outside the program's default
+# target, so the run command never builds them. Warnings stop the sanitizer build, not this
 # one: at -O3 GCC 12 warns falsely inside the standard library's string code.
 cmake --build build -j "$jobs" --target model_tests acoustics_tests filters_tests devices_tests audio_tests \
   optimizer_tests dialogs_core_tests
