@@ -42,8 +42,9 @@ xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$((jobs + 1))" -
 # and error must hold for what users run, and an optimiser that changes a
 # result there shows here (trevum_golden_test_files in tests/CMakeLists.txt
 # names the files). These executables stay outside the program's default
-# target, so the run command never builds them. Warnings stop the sanitizer build, not this
-# one: at -O3 GCC 12 warns falsely inside the standard library's string code.
+# target, so the run command never builds them. Warnings stop the sanitizer
+# build, not this one: at -O3 GCC 12 warns falsely inside the standard
+# library's string code.
 cmake --build build -j "$jobs" --target model_tests acoustics_tests filters_tests devices_tests audio_tests \
   optimizer_tests dialogs_core_tests
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 \
