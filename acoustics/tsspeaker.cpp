@@ -98,7 +98,7 @@ void TTSSpeaker::initParams() {
   loaded = false;
   dualVc = false;
   next = nullptr;
-  modified = true;
+  modified = false;
   vcHeatIncrement = 0;
   vcHeatCoeff = 0.0039;
   vcHeatKperW = 0;

@@ -161,7 +161,9 @@ class TTSSpeaker {
   // lacked; an empty one is refused (loaded stays clear).
   std::string damage;
   TComponentBase* owner;
-  bool modified = true;
+  // Edits its file does not hold yet. A new unit holds only the defaults,
+  // which its project brings back without a file: nothing to save.
+  bool modified = false;
   bool autoCompute = true;
   // The rows (bit i for parameter i) whose values the user set by hand while
   // autoCompute was off: Compute keeps them and derives the rest from them.

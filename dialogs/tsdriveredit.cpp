@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 
 #include "acoustics/tsdriver.h"
 #include "acoustics/tsspeaker.h"
+#include "acoustics/unsavedunits.h"
 #include "dialogs/blcmsedit.h"
 #include "dialogs/boxsidecontrols.h"
 #include "dialogs/core/computemissing.h"
@@ -31,7 +33,6 @@
 #include "model/stringgrid.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
-#include "platform/paths.h"
 #include "widgets/editnum.h"
 #include "widgets/icheckbox.h"
 #include "widgets/placecontrols.h"
@@ -59,7 +60,6 @@ constexpr TFieldPlace groupPlace(int x, int y, int captionX) {
 }
 constexpr double SOUND_SPEED_FOR_MM = 340;
 
-constexpr const char* UNIT_FILTER = "Trevum TS param files (*.unt)|*.UNT|All files (*.*)|*.*";
 constexpr const char* TEXT_FILTER = "Text files (*.txt)|*.TXT|All files (*.*)|*.*";
 constexpr const char* LEGACY_FILTER = "Trevum 5.25 and older .unt file (*.unt)|*.UNT";
 constexpr const char* NOTE = "Note!. Parameters in this pane are stored separately";
@@ -522,16 +522,7 @@ void TTSDriverEdit::onValueChanged(std::uint32_t code) {
 // ---- the unit list and the file menu ----
 
 FileDialogCall TTSDriverEdit::unitFileCall(FileDialogCall::EKind kind, const std::string& name) const {
-  FileDialogCall call;
-  call.kind = kind;
-  call.filter = UNIT_FILTER;
-  call.defaultExt = "unt";
-  call.fileName = name;
-  // The user's folder, not the program's: a shipped unit is offered by its
-  // name only, so the dialog does not open beside it.
-  if (const TGenSettings* s = ts ? ts->settings() : nullptr) call.initialDir = s->workingPath();
-  if (TGenSettings::isProgramFile(name)) call.fileName = fileNameOf(withSlashes(name));
-  return call;
+  return trevum::unitFileCall(kind, name, ts ? ts->settings() : nullptr);
 }
 
 void TTSDriverEdit::driverListChange() {
@@ -579,15 +570,8 @@ void TTSDriverEdit::fileOpenClick() {
 }
 
 void TTSDriverEdit::saveUnit(const std::string& path) {
-  if (TGenSettings::isProgramFile(path)) {
-    // A shipped unit stays as shipped, for every later template.
-    messageBox("This unit file belongs to the program and is not written over:\n" + path +
-                   "\nSave the unit under a name of your own.",
-               "Save TS parameters", MB_OK | MB_ICONWARNING);
-    return;
-  }
-  if (ts->saveUnt(path) != 0)
-    messageBox("Could not write the unit file\n" + path, "Save TS parameters", MB_OK | MB_ICONWARNING);
+  // A shipped file is refused before anything is written: nothing changed.
+  if (!writeUnitFile(*unit(), path) && TGenSettings::isProgramFile(path)) return;
   markModified();
   fillControls(false);
 }
@@ -596,7 +580,7 @@ void TTSDriverEdit::fileSaveClick() {
   if (isBuilding() || !unit()) return;
   std::string path = unit()->fileName;
   // A unit never saved, or one of the program's own, is saved under a name the user chooses.
-  if (path.find('*') != std::string::npos || TGenSettings::isProgramFile(path)) {
+  if (!hasOwnUnitFile(path)) {
     const std::optional<std::string> chosen = chooseFile(unitFileCall(FileDialogCall::Save, path));
     if (!chosen || !unit()) return;
     path = *chosen;
@@ -725,6 +709,26 @@ void TTSDriverEdit::editBlCmsBtnClick() {
   u->nonLin->blNominal = u->value(S::BL);
   runModal(new TBlCmsEdit(this, y(), x(), this));
   showModified();
+}
+
+bool TTSDriverEdit::closedByUser(const QCloseEvent& e) const {
+  // The program closes its open component window after letting go of it
+  // (another window opens, a project closes, the program ends, which asks
+  // itself); the edits then stay marked. Its title bar, or a window still
+  // held or modal, is the user's close.
+  const TMainFormBase* mf = mainForm();
+  return e.spontaneous() || isModal() || (mf && mf->openComponentDialog.data() == static_cast<const QObject*>(this));
+}
+
+void TTSDriverEdit::closeEvent(QCloseEvent* e) {
+  if (driver() && !isBuilding() && closedByUser(*e) &&
+      !askToSaveUnits(unsavedUnits(*ts), EUnitsClosing::window)) {
+    e->ignore();
+    // Units saved before the answer that went back show their new state.
+    fillControls(false);
+    return;
+  }
+  TBoxSideWindow::closeEvent(e);
 }
 
 void TTSDriverEdit::savePages(const TGenSettings& settings) {

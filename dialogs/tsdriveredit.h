@@ -15,6 +15,7 @@
 
 class QAction;
 class QButtonGroup;
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -117,6 +118,7 @@ class TTSDriverEdit : public TBoxSideWindow {
   // Notes the row's value, so a popup that changes it marks it typed.
   void beforeGridPopup(int row) override;
   void savePages(const TGenSettings& settings) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void buildConfigurationPage(QWidget* page);
@@ -132,6 +134,8 @@ class TTSDriverEdit : public TBoxSideWindow {
   void fillUnitList();
   void fillConfigList();
   void importClick(TTSImport::ESource source);
+  // The user closes the window, not the program for another window or its end.
+  bool closedByUser(const QCloseEvent& e) const;
   // Writes the current unit to `path`; a failure is told and leaves the unit modified.
   void saveUnit(const std::string& path);
   FileDialogCall unitFileCall(FileDialogCall::EKind kind, const std::string& name) const;

@@ -206,8 +206,11 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   void Schema1Click();
   void Graph1Click();
   // Whether the program may end: closes the open component window, then
-  // asks about unsaved user projects or units.
+  // asks about unsaved user projects and units.
   bool FormCloseQuery();
+  // Names the loudspeaker units of every project with edits their files do
+  // not hold and has them saved or left; false to go back.
+  bool unsavedUnitsAnswered();
 
   // ---- stored variants (app/files/variants.cpp), areas 1 to 8 ----
   // Copies the current project into area n (asking for its name when `ask`).

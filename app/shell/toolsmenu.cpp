@@ -1,14 +1,15 @@
 // The main window's Settings, Tools, About and window menus, and the question
 // before the program ends.
 #include <QCloseEvent>
+#include <vector>
 
+#include "acoustics/unsavedunits.h"
 #include "app/graphs/graph.h"
 #include "app/settings/about.h"
 #include "app/settings/gensettingsdialog.h"
 #include "app/shell/mainform.h"
 #include "app/snapshots/snapshots.h"
 #include "audio/emulator.h"
-#include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "platform/dialogs_ui.h"
 #include "platform/msgbox.h"
@@ -145,21 +146,22 @@ void TTrevumMainForm::Graph1Click() { toFront(graph); }
 bool TTrevumMainForm::FormCloseQuery() {
   closeComponentDialog();
   int modifiedCount = 0;
-  bool unsavedUnit = false;
   // The user projects: the fourth of the list and every later one.
-  for (TGenFilter* p = projectAt(3); p; p = p->next) {
+  for (TGenFilter* p = projectAt(3); p; p = p->next)
     if (p->modified) ++modifiedCount;
-    for (const TComponentBase* c : p->components->all) unsavedUnit = unsavedUnit || c->unitsModified();
-  }
-  if (modifiedCount > 0)
-    return messageBox(cformat("%d project(s) modified, close Trevum without saving?", modifiedCount), "Closing...",
-                      MB_YESNO | MB_ICONQUESTION) == IDYES;
-  if (unsavedUnit)
-    return messageBox(
-               "TS parameter entries modified (must be saved separately).\nDo you want to close without saving them "
-               "anyway?",
-               "Close project", MB_YESNO | MB_ICONQUESTION) == IDYES;
-  return true;
+  if (modifiedCount > 0 &&
+      messageBox(cformat("%d project(s) modified, close Trevum without saving?", modifiedCount), "Closing...",
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
+  return unsavedUnitsAnswered();
+}
+
+bool TTrevumMainForm::unsavedUnitsAnswered() {
+  // Every project's units, the fixed ones' too: their files are not among
+  // the files written at exit.
+  std::vector<TUnsavedUnit> units;
+  for (TGenFilter* p = projects; p; p = p->next) collectUnsavedUnits(*p, units);
+  return askToSaveUnits(units, EUnitsClosing::program);
 }
 
 void TTrevumMainForm::closeEvent(QCloseEvent* e) {

@@ -464,11 +464,16 @@ TEST_F(DriverBlockTest, BlockWritesAndReadsBackIdentically) {
 
 TEST_F(DriverBlockTest, UnitChangesCountAsUnsavedUntilTheUnitFileIsWritten) {
   auto d = tp.make<TTSDriverComponent>(COMP_TS_DRIVER);
-  EXPECT_TRUE(d->unitsModified()) << "a new unit has never been saved";
+  // A new unit holds the defaults, which its project brings back without a file.
+  EXPECT_FALSE(d->unitsModified());
+  d->paramChanged(TTSSpeaker::FS);
+  EXPECT_TRUE(d->unitsModified());
   ASSERT_EQ(d->saveUnt(tp.p->folder + "w.unt"), 0);
   EXPECT_FALSE(d->unitsModified());
-  // A second unit that was never saved counts, though the current one is saved.
+  // A second unit edited and not saved counts, though the current one is saved.
   d->addSpeaker(nullptr);
+  EXPECT_FALSE(d->unitsModified());
+  d->paramChanged(TTSSpeaker::BL);
   d->setDriverIndex(0);
   EXPECT_FALSE(d->current->modified);
   EXPECT_TRUE(d->unitsModified());

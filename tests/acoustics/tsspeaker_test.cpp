@@ -36,7 +36,8 @@ TEST(TSSpeaker, NewUnitHasTheDefaults) {
   EXPECT_EQ(u.fileName, "*.unt");
   EXPECT_EQ(u.manufacturer, "Enter brand here");
   EXPECT_EQ(u.model, "Enter model here");
-  EXPECT_TRUE(u.modified);
+  // Only defaults, which a project brings back without a file: nothing to save.
+  EXPECT_FALSE(u.modified);
   EXPECT_TRUE(u.autoCompute);
   EXPECT_EQ(u.param(S::CMS).unit, "um/N");
   EXPECT_EQ(u.param(S::CMS).scale, 1e6);

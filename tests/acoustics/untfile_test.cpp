@@ -122,6 +122,7 @@ TEST_F(UnitFileTest, WrittenReadAndWrittenAgainIsIdentical) {
 
 TEST_F(UnitFileTest, AFileThatCannotBeWrittenChangesNothing) {
   S u(owner.get(), 1);
+  u.updateParams(S::FS);
   EXPECT_EQ(u.saveUnt(path("no/such/folder/a.unt")), -1);
   EXPECT_EQ(u.fileName, "*.unt");
   EXPECT_TRUE(u.modified);

@@ -13,6 +13,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "acoustics/tsdriver.h"
 #include "app/files/missingfiles.h"
 #include "app/graphs/graph.h"
 #include "model/componentarray.h"
@@ -562,11 +563,15 @@ TEST(FileCommands, CloseAsksFirstAboutUnsavedLoudspeakerUnits) {
   TTrevumMainForm form;
   form.projNewMenuClick();
   TGenFilter* user = form.currentProject;
-  // A new loudspeaker's unit has never been written to its own file.
+  // A loudspeaker's unit edited and not written to its own file.
   TComponentBase* ts = createComponent(COMP_TS_DRIVER, user);
   ASSERT_NE(ts, nullptr);
   user->components->append(ts);
   user->rebuildNetwork();
+  auto* driver = dynamic_cast<TTSDriverComponent*>(ts);
+  ASSERT_NE(driver, nullptr);
+  ASSERT_FALSE(driver->unitsModified());
+  driver->paramChanged(TTSSpeaker::FS);
   user->modified = true;
   boxes.clear();
   boxes.queue(IDNO);

@@ -4,7 +4,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <string>
 
+#include "acoustics/tsdriver.h"
 #include "app/settings/about.h"
 #include "audio/emulator.h"
 #include "model/componentarray.h"
@@ -199,7 +201,7 @@ TEST(ToolsMenu, AboutOpensOverTheAlwaysOnTopWindowThatAskedForIt) {
   EXPECT_EQ(parent, &onTop);
 }
 
-TEST(ClosingTheProgram, AsksOnlyAboutUserProjectsAndUnits) {
+TEST(ClosingTheProgram, AsksAboutUserProjectsAndEveryProjectsUnits) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
   TTrevumMainForm form;
@@ -229,18 +231,26 @@ TEST(ClosingTheProgram, AsksOnlyAboutUserProjectsAndUnits) {
   EXPECT_TRUE(form.FormCloseQuery());
   EXPECT_TRUE(boxes.calls().empty());
 
-  // A Thiele/Small unit never saved to its file.
+  // A Thiele/Small unit placed and never edited has nothing to save; one
+  // edited counts in a fixed project too, whose file is written at exit but
+  // not the unit's: the units' box, whose No closes.
   reset();
-  TGenFilter* user = form.projectAt(4);
-  user->components->append(createComponent(COMP_TS_DRIVER, user));
-  user->components->rebuild();
-  boxes.queue(IDYES);
+  TGenFilter* pad = form.projectAt(2);
+  auto* driver = dynamic_cast<TTSDriverComponent*>(createComponent(COMP_TS_DRIVER, pad));
+  ASSERT_NE(driver, nullptr);
+  pad->components->append(driver);
+  pad->components->rebuild();
+  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_TRUE(boxes.calls().empty());
+  driver->paramChanged(TTSSpeaker::FS);
+  boxes.queue(IDNO);
   EXPECT_TRUE(form.FormCloseQuery());
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].caption, "Close project");
-  EXPECT_EQ(boxes.calls()[0].text,
-            "TS parameter entries modified (must be saved separately).\nDo you want to close without saving them "
-            "anyway?");
+  EXPECT_EQ(boxes.calls()[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+  EXPECT_NE(boxes.calls()[0].text.find("\n  Scratch pad, " + driver->nickName + ": a new unit, not in a file yet\n"),
+            std::string::npos)
+      << boxes.calls()[0].text;
 }
 
 }  // namespace

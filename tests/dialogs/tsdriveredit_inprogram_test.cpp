@@ -1,46 +1,295 @@
-// The T/S driver editor in the started program: an edited unit makes
-// closing the program ask.
+// The T/S driver editor in the started program: a unit edited in the
+// editor's Parameters page is named when the program closes and when the
+// user closes the editor, and is saved to its file, left unsaved, or the
+// closing goes back, as the user answers.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
+#include <QPointer>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "acoustics/tsdriver.h"
+#include "dialogs/paramgrid.h"
 #include "dialogs/register.h"
 #include "dialogs/tsdriveredit.h"
 #include "model/componentarray.h"
 #include "model/windowregistry.h"
+#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "tests/common/shellfixture.h"
+#include "tests/common/windowdriver.h"
+#include "widgets/compdialog.h"
+#include "widgets/editnum.h"
 
 namespace trevum::testing {
 namespace {
 
-TEST(TSDriverEditInMainWindow, AnEditedUnitMakesClosingAsk) {
+constexpr const char* WOOFER_FILE = "Trevum_template_woofer.unt";
+
+// Every box's caption and text, for a failure's message.
+std::string shown(const ScriptedMessageBoxes& boxes) {
+  std::string all;
+  for (const MessageBoxCall& c : boxes.calls()) all += "\n[" + c.caption + "] " + c.text;
+  return all;
+}
+
+TTSDriverComponent* firstDriver(const TGenFilter* p) {
+  for (TComponentBase* c : p->components->all)
+    if (auto* d = dynamic_cast<TTSDriverComponent*>(c)) return d;
+  return nullptr;
+}
+
+// The program started as at a first start: the shipped templates, whose
+// woofer is read from its copy in the data folder.
+class UnitEditsAtClose : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TTrevumMainForm>();
+    registerDialogWindows();
+    woofer = firstDriver(form->projects);
+    ASSERT_NE(woofer, nullptr);
+    ASSERT_EQ(woofer->current->fileName, env.dataFile(WOOFER_FILE));
+    ASSERT_FALSE(woofer->current->modified);
+    shipped = ShellEnv::read(woofer->current->fileName);
+    ASSERT_FALSE(shipped.empty());
+    form->show();
+    // The user looks at the templates to edit their woofer.
+    form->filterComboBoxChange(0);
+    ASSERT_EQ(form->currentProject, form->projects);
+    boxes.clear();
+  }
+
+  TTSDriverEdit* openEditor(TTSDriverComponent& d) {
+    if (!openWindowFor(d, "TTSDriverEdit", nullptr, {40, 40})) return nullptr;
+    auto* w = dynamic_cast<TTSDriverEdit*>(form->openComponentDialog.data());
+    if (w) {
+      w->outerPages->setCurrentIndex(1);
+      w->innerPages->setCurrentIndex(0);
+    }
+    return w;
+  }
+
+  // fs typed into the value popup of the editor's grid, as a user edits it.
+  void typeFs(TTSDriverEdit& w, double fs) {
+    const int row = TTSSpeaker::FS;
+    w.grid->setCurrent(row, 1);
+    w.grid->componentListDblClick(row, 1);
+    TCompDialog* popup = nullptr;
+    for (QWidget* c : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (auto* d = dynamic_cast<TCompDialog*>(c)) popup = d;
+    ASSERT_NE(popup, nullptr);
+    popup->comp->setText(QString::number(fs, 'f', 2));
+    popup->comp->KeyDown(Qt::Key_Return, Qt::NoModifier);
+    popup->close();
+    letEventsRun(50);
+  }
+
+  // The template woofer's fs edited to `fs` in its editor, which then closes as another window opens.
+  void editWoofer(double fs) {
+    QPointer<TTSDriverEdit> w = openEditor(*woofer);
+    ASSERT_FALSE(w.isNull());
+    ASSERT_NO_FATAL_FAILURE(typeFs(*w, fs));
+    EXPECT_NEAR(woofer->current->value(TTSSpeaker::FS), fs, 1e-9);
+    EXPECT_TRUE(woofer->current->modified);
+    EXPECT_FALSE(w->modifiedLabel->isHidden()) << "the editor says Modified";
+    form->closeComponentDialog();
+    letEventsRun(50);
+    EXPECT_TRUE(w.isNull());
+  }
+
+  std::string wooferLabel() const { return "Templates, " + woofer->nickName + ": " + env.dataFile(WOOFER_FILE); }
+
   ShellEnv env;
+  ShippedFiles shippedFiles;
   ScriptedMessageBoxes boxes;
-  TTrevumMainForm form;
-  registerDialogWindows();
-  TGenFilter* user = form.currentProject;
-  ASSERT_NE(user, nullptr);
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TTrevumMainForm> form;
+  TTSDriverComponent* woofer = nullptr;
+  std::string shipped;
+};
+
+TEST_F(UnitEditsAtClose, SaveWritesTheUnitAndTheNextStartShowsIt) {
+  const double fs = std::round(woofer->current->value(TTSSpeaker::FS) * 110) / 100;
+  ASSERT_NO_FATAL_FAILURE(editWoofer(fs));
+  boxes.queue(IDYES);
+  EXPECT_TRUE(form->close());
+  ASSERT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  const MessageBoxCall& box = boxes.calls()[0];
+  EXPECT_EQ(box.caption, "Close project");
+  EXPECT_EQ(box.flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+  EXPECT_EQ(box.text, "TS parameter entries modified (must be saved separately):\n  " + wooferLabel() +
+                          "\n\nSave them before Trevum closes?\nYes saves them, No closes Trevum without saving "
+                          "them, Cancel goes back to Trevum.");
+  EXPECT_TRUE(dialogs.fileCalls().empty()) << "the unit has its file";
+  EXPECT_FALSE(woofer->current->modified);
+  EXPECT_NE(ShellEnv::read(env.dataFile(WOOFER_FILE)), shipped);
+  form.reset();
+
+  TTrevumMainForm again;
+  TTSDriverComponent* back = firstDriver(again.projects);
+  ASSERT_NE(back, nullptr);
+  EXPECT_NEAR(back->current->value(TTSSpeaker::FS), fs, 1e-6);
+  EXPECT_FALSE(back->current->modified);
+}
+
+TEST_F(UnitEditsAtClose, DiscardLeavesTheFileAndAsksNothingMore) {
+  ASSERT_NO_FATAL_FAILURE(editWoofer(71));
+  // A user project changed too: its question comes first, then the units'.
+  form->projectAt(3)->modified = true;
+  boxes.queue(IDYES);
+  boxes.queue(IDNO);
+  EXPECT_TRUE(form->close());
+  ASSERT_EQ(boxes.calls().size(), 2u) << shown(boxes);
+  EXPECT_EQ(boxes.calls()[0].text, "1 project(s) modified, close Trevum without saving?");
+  EXPECT_EQ(boxes.calls()[1].caption, "Close project");
+  EXPECT_EQ(ShellEnv::read(env.dataFile(WOOFER_FILE)), shipped);
+  form.reset();
+  EXPECT_EQ(boxes.calls().size(), 2u) << shown(boxes);
+  EXPECT_EQ(ShellEnv::read(env.dataFile(WOOFER_FILE)), shipped);
+}
+
+TEST_F(UnitEditsAtClose, CancelGoesBackAndTheBoxNamesEveryEditedUnit) {
+  ASSERT_NO_FATAL_FAILURE(editWoofer(71));
+  // A tweeter placed in the user project and given a model, never saved to a file.
+  TGenFilter* user = form->projectAt(3);
   TComponentBase* c = createComponent(COMP_TS_DRIVER, user);
   user->components->append(c);
-  user->components->rebuild();
-  auto* driver = dynamic_cast<TTSDriverComponent*>(c);
-  ASSERT_NE(driver, nullptr);
-  driver->current->modified = false;
+  user->rebuildNetwork();
+  auto* tweeter = dynamic_cast<TTSDriverComponent*>(c);
+  ASSERT_NE(tweeter, nullptr);
+  tweeter->nickName = "Tweeter";
+  QPointer<TTSDriverEdit> w = openEditor(*tweeter);
+  ASSERT_FALSE(w.isNull());
+  w->model->setText("T25");
+  emit w->model->textEdited("T25");
   user->modified = false;
-  ASSERT_TRUE(openWindowFor(*driver, "TTSDriverEdit", nullptr, {40, 40}));
-  auto* w = dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data());
-  ASSERT_NE(w, nullptr);
-  w->model->setText("W8");
-  emit w->model->textEdited("W8");
-  EXPECT_FALSE(user->modified);
-  // The start's note on the switched-off audio is not this test's.
+
+  boxes.queue(IDCANCEL);
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  const std::string& text = boxes.calls()[0].text;
+  EXPECT_NE(text.find("\n  " + wooferLabel() + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  " + user->nickName + ", Tweeter: a new unit, not in a file yet\n"), std::string::npos)
+      << text;
+  EXPECT_TRUE(woofer->current->modified);
+  EXPECT_TRUE(tweeter->current->modified);
+  EXPECT_EQ(ShellEnv::read(env.dataFile(WOOFER_FILE)), shipped);
+
+  // Yes with a cancelled save dialog for the tweeter goes back as well; the
+  // woofer, saved first, stays saved.
+  boxes.clear();
+  boxes.queue(IDYES);
+  dialogs.queueFile(std::nullopt);
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  EXPECT_FALSE(woofer->current->modified);
+  EXPECT_TRUE(tweeter->current->modified);
+
+  // Yes again: the tweeter goes to the file chosen, which the project now names.
+  boxes.clear();
+  const std::string chosen = env.dataFile("tweeter.unt");
+  boxes.queue(IDYES);
+  dialogs.queueFile(chosen);
+  EXPECT_TRUE(form->close());
+  ASSERT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  EXPECT_EQ(boxes.calls()[0].text.find(WOOFER_FILE), std::string::npos) << "the saved woofer is not named again";
+  EXPECT_EQ(tweeter->current->fileName, chosen);
+  EXPECT_NE(ShellEnv::read(chosen).find("T25"), std::string::npos);
+  EXPECT_TRUE(user->modified);
+}
+
+TEST_F(UnitEditsAtClose, UnitsNeverEditedAskNothing) {
+  // The woofer's editor opened and closed, by the program and by the user,
+  // and a tweeter placed and its project saved: nothing to ask.
+  QPointer<TTSDriverEdit> w = openEditor(*woofer);
+  ASSERT_FALSE(w.isNull());
+  form->closeComponentDialog();
+  w = openEditor(*woofer);
+  ASSERT_FALSE(w.isNull());
+  EXPECT_TRUE(w->close());
+  letEventsRun(50);
+  EXPECT_TRUE(w.isNull());
+  TGenFilter* user = form->projectAt(3);
+  user->components->append(createComponent(COMP_TS_DRIVER, user));
+  user->rebuildNetwork();
+  user->modified = false;
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(boxes.calls().empty()) << shown(boxes);
+}
+
+TEST_F(UnitEditsAtClose, ASaveThatFailsIsToldAndTheProgramStays) {
+  ASSERT_NO_FATAL_FAILURE(editWoofer(71));
+  const QString path = QString::fromStdString(env.dataFile(WOOFER_FILE));
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  boxes.queue(IDYES);
+  EXPECT_FALSE(form->close());
+  ASSERT_EQ(boxes.calls().size(), 2u) << shown(boxes);
+  EXPECT_EQ(boxes.calls()[1].caption, "Save TS parameters");
+  EXPECT_EQ(boxes.calls()[1].text, "Could not write the unit file\n" + path.toStdString());
+  EXPECT_TRUE(woofer->current->modified);
+  EXPECT_EQ(ShellEnv::read(path.toStdString()), shipped);
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  boxes.clear();
+  boxes.queue(IDYES);
+  EXPECT_TRUE(form->close());
+  EXPECT_FALSE(woofer->current->modified);
+}
+
+TEST_F(UnitEditsAtClose, TheUserClosingTheEditorIsAskedAboutItsUnits) {
+  // Closed by the program as another window opens: no box, the edit stays marked.
+  ASSERT_NO_FATAL_FAILURE(editWoofer(71));
+  EXPECT_TRUE(boxes.calls().empty()) << shown(boxes);
+
+  QPointer<TTSDriverEdit> w = openEditor(*woofer);
+  ASSERT_FALSE(w.isNull());
+  ASSERT_NO_FATAL_FAILURE(typeFs(*w, 72));
+  auto closeByUser = [&] {
+    const bool closed = w->close();
+    letEventsRun(50);
+    return closed;
+  };
+
+  // Cancel: the editor stays open, the edit marked.
+  boxes.queue(IDCANCEL);
+  EXPECT_FALSE(closeByUser());
+  ASSERT_FALSE(w.isNull());
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  EXPECT_EQ(boxes.calls()[0].caption, "Loudspeaker unit");
+  EXPECT_EQ(boxes.calls()[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+  EXPECT_EQ(boxes.calls()[0].text,
+            "TS parameter entries modified (must be saved separately):\n  " + wooferLabel() +
+                "\n\nSave them now?\nYes saves them, No closes the window without saving them (they stay in the "
+                "project until Trevum closes), Cancel keeps the window open.");
+  EXPECT_TRUE(woofer->current->modified);
+
+  // No: the editor closes, the edit stays in the unit and is asked about at the program's end.
   boxes.clear();
   boxes.queue(IDNO);
-  EXPECT_FALSE(form.FormCloseQuery());
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].caption, "Close project");
+  EXPECT_TRUE(closeByUser());
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  EXPECT_TRUE(woofer->current->modified);
+  EXPECT_EQ(ShellEnv::read(env.dataFile(WOOFER_FILE)), shipped);
+
+  // Yes: written to its file, and the editor closes.
+  w = openEditor(*woofer);
+  ASSERT_FALSE(w.isNull());
+  boxes.clear();
+  boxes.queue(IDYES);
+  EXPECT_TRUE(closeByUser());
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  EXPECT_FALSE(woofer->current->modified);
+  EXPECT_NE(ShellEnv::read(env.dataFile(WOOFER_FILE)), shipped);
+  boxes.clear();
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(boxes.calls().empty()) << shown(boxes);
 }
 
 }  // namespace
