@@ -63,6 +63,7 @@ void TNetOptRun::stop() {
   // A run stopped by edit mode has no undo; one stopped by another project
   // keeps it for when its project is current again.
   undoReady_ = runProject_ && !runProject_->editMode;
+  markMovedUnits();
   // The run's project, current or not, while it is open.
   snapDevices();
   setPointStep(1);
@@ -72,6 +73,21 @@ void TNetOptRun::stop() {
     engine().simulate(0);
   }
   runProject_ = nullptr;
+}
+
+void TNetOptRun::markMovedUnits() {
+  // A unit the run moved (its dependent values recomputed or not) holds
+  // values its file does not: asked about before they could be lost.
+  if (!runProject_ || runProject_ != undoProject_) return;
+  const std::vector<TTSDriverComponent*> drivers = tsDrivers(*runProject_);
+  for (std::size_t k = 0; k < drivers.size() && k < unitCopies_.size(); ++k) {
+    std::size_t j = 0;
+    for (TTSSpeaker* u = drivers[k]->units; u && j < unitCopies_[k].size(); u = u->next, ++j) {
+      auto w = TextFile::memoryWriter();
+      u->save(*w);
+      if (w->contents() != unitCopies_[k][j].text) u->modified = true;
+    }
+  }
 }
 
 void TNetOptRun::snapDevices() {

@@ -66,6 +66,8 @@ class TNetOptRun {
   bool runProjectLost() const;
   void saveUndoCopy(TGenFilter* p);
   void restoreUnits(TGenFilter* p);
+  // Marks the units of the run's project whose values differ from the undo copy's.
+  void markMovedUnits();
   void snapDevices();
 
   TMainFormBase* mainForm_;

@@ -182,6 +182,23 @@ TEST(OptimizerRunHeadless, UndoGivesBackEveryValueAndUnit) {
   EXPECT_EQ(r.run.undoProject(), nullptr);
 }
 
+// A unit the run moved holds values its file does not, Autocompute or not:
+// Stop marks it, so closing asks about it; a unit the run left as it was
+// stays unmarked.
+TEST(OptimizerRunHeadless, StopMarksTheUnitsTheRunMoved) {
+  RcRun r;
+  auto* moved = r.add<TTSDriverComponent>(COMP_TS_DRIVER, {60, 120});
+  auto* still = r.add<TTSDriverComponent>(COMP_TS_DRIVER, {100, 120});
+  moved->current->autoCompute = false;
+  ASSERT_FALSE(moved->unitsModified());
+  ASSERT_FALSE(still->unitsModified());
+  ASSERT_EQ(r.run.start(&r.preset), TNetOptRun::TStart::started);
+  moved->current->param(TTSSpeaker::RE).setLimited(6.1);
+  r.run.stop();
+  EXPECT_TRUE(moved->current->modified);
+  EXPECT_FALSE(still->current->modified);
+}
+
 TEST(OptimizerRunHeadless, AnotherProjectOrEditModeEndsTheRunAndClosingForgetsTheUndo) {
   RcRun r;
   ASSERT_EQ(r.run.start(&r.preset), TNetOptRun::TStart::started);
