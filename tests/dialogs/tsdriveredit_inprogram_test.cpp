@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWindow>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -290,6 +294,47 @@ TEST_F(UnitEditsAtClose, TheUserClosingTheEditorIsAskedAboutItsUnits) {
   boxes.clear();
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(boxes.calls().empty()) << shown(boxes);
+}
+
+// On a real X display with the window manager: the close button of the
+// editor's title bar asks as well, also for an editor the main window no
+// longer holds.
+class UnitWindowClosedOnScreen : public UnitEditsAtClose {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    if (QStandardPaths::findExecutable("wmctrl").isEmpty()) GTEST_SKIP() << "needs wmctrl";
+    UnitEditsAtClose::SetUp();
+  }
+  static bool closeFromTitleBar(QWidget* w) {
+    return QProcess::execute("wmctrl", {"-i", "-c", "0x" + QString::number(w->winId(), 16)}) == 0;
+  }
+};
+
+TEST_F(UnitWindowClosedOnScreen, TheTitleBarsCloseButtonAsksAboutTheEditedUnit) {
+  QPointer<TTSDriverEdit> w = openEditor(*woofer);
+  ASSERT_FALSE(w.isNull());
+  ASSERT_TRUE(waitUntil([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+  ASSERT_NO_FATAL_FAILURE(typeFs(*w, 71));
+  boxes.queue(IDCANCEL);
+  ASSERT_TRUE(closeFromTitleBar(w));
+  ASSERT_TRUE(waitUntil([&] { return !boxes.calls().empty(); }));
+  letEventsRun(200);
+  ASSERT_FALSE(w.isNull());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(boxes.calls()[0].caption, "Loudspeaker unit");
+
+  form->openComponentDialog = nullptr;
+  boxes.clear();
+  boxes.queue(IDNO);
+  ASSERT_TRUE(closeFromTitleBar(w));
+  EXPECT_TRUE(waitUntil([&] { return w.isNull(); }));
+  EXPECT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  EXPECT_TRUE(woofer->current->modified);
+  boxes.clear();
+  boxes.queue(IDNO);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(boxes.calls().size(), 1u) << shown(boxes);
 }
 
 }  // namespace
