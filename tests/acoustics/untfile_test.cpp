@@ -4,7 +4,6 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -341,31 +340,6 @@ TEST_F(UnitFileTest, DamagedLegacyUnitsFallBackToText) {
     EXPECT_FALSE(u.param(S::RE).fixed);
   }
   EXPECT_TRUE(boxes.calls().empty());
-}
-
-// The fuzz target's corpus, replayed here: every seed reads without harm,
-// and what it becomes writes, reads and writes again to the same file.
-TEST_F(UnitFileTest, FuzzCorpusReplays) {
-  const std::string here = __FILE__;
-  const std::filesystem::path corpus = here.substr(0, here.rfind("/acoustics/")) + "/fuzz/corpus/unt_fuzz";
-  int seeds = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    SCOPED_TRACE(entry.path().string());
-    const std::string bytes = fileText(entry.path().string());
-    writeFile(path("in.unt"), bytes);
-    S u(owner.get(), path("in.unt"));
-    // Only a blank file is refused.
-    const bool blank = bytes.find_first_not_of(" \t\r\n") == std::string::npos;
-    EXPECT_EQ(u.loaded, !blank);
-    if (blank) continue;
-    ASSERT_EQ(u.saveUnt(path("first.unt")), 0);
-    S back(owner.get(), path("first.unt"));
-    EXPECT_EQ(back.damage, "");
-    ASSERT_EQ(back.saveUnt(path("second.unt")), 0);
-    EXPECT_EQ(fileText(path("second.unt")), fileText(path("first.unt")));
-    ++seeds;
-  }
-  EXPECT_GT(seeds, 0);
 }
 
 }  // namespace

@@ -393,7 +393,14 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   clickTab(unitWindow->outerPages, "Parameters");
   TTSSpeaker* unit = woofer->current;
   ASSERT_NE(unit, nullptr);
-  const int row = TTSSpeaker::QES;
+  // Autocompute off: Compute then fills in what follows from the typed value.
+  ASSERT_TRUE(unit->autoCompute);
+  QTest::mouseClick(unitWindow->autoCompute, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !unit->autoCompute && unitWindow->computeMissing->isEnabled(); }));
+  using S = TTSSpeaker;
+  const double fs = unit->value(S::FS), mms = unit->value(S::MMS), re = unit->value(S::RE),
+               qms = unit->value(S::QMS), bl = unit->value(S::BL);
+  const int row = S::QES;
   const double qes = unit->value(row);
   const double typedQes = std::round(qes * 130) / 100;
   const std::vector<std::complex<double>> beforeQes = total(*mine);
@@ -408,10 +415,24 @@ TEST_F(TourOnScreen, AVentedTwoWayFromTheTemplateAsTheReadmeWalksIt) {
   ASSERT_TRUE(waitUntil([&] { return (popup = popupOf<TCompDialog>(unitWindow)) != nullptr; }));
   typeValue(popup->comp, typedQes);
   ASSERT_TRUE(waitUntil([&] { return std::fabs(unit->value(row) - typedQes) < 1e-9; }));
-  if (!unit->autoCompute) QTest::mouseClick(unitWindow->computeMissing, Qt::LeftButton);
+  EXPECT_EQ(unit->value(S::BL), bl) << "without Autocompute nothing follows before Compute";
+  QTest::mouseClick(unitWindow->computeMissing, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return unit->value(S::BL) != bl; })) << "Compute derives Bl";
   EXPECT_NEAR(unit->value(row), typedQes, 1e-9) << "Compute keeps a typed value";
+  // What a typed Qes leaves alone, and what follows from it by Small's
+  // relations Qes = 2 pi fs Mms Re / Bl^2 and 1/Qts = 1/Qes + 1/Qms.
+  EXPECT_NEAR(unit->value(S::FS), fs, 1e-6 * fs);
+  EXPECT_NEAR(unit->value(S::MMS), mms, 1e-6 * mms);
+  EXPECT_NEAR(unit->value(S::RE), re, 1e-6 * re);
+  EXPECT_NEAR(unit->value(S::QMS), qms, 1e-6 * qms);
+  const double derivedBl = std::sqrt(2 * M_PI * fs * mms * re / typedQes);
+  EXPECT_NEAR(unit->value(S::BL), derivedBl, 1e-6 * derivedBl);
+  EXPECT_NEAR(unit->value(S::QTS), typedQes * qms / (typedQes + qms), 1e-6);
   ASSERT_TRUE(waitUntil([&] { return total(*mine) != beforeQes; })) << "the curves follow the typed Qes";
-  shoot("04b_qes_typed");
+  shoot("04b_qes_computed");
+  // Autocompute on again, as the unit came.
+  QTest::mouseClick(unitWindow->autoCompute, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return unit->autoCompute; }));
 
   // Saved under the user's own name before the project: the project keeps
   // only the unit file's name.

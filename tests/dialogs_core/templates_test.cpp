@@ -167,8 +167,10 @@ TEST_F(ShippedTemplates, EveryWizardTypeOnceWithTextsAndDrivers) {
 }
 
 // The wizard reads every group and applies it without a box, and its
-// Apply with the choices it starts from gives the shipped values again: the
-// designs are the wizard's own.
+// Apply with the choices it starts from gives the shipped values again. The
+// maker designed them with this very wizard, so the values guard drift only
+// (a wizard or a file format changed since the templates were made); the
+// designs' figures are checked against textbook forms in the tests below.
 TEST_F(ShippedTemplates, TheWizardFindsEveryPartAndRedesignsTheSame) {
   auto values = [this] {
     std::vector<double> v;
@@ -378,29 +380,164 @@ TEST_F(ShippedTemplates, BoxSystemsAtTwoPointEightThreeVoltsShowTheWoofersImpeda
   }
 }
 
-// Every port's area is its radius' circle, and no port is faster than
-// 17 m/s (5 % of the speed of sound, where port noise starts) at the
-// woofer's rated power: the air-speed curve at the generator's level,
-// scaled to the voltage that puts the rated power into Re.
+// A box system as the textbook's lumped model: the driver (Re, Le, Bl and
+// its mechanical Rms, Mms, Cms) seen through Sd as a volume velocity source
+// Sd Bl e / (Ze Zt) with the admittance Sd^2 / Zt between the air on its
+// front and on its rear (Zt = Zm + Bl^2 / Ze); each box a compliance
+// V (1 + 0.2 fill) / (rho c^2) with its losses as a leak of quality factor
+// 1 / (1/Qb + 1/Ql) at its port's tuning; each port an acoustic mass,
+// 1 / (wb^2 C) of the box it is tuned with, to another box or outside. No
+// radiation loads. Nodes are the boxes; -1 is the air outside.
+struct LumpedBoxSystem {
+  struct Box {
+    double c, leak;
+  };
+  struct Vent {
+    int from, to;
+    double mass;
+  };
+  double re = 0, le = 0, bl = 0, rms = 0, mms = 0, cms = 0, sd = 0;
+  int front = -1, rear = -1;
+  std::vector<Box> boxes;
+  std::vector<Vent> vents;
+
+  // The volume velocity through each vent, from `from` to `to`, at f for e volts.
+  std::vector<cplx> ventFlows(double f, double e) const {
+    const cplx jw(0, TWO_PI * f);
+    const cplx ze = re + jw * le, zt = rms + jw * mms + 1.0 / (jw * cms) + bl * bl / ze;
+    const cplx source = sd * bl * e / (ze * zt), yd = sd * sd / zt;
+    const std::size_t n = boxes.size();
+    std::vector<std::vector<cplx>> y(n, std::vector<cplx>(n + 1, 0.0));  // the last column the sources
+    auto link = [&](int a, int b, cplx admittance) {
+      if (a >= 0) y[std::size_t(a)][std::size_t(a)] += admittance;
+      if (b >= 0) y[std::size_t(b)][std::size_t(b)] += admittance;
+      if (a >= 0 && b >= 0) {
+        y[std::size_t(a)][std::size_t(b)] -= admittance;
+        y[std::size_t(b)][std::size_t(a)] -= admittance;
+      }
+    };
+    link(front, rear, yd);
+    if (front >= 0) y[std::size_t(front)][n] += source;
+    if (rear >= 0) y[std::size_t(rear)][n] -= source;
+    for (std::size_t k = 0; k < n; ++k) y[k][k] += jw * boxes[k].c + boxes[k].leak;
+    for (const Vent& v : vents) link(v.from, v.to, 1.0 / (jw * v.mass));
+    // Gauss-Jordan on at most two nodes: the boxes' pressures.
+    for (std::size_t k = 0; k < n; ++k) {
+      const cplx pivot = y[k][k];
+      for (cplx& x : y[k]) x /= pivot;
+      for (std::size_t r = 0; r < n; ++r)
+        if (r != k) {
+          const cplx factor = y[r][k];
+          for (std::size_t c = 0; c <= n; ++c) y[r][c] -= factor * y[k][c];
+        }
+    }
+    auto pressure = [&](int node) { return node < 0 ? cplx(0) : y[std::size_t(node)][n]; };
+    std::vector<cplx> flows;
+    for (const Vent& v : vents) flows.push_back((pressure(v.from) - pressure(v.to)) / (jw * v.mass));
+    return flows;
+  }
+};
+
+// Every port's area is its radius' circle, and no port is faster than its
+// note says at the woofer's rated power, nor than 5 % of the speed of sound
+// (where port noise starts): the air speed of the lumped model at the
+// voltage that puts the rated power into Re, and the program's air-speed
+// curve at the generator's level scaled to that voltage, agree.
 TEST_F(ShippedTemplates, PortsAsCutAndQuietAtRatedPower) {
+  constexpr double NOISE_ONSET = 0.05 * 343;  // m/s, at 20 degrees C
   int seen = 0;
-  for (int type = 7; type <= 12; ++type) {
+  for (int type : {8, 10, 11, 12}) {
     TComponentGroup& g = *byType[type];
     const TTSSpeaker& u = *driverOf(g).current;
+    using S = TTSSpeaker;
+    LumpedBoxSystem model;
+    model.re = u.value(S::RE);
+    model.le = u.value(S::LE);
+    model.bl = u.value(S::BL);
+    model.rms = u.value(S::RMS);
+    model.mms = u.value(S::MMS);
+    model.cms = u.value(S::CMS);
+    model.sd = u.value(S::SD);
+    const double rhoC2 = u.value(S::VAS) / (model.sd * model.sd * model.cms);
+    // The cone's front and rear, as each type's drawing puts its boxes.
+    const char* front = type == 8 ? nullptr : type == 12 ? "Rear box" : "Front box";
+    const char* rear = type == 8 ? "Box" : type == 12 ? "Front box" : "Rear box";
+    std::vector<const TBoxComponent*> boxes;
+    auto node = [&](const TComponentBase* box) {
+      const auto at = std::find(boxes.begin(), boxes.end(), box);
+      return at == boxes.end() ? -1 : int(at - boxes.begin());
+    };
+    for (const char* name : {front, rear})
+      if (name) {
+        auto* box = dynamic_cast<TBoxComponent*>(g.findBox(name, false));
+        ASSERT_NE(box, nullptr) << type << " " << name;
+        boxes.push_back(box);
+        model.boxes.push_back({box->data.V.val * (1 + 0.2 * box->data.fill.val) / rhoC2, 0});
+      }
+    model.front = front ? 0 : -1;
+    model.rear = node(boxes.back());
+    const std::vector<TPortComponent*> vents = ports(g);
+    for (TPortComponent* port : vents) {
+      const int tunedWith = node(port->box());
+      ASSERT_GE(tunedWith, 0) << type << " " << port->gname;
+      LumpedBoxSystem::Box& box = model.boxes[std::size_t(tunedWith)];
+      const double wb = TWO_PI * port->data.Fb.val;
+      const TBoxComponent& b = *boxes[std::size_t(tunedWith)];
+      box.leak = wb * box.c / (1 / (1 / b.data.Qb.val + 1 / b.data.Ql.val));
+      // Band-pass II's rear port opens into the front box, every other port outside.
+      const int to = type == 12 && port->gname == "Rear port" ? node(g.findBox("Front box", false)) : -1;
+      model.vents.push_back({tunedWith, to, 1 / (wb * wb * box.c)});
+    }
+
+    const std::string note = noteOf(g);
+    double notedSpeed = 0, notedPower = 0;
+    const std::size_t at = note.find("keep below ");
+    ASSERT_NE(at, std::string::npos) << note;
+    ASSERT_EQ(std::sscanf(note.c_str() + at, "keep below %lf m/s at %lf W", &notedSpeed, &notedPower), 2) << note;
+    EXPECT_EQ(notedPower, u.value(S::PMAX)) << type;
+    EXPECT_LE(notedSpeed, NOISE_ONSET);
+
+    const double rated = std::sqrt(u.value(S::PMAX) * u.value(S::RE));
     const double volts = generatorOf(g)->val * tp.settings().currentRange->vIn;
-    const double rated = std::sqrt(u.value(TTSSpeaker::PMAX) * u.value(TTSSpeaker::RE));
-    for (TPortComponent* port : ports(g)) {
+    std::vector<double> lumped(vents.size(), 0.0), simulated(vents.size(), 0.0);
+    for (int i = 0; i < getNumPoints(); i += getPointStep()) {
+      const std::vector<cplx> flows = model.ventFlows(freq()[i], rated);
+      for (std::size_t k = 0; k < vents.size(); ++k) {
+        const TPortComponent& port = *vents[k];
+        lumped[k] = std::max(lumped[k], std::abs(flows[k]) / port.data.area.val / port.units());
+        simulated[k] = std::max(simulated[k], port.airSpeed[std::size_t(i)] * rated / volts);
+      }
+    }
+    for (std::size_t k = 0; k < vents.size(); ++k) {
       ++seen;
-      const double r = port->data.radius.val;
-      EXPECT_NEAR(port->data.area.val, M_PI * r * r, 1e-9 * port->data.area.val) << type << " " << port->gname;
-      double fastest = 0;
-      for (int i = 0; i < getNumPoints(); i += getPointStep())
-        fastest = std::max(fastest, port->airSpeed[std::size_t(i)] * rated / volts);
-      EXPECT_LT(fastest, 17) << type << " " << port->gname;
-      EXPECT_GT(fastest, 5) << type << " " << port->gname;  // the curve was computed
+      const TPortComponent& port = *vents[k];
+      const double r = port.data.radius.val;
+      EXPECT_NEAR(port.data.area.val, M_PI * r * r, 1e-9 * port.data.area.val) << type << " " << port.gname;
+      EXPECT_LT(lumped[k], notedSpeed) << type << " " << port.gname;
+      EXPECT_NEAR(simulated[k], lumped[k], 0.06 * lumped[k]) << type << " " << port.gname;
     }
   }
   EXPECT_EQ(seen, 6);
+}
+
+// The closed box is the Butterworth one of the textbook: a box whose air
+// (the filling making it 1 + 0.2 fill times as compliant) adds to the
+// cone's stiffness so that Qtc = Qts sqrt(1 + Vas / Vb) = 0.707, and the
+// level falls to -3 dB at fc = fs sqrt(1 + Vas / Vb).
+TEST_F(ShippedTemplates, ClosedBoxIsButterworth) {
+  TComponentGroup& g = *byType[7];
+  const TTSSpeaker& u = *driverOf(g).current;
+  auto* box = dynamic_cast<TBoxComponent*>(g.findBox("Box", false));
+  ASSERT_NE(box, nullptr);
+  const double fs = u.value(TTSSpeaker::FS), qts = u.value(TTSSpeaker::QTS);
+  const double alpha = u.value(TTSSpeaker::VAS) / (box->data.V.val * (1 + 0.2 * box->data.fill.val));
+  EXPECT_NEAR(qts * std::sqrt(1 + alpha), 0.707, 0.002);
+  const double fc = fs * std::sqrt(1 + alpha);
+  const std::vector<double> level = spl(g);
+  const double pass = level[std::size_t(index(10 * fc))];
+  int i = index(10 * fc);
+  while (i > 0 && level[std::size_t(i)] > pass - 3) --i;
+  EXPECT_NEAR(freq()[i], fc, 0.05 * fc);
 }
 
 // The passive radiator is larger than the woofer's cone and displaces

@@ -1,17 +1,13 @@
 #pragma once
 // One input for a channel block's reader, shared by the fuzz targets of the
-// device models and the devices tests that replay their corpora. The bytes
-// are the component block after its " Component %d" line. The block is
-// read, computed on a small grid (plain, and quick at stride 5), reported,
-// drawn, probed and written; what it wrote must read back into a block that
-// writes the same kind part.
+// device models. The bytes are the component block after its " Component %d"
+// line. The block is read, computed on a small grid (plain, and quick at
+// stride 5), reported, drawn, probed and written; what it wrote must read
+// back into a block that writes the same kind part.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -74,20 +70,6 @@ inline bool runChannelBlockInput(TGenFilter& project, int code, const std::uint8
   g->readLine(first);
   r->load(*g);
   return kindPart(savedBlock(*r)) == kindPart(once);
-}
-
-// Each input of tests/fuzz/corpus/<name>, with its bytes.
-inline int forEachCorpusInput(const std::string& name,
-                              const std::function<void(const std::filesystem::path&, const std::string&)>& run) {
-  const std::string here = __FILE__;
-  const std::filesystem::path corpus = here.substr(0, here.rfind("/fuzz/")) + "/fuzz/corpus/" + name;
-  int inputs = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    run(entry.path(), std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-    ++inputs;
-  }
-  return inputs;
 }
 
 }  // namespace trevum::fuzz

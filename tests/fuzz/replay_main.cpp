@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -16,9 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 int main(int argc, char** argv) {
   LLVMFuzzerInitialize(&argc, &argv);
   std::vector<std::filesystem::path> files;
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(argv[i], error)) {
+      std::fprintf(stderr, "%s: no such corpus folder\n", argv[i]);
+      return 1;
+    }
     for (const auto& e : std::filesystem::directory_iterator(argv[i]))
       if (e.is_regular_file()) files.push_back(e.path());
+  }
+  // A corpus with nothing in it checks nothing.
+  if (files.empty()) {
+    std::fprintf(stderr, "no input to replay\n");
+    return 1;
+  }
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
     std::ifstream in(f, std::ios::binary);
@@ -26,5 +38,5 @@ int main(int argc, char** argv) {
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("%zu inputs replayed\n", files.size());
-  return files.empty() ? 1 : 0;
+  return 0;
 }

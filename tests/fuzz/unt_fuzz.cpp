@@ -48,18 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool blank = std::string(reinterpret_cast<const char*>(data), size).find_first_not_of(" \t\r\n") ==
                        std::string::npos;
     if (u.loaded == blank || (blank && u.damage.empty())) std::abort();
-    if (blank) {
-      p.reset();
-      env.restoreGlobals();
-      return 0;
+    if (!blank) {
+      const std::string first = env.folder + "/first.unt", second = env.folder + "/second.unt";
+      if (u.saveUnt(first) != 0) std::abort();
+      // What the program writes is whole.
+      TTSSpeaker back(&owner, first);
+      if (!back.damage.empty()) std::abort();
+      if (back.saveUnt(second) != 0 || contents(first) != contents(second)) std::abort();
     }
-    const std::string first = env.folder + "/first.unt", second = env.folder + "/second.unt";
-    if (u.saveUnt(first) != 0) std::abort();
-    // What the program writes is whole.
-    TTSSpeaker back(&owner, first);
-    if (!back.damage.empty()) std::abort();
-    if (back.saveUnt(second) != 0 || contents(first) != contents(second)) std::abort();
   }
+  // The unit and its owner refer to the project: it goes after them.
   p.reset();
   env.restoreGlobals();
   return 0;
