@@ -211,7 +211,9 @@ std::intptr_t TGraph::handleMessage(unsigned msg, std::uintptr_t wParam, std::in
 
 bool TGraph::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::MouseMove) NoCursor();
-  if (e->type() == QEvent::Resize && watched == sheets[0]) SizeChanged();
+  // Only the shown page is laid out when the window changes size; the others
+  // keep their old size until they are shown.
+  if (e->type() == QEvent::Resize && watched == GraphPage->currentWidget()) SizeChanged();
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -324,7 +326,10 @@ void TGraph::TabChanged(int page) {
 
 void TGraph::SizeChanged() {
   if (!ready) return;
-  const QSize sheet = sheets[0]->size();
+  // Every page has the size of the shown one: the hidden ones are resized
+  // only when they are shown.
+  const QWidget* shown = GraphPage->currentWidget();
+  const QSize sheet = (shown ? shown : sheets[0])->size();
   const int w = std::max(1, sheet.width() - IMAGE_LEFT - 8), h = std::max(1, sheet.height() - IMAGE_TOP - 8);
   const int page = activePage();
   for (int i = 0; i < NUM_PLOTS; ++i) {

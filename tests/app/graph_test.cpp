@@ -225,6 +225,59 @@ TEST_F(GraphWindow, ResizingDrawsOnlyTheActivePageAndTheNextPageIsDrawnWhenSelec
   EXPECT_FALSE(inked(g().images[PLOT_SPL_PHASE]->canvas().image()).isNull());
 }
 
+// Whichever page is shown, a resize redraws its plot at the new size at once,
+// growing and shrinking, and the separate window's plot follows its window.
+TEST_F(GraphWindow, ThePlotFollowsTheWindowSizeOnEveryPage) {
+  putCurve(PLOT_SPL, 80);
+  for (int i : {PLOT_IMPEDANCE, PLOT_GROUP_DELAY}) {
+    TCurves& set = *form->plots[i].left;
+    set.add(&curve);
+    set.yMin = 30;
+    set.yMax = 90;
+  }
+  g().show();
+  g().resize(600, 450);
+  QApplication::processEvents();
+  for (int page : {int(PLOT_SPL), int(PLOT_IMPEDANCE), int(PLOT_GROUP_DELAY), TGraph::POLAR_MAP_PAGE}) {
+    SCOPED_TRACE(page);
+    g().setActivePage(page);
+    QApplication::processEvents();
+    for (QSize size : {QSize(900, 650), QSize(500, 380), QSize(760, 560)}) {
+      g().resize(size);
+      QApplication::processEvents();
+      QWidget* sheet = g().GraphPage->currentWidget();
+      // The page's image fills its sheet but for the margins, and its
+      // picture is the image's size, drawn (not white).
+      const int shown = page == TGraph::POLAR_MAP_PAGE ? int(PLOT_SPL) : page;
+      TImageWidget& image = *g().images[shown];
+      const QSize want(sheet->width() - image.x() - 8, sheet->height() - image.y() - 8);
+      EXPECT_EQ(image.size(), want) << size.width() << "x" << size.height();
+      const QImage picture = image.canvas().image();
+      EXPECT_EQ(picture.size(), want);
+      if (page != TGraph::POLAR_MAP_PAGE) {
+        const QRect ink = inked(picture);
+        ASSERT_FALSE(ink.isNull());
+        // The plot's frame reaches near the picture's right and bottom edges.
+        EXPECT_GT(ink.right(), picture.width() * 9 / 10);
+        EXPECT_GT(ink.bottom(), picture.height() * 8 / 10);
+      }
+    }
+  }
+
+  tick(PLOT_SPL, true);
+  TSGraph* clone = g().clones[PLOT_SPL];
+  ASSERT_NE(clone, nullptr);
+  for (QSize size : {QSize(600, 420), QSize(420, 300)}) {
+    clone->resize(size);
+    QApplication::processEvents();
+    const QImage picture = clone->Image->canvas().image();
+    EXPECT_EQ(picture.size(), clone->Image->size());
+    const QRect ink = inked(picture);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GT(ink.right(), picture.width() * 9 / 10);
+  }
+}
+
 // The voltage, current and polar plots say what they need while empty; with
 // a curve they show the plot alone, and other empty pages stay white.
 TEST_F(GraphWindow, EmptyVoltageCurrentAndPolarPlotsSayWhatTheyNeed) {

@@ -30,6 +30,7 @@
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "tests/common/inkcanvas.h"
+#include "tests/common/templateink.h"
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
 #include "tools/templates/templates.h"
@@ -224,8 +225,7 @@ TEST(TemplatesOnScreen, EveryPageInEditAndSimulate) {
       EXPECT_TRUE(trevum::testing::photograph(&s, shots + QString::fromStdString(cformat("/trevum_templates_page%d%s.png", page,
                                                                         edit ? "_edit" : ""))));
       InkCanvas cv(1600, 1200);
-      drawTemplatePage(*templates, page, edit, cv);
-      for (const std::string& fault : cv.faults())
+      for (const std::string& fault : templatePageFaults(*templates, page, edit, cv))
         ADD_FAILURE() << "page " << page << (edit ? " edit: " : " simulate: ") << fault;
     }
   }

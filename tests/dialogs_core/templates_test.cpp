@@ -38,6 +38,7 @@
 #include "tests/common/componentfixture.h"
 #include "tests/common/globalsguard.h"
 #include "tests/common/inkcanvas.h"
+#include "tests/common/templateink.h"
 #include "tools/templates/templates.h"
 
 namespace trevum::testing {
@@ -592,17 +593,18 @@ TEST_F(ShippedTemplates, PassiveLadderIsButterworthIntoItsLoad) {
   }
 }
 
-// No label, value, node number or note covers another text, on the Edit
-// tab or in Simulate, on any page of the templates.
+// No label, value, node number or note covers another text or is cut by a
+// box panel, and on the Edit tab no handle of a part covers a node number or
+// another part's text, on any page of the templates.
 TEST_F(ShippedTemplates, NoTextCoversAnother) {
   for (int page = 0; page < templatePages(); ++page)
     for (bool edit : {true, false}) {
       InkCanvas cv(1600, 1200);
-      drawTemplatePage(*tp.p, page, edit, cv);
+      const std::vector<std::string> faults = templatePageFaults(*tp.p, page, edit, cv);
       EXPECT_GT(cv.texts.size(), 10u);
       const std::string where = cformat("page %d%s", page, edit ? " edit" : " simulate");
-      for (const std::string& fault : cv.faults()) ADD_FAILURE() << where << ": " << fault;
-      if (::testing::Test::HasFailure())
+      for (const std::string& fault : faults) ADD_FAILURE() << where << ": " << fault;
+      if (!faults.empty())
         cv.image().save(QString::fromStdString(cformat("templates_page%d%s.png", page, edit ? "_edit" : "")));
     }
 }

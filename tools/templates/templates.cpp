@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "acoustics/abr.h"
@@ -108,14 +109,21 @@ class Drawing {
   }
   TComponentBase* L(TPoint a, TPoint b, const char* name) { return part(COMP_INDUCTOR, a, b, name); }
   TComponentBase* C(TPoint a, TPoint b, const char* name) { return part(COMP_CAPACITOR, a, b, name); }
-  void wire(TPoint a, TPoint b) {
+  // A wire drawn from a (its handle there) to b. Its first pin is a, or b
+  // with `numberAtB`: the first wire of a node carries the node's number at
+  // its first pin.
+  void wire(TPoint a, TPoint b, bool numberAtB = false) {
     TComponentBase* c = make(COMP_WIRE);
     if (!c) return;
     c->pt[0] = o_ + a;
-    c->pt[1] = {0, 0};
     c->rot = a.y == b.y ? 0 : 1;
-    c->pt[2] = {a.y == b.y ? b.x - a.x : b.y - a.y, 0};
-    place(c, {a, b});
+    const TPoint far{a.y == b.y ? b.x - a.x : b.y - a.y, 0};
+    c->pt[1] = numberAtB ? far : TPoint{0, 0};
+    c->pt[2] = numberAtB ? TPoint{0, 0} : far;
+    if (numberAtB)
+      place(c, {b, a});
+    else
+      place(c, {a, b});
   }
   // Ground and generator stand on their pin, their body 4 units below.
   void ground(TPoint at) {
@@ -171,6 +179,8 @@ class Drawing {
       error_ = cformat("no group for wizard type %d", wizardType);
       return nullptr;
     }
+    if (handle_) g->pt[0] = o_ + *handle_;
+    handle_.reset();
     label(*g, nickName, description, textDrop);
     return g;
   }
@@ -197,6 +207,9 @@ class Drawing {
     p_.components->rebuild();
     return n;
   }
+  // The next group's handle at `local`, on free space among its parts
+  // (the group makes it in their middle, where it may cover a text).
+  void handleAt(TPoint local) { handle_ = local; }
   TPoint at(TPoint local) const { return o_ + local; }
   void shift(TPoint by) { o_ = o_ + by; }
 
@@ -207,6 +220,7 @@ class Drawing {
   std::string& error_;
   TPoint o_;
   std::vector<TComponentBase*> members_;
+  std::optional<TPoint> handle_;
   int bottom_ = 0;  // the lowest point drawn since start()
 };
 
@@ -306,6 +320,8 @@ void linkwitzTransform(Drawing& d) {
 
 // L to one load and C to the other, both Znom.
 void allpassCrossover(Drawing& d) {
+  // Between the two rows, above C's name.
+  d.handleAt({10, 6});
   d.wire({0, 0}, {4, 0});
   d.wire({4, 0}, {4, 20});
   d.L({4, 0}, {16, 0}, "L");
@@ -379,9 +395,15 @@ constexpr double DRIVE_VOLTS = 2.83;
 enum { RAD = COMP_RADIATION, LOAD = COMP_BOX_LOAD, BOX = COMP_BOX, PORT = COMP_PORT, ABR = COMP_ABR };
 
 // The driver fed by a generator; its acoustic pins 3 ("f"), 5 or 4 ("r")
-// and, for band-pass II's second load, 6 ("q") carry vertical wires at x 56,
-// 58 and 60 from which the box-side parts hang in rows to the right, 8 units
-// a part, close enough for the box icon to cover them.
+// and, for band-pass II's second load, 6 ("q") are wired out to vertical
+// wires at x 56, 58 and 60 from which the box-side parts hang in rows to the
+// right, 8 units a part, close enough for the box icon to cover them. The
+// wires from the pins and the pins' grounds stay outside the group, so its
+// icon starts 9 units right of the pins and leaves them and their node
+// numbers in view. Pins 4 and 5 stand too close for a node number at each
+// (pin 4's marks on the Edit tab cover a number at pin 5): pin 5's wire
+// ends in a joint 6 units out that carries its node's number, right of
+// pin 4's ground.
 class BoxDrawing {
  public:
   // Which of the driver's acoustic pins carry the box side. The cone's
@@ -409,24 +431,40 @@ class BoxDrawing {
     d.wire({20, 14}, {33, 14});
     d.ground({33, 18});
     driver = d.driver({40, 20});
-    d.inGroup = true;
-    d.wire({46, 15}, {56, 15});
+    // Each wire from a pin ends at the room's edge, from where a stub of
+    // the group's leads on to its column: the columns and the parts on
+    // them stand inside the room, clear of its edge.
+    auto stub = [&d](int y, int column) {
+      d.inGroup = true;
+      d.wire({ROOM, y}, {column, y});
+      d.inGroup = false;
+    };
+    d.wire({46, 15}, {ROOM, 15});
+    stub(15, 56);
     if (pins == Pins::frontAndRear) {
-      d.wire({46, 19}, {58, 19});
-      d.wire({46, 21}, {50, 21});
+      d.wire({46, 19}, {ROOM, 19});
+      stub(19, 58);
+      // The ground's node numbered at pin 6, clear of pin 4's.
       d.wire({46, 25}, {50, 25});
+      d.wire({46, 21}, {50, 21});
       d.wire({50, 21}, {50, 25});
       d.ground({50, 25});
+      d.inGroup = true;
       at_ = {{"f", {56, 15}}, {"r", {58, 19}}};
       return;
     }
-    d.wire({46, 19}, {52, 19});
-    d.ground({52, 19});
-    d.wire({46, 21}, {58, 21});
-    if (pins == Pins::pins356)
-      d.wire({46, 25}, {60, 25});
-    else
+    d.wire({46, 19}, {48, 19});
+    d.ground({48, 19});
+    d.wire({46, 21}, {52, 21}, true);
+    d.wire({ROOM, 21}, {52, 21});
+    stub(21, 58);
+    if (pins == Pins::pins356) {
+      d.wire({46, 25}, {ROOM, 25});
+      stub(25, 60);
+    } else {
       d.ground({46, 25});
+    }
+    d.inGroup = true;
     at_ = {{"f", {56, 15}}, {"r", {58, 21}}, {"q", {60, 25}}};
   }
 
@@ -451,7 +489,6 @@ class BoxDrawing {
     if (nodes.back() == "0") d_.ground(at);
     row_ += ROW;
   }
-  // A wire from the point of node n down to this row and left to x.
   // A wire from the point of node n down to this row and left to the
   // driver's wire `to`, which then reaches down to it.
   void back(const char* n, const char* to) {
@@ -473,6 +510,8 @@ class BoxDrawing {
 
  private:
   Drawing& d_;
+  // The left edge of the group's parts, and so of its icon's room.
+  static constexpr int ROOM = 55;
   static constexpr int ROW = 5;
   int row_ = 28;
   std::map<std::string, TPoint> at_;
@@ -480,6 +519,9 @@ class BoxDrawing {
 };
 
 void boxSystem(Drawing& d, int type, TTSDriverComponent*& driver) {
+  // At the top right of the icon's room (46 units wide from its edge at
+  // x 55, from 2 above the columns' top at y 15), where no part stands.
+  d.handleAt({97, 17});
   BoxDrawing b(d, type == 11 ? BoxDrawing::Pins::frontAndRear
                  : type == 12 ? BoxDrawing::Pins::pins356
                               : BoxDrawing::Pins::rearOnPin5);
