@@ -377,16 +377,15 @@ TypedRead readTypedNumber(std::string_view s, std::span<const std::string_view> 
     while (k < s.size() && isSpace(s[k])) ++k;
     return k;
   };
+  // "4,7" is not cut at the comma, nor ",5" read as no number.
+  auto comma = [&](std::size_t k) { return k < s.size() && s[k] == ',' && digit(k + 1); };
   const std::size_t start = skipBlanks(0);
   std::size_t i = start;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   const std::size_t mantissa = i;
   while (digit(i)) ++i;
   const bool whole = i > mantissa;
-  if (!whole && i < s.size() && s[i] == ',' && digit(i + 1)) {
-    r.result = TypedNumber::decimalComma;
-    return r;
-  }
+  if (!whole && comma(i)) return {TypedNumber::decimalComma};
   bool fraction = false;
   if (i < s.size() && s[i] == '.') {
     const std::size_t point = i++;
@@ -405,19 +404,13 @@ TypedRead readTypedNumber(std::string_view s, std::span<const std::string_view> 
     }
   }
   const std::size_t end = i;
-  if (i < s.size() && s[i] == ',' && digit(i + 1)) {
-    r.result = TypedNumber::decimalComma;
-    return r;
-  }
+  if (comma(i)) return {TypedNumber::decimalComma};
   i = skipBlanks(i);
   if (i < s.size()) {
     const std::string_view rest = s.substr(i);
     for (std::string_view u : units)
       r.unit = r.unit || (!u.empty() && rest.starts_with(u) && skipBlanks(i + u.size()) == s.size());
-    if (!r.unit) {
-      r.result = TypedNumber::textAfter;
-      return r;
-    }
+    if (!r.unit) return {TypedNumber::textAfter};
   }
   // The scan took a plain decimal number only, which parseDouble reads whole.
   r.value = parseDouble(s.substr(start, end - start));

@@ -70,7 +70,7 @@ enum class TypedNumber : std::uint8_t {
 // written, case counts: "mOhm" is not "MOhm") and blanks. The file readers
 // take the leading number instead (parseDouble); a field must not. `value`
 // is set only for a number (HUGE_VAL beyond the double range, as strtod);
-// `exponent` and `unit` tell whether it had an exponent and a unit after it.
+// `exponent` and `unit` tell whether a number had an exponent and a unit after it.
 struct TypedRead {
   TypedNumber result = TypedNumber::noNumber;
   double value = 0;
