@@ -198,7 +198,7 @@ void TEditNum::refuse(const TypedRead& read) {
   }
   // A number with an exponent is read without the display scale: say what
   // that takes, when one was typed or the text was no number at all.
-  const bool unscaled = !db && scale != 1 && (number ? read.exponent && !read.unit : true);
+  const bool unscaled = !db && scale != 1 && (!number || (read.exponent && !read.unit));
   setValue(value);
   refusal = why + rangeHint();
   if (unscaled) refusal += "; typed with an exponent: " + allowedRange(1, std::string());
