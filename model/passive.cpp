@@ -433,6 +433,8 @@ void TPassiveComponent::displayUnitFor(int kind, double value, std::string& name
   name.clear();
   unit.clear();
   multiplier = 1.0;
+  // The unit follows the size: a negative value takes that of its magnitude.
+  value = std::fabs(value);
   switch (kind) {
     case COMP_RESISTOR:
       name = cformat("R%d", num);
@@ -598,13 +600,14 @@ void TPassiveComponent::drawValue(TCanvas& c, bool) {
     displayUnit(name, mult, unit);
     const TCData& d = current();
     const double v = d.val * mult;
+    const double size = std::fabs(v);
     int decimals = settings() ? settings()->schemaPrecision : 3;
-    if (v < 0.01) decimals += 2;
-    else if (v < 0.1) decimals += 1;
-    else if (v < 1) decimals += 0;
-    else if (v < 10) decimals -= 1;
-    else if (v < 100) decimals -= 2;
-    else if (v < 1000) decimals -= 3;
+    if (size < 0.01) decimals += 2;
+    else if (size < 0.1) decimals += 1;
+    else if (size < 1) decimals += 0;
+    else if (size < 10) decimals -= 1;
+    else if (size < 100) decimals -= 2;
+    else if (size < 1000) decimals -= 3;
     else decimals -= 4;
     decimals = std::clamp(decimals, 0, 5);
     std::string text = cformat(cformat("%%s\n%%2.%df%%s", decimals), name, v, unit);

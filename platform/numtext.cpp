@@ -370,6 +370,54 @@ int parseInt(std::string_view s, std::size_t* consumed) {
   return int(v);
 }
 
+TypedRead readTypedNumber(std::string_view s, std::span<const std::string_view> units) {
+  TypedRead r;
+  auto digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+  auto skipBlanks = [&](std::size_t k) {
+    while (k < s.size() && isSpace(s[k])) ++k;
+    return k;
+  };
+  // "4,7" is not cut at the comma, nor ",5" read as no number.
+  auto comma = [&](std::size_t k) { return k < s.size() && s[k] == ',' && digit(k + 1); };
+  const std::size_t start = skipBlanks(0);
+  std::size_t i = start;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const std::size_t mantissa = i;
+  while (digit(i)) ++i;
+  const bool whole = i > mantissa;
+  if (!whole && comma(i)) return {TypedNumber::decimalComma};
+  bool fraction = false;
+  if (i < s.size() && s[i] == '.') {
+    const std::size_t point = i++;
+    while (digit(i)) ++i;
+    fraction = i > point + 1;
+    if (!whole && !fraction) i = point;
+  }
+  if (!whole && !fraction) return r;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t k = i + 1;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+    if (digit(k)) {
+      while (digit(k)) ++k;
+      i = k;
+      r.exponent = true;
+    }
+  }
+  const std::size_t end = i;
+  if (comma(i)) return {TypedNumber::decimalComma};
+  i = skipBlanks(i);
+  if (i < s.size()) {
+    const std::string_view rest = s.substr(i);
+    for (std::string_view u : units)
+      r.unit = r.unit || (!u.empty() && rest.starts_with(u) && skipBlanks(i + u.size()) == s.size());
+    if (!r.unit) return {TypedNumber::textAfter};
+  }
+  // The scan took a plain decimal number only, which parseDouble reads whole.
+  r.value = parseDouble(s.substr(start, end - start));
+  r.result = TypedNumber::number;
+  return r;
+}
+
 char* scientificChars(char* first, char* last, double v, int precision) {
   auto exact = [&] { return std::to_chars(first, last, v, std::chars_format::scientific, precision).ptr; };
   if (!std::isfinite(v) || v == 0 || precision < 0 || precision > 12 || last - first < 32) return exact();

@@ -57,4 +57,26 @@ double parseDouble(std::string_view s, std::size_t* consumed = nullptr);
 // atoi-like: white space, sign, decimal digits; saturates at the int range.
 int parseInt(std::string_view s, std::size_t* consumed = nullptr);
 
+// What reading a number a user typed found.
+enum class TypedNumber : std::uint8_t {
+  number,        // the whole text is one number (with a unit the field allows)
+  noNumber,      // the text does not start with a number
+  textAfter,     // a number with other text after it
+  decimalComma,  // a comma where a decimal point would stand: not cut at it
+};
+
+// A typed number, strictly: blanks, an optional sign, decimal digits with an
+// optional point and exponent, blanks, then optionally one of `units` (as
+// written, case counts: "mOhm" is not "MOhm") and blanks. The file readers
+// take the leading number instead (parseDouble); a field must not. `value`
+// is set only for a number (HUGE_VAL beyond the double range, as strtod);
+// `exponent` and `unit` tell whether a number had an exponent and a unit after it.
+struct TypedRead {
+  TypedNumber result = TypedNumber::noNumber;
+  double value = 0;
+  bool exponent = false;
+  bool unit = false;
+};
+TypedRead readTypedNumber(std::string_view text, std::span<const std::string_view> units = {});
+
 }  // namespace trevum

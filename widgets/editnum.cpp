@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "platform/numtext.h"
 
@@ -46,6 +48,23 @@ const QLabel* unitLabelOf(const QWidget& box) {
     if (!best || l->x() < best->x()) best = l;
   }
   return best;
+}
+
+// The text a format prints after its number ("%.1f dB": "dB"), so that the
+// box reads its own text back.
+std::string formatTail(const std::string& fmt) {
+  std::size_t i = fmt.find('%');
+  while (i != std::string::npos && fmt.compare(i, 2, "%%") == 0) i = fmt.find('%', i + 2);
+  if (i == std::string::npos) return {};
+  i = fmt.find_first_not_of("-+ 0#.123456789*hlLqjzt", i + 1);
+  std::string tail;
+  for (std::size_t k = i == std::string::npos ? fmt.size() : i + 1; k < fmt.size(); ++k) {
+    tail += fmt[k];
+    if (fmt.compare(k, 2, "%%") == 0) ++k;
+  }
+  const auto first = tail.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return tail.substr(first, tail.find_last_not_of(" \t") - first + 1);
 }
 }  // namespace
 
@@ -166,11 +185,22 @@ std::string TEditNum::shownUnit() const {
   return l ? l->text().trimmed().toStdString() : std::string();
 }
 
-void TEditNum::refuse() {
-  // A number with an exponent is read without the display scale: say what that takes.
-  const bool unscaled = !db && scale != 1 && text().contains('e', Qt::CaseInsensitive);
+void TEditNum::refuse(const TypedRead& read) {
+  const bool number = read.result == TypedNumber::number;
+  std::string why;
+  if (read.result == TypedNumber::noNumber) {
+    why = "Not a number. ";
+  } else if (read.result == TypedNumber::decimalComma) {
+    why = "Commas are not taken: a point is the decimal mark. ";
+  } else if (read.result == TypedNumber::textAfter) {
+    const std::string u = db ? "dB" : shownUnit();
+    why = u.empty() ? "Nothing may follow the number. " : "Nothing but " + u + " may follow the number. ";
+  }
+  // A number with an exponent is read without the display scale: say what
+  // that takes, when one was typed or the text was no number at all.
+  const bool unscaled = !db && scale != 1 && (!number || (read.exponent && !read.unit));
   setValue(value);
-  refusal = rangeHint();
+  refusal = why + rangeHint();
   if (unscaled) refusal += "; typed with an exponent: " + allowedRange(1, std::string());
   const QString hint = QString::fromStdString(refusal);
   setToolTip(hint);
@@ -186,12 +216,18 @@ void TEditNum::showRefusalTip() {
   QToolTip::showText(mapToGlobal(QPoint(0, height())), QString::fromStdString(refusal), this);
 }
 
-bool TEditNum::readTyped(double& candidate) const {
-  // The whole text is read: a long number the box shows itself must read back whole.
-  std::string typed = text().toStdString();
-  double t = parseDouble(typed);
+bool TEditNum::readTyped(double& candidate, TypedRead& read) const {
+  // The whole text is read: a long number the box shows itself must read back
+  // whole, and so must the unit its format prints after it.
+  const std::string typed = text().toStdString();
+  const std::string named = shownUnit(), tail = formatTail(fmt);
+  const std::string_view units[] = {named, tail, db ? "dB" : ""};
+  read = readTypedNumber(typed, units);
+  if (read.result != TypedNumber::number) return false;
+  const double t = read.value;
+  // An exponent is read in the model's unit, unless the shown unit was typed after the number.
   if (db) candidate = std::pow(10.0, t * 0.05) / scale;
-  else if (typed.find_first_of("eE") != std::string::npos) candidate = t;
+  else if (read.exponent && !read.unit) candidate = t;
   else candidate = t / scale;
   return std::isfinite(candidate) && insideLimits(candidate);
 }
@@ -204,12 +240,13 @@ void TEditNum::commit() {
 
 void TEditNum::DoExit() {
   double candidate;
-  if (readTyped(candidate)) {
+  TypedRead read;
+  if (readTyped(candidate, read)) {
     refusal.clear();
     setValue(candidate);
     if (modRef()) notifyParent();
   } else {
-    refuse();
+    refuse(read);
   }
 }
 
@@ -219,12 +256,13 @@ void TEditNum::KeyDown(int key, Qt::KeyboardModifiers shift) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
       double candidate;
-      if (readTyped(candidate)) {
+      TypedRead read;
+      if (readTyped(candidate, read)) {
         refusal.clear();
         value = candidate;
         commit();
       } else {
-        refuse();
+        refuse(read);
       }
       break;
     }

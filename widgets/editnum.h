@@ -15,6 +15,8 @@
 
 namespace trevum {
 
+struct TypedRead;
+
 class TEditNum : public QLineEdit, public TNotifyParent {
   Q_OBJECT
  public:
@@ -80,13 +82,13 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  // The typed text as a value in the model's unit; false when it is no finite
-  // value inside the limits.
-  bool readTyped(double& candidate) const;
+  // The typed text as a value in the model's unit; false when it is not one
+  // finite number inside the limits (`read` tells what the text held).
+  bool readTyped(double& candidate, TypedRead& read) const;
   // The limits times `factor`, with the unit `named` (may be empty).
   std::string allowedRange(double factor, const std::string& named) const;
   // Shows the old value again and says why the typed one was not taken.
-  void refuse();
+  void refuse(const TypedRead& read);
   // The refusal as a tip under the box, once the event in hand is done: a
   // focus change (Tab, a click elsewhere) would hide a tip shown at once.
   void showRefusalTip();

@@ -75,7 +75,8 @@ TEST(BoxConfig, CodesOptimizeSwitchAndRefresh) {
 
 // A value typed into the grid's popup is taken with Return (the popup stays
 // for the next value) and with Tab (which leaves the popup as a click into
-// another cell does); a refused one stays in the popup with its hint.
+// another cell does); a refused one stays in the popup with its hint and the
+// old value.
 TEST(BoxConfig, ReturnAndTabCommitAValueTypedIntoTheGrid) {
   struct Case {
     Qt::Key key;
@@ -89,6 +90,18 @@ TEST(BoxConfig, ReturnAndTabCommitAValueTypedIntoTheGrid) {
       {Qt::Key_Tab, "45", 0.045, "45.0000", false, ""},
       {Qt::Key_Backtab, "35", 0.035, "35.0000", false, ""},
       {Qt::Key_Tab, "-5", 0.03, "30.0000", true, "Allowed: 0.0001 to 100000 l"},
+      // Only a whole number is taken, with the unit the grid shows after it;
+      // an exponent is read in cubic metres.
+      {Qt::Key_Return, " 45 l ", 0.045, "45.0000", true, ""},
+      {Qt::Key_Return, "4.5e-2", 0.045, "45.0000", true, ""},
+      {Qt::Key_Tab, "abc", 0.03, "30.0000", true,
+       "Not a number. Allowed: 0.0001 to 100000 l; typed with an exponent: 1e-07 to 100"},
+      {Qt::Key_Return, "45 ml", 0.03, "30.0000", true,
+       "Nothing but l may follow the number. Allowed: 0.0001 to 100000 l; typed with an exponent: 1e-07 to 100"},
+      {Qt::Key_Tab, "4,5", 0.03, "30.0000", true,
+       "Commas are not taken: a point is the decimal mark. Allowed: 0.0001 to 100000 l; typed with an exponent: "
+       "1e-07 to 100"},
+      {Qt::Key_Return, "1e9", 0.03, "30.0000", true, "Allowed: 0.0001 to 100000 l; typed with an exponent: 1e-07 to 100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + (c.key == Qt::Key_Return ? " Return" : " Tab"));

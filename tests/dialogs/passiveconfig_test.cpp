@@ -120,6 +120,27 @@ TEST_F(PassiveConfigTest, TypedValueMovesTheBoundsAndRecomputes) {
   EXPECT_EQ(win->minVal->text(), "50.000");
 }
 
+// A resistor may be negative: the unit is that of the magnitude, and text
+// that is no number changes neither the value nor its lower bound.
+TEST_F(PassiveConfigTest, ANegativeResistorKeepsTheUnitOfItsSize) {
+  TPassiveComponent* c = place(COMP_RESISTOR, 4700);
+  TPassiveConfig* win = openBy(c);
+  typeInto(win->val, "-5");
+  EXPECT_EQ(c->current().val, -5000);
+  EXPECT_EQ(win->unit->text(), "kOhm");
+  EXPECT_EQ(win->val->text(), "-5.000");
+  EXPECT_EQ(c->current().minVal, -5000);
+  EXPECT_EQ(win->minUnit->text(), "kOhm");
+  EXPECT_EQ(win->minVal->text(), "-5.000");
+  posts();
+  typeInto(win->val, "abc");
+  EXPECT_EQ(c->current().val, -5000);
+  EXPECT_EQ(c->current().minVal, -5000);
+  EXPECT_EQ(win->val->text(), "-5.000");
+  EXPECT_EQ(win->val->refusal.rfind("Not a number. Allowed: ", 0), 0u) << win->val->refusal;
+  EXPECT_EQ(posts(), std::vector<std::uintptr_t>{});
+}
+
 TEST_F(PassiveConfigTest, SnappingHappensOnCommitNotAtTheFill) {
   struct Case {
     int snap;

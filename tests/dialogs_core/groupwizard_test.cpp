@@ -10,6 +10,7 @@
 #include <complex>
 #include <limits>
 #include <regex>
+#include <string>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -113,6 +114,31 @@ TEST(GroupWizard, InfoLinesOfADesignWithoutAWindow) {
   for (int type : {0, 4, 5, 6, 7, 12, 13}) {
     partial.group->wizardType = static_cast<std::uint8_t>(type);
     EXPECT_TRUE(groupInfoLines(*partial.group, false).empty()) << type;
+  }
+}
+
+// Part values that give no filter (a negative resistor, a capacitor of 0)
+// are said in words, never as "nan" or a negative frequency.
+TEST(GroupWizard, InfoLinesThatCannotBeReckonedSaySoInWords) {
+  const std::string none = " cannot be reckoned from these part values";
+  struct Case {
+    int type;
+    std::vector<std::pair<const char*, double>> parts;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, {{"R1", -5000}, {"R2", 1000}, {"C1", 1e-6}, {"C2", 1e-6}}, {"fo" + none, "Q" + none}},
+      {2, {{"R1", 1000}, {"R2", 1000}, {"C1", 0}, {"C2", 1e-6}}, {"fo" + none, "Q = 0.000"}},
+      {3,
+       {{"R1", -1000}, {"R2", 1000}, {"R3", 1000}, {"C1", 1e-6}, {"C2", 1e-6}, {"C3", 1e-6}},
+       {"fo" + none, "Qo = 1.000", "fp = 159.15Hz", "Qp = 0.333"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    WizardCircuit w;
+    w.addGroup(c.type);
+    for (const auto& [name, value] : c.parts)
+      w.loosePart(name[0] == 'R' ? COMP_RESISTOR : COMP_CAPACITOR, name, value);
+    EXPECT_EQ(groupInfoLines(*w.group, false), c.lines);
   }
 }
 

@@ -107,6 +107,9 @@ TEST(Passive, DisplayUnits) {
   } cases[] = {
       {COMP_RESISTOR, 4.7e3, "R1", 4.7, "kOhm"},   {COMP_RESISTOR, 2.2e6, "R1", 2.2, "MOhm"},
       {COMP_RESISTOR, 0.1, "R1", 0.1, "Ohm"},      {COMP_RESISTOR, 0.05, "R1", 50, "mOhm"},
+      // A negative value takes the unit of its magnitude.
+      {COMP_RESISTOR, -5e3, "R1", -5, "kOhm"},     {COMP_RESISTOR, -2.2e6, "R1", -2.2, "MOhm"},
+      {COMP_RESISTOR, -0.05, "R1", -50, "mOhm"},   {COMP_RESISTOR, 0, "R1", 0, "mOhm"},
       {COMP_INDUCTOR, 1.0, "L1", 1000, "mH"},      {COMP_INDUCTOR, 10, "L1", 10, "H"},
       {COMP_INDUCTOR, 2e3, "L1", 2, "kH"},         {COMP_INDUCTOR, 3e6, "L1", 3, "MH"},
       {COMP_INDUCTOR, 1e-4, "L1", 0.1, "mH"},      {COMP_INDUCTOR, 5e-5, "L1", 50, "uH"},
@@ -123,7 +126,7 @@ TEST(Passive, DisplayUnits) {
     c->displayUnitFor(k.kind, k.value, name, mult, unit);
     EXPECT_EQ(name, k.name) << k.value;
     EXPECT_EQ(unit, k.unit) << k.value;
-    EXPECT_NEAR(k.value * mult, k.shown, 1e-12 * k.shown) << k.value;
+    EXPECT_NEAR(k.value * mult, k.shown, 1e-12 * std::fabs(k.shown)) << k.value;
   }
   // The component's own kind and value.
   c->current().val = 4.7e3;
@@ -551,6 +554,8 @@ TEST(Passive, ValueLabel) {
       {r, 0.5, 3, "R1\n0.500Ohm"},
       {r, 1.5e6, 5, "R1\n1.5000MOhm"},
       {r, 1500, 0, "R1\n 2kOhm"},
+      {r, -5000, 3, "R1\n-5.00kOhm"},
+      {r, -0.047, 3, "R1\n-47.0mOhm"},
       {r, 0.12, 1, "R1\n0.1Ohm"},
       {l, 1.0, 3, "L1\n1000mH\nri=0.500Ohm"},
       {c, 4.7e-9, 3, "C1\n4.70nF\nESR=50.000mOhm\nloss=2.5%"},

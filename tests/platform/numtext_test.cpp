@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "platform/numtext.h"
 
@@ -229,4 +230,45 @@ TEST(NumText, ParseIntIsAtoiThatSaturates) {
     EXPECT_EQ(parseInt(c.text, &used), c.value) << '"' << c.text << '"';
     EXPECT_EQ(used, c.consumed) << '"' << c.text << '"';
   }
+}
+
+// A typed number is the whole text: blanks and one of the field's units may
+// stand around it, nothing else; the file readers' leading number is no rule here.
+TEST(NumText, ATypedNumberIsTheWholeText) {
+  const std::string_view units[] = {"kOhm", "%"};
+  struct Case {
+    const char* text;
+    TypedNumber result;
+    double value;
+    bool exponent, unit;
+  } cases[] = {
+      {"4.7", TypedNumber::number, 4.7, false, false},
+      {" -0.5e-1 ", TypedNumber::number, -0.05, true, false},
+      {"+1.", TypedNumber::number, 1, false, false},
+      {"4.7 kOhm ", TypedNumber::number, 4.7, false, true},
+      {"12%", TypedNumber::number, 12, false, true},
+      {"1e400", TypedNumber::number, HUGE_VAL, true, false},
+      {"1e", TypedNumber::textAfter, 0, false, false},
+      {"4.7 kOhmx", TypedNumber::textAfter, 0, false, false},
+      {"4.7 KOHM", TypedNumber::textAfter, 0, false, false},
+      {"4.7 Ohm", TypedNumber::textAfter, 0, false, false},
+      {"4 7", TypedNumber::textAfter, 0, false, false},
+      {"", TypedNumber::noNumber, 0, false, false},
+      {".", TypedNumber::noNumber, 0, false, false},
+      {"kOhm", TypedNumber::noNumber, 0, false, false},
+      {"nan", TypedNumber::noNumber, 0, false, false},
+      {"--1", TypedNumber::noNumber, 0, false, false},
+      {"4,7", TypedNumber::decimalComma, 0, false, false},
+      {"-,5", TypedNumber::decimalComma, 0, false, false},
+      {"1.5e3,2", TypedNumber::decimalComma, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TypedRead r = readTypedNumber(c.text, units);
+    EXPECT_EQ(r.result, c.result);
+    EXPECT_EQ(r.value, c.value);
+    EXPECT_EQ(r.exponent, c.exponent);
+    EXPECT_EQ(r.unit, c.unit);
+  }
+  EXPECT_EQ(readTypedNumber("5 kOhm").result, TypedNumber::textAfter) << "no unit given, none taken";
 }

@@ -67,18 +67,26 @@ TEST_F(PopupTest, PassiveValueIsStoredInItsUnitSnappedRecomputedAndPosted) {
     const char* typed;
     double stored;
     const char* unit;
+    bool refused = false;
   } cases[] = {
       {COMP_RESISTOR, 4.7, 0, "5.6", 5.6, "Ohm"},      {COMP_RESISTOR, 4700, 2, "5.6", 5600, "kOhm"},
       {COMP_RESISTOR, 4.7, 2, "5", 4.7, "Ohm"},    // E12 has no 5.1
       {COMP_RESISTOR, 4.7, 1, "5", 5.1, "Ohm"},    // E24 has
       {COMP_RESISTOR, 4.7, 0, "-2", -2, "Ohm"},    // a resistor may be negative
-      {COMP_INDUCTOR, 1e-3, 0, "-2", 1e-3, "mH"},  // an inductor not: refused, nothing posted
+      {COMP_RESISTOR, 4700, 0, "-5", -5000, "kOhm"},
+      {COMP_RESISTOR, 4700, 0, "4.7 kOhm", 4700, "kOhm"},
+      // Text that is not wholly a number is refused, not read as its leading digits.
+      {COMP_RESISTOR, 4700, 0, "abc", 4700, "kOhm", true},
+      {COMP_RESISTOR, 4700, 0, "4.7M", 4700, "kOhm", true},
+      {COMP_RESISTOR, 4700, 0, "4,7", 4700, "kOhm", true},
+      {COMP_INDUCTOR, 1e-3, 0, "-2", 1e-3, "mH", true},  // an inductor not: refused, nothing posted
       {COMP_CAPACITOR, 10e-6, 2, "3.3", 3.3e-6, "uF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     auto* part = pr.add<TPassiveComponent>(c.code);
     part->current().val = c.value;
+    const double lower = part->current().minVal;
     pr.settings().snapType = std::uint8_t(c.snap);
     pr.mf.target.received.clear();
     pr.p->modified = false;
@@ -92,7 +100,11 @@ TEST_F(PopupTest, PassiveValueIsStoredInItsUnitSnappedRecomputedAndPosted) {
 
     typeAndEnter(d, c.typed);
     EXPECT_NEAR(part->current().val, c.stored, 1e-12 * std::fabs(c.stored));
-    const bool accepted = c.code != COMP_INDUCTOR;
+    const bool accepted = !c.refused;
+    EXPECT_EQ(d->unit->text().toStdString(), c.unit);
+    if (c.refused) {
+      EXPECT_EQ(part->current().minVal, lower);
+    }
     EXPECT_EQ(posted(), accepted ? std::vector<std::uintptr_t>{UPDATE_MASK_EDIT} : std::vector<std::uintptr_t>{});
     EXPECT_EQ(pr.p->modified, accepted);
     if (c.code == COMP_RESISTOR) {

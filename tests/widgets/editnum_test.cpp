@@ -43,7 +43,7 @@ struct EditForm {
   }
   void type(const QString& text) {
     box->setFocus();
-    box->selectAll();
+    box->clear();
     QTest::keyClicks(box, text);
   }
   template <class T>
@@ -116,9 +116,7 @@ TEST(EditNum, TypedTextIsReadScaledAndCheckedAgainstTheLimits) {
       {"capital exponent", 1000, false, 0, 10, "4.7E-3", true, 0.0047},
       {"decibels", 1, true, -60, 20, "6", true, std::pow(10.0, 0.3)},
       {"decibels then the scale", 2, true, -60, 20, "6", true, std::pow(10.0, 0.3) / 2},
-      {"leading number of a text", 1, false, 0, 10, " 2.5 mH", true, 2.5},
-      {"no number reads as 0", 1, false, 0, 10, "abc", true, 0},
-      {"0 outside the limits", 1, false, 0.5, 10, "abc", false, 1},
+      {"no number is refused where 0 is allowed", 1, false, 0, 10, "abc", false, 1},
       {"above the limit", 1, false, 0, 10, "10.5", false, 1},
       {"below the limit", 1, false, 0, 10, "-1", false, 1},
       {"decibels above the limit", 1, true, -60, 20, "21", false, 1},
@@ -179,7 +177,7 @@ TEST(EditNum, ARefusedValueShowsTheAllowedRangeAndUnit) {
       {"no unit", 0.5, 10, 1, false, "", "0.1", "Allowed: 0.5 to 10"},
       {"only a lower limit", 0, 1e100, 1, false, "ohm", "-1", "Allowed: 0 ohm or more"},
       {"only an upper limit", -1e100, 5, 1, false, "", "6", "Allowed: up to 5"},
-      {"no limits", -1e100, 1e100, 1, false, "", "nan", "Allowed: a finite number"},
+      {"no limits", -1e100, 1e100, 1, false, "", "1e400", "Allowed: a finite number"},
   };
   for (bool enter : {true, false}) {
     for (const Case& c : cases) {
@@ -214,6 +212,103 @@ TEST(EditNum, ARefusedValueShowsTheAllowedRangeAndUnit) {
       EXPECT_EQ(box->toolTip().toStdString(), c.hint);
       EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), c.hint);
     }
+  }
+}
+
+// Typed text is taken only when it is wholly one number, with blanks and the
+// box's own unit around it: a box that shows kilohms over a value in ohms.
+TEST(EditNum, OnlyTextThatIsWhollyANumberIsTaken) {
+  const std::string allowed = "Allowed: 0.0001 to 1000 kOhm";
+  const std::string exponent = "; typed with an exponent: 0.1 to 1e+06";
+  struct Case {
+    const char* typed;
+    bool taken;
+    double stored;  // ohms; the box starts at 1000 (shown 1.000)
+    std::string hint;
+  } cases[] = {
+      {"4.7", true, 4700, ""},
+      {"  4.7  ", true, 4700, ""},
+      {"+4.7", true, 4700, ""},
+      {".5", true, 500, ""},
+      {"4.7 kOhm", true, 4700, ""},
+      {"4.7kOhm ", true, 4700, ""},
+      // An exponent is read in ohms; typed with the unit it is read in the unit.
+      {"4.7e3", true, 4700, ""},
+      {"4.7E3", true, 4700, ""},
+      {"4.7e-3 kOhm", true, 4.7, ""},
+      {"abc", false, 1000, "Not a number. " + allowed + exponent},
+      {"", false, 1000, "Not a number. " + allowed + exponent},
+      {"k4.7", false, 1000, "Not a number. " + allowed + exponent},
+      {"- 5", false, 1000, "Not a number. " + allowed + exponent},
+      {"inf", false, 1000, "Not a number. " + allowed + exponent},
+      {"4.7M", false, 1000, "Nothing but kOhm may follow the number. " + allowed + exponent},
+      {"10k", false, 1000, "Nothing but kOhm may follow the number. " + allowed + exponent},
+      {"4.7 Ohm", false, 1000, "Nothing but kOhm may follow the number. " + allowed + exponent},
+      {"4.7 kohm", false, 1000, "Nothing but kOhm may follow the number. " + allowed + exponent},
+      {"4.7 kOhm x", false, 1000, "Nothing but kOhm may follow the number. " + allowed + exponent},
+      {"0x10", false, 1000, "Nothing but kOhm may follow the number. " + allowed + exponent},
+      {"4,7", false, 1000, "Commas are not taken: a point is the decimal mark. " + allowed + exponent},
+      {"1,000", false, 1000, "Commas are not taken: a point is the decimal mark. " + allowed + exponent},
+      {",5", false, 1000, "Commas are not taken: a point is the decimal mark. " + allowed + exponent},
+      {"-5", false, 1000, allowed},
+      {"4.7e9", false, 1000, allowed + exponent},
+  };
+  for (bool enter : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("\"") + c.typed + (enter ? "\" Enter" : "\" leaving"));
+      EditForm f;
+      double v = 1000;
+      f.bind(v, "%1.3f", 0.1, 1e6);
+      f.box->setScale(0.001);
+      f.box->setUnit("kOhm");
+      f.type(c.typed);
+      if (enter) f.key(Qt::Key_Return);
+      else f.leave();
+      EXPECT_NEAR(v, c.stored, 1e-9);
+      EXPECT_EQ(f.box->refusal, c.hint);
+      EXPECT_EQ(f.sent(), c.taken ? 1u : 0u);
+      if (!c.taken) {
+        EXPECT_EQ(f.box->text(), "1.000") << "the old value is shown again";
+        EXPECT_EQ(f.box->getValue(), 1000);
+      }
+    }
+  }
+}
+
+// The box reads back the unit it shows, however it shows it: its format's
+// text after the number, decibels, the label beside it.
+TEST(EditNum, TheBoxesOwnUnitMayFollowTheNumber) {
+  struct Case {
+    const char* what;
+    const char* fmt;
+    bool db;
+    const char* label;
+    const char* typed;
+    double stored;
+  } cases[] = {
+      {"its own text read back", "%.1f Hz", false, nullptr, "50.0 Hz", 50},
+      {"the format's unit typed", "%.1f Hz", false, nullptr, "60Hz", 60},
+      {"a percent sign", "%.1f%%", false, nullptr, "12.5%", 12.5},
+      {"decibels", "%.1f", true, nullptr, "6 dB", std::pow(10.0, 0.3)},
+      {"the label beside it", "%.2f", false, "ohm", "8 ohm", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditForm f;
+    double v = 1;
+    if (c.db) f.box->init20Log10(c.fmt, -60, 20, 1, 3);
+    else f.box->init(c.fmt, 0, 100, 1, 1, 0);
+    f.box->setRef(&v);
+    if (c.label) {
+      f.box->setGeometry(0, 0, 60, 22);
+      auto* unit = new QLabel(c.label, &f.form);
+      unit->setGeometry(64, 0, 30, 22);
+      unit->show();
+    }
+    f.type(c.typed);
+    f.key(Qt::Key_Return);
+    EXPECT_NEAR(v, c.stored, 1e-12);
+    EXPECT_EQ(f.box->refusal, "");
   }
 }
 
