@@ -281,6 +281,9 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // File > Open and the recent-file items: every project block of the file
   // (none when no file was chosen), then the refresh.
   void openProjectFile(const std::optional<std::string>& path, bool recentItem);
+  // The list position of the project whose file `path` names, however
+  // reached; -1 when none is open.
+  int openProjectOf(const std::string& path) const;
   // "current project" and the Save button: asks for a name when `ask` or
   // when the project's own name cannot be written.
   void saveCurrentProject(bool ask);
