@@ -165,6 +165,8 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   void filterComboBoxKeyUp(int key);
   void reExit();
   void authorExit();
+  // A box's text into the current project's field; a change marks the project.
+  void takeProjectText(std::string& field, const std::string& text);
 
   // ---- File > New ----
   void projNewMenuClick();
