@@ -735,7 +735,7 @@ TEST(FileCommands, MissingFilesWindowListsEachPathOnce) {
   EXPECT_EQ(w.info->toPlainText().toStdString(), "/d/A.txt  (not found)\n/d/b.txt  (not found)");
   EXPECT_TRUE(w.info->isReadOnly());
   EXPECT_EQ(w.size(), QSize(624, 281));
-  EXPECT_EQ(w.Label1->text().toStdString(), "The file(s) listed below failed load load when the project was opened");
+  EXPECT_EQ(w.Label1->text().toStdString(), "The file(s) listed below failed to load when the project was opened");
 }
 
 // The window tells a file that is not there from one the user may not read:
