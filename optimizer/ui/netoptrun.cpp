@@ -40,7 +40,8 @@ void TNetOpt::startStopClick() {
       return;
     case TNetOptRun::TStart::nothingMarked:
       messageBox("Nothing to optimize: no part of the project is marked for optimization.\n"
-                 "Tick \"Optimize\" in a part's window, or a part in the list behind \">>>\".",
+                 "Tick \"Optimize\" in a part's window (for a part of a group, in the group's window too), "
+                 "or tick a part in the list behind \">>>\".",
                  "Optimizer start", MB_OK | MB_ICONINFORMATION);
       return;
     case TNetOptRun::TStart::started:
