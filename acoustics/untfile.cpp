@@ -247,7 +247,7 @@ bool TTSSpeaker::readLegacy(const std::string& bytes) {
   loaded = true;
   modified = false;
   messageBox(
-      "The opened file was an Trevum 5.25 or older .unt file.\nIf you save this file later in Trevum 6\nit "
+      "The opened file was a Trevum 5.25 or older .unt file.\nIf you save this file later in Trevum 6\nit "
       "cannot be opened in older versions of Trevum",
       "Trevum 5.25 or older .unt file", MB_OK | MB_ICONWARNING);
   return true;

@@ -97,8 +97,11 @@ class TEmulatorInOut {
   std::atomic<double> gain{1.0};  // linear input gain of every driver filter
   std::uint8_t emulatorInput = 1;  // 0 WAV file, 1 sound-card input, 2 calibration
   std::atomic<int> fftCausalMargin{512};  // samples
-  // 0 16-bit, 1 24-bit, 2 32-bit integer, 3 32-bit float.
-  std::atomic<std::uint8_t> sampleFormat{2};
+  // 0 16-bit, 1 24-bit, 2 32-bit integer, 3 32-bit float. Only JACK carries
+  // other formats than 16 bits: reading, the window and a start hold it at 0
+  // for the other back ends, so it starts there too, or the first saved file
+  // would read back different.
+  std::atomic<std::uint8_t> sampleFormat{0};
   std::string fileName = "*.wav";  // at most 302 characters
   int release[4] = {0, 0, 0, 0};
   // Play interval and reader position in seconds; the window edits the

@@ -52,6 +52,20 @@ class TFindPart final : public TOptimizerParts {
     if constexpr (std::is_same_v<T, Part>) found = &c;
   }
 };
+
+class TAnyPart final : public TOptimizerParts {
+ public:
+  bool found = false;
+  void passive(TPassiveComponent&) override { found = true; }
+  void delay(TDelayComponent&) override { found = true; }
+  void gain(TGainComponent&) override { found = true; }
+  void transferBlock(TGsComponent&) override { found = true; }
+  void boxSide(TBoxComponentBase&) override { found = true; }
+  void dcx2496(TBehringerDCX2496Component&) override { found = true; }
+  void xta(TXTAXOComponent&) override { found = true; }
+  void driveRackXO(TDriveRackXOComponent&) override { found = true; }
+  void driveRackEQ(TDriveRackEQComponent&) override { found = true; }
+};
 }  // namespace detail
 
 // The component as the kind of part `Part` when it says it is one; null
@@ -61,6 +75,14 @@ Part* optimizerPart(C* c) {
   detail::TFindPart<Part> find;
   if (c) c->showTo(find);
   return find.found;
+}
+
+// Whether the component is of a kind the step moves at all.
+template <class C>
+bool isOptimizerPart(C* c) {
+  detail::TAnyPart any;
+  if (c) c->showTo(any);
+  return any.found;
 }
 
 }  // namespace trevum

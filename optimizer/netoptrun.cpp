@@ -2,9 +2,11 @@
 
 #include "acoustics/tsdriver.h"
 #include "model/componentarray.h"
+#include "model/componentbase.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/globals.h"
+#include "model/optimizerparts.h"
 #include "optimizer/netoptsettings.h"
 #include "platform/textfile.h"
 
@@ -20,6 +22,13 @@ std::vector<TTSDriverComponent*> tsDrivers(const TGenFilter& p) {
   return out;
 }
 
+// A part the step would move: of a kind it moves, and marked (with its group).
+bool anyPartMarked(const TGenFilter& p) {
+  for (TComponentBase* c : p.components->all)
+    if (c->isOptimizing() && isOptimizerPart(c)) return true;
+  return false;
+}
+
 }  // namespace
 
 TNetOptRun::TNetOptRun(TMainFormBase* mainForm) : opt(mainForm), mainForm_(mainForm) {}
@@ -29,6 +38,7 @@ TNetOptRun::TStart TNetOptRun::start(TNetOptSettings* preset) {
   if (!p || p->editMode || !preset) return TStart::refused;
   // A run changes the project the analysis is stepping.
   if (p->toleranceRun) return TStart::toleranceRunning;
+  if (!anyPartMarked(*p)) return TStart::nothingMarked;
   saveUndoCopy(p);
   p->modified = true;
   undoReady_ = false;

@@ -21,10 +21,10 @@ class TNetOptRun {
  public:
   explicit TNetOptRun(TMainFormBase* mainForm);
 
-  enum class TStart { started, refused, toleranceRunning };
+  enum class TStart { started, refused, toleranceRunning, nothingMarked };
   // Start on the current project with `preset` (its targets computed):
-  // refused without a project or in edit mode, and while the project's
-  // tolerance analysis runs.
+  // refused without a project or in edit mode, while the project's
+  // tolerance analysis runs, and when no part of it is marked for optimization.
   TStart start(TNetOptSettings* preset);
   // One step with `preset` (only the simulation when no run is on or its
   // project is no longer current).

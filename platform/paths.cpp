@@ -1,6 +1,8 @@
 #include "platform/paths.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace trevum {
 
@@ -56,6 +58,12 @@ std::string withTrailingSeparator(std::string_view folder) {
 std::string joinPath(std::string_view folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
   return withTrailingSeparator(folder) + std::string(name);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 }  // namespace trevum

@@ -22,5 +22,8 @@ std::string withSlashes(std::string_view p);
 std::string joinPath(std::string_view folder, std::string_view name);
 // Adds a trailing '/' when the text does not end with a separator (not to "").
 std::string withTrailingSeparator(std::string_view folder);
+// Whether both name one existing file, however reached: a symbolic link, a
+// relative path, another hard link. False when either is not there.
+bool sameFile(const std::string& a, const std::string& b);
 
 }  // namespace trevum

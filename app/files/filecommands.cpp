@@ -19,6 +19,7 @@
 #include "model/globals.h"
 #include "model/grammar.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/textfile.h"
 
 namespace trevum {
@@ -78,6 +79,12 @@ void warnNoProject(const std::string& path) {
   messageBox("This file holds no project:\n" + path, OPEN_CAPTION, MB_OK | MB_ICONWARNING);
 }
 
+void tellAlreadyOpen(const std::string& path) {
+  messageBox("This project file is already open:\n" + path +
+                 "\nThe open project is shown. To read the file again, close the project first.",
+             OPEN_CAPTION, MB_OK | MB_ICONINFORMATION);
+}
+
 void warnDamaged(const std::string& path, std::size_t line) {
   messageBox("The project file is damaged: reading stopped at line " + std::to_string(line) + ".\n" + path +
                  "\nWhat could be read is open without a file name, so Save asks where to write it.",
@@ -86,12 +93,27 @@ void warnDamaged(const std::string& path, std::size_t line) {
 
 }  // namespace
 
+int TTrevumMainForm::openProjectOf(const std::string& path) const {
+  int i = 0;
+  for (const TGenFilter* p = projects; p; p = p->next, ++i)
+    if (sameFile(p->fileName, path)) return i;
+  return -1;
+}
+
 void TTrevumMainForm::openProjectFile(const std::optional<std::string>& chosen, bool recentItem) {
   const std::string path = chosen.value_or(std::string());
   auto f = chosen ? TextFile::openRead(path) : nullptr;
   // A recent item whose file has gone stays silent; a file the user chose is
   // explained.
   if (chosen && !f && !recentItem) warnNotRead(path, errno);
+  // A second copy of an open project would save over the first one's file:
+  // the open one is shown instead.
+  if (const int open = f ? openProjectOf(path) : -1; open >= 0) {
+    f.reset();
+    filterComboBoxChange(open);
+    addRecentFile(path);
+    tellAlreadyOpen(path);
+  }
   if (f) {
     missingFiles.clear();
     damagedFiles.clear();

@@ -23,7 +23,7 @@ TMissingFiles::TMissingFiles(QWidget* owner, const std::vector<std::string>& pat
   setWindowTitle("Missing files");
   setAttribute(Qt::WA_DeleteOnClose);
   resize(624, 281);
-  Label1 = new QLabel("The file(s) listed below failed load load when the project was opened", this);
+  Label1 = new QLabel("The file(s) listed below failed to load when the project was opened", this);
   Label1->setObjectName("Label1");
   Label1->setGeometry(8, 8, 608, 18);
   info = new QPlainTextEdit(this);

@@ -876,19 +876,23 @@ void TTrevumMainForm::filterComboBoxKeyUp(int key) {
   updateModified();
 }
 
-void TTrevumMainForm::reExit() {
-  if (!currentProject) return;
-  // The box takes 200 characters; the project keeps 199, the last is cut.
-  currentProject->description = cut(re->toPlainText().toStdString(), DESCRIPTION_MAX);
+void TTrevumMainForm::takeProjectText(std::string& field, const std::string& text) {
+  // Leaving the box without a change is no change to the project.
+  if (!currentProject || text == field) return;
+  field = text;
   currentProject->modified = true;
   updateModified();
 }
 
+void TTrevumMainForm::reExit() {
+  if (!currentProject) return;
+  // The box takes 200 characters; the project keeps 199, the last is cut.
+  takeProjectText(currentProject->description, cut(re->toPlainText().toStdString(), DESCRIPTION_MAX));
+}
+
 void TTrevumMainForm::authorExit() {
   if (!currentProject) return;
-  currentProject->author = cut(author->text().toStdString(), AUTHOR_MAX);
-  currentProject->modified = true;
-  updateModified();
+  takeProjectText(currentProject->author, cut(author->text().toStdString(), AUTHOR_MAX));
 }
 
 bool TTrevumMainForm::eventFilter(QObject* watched, QEvent* e) {

@@ -165,6 +165,8 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   void filterComboBoxKeyUp(int key);
   void reExit();
   void authorExit();
+  // A box's text into the current project's field; a change marks the project.
+  void takeProjectText(std::string& field, const std::string& text);
 
   // ---- File > New ----
   void projNewMenuClick();
@@ -284,6 +286,9 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // File > Open and the recent-file items: every project block of the file
   // (none when no file was chosen), then the refresh.
   void openProjectFile(const std::optional<std::string>& path, bool recentItem);
+  // The list position of the project whose file `path` names, however
+  // reached; -1 when none is open.
+  int openProjectOf(const std::string& path) const;
   // "current project" and the Save button: asks for a name when `ask` or
   // when the project's own name cannot be written.
   void saveCurrentProject(bool ask);

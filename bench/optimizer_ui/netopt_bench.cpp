@@ -69,6 +69,8 @@ struct Big {
     p.rebuildNetwork();
     p.editMode = false;
     p.computeAll();
+    // Start runs only with a part marked.
+    if (p.components->rlc.count > 0) p.components->rlc[0]->optM = true;
     form.optimizeMenuClick();
     w = dynamic_cast<TNetOpt*>(form.netOpt);
   }

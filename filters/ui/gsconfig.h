@@ -86,8 +86,11 @@ class TGsConfig : public TBlockWindow {
   void showLpHpControls(bool on);
   // The multiplier's field and joint switch, once "Use fc multiplier" is on.
   void enableMultiplier();
-  // The rate field of the kinds with a rate.
+  // The rate field of the kinds with a rate, and the FIR corner's limit that
+  // follows from it.
   void showRate();
+  // The FIR's upper corner takes no value above half its sample rate.
+  void limitFirCorner();
   // The biquad's change: recompute, refill and tell the main window.
   void biQuadChanged();
   // The response-file settings of type 9 or of the FIR; null for the other types.

@@ -38,6 +38,12 @@ void TNetOpt::startStopClick() {
     case TNetOptRun::TStart::toleranceRunning:
       messageBox("Tolerance analysis must be stopped", "Optimizer start", MB_OK | MB_ICONWARNING);
       return;
+    case TNetOptRun::TStart::nothingMarked:
+      messageBox("Nothing to optimize: no part of the project is marked for optimization.\n"
+                 "Tick \"Optimize\" in a part's window (for a part of a group, in the group's window too), "
+                 "or tick a part in the list behind \">>>\".",
+                 "Optimizer start", MB_OK | MB_ICONINFORMATION);
+      return;
     case TNetOptRun::TStart::started:
       break;
   }

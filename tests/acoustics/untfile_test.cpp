@@ -297,7 +297,7 @@ TEST_F(UnitFileTest, LegacyBinaryUnitLoadsWithItsWarning) {
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].caption, "Trevum 5.25 or older .unt file");
   EXPECT_EQ(boxes.calls()[0].text,
-            "The opened file was an Trevum 5.25 or older .unt file.\nIf you save this file later in Trevum 6\nit "
+            "The opened file was a Trevum 5.25 or older .unt file.\nIf you save this file later in Trevum 6\nit "
             "cannot be opened in older versions of Trevum");
 }
 

@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <algorithm>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -245,6 +246,35 @@ TEST_F(ChangeLoop, AuthorAndDescriptionGoIntoTheCurrentProject) {
   form.reExit();
   EXPECT_EQ(form.currentProject->description, std::string(199, 'x'));
   EXPECT_FALSE(form.modLabel->isVisibleTo(&form));
+}
+
+// A click into a box and out again changes nothing; a typed text does.
+TEST_F(ChangeLoop, LeavingAuthorOrDescriptionUnchangedKeepsTheProjectUnchanged) {
+  form.filterComboBoxChange(3);
+  form.currentProject->author = "Ann";
+  form.currentProject->description = "two\nlines";
+  form.currentProject->modified = false;
+  form.update();
+  struct Box {
+    QWidget* box;
+    std::function<void()> type;
+  } boxes[] = {{form.author, [this] { form.author->setText("Bob"); }},
+               {form.re, [this] { form.re->setPlainText("other"); }}};
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.box->objectName().toStdString());
+    form.currentProject->modified = false;
+    form.updateModified();
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(b.box, &out);
+    EXPECT_FALSE(form.currentProject->modified);
+    EXPECT_FALSE(form.modLabel->isVisibleTo(&form));
+    b.type();
+    QApplication::sendEvent(b.box, &out);
+    EXPECT_TRUE(form.currentProject->modified);
+    EXPECT_TRUE(form.modLabel->isVisibleTo(&form));
+  }
+  EXPECT_EQ(form.currentProject->author, "Bob");
+  EXPECT_EQ(form.currentProject->description, "other");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <random>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "acoustics/tsdriver.h"
 #include "app/files/missingfiles.h"
@@ -73,6 +75,17 @@ std::string makeFolder(const ShellEnv& env, const char* name) {
   const std::string d = env.currentFolder() + "../" + name;
   QDir().mkpath(QString::fromStdString(d));
   return QDir(QString::fromStdString(d)).absolutePath().toStdString() + "/";
+}
+
+// A run of the program that names its new project and saves it with Save as,
+// once per (nickname, path), then ends.
+void saveInEarlierRun(ScriptedDialogs& dialogs, const std::vector<std::pair<std::string, std::string>>& saves) {
+  TTrevumMainForm form;
+  for (const auto& [nickName, path] : saves) {
+    form.currentProject->nickName = nickName;
+    dialogs.queueFile(path);
+    form.projSaveClick(form.projSaveCurrentAsMenu);
+  }
 }
 
 const char* const IMPEDANCE_DATA = "10 8 0\r\n1000 8 0\r\n20000 8 0\r\n";
@@ -445,6 +458,59 @@ TEST(FileCommands, OpenAndSaveAgainIsStableAfterTheFirstSave) {
   EXPECT_NE(legendLine(saved[0]), legendLine(written));
 }
 
+// A file that is already open, reached by any name, is not read a second
+// time: the open project is shown, with its unsaved edits, and the box says so.
+TEST(FileCommands, OpeningAnOpenFileShowsTheOpenProject) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string a = makeFolder(env, "a");
+  saveInEarlierRun(dialogs, {{"Mine", a + "mine.qel"}});
+  ASSERT_EQ(::symlink((a + "mine.qel").c_str(), (a + "link.qel").c_str()), 0);
+  const std::string relative = QDir::current().relativeFilePath(QString::fromStdString(a + "mine.qel")).toStdString();
+  ASSERT_NE(relative[0], '/');
+
+  TTrevumMainForm form;
+  dialogs.queueFile(a + "mine.qel");
+  form.projOpenMenuClick();
+  TGenFilter* mine = form.currentProject;
+  ASSERT_EQ(currentLine(form), " 5 Mine");
+  mine->author = "edited";
+  mine->modified = true;
+  for (const std::string& path : {a + "mine.qel", a + "link.qel", relative, a + "../a/mine.qel"}) {
+    SCOPED_TRACE(path);
+    form.filterComboBoxChange(2);  // another project current
+    boxes.clear();
+    dialogs.queueFile(path);
+    form.projOpenMenuClick();
+    EXPECT_EQ(projectCount(form), 5);
+    EXPECT_EQ(form.currentProject, mine);
+    EXPECT_EQ(currentLine(form), " 5 Mine");
+    EXPECT_EQ(mine->author, "edited");
+    EXPECT_TRUE(form.modLabel->isVisibleTo(&form));
+    const std::vector<MessageBoxCall> calls = commandBoxes(boxes);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "This project file is already open:\n" + path +
+                                 "\nThe open project is shown. To read the file again, close the project first.");
+    EXPECT_EQ(calls[0].caption, "Open project");
+    EXPECT_EQ(form.recentFiles.front(), path);
+  }
+  // A recent-file item of the open file does the same.
+  form.filterComboBoxChange(2);
+  form.recentFilesMenu = {a + "link.qel"};
+  form.recentFileClick(0);
+  EXPECT_EQ(projectCount(form), 5);
+  EXPECT_EQ(form.currentProject, mine);
+  // Closed, the file opens again as it was saved.
+  boxes.queue(IDYES);
+  form.editDeleteFilterMenuClick();
+  dialogs.queueFile(a + "link.qel");
+  form.projOpenMenuClick();
+  EXPECT_EQ(projectCount(form), 5);
+  EXPECT_EQ(currentLine(form), " 5 Mine");
+  EXPECT_EQ(form.currentProject->author, "");
+}
+
 TEST(FileCommands, FailedSaveWarnsAndKeepsTheProjectAsItWas) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
@@ -659,15 +725,7 @@ TEST(FileCommands, RecentItemOpensItsFileAndMovesItUp) {
   ShellEnv env;
   ScriptedDialogs dialogs;
   const std::string a = makeFolder(env, "a");
-  {
-    TTrevumMainForm form;
-    form.currentProject->nickName = "first";
-    dialogs.queueFile(a + "one.qel");
-    form.projSaveClick(form.projSaveCurrentAsMenu);
-    form.currentProject->nickName = "second";
-    dialogs.queueFile(a + "two.qel");
-    form.projSaveClick(form.projSaveCurrentAsMenu);
-  }
+  saveInEarlierRun(dialogs, {{"first", a + "one.qel"}, {"second", a + "two.qel"}});
   TTrevumMainForm form;
   ASSERT_EQ(form.recentFilesMenu, (std::vector<std::string>{a + "two.qel", a + "one.qel"}));
   form.recentFileClick(1);
@@ -682,7 +740,7 @@ TEST(FileCommands, MissingFilesWindowListsEachPathOnce) {
   EXPECT_EQ(w.info->toPlainText().toStdString(), "/d/A.txt  (not found)\n/d/b.txt  (not found)");
   EXPECT_TRUE(w.info->isReadOnly());
   EXPECT_EQ(w.size(), QSize(624, 281));
-  EXPECT_EQ(w.Label1->text().toStdString(), "The file(s) listed below failed load load when the project was opened");
+  EXPECT_EQ(w.Label1->text().toStdString(), "The file(s) listed below failed to load when the project was opened");
 }
 
 // The window tells a file that is not there from one the user may not read:

@@ -166,7 +166,6 @@ TEST(MainForm, ExitWritesTheProgramFilesAndTheNextStartReadsThem) {
   {
     TEmulatorInOut io;
     io.fs_ = 48000;
-    io.sampleFormat = 0;  // what reading gives for any back end but the one with formats
     io.fileName = "/music/test.wav";
     auto f = TextFile::memoryWriter();
     io.save(*f);

@@ -58,7 +58,7 @@ TEST(EmulatorSettings, DefaultsAreWrittenLineByLine) {
   const std::string want =
       "EmulatorIOSettings\r\n{\r\n release=6 34 0 20080813\r\n waveAccess=1\r\n fs_=44100\r\n"
       " fftCausalMargin=512\r\n emulatorInput=1\r\n gain=1.000000000e+00\r\n fileName=\r\n*.wav\r\n"
-      " <##++--ENDOFSTRING--++##> \r\n sampleFormat=2\r\n"
+      " <##++--ENDOFSTRING--++##> \r\n sampleFormat=0\r\n"
       " mmeio.inDeviceNum=0\r\n mmeio.outDeviceNum=0\r\n mmeio.bufSize=8192\r\n mmeio.nBufs=5\r\n"
       " mmeio.outPhyCh=-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \r\n"
       " padsio.inDeviceNum=0\r\n padsio.outDeviceNum=0\r\n padsio.bufSize=512\r\n"
@@ -68,6 +68,11 @@ TEST(EmulatorSettings, DefaultsAreWrittenLineByLine) {
       " paasio.outPhyCh=0 1 -1 -1 -1 -1 -1 -1 -1 -1 \r\n}\r\n";
   EXPECT_EQ(saveText(io), want);
   EXPECT_EQ(io.release[3], 20080813);
+  // Read back, the defaults are what was written: nothing changes from one
+  // start to the next.
+  TEmulatorInOut again;
+  loadText(again, want);
+  EXPECT_EQ(saveText(again), want);
 }
 
 TEST(EmulatorSettings, WrittenReadAndWrittenAgainIsTheSameTextUnderADecimalCommaLocale) {

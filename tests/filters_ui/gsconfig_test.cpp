@@ -673,7 +673,44 @@ TEST_F(GsWindow, FirOrderStaysOddAndRefusalsNameTheirUnits) {
   typeInto(w->firFcHP, "300000");
   EXPECT_EQ(w->firFcHP->refusal, "Allowed: 0 to 200000 Hz");
   typeInto(w->firFcLP, "0");
-  EXPECT_EQ(w->firFcLP->refusal, "Allowed: 1 to 200000 Hz");
+  EXPECT_EQ(w->firFcLP->refusal, "Allowed: 1 to 24000 Hz");
+}
+
+// The FIR's upper corner goes up to half the sample rate in use, its own or
+// the project's, and follows that rate when it changes.
+TEST_F(GsWindow, FirCornerAboveHalfTheSampleRateIsRefused) {
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  pr.settings()._fs = 44100;
+  block->current().gsType = 12;
+  block->selectSection();
+  open();
+  ASSERT_EQ(fir._fs, 48000);
+  struct Step {
+    const char* typed;
+    double fcLp;
+    const char* refusal;
+  };
+  auto check = [&](const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.typed);
+      typeInto(w->firFcLP, s.typed);
+      EXPECT_EQ(fir.fcLp, s.fcLp);
+      EXPECT_EQ(w->firFcLP->refusal, s.refusal);
+    }
+  };
+  check({{"30000", 1000, "Allowed: 1 to 24000 Hz"}, {"24000", 24000, ""}, {"24000.1", 24000, "Allowed: 1 to 24000 Hz"}});
+  // The project's rate.
+  w->useGlobalFs->click();
+  ASSERT_TRUE(fir.useGlobalFs);
+  check({{"23000", 24000, "Allowed: 1 to 22050 Hz"}, {"22050", 22050, ""}});
+  // Its own rate again, raised.
+  w->useGlobalFs->click();
+  typeInto(w->fo, "96000");
+  check({{"40000", 40000, ""}, {"48001", 40000, "Allowed: 1 to 48000 Hz"}});
+  // The arrow keys stop at the edge.
+  typeInto(w->firFcLP, "47995");
+  w->firFcLP->KeyDown(Qt::Key_Up, Qt::NoModifier);
+  EXPECT_EQ(fir.fcLp, 48000);
 }
 
 }  // namespace

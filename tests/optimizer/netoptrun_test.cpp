@@ -132,6 +132,26 @@ TEST(OptimizerRunHeadless, StartIsRefusedInEditModeAndUnderAToleranceAnalysis) {
   EXPECT_FALSE(r.p().modified);
 }
 
+TEST(OptimizerRunHeadless, StartWithNothingMarkedDoesNotRun) {
+  RcRun r;
+  r.cap->optM = false;
+  // Parts the step never moves (the generator, the ground) count for nothing,
+  // marked or not.
+  int others = 0;
+  for (TComponentBase* c : r.p().components->all)
+    if (!dynamic_cast<TPassiveComponent*>(c)) {
+      c->optM = true;
+      ++others;
+    }
+  ASSERT_GT(others, 0);
+  EXPECT_EQ(r.run.start(&r.preset), TNetOptRun::TStart::nothingMarked);
+  EXPECT_FALSE(r.run.running());
+  EXPECT_FALSE(r.p().modified);
+  EXPECT_FALSE(r.run.undoAvailable());
+  r.cap->optM = true;
+  EXPECT_EQ(r.run.start(&r.preset), TNetOptRun::TStart::started);
+}
+
 TEST(OptimizerRunHeadless, StopSnapsTheOptimisedDeviceBlocksOnly) {
   RcRun r;
   auto* dcx = r.add<TBehringerDCX2496Component>(COMP_DCX2496, {150, 100});

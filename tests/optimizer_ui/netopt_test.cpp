@@ -390,6 +390,7 @@ TEST_F(OptimizerWindow, TheRealWindowComesFromTheToolsMenuAndFollowsTheChangeLoo
   EXPECT_EQ(w->optList->count(), 3);
 
   // While it runs the other tools are refused.
+  capacitorOf(p)->optM = true;
   w->startStop->click();
   ASSERT_EQ(w->running, 1);
   boxes.clear();

@@ -156,12 +156,13 @@ TEST_F(OptimizerRun, TheDesignsErrorShowsBeforeTheFirstStep) {
   w->startStop->click();
 }
 
-// With no marked part that moves the response, a run changes no figure of
-// its own: without "Fast iteration" the error stays as it was through Start,
-// the steps and Stop; with it, the run's figure is that of every fifth
-// point, and Stop shows the whole grid's again.
+// With no marked part that moves the response (the capacitor held between
+// equal limits), a run changes no figure of its own: without "Fast
+// iteration" the error stays as it was through Start, the steps and Stop;
+// with it, the run's figure is that of every fifth point, and Stop shows the
+// whole grid's again.
 TEST_F(OptimizerRun, TheErrorMovesOnlyWithTheGridItIsReckonedOn) {
-  cap->optM = false;
+  cap->current().minVal = cap->current().maxVal = cap->current().val;
   auto shown = [&] { return w->error->text().toStdString(); };
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast);
@@ -354,6 +355,24 @@ TEST_F(OptimizerRun, StartIsRefusedUnderToleranceAnalysis) {
   EXPECT_EQ(projectText(project), before);
 }
 
+TEST_F(OptimizerRun, StartWithNothingToOptimizeSaysSoAndDoesNotRun) {
+  boxes.clear();
+  cap->optM = false;
+  project->modified = false;
+  const std::string before = projectText(project);
+  w->startStop->click();
+  EXPECT_EQ(w->running, 0);
+  EXPECT_FALSE(w->timer.isActive());
+  EXPECT_EQ(w->startStop->text().toStdString(), "Start ");
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text.rfind("Nothing to optimize: no part of the project is marked for optimization.", 0),
+            0u);
+  EXPECT_EQ(boxes.calls()[0].caption, "Optimizer start");
+  EXPECT_FALSE(project->modified);
+  EXPECT_EQ(projectText(project), before);
+  EXPECT_FALSE(w->undo->isEnabled());
+}
+
 TEST_F(OptimizerRun, ClosingMidRunStopsFirstAndANewWindowStartsIdle) {
   auto* dcx = static_cast<TBehringerDCX2496Component*>(createComponent(COMP_DCX2496, project));
   dcx->pt[0] = {150, 100};
@@ -420,6 +439,8 @@ TEST_F(OptimizerWindow, UndoGivesBackTheRadiatorTicksOfStart) {
   TNetOpt* w = open();
   ASSERT_NE(w, nullptr);
   form.netOptSettings->netOptTo = TNetOptSettings::TO_DRIVER_OUTPUT;
+  // Every part marked, and the groups they are in: a run needs something to move.
+  for (TComponentBase* c : p->components->all) c->optM = true;
   w->updateFromProject(false);
   auto* list = control<QListWidget>(w, "driverList");
   const int n = list->count();
