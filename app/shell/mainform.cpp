@@ -441,8 +441,9 @@ void TTrevumMainForm::takeDataFolder() {
   messageBox("The data folder\n" + folder +
                  "\nis in use by another running copy of Trevum.\n\nThis copy will not save its program "
                  "files at exit (the templates, the scratch pad, the optimizer presets, the snapshots, the "
-                 "recent files and the window settings), so that it does not write over those of the other "
-                 "copy. Close this copy and work in the other one to keep such changes.",
+                 "emulator's audio settings, the recent files and the window settings), so that it does not "
+                 "write over those of the other copy. Close this copy and work in the other one to keep such "
+                 "changes.",
              "Data folder in use", MB_OK | MB_ICONWARNING);
 }
 
