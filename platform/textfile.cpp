@@ -40,9 +40,13 @@ std::unique_ptr<TextFile> TextFile::openRead(const std::string& path) {
   if (fd < 0) return nullptr;
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
-  if (!known || !S_ISREG(st.st_mode)) {
+  // A file that grants nobody read permission is refused even for root, as
+  // one that grants nobody write permission is for saving: what the program
+  // could not read it must not take for empty.
+  const bool readable = known && (st.st_mode & 0444) != 0;
+  if (!known || !S_ISREG(st.st_mode) || !readable) {
     // errno tells the caller why, for its message.
-    const int why = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    const int why = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? ENODEV : EACCES;
     ::close(fd);
     errno = why;
     return nullptr;

@@ -21,7 +21,8 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Null when the path is not a regular file that can be read.
+  // Null when the path is not a regular file that can be read; a file whose
+  // permissions let nobody read it counts as unreadable also for root.
   static std::unique_ptr<TextFile> openRead(const std::string& path);
   // Null when the temporary file beside the target cannot be created, or when
   // the target exists and is no regular file or is read-only.

@@ -356,7 +356,7 @@ void TTrevumMainForm::editCloneFilterMenuClick() {
 void TTrevumMainForm::readRecentFiles() {
   recentFiles.clear();
   recentFilesMenu.clear();
-  auto f = TextFile::openRead(currentProject->settings->programReadPath(INIT_FILE));
+  auto f = openProgramFile(currentProject->settings->programReadPath(INIT_FILE));
   if (!f) return;
   recentFiles = readRecentFileList(*f);
   recentFilesMenu = recentFiles;

@@ -77,21 +77,40 @@ std::string cut(std::string s, std::size_t n) {
 }
 
 // Where a damaged file is kept before its place is written: "<path>.damaged",
-// or with a number when an earlier one is there, so none is written over.
+// or with the first number no earlier copy has, however many there are, so
+// none is written over (nor a dangling link's target made).
 std::string damagedCopyName(const std::string& path) {
+  auto taken = [](const std::string& name) {
+    const QFileInfo f(QString::fromStdString(name));
+    return f.exists() || f.isSymLink();
+  };
   std::string name = path + ".damaged";
-  for (int i = 2; QFileInfo::exists(QString::fromStdString(name)) && i < 1000; ++i)
-    name = path + ".damaged." + std::to_string(i);
+  for (unsigned long i = 2; taken(name); ++i) name = path + ".damaged." + std::to_string(i);
   return name;
 }
 
 // Keeps the file at `path` under its damaged name; true when there is none
-// to keep. `kept` is the copy's name.
-bool keepDamagedCopy(const std::string& path, std::string& kept) {
-  kept = damagedCopyName(path);
+// to keep. Otherwise false, with errno telling why and `failed` naming the
+// file that failed: `path` when it cannot be read, the copy when that
+// cannot be written.
+bool keepDamagedCopy(const std::string& path, std::string& failed) {
+  const std::string kept = damagedCopyName(path);
   if (!QFileInfo::exists(QString::fromStdString(path))) return true;
   std::string bytes;
-  return TextFile::loadBytes(path, bytes) && TextFile::saveBytes(kept, bytes);
+  failed = path;
+  if (!TextFile::loadBytes(path, bytes)) return false;
+  failed = kept;
+  return TextFile::saveBytes(kept, bytes);
+}
+
+// What the exit's box asks the user to do about the files it names.
+std::string retryAdvice(bool noSpace, bool noPermission) {
+  const char* what = noSpace && noPermission ? "Make room or change the permissions that refused them"
+                     : noSpace                ? "Make room"
+                     : noPermission           ? "Change the permissions that refused them"
+                                              : nullptr;
+  if (!what) return "Press Retry to try again, or Cancel to quit anyway.";
+  return std::string(what) + " and press Retry to write them again, or Cancel to quit anyway.";
 }
 
 // The windows of the start, main first, go beside and below each other on the
@@ -196,6 +215,7 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   log.line("374 TGenFilter");
   currentProject = new TGenFilter(this, false);
   tolAnalysis->takeFrequencyAxis();
+  takeDataFolder();
 
   // An icon that cannot be read is skipped: the program runs without one.
   const QIcon icon(QString::fromStdString(currentProject->settings->programReadPath(ICON_FILE)));
@@ -262,7 +282,8 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   update();
   log.line("559 update");
 
-  if (!std::all_of(fixedReads.begin(), fixedReads.end(), [](const TFixedRead& r) { return r.whole(); }))
+  if (!unreadFiles.empty() ||
+      !std::all_of(fixedReads.begin(), fixedReads.end(), [](const TFixedRead& r) { return r.whole(); }))
     QTimer::singleShot(0, this, [this] { reportFixedProjects(); });
 }
 
@@ -405,7 +426,41 @@ void TTrevumMainForm::setCompactHeight() {
 }
 
 void TTrevumMainForm::readFixedProject(TGenFilter* p, int index) {
-  readFixedFile(p, index, p->settings->programReadPath(FIXED_FILES[index]));
+  const std::string path = p->settings->programReadPath(FIXED_FILES[index]);
+  if (!readFixedFile(p, index, path)) noteUnread(path, errno);
+}
+
+// ---- the data folder ----------------------------------------------------------
+
+void TTrevumMainForm::takeDataFolder() {
+  const std::string folder = currentProject->settings->programPath();
+  dataFolderLock = std::make_unique<FolderLock>(folder);
+  // A folder that cannot be locked (read-only, no locks there) may still be
+  // read; what cannot be written there is named at exit.
+  if (!dataFolderLock->busy()) return;
+  messageBox("The data folder\n" + folder +
+                 "\nis in use by another running copy of Trevum.\n\nThis copy will not save its program "
+                 "files at exit (the templates, the scratch pad, the optimizer presets, the snapshots, the "
+                 "emulator's audio settings, the recent files and the window settings), so that it does not "
+                 "write over those of the other copy. Close this copy and work in the other one to keep such "
+                 "changes.",
+             "Data folder in use", MB_OK | MB_ICONWARNING);
+}
+
+std::unique_ptr<TextFile> TTrevumMainForm::openProgramFile(const std::string& path) {
+  auto f = TextFile::openRead(path);
+  if (!f) noteUnread(path, errno);
+  return f;
+}
+
+void TTrevumMainForm::noteUnread(const std::string& path, int error) {
+  // Not there: the defaults stand, as for a first start.
+  if (error == ENOENT || error == ENOTDIR) return;
+  if (!wasUnread(path)) unreadFiles.push_back({path, error});
+}
+
+bool TTrevumMainForm::wasUnread(const std::string& path) const {
+  return std::any_of(unreadFiles.begin(), unreadFiles.end(), [&](const TUnreadFile& u) { return u.path == path; });
 }
 
 bool TTrevumMainForm::readFixedFile(TGenFilter* p, int index, const std::string& path) {
@@ -477,10 +532,17 @@ void TTrevumMainForm::reportFixedProjects() {
     }
     text += unitProblems(r.missingUnits, r.damagedUnits);
   }
+  for (const TUnreadFile& u : unreadFiles)
+    text += "\n\n" + u.path + "\nThe file could not be read: " + std::strerror(u.error) + ".";
   if (cut)
     text +=
         "\n\nA damaged file is not written back at exit unless you change its project; then it is first kept "
         "beside it as \"<name>.damaged\".";
+  if (!unreadFiles.empty())
+    text +=
+        "\n\nA file that could not be read is written at exit only after a copy of it was kept beside it as "
+        "\"<name>.damaged\", so it must be readable by then; the file of Templates, User defined templates or "
+        "Scratch pad only when you change that project.";
 
   const TFixedRead& templates = fixedReads[0];
   const std::string own = projects->settings->programPath(TEMPLATES_FILE);
@@ -499,9 +561,10 @@ bool TTrevumMainForm::restoreShippedTemplates() {
   TGenFilter* t = projects;
   if (!t) return false;
   const std::string own = t->settings->programPath(TEMPLATES_FILE);
-  std::string kept;
-  if (!keepDamagedCopy(own, kept)) {
-    messageBox("Could not keep a copy of the damaged templates as\n" + kept + "\n" + std::strerror(errno) +
+  std::string failed;
+  if (!keepDamagedCopy(own, failed)) {
+    const std::string why = std::strerror(errno);
+    messageBox("Could not keep a copy of the damaged templates as\n" + damagedCopyName(own) + "\n" + why +
                    "\nThe templates stay as they were read.",
                FIXED_FILES_CAPTION, MB_OK | MB_ICONWARNING);
     return false;
@@ -526,18 +589,19 @@ void TTrevumMainForm::readPresets() {
   netOptSettingsFirst = netOptSettings;
   netOptSettingsCount = 1;
   netOpt = nullptr;
-  auto f = TextFile::openRead(currentProject->settings->programReadPath(PRESETS_FILE));
+  auto f = openProgramFile(currentProject->settings->programReadPath(PRESETS_FILE));
   if (!f) return;
   netOptSettingsCount = readNetOptPresets(*f, netOptSettingsFirst, this);
   netOptSettings = netOptSettingsFirst;
 }
 
 void TTrevumMainForm::readSnapshot() {
-  snapshotFileDamaged = !readSnapshotFile(*snapshot, currentProject->settings->programReadPath(SNAPSHOT_FILE));
+  auto f = openProgramFile(currentProject->settings->programReadPath(SNAPSHOT_FILE));
+  snapshotFileDamaged = f && !readSnapshotFile(*snapshot, *f);
 }
 
 void TTrevumMainForm::readEmulatorSettings() {
-  auto f = TextFile::openRead(currentProject->settings->programReadPath(EMULATOR_FILE));
+  auto f = openProgramFile(currentProject->settings->programReadPath(EMULATOR_FILE));
   if (!f) return;
   std::string line;
   f->readLine(line);
@@ -613,6 +677,8 @@ TTrevumMainForm::~TTrevumMainForm() {
 void TTrevumMainForm::writeProgramFiles() {
   TGenSettings* s = projects ? projects->settings : nullptr;
   if (!s) return;
+  // Another running copy owns them: it told the user at start.
+  if (!writesProgramFiles()) return;
   // A file kept between runs; write answers false with the path not
   // written in `failed` and errno telling why.
   struct ProgramFile {
@@ -620,69 +686,77 @@ void TTrevumMainForm::writeProgramFiles() {
     std::function<bool(std::string& failed)> write;
   };
   std::vector<ProgramFile> files;
-  auto add = [&](const char* name, std::function<void(TextFile&)> body) {
-    const std::string path = s->programPath(name);
-    files.push_back({path, [path, body = std::move(body)](std::string&) {
-                       auto f = TextFile::openWrite(path);
-                       if (!f) return false;
-                       body(*f);
-                       return f->close();
+  // With `keep`, what the file holds is first kept beside it, once: a Retry
+  // writes over the file, not over its copy.
+  auto add = [&](const std::string& path, bool keep, std::function<bool(std::string& failed)> write) {
+    files.push_back({path, [path, keep, write = std::move(write)](std::string& failed) mutable {
+                       if (keep && !keepDamagedCopy(path, failed)) return false;
+                       keep = false;
+                       return write(failed);
                      }});
   };
-  add(INIT_FILE, [this](TextFile& f) { writeRecentFiles(f); });
+  // A file that could not be read at start is not taken for empty.
+  auto addText = [&](const char* name, std::function<void(TextFile&)> body) {
+    const std::string path = s->programPath(name);
+    add(path, wasUnread(path), [path, body = std::move(body)](std::string&) {
+      auto f = TextFile::openWrite(path);
+      if (!f) return false;
+      body(*f);
+      return f->close();
+    });
+  };
+  addText(INIT_FILE, [this](TextFile& f) { writeRecentFiles(f); });
   TGenFilter* p = projects;
   for (std::size_t i = 0; i < fixedReads.size() && p; ++i, p = p->next) {
     const TFixedRead& r = fixedReads[i];
+    const std::string path = s->programPath(FIXED_FILES[i]);
+    const bool unread = wasUnread(path);
     // A file not read whole stays as it is unless its project was changed;
     // then what it held is kept beside it before it is written.
-    if (r.cutAtLine != 0 && !p->modified) continue;
-    const std::string path = s->programPath(FIXED_FILES[i]);
-    files.push_back({path, [p, path, keep = r.cutAtLine != 0 && r.path == path](std::string& failed) mutable {
-                       std::string kept;
-                       if (keep && !keepDamagedCopy(path, kept)) {
-                         failed = kept;
-                         return false;
-                       }
-                       keep = false;  // a Retry writes over the file, not over its copy
-                       auto f = TextFile::openWrite(path);
-                       if (!f) return false;
-                       p->save(*f);
-                       return f->close();
-                     }});
+    if ((r.cutAtLine != 0 || unread) && !p->modified) continue;
+    add(path, (r.cutAtLine != 0 && r.path == path) || unread, [p, path](std::string&) {
+      auto f = TextFile::openWrite(path);
+      if (!f) return false;
+      p->save(*f);
+      return f->close();
+    });
   }
-  add(PRESETS_FILE, [this](TextFile& f) {
+  addText(PRESETS_FILE, [this](TextFile& f) {
     for (TNetOptSettings* o = netOptSettingsFirst; o; o = o->next) o->save(f);
   });
-  if (emulatorEngine) add(EMULATOR_FILE, [this](TextFile& f) { emulatorEngine->io->save(f); });
-  if (schematic) add(SCHEMATIC_FILE, [this](TextFile& f) { schematic->writeSettings(f); });
-  if (graph) add(GRAPH_FILE, [this](TextFile& f) { graph->writeSettings(f); });
+  if (emulatorEngine) addText(EMULATOR_FILE, [this](TextFile& f) { emulatorEngine->io->save(f); });
+  if (schematic) addText(SCHEMATIC_FILE, [this](TextFile& f) { schematic->writeSettings(f); });
+  if (graph) addText(GRAPH_FILE, [this](TextFile& f) { graph->writeSettings(f); });
   if (snapshot) {
     const std::string path = s->programPath(SNAPSHOT_FILE);
-    files.push_back({path, [this, path](std::string& failed) {
-                       return writeSnapshotFile(*snapshot, path, snapshotFileDamaged, &failed);
-                     }});
+    add(path, wasUnread(path), [this, path](std::string& failed) {
+      return writeSnapshotFile(*snapshot, path, snapshotFileDamaged, &failed);
+    });
   }
 
   // The run's edits of the fixed projects, presets and settings live only
-  // in these files: what could not be written is named, and the user may
-  // make room and try again. A failed write leaves the old file as it was.
+  // in these files: what could not be written is named with its reason,
+  // and the user may set that right and try again. A failed write leaves
+  // the old file as it was.
   std::vector<const ProgramFile*> pending;
   for (const ProgramFile& f : files) pending.push_back(&f);
   while (!pending.empty()) {
     std::vector<const ProgramFile*> failed;
     std::string list;
+    bool noSpace = false, noPermission = false;
     for (const ProgramFile* f : pending) {
       std::string path = f->path;
       if (f->write(path)) continue;
       const int err = errno;
       list += "\n" + path + ": " + std::strerror(err);
+      noSpace = noSpace || err == ENOSPC || err == EDQUOT || err == EFBIG;
+      noPermission = noPermission || err == EACCES || err == EPERM;
       failed.push_back(f);
     }
     if (failed.empty()) return;
     // Quitting is the default, so a program nobody answers still ends.
-    if (messageBox("Could not write these files:" + list +
-                       "\n\nThe old files are kept as they were. Make room and press Retry to write them "
-                       "again, or Cancel to quit anyway.",
+    if (messageBox("Could not write these files:" + list + "\n\nThe old files are kept as they were. " +
+                       retryAdvice(noSpace, noPermission),
                    "Closing...", MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDRETRY)
       return;
     pending = std::move(failed);

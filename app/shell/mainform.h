@@ -24,6 +24,7 @@
 #include "model/mainformbase.h"
 #include "optimizer/netoptsettings.h"
 #include "platform/dialogs.h"
+#include "platform/folderlock.h"
 #include "platform/messages.h"
 #include "widgets/emulatorwindow.h"
 #include "widgets/optimizerwindow.h"
@@ -106,6 +107,19 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // The unit files named while a project file was read that are missing or
   // not whole, as a box's lines; "" when none.
   static std::string unitProblems(const std::vector<std::string>& missing, const std::vector<std::string>& damaged);
+  // This copy's hold on the data folder. When another running copy holds
+  // it, this one writes no program files at exit, so it never writes over
+  // what the other one writes.
+  std::unique_ptr<FolderLock> dataFolderLock;
+  bool writesProgramFiles() const { return !dataFolderLock || !dataFolderLock->busy(); }
+  // Program files that were there at start but could not be read (errno's
+  // reason): named in the start's box, and written at exit only after a copy
+  // of each was kept beside it.
+  struct TUnreadFile {
+    std::string path;
+    int error = 0;
+  };
+  std::vector<TUnreadFile> unreadFiles;
   TToleranceWindow* tolAnalysisD = nullptr;
   QWidget* qovForm = nullptr;  // the data-merge tool (TQovForm), freed with the main window
   TTempFolder tempFolder;
@@ -272,6 +286,13 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   bool copyShippedUnits(const TGenSettings& s);
   // The list button's arrow: down to show the component list, up to hide it.
   void showListArrow();
+  // Takes the data folder for this copy, or says that another copy has it.
+  void takeDataFolder();
+  // A program file for reading at start; null when it is not there or could
+  // not be read, the latter noted in unreadFiles.
+  std::unique_ptr<TextFile> openProgramFile(const std::string& path);
+  void noteUnread(const std::string& path, int error);
+  bool wasUnread(const std::string& path) const;
   void readPresets();
   void readSnapshot();
   void readEmulatorSettings();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -407,7 +408,10 @@ bool writeSnapshotFile(const TSnapshot& store, const std::string& path, bool kee
   bool ok = true;
   if (keepOld) {
     std::string old;
-    if (TextFile::loadBytes(path, old) && !TextFile::saveBytes(path + ".bak", old)) {
+    if (!TextFile::loadBytes(path, old)) {
+      // Gone is nothing to keep; there but unreadable is not written over.
+      ok = errno == ENOENT;
+    } else if (!TextFile::saveBytes(path + ".bak", old)) {
       notWritten = path + ".bak";
       ok = false;
     }

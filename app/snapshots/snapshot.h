@@ -134,7 +134,7 @@ bool readSnapshotFile(TSnapshot& store, TextFile& f);
 // written; a failure warns, naming the file, or with `failed` given says
 // nothing and puts the file's name there (errno tells why). With `keepOld`
 // an existing file is first copied to the same name with ".bak" added (and
-// stays when it cannot be).
+// stays when it cannot be, or cannot be read).
 bool writeSnapshotFile(const TSnapshot& store, const std::string& path, bool keepOld, std::string* failed = nullptr);
 
 }  // namespace trevum

@@ -260,23 +260,16 @@ TEST(MainForm, APresetsFileThatCannotBeWrittenIsNamedAtExit) {
   // Nobody answers: the default is to quit.
   const auto warnings = exitBoxes(boxes.calls());
   ASSERT_EQ(warnings.size(), 1u);
+  // Neither room nor permission would help.
   EXPECT_EQ(warnings[0].text, "Could not write these files:\n" + path + ": " + std::strerror(EISDIR) +
-                                  "\n\nThe old files are kept as they were. Make room and press Retry to write "
-                                  "them again, or Cancel to quit anyway.");
+                                  "\n\nThe old files are kept as they were. Press Retry to try again, or Cancel "
+                                  "to quit anyway.");
   EXPECT_EQ(warnings[0].flags & 0xf0, unsigned(MB_ICONWARNING));
   EXPECT_EQ(warnings[0].flags & 0xf, unsigned(MB_RETRYCANCEL));
   EXPECT_EQ(warnings[0].answer, IDCANCEL);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).isDir());
   // The others were written.
   EXPECT_EQ(env.read(env.dataFile("Trevum_scratch_pad.qel")).rfind("GenFilter\r\n{\r\n", 0), 0u);
-}
-
-// Every file of the data folder by name, with its content.
-std::map<std::string, std::string> folderFiles(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const QFileInfo& f : QDir(QString::fromStdString(folder)).entryInfoList(QDir::Files | QDir::Hidden))
-    if (f.fileName() != ".filler") files[f.fileName().toStdString()] = ShellEnv::read(f.filePath().toStdString());
-  return files;
 }
 
 // A run that changed the scratch pad ends on a full disk: one box names
@@ -291,7 +284,7 @@ TEST(MainForm, FilesNotWrittenAtExitAreNamedAndCanBeTriedAgain) {
     EnvGuard data("XDG_DATA_HOME", disk.folder());
     { TTrevumMainForm first; }
     const std::string folder = env.dataFolder();
-    const auto old = folderFiles(folder);
+    const auto old = ShellEnv::folderFiles(folder);
     ASSERT_TRUE(old.count("Trevum_scratch_pad.qel"));
 
     std::vector<MessageBoxCall> calls;
@@ -315,7 +308,10 @@ TEST(MainForm, FilesNotWrittenAtExitAreNamedAndCanBeTriedAgain) {
     const std::string reason = std::strerror(disk.mounted() ? ENOSPC : EFBIG);
     for (const auto& [name, content] : old)
       EXPECT_NE(boxes[0].text.find("\n" + folder + name + ": " + reason + "\n"), std::string::npos) << name;
-    const auto now = folderFiles(folder);
+    EXPECT_NE(boxes[0].text.find("\n\nThe old files are kept as they were. Make room and press Retry to write them "
+                                 "again, or Cancel to quit anyway."),
+              std::string::npos);
+    const auto now = ShellEnv::folderFiles(folder);
     if (!retry) {
       EXPECT_EQ(now, old);
       continue;

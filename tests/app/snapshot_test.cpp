@@ -400,6 +400,14 @@ TEST_F(SnapshotStore, KeepingTheDamagedStoreNeverMovesItAway) {
   EXPECT_EQ(slurp(file + ".bak"), damaged);
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0444));
 
+  // Write-only by now: no copy can be kept, so it is not written over.
+  fs::remove(file + ".bak");
+  ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+  EXPECT_FALSE(writeSnapshotFile(*store, file, true));
+  EXPECT_FALSE(fs::exists(file + ".bak"));
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(slurp(file), damaged);
+
   fs::remove(file);
   fs::create_directory(disk.at("real"));
   put(disk.at("real/store"), damaged);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -22,6 +24,7 @@
 #include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/passive.h"
+#include "platform/folderlock.h"
 #include "tests/common/envguard.h"
 #include "tests/common/globalsguard.h"
 
@@ -58,6 +61,15 @@ class ShellEnv {
 
   static std::string read(const std::string& path) { return readFile(path); }
   static void write(const std::string& path, const std::string& text) { writeFile(path, text); }
+  // Every file of a folder by name, with its content, but a full disk's
+  // filler and the running copy's lock, which holds nothing.
+  static std::map<std::string, std::string> folderFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const QFileInfo& f : QDir(QString::fromStdString(folder)).entryInfoList(QDir::Files | QDir::Hidden))
+      if (f.fileName() != ".filler" && f.fileName() != FolderLock::FILE_NAME)
+        files[f.fileName().toStdString()] = read(f.filePath().toStdString());
+    return files;
+  }
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
     std::ifstream f(currentFolder() + TTrevumMainForm::RUN_LOG);

@@ -384,12 +384,22 @@ TEST_F(TextFileTest, OpenReadRefusesWhatIsNotARegularFile) {
     EXPECT_FALSE(result.get());
   }
 
-  // A file that cannot be read.
-  if (::geteuid() != 0) {
-    put(at("secret.txt"), "x");
-    ::chmod(at("secret.txt").c_str(), 0);
+  // A file whose permissions let nobody read it, even root, who could:
+  // never, write-only; one only its owner may read is read.
+  put(at("secret.txt"), "x\r\n");
+  for (mode_t mode : {0000, 0200, 0222}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(at("secret.txt").c_str(), mode), 0);
+    errno = 0;
     EXPECT_FALSE(TextFile::openRead(at("secret.txt")));
+    EXPECT_EQ(errno, EACCES);
+    std::string bytes;
+    EXPECT_FALSE(TextFile::loadBytes(at("secret.txt"), bytes));
   }
+  ASSERT_EQ(::chmod(at("secret.txt").c_str(), 0400), 0);
+  auto owners = TextFile::openRead(at("secret.txt"));
+  ASSERT_TRUE(owners);
+  EXPECT_EQ(readAll(*owners), Lines{"x"});
 }
 
 TEST_F(TextFileTest, MemoryFilesAndWrongDirections) {
