@@ -84,6 +84,14 @@ bool waitUntil(Done done, int ms = 20000) {
   return true;
 }
 
+// waitUntil for a check: a deadline that passes is a failure that names what
+// was awaited, e.g. ASSERT_TRUE(waitFor("the popup to close", [&] { ... })).
+template <class Done>
+::testing::AssertionResult waitFor(const char* what, Done done, int ms = 30000) {
+  if (waitUntil(done, ms)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "gave up after " << ms / 1000.0 << " s waiting for " << what;
+}
+
 // Runs `act` once `ready` answers a window, polling from inside whatever
 // event loop runs then (a menu's, a modal window's); a window that never
 // comes up is a failure, and the popup or modal window then open is closed.
