@@ -19,6 +19,7 @@
 #include "platform/msgbox_ui.h"
 #include "platform/titlefit.h"
 #include "tests/app/schematicfixture.h"
+#include "tests/common/windowdriver.h"
 
 namespace trevum::testing {
 namespace {
@@ -48,9 +49,13 @@ TEST(OnScreen, AtFirstStartNoWindowCoversAnothersMenuOrTitleBar) {
   form.schematic->showGraphClick();
   TGraph& graph = *form.graph;
   QWidget& schematic = *form.schematic;
-  for (QWidget* w : std::initializer_list<QWidget*>{&form, &graph, &schematic})
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << w->objectName().toStdString();
-  settle(500);
+  // Framed: until then a frame is the inside alone, and the checks below
+  // would pass without title bars.
+  ASSERT_TRUE(waitFor("the window manager to frame the main, graph and schematic windows", [&] {
+    for (QWidget* w : std::initializer_list<QWidget*>{&form, &graph, &schematic})
+      if (!w->windowHandle() || !w->windowHandle()->isExposed() || w->frameGeometry() == w->geometry()) return false;
+    return true;
+  }));
   EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_first_start.png"));
 
   const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
@@ -82,17 +87,15 @@ TEST(OnScreen, WithoutAudioTheStartsBoxIsCentredOnTheScreenWithItsTitleWhole) {
   installWidgetMessageBoxes(nullptr);  // as the program does before its main window exists
   QRect frame;
   QString title, text;
-  QElapsedTimer shown;
   QTimer poll;
   poll.setInterval(50);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!m || !m->windowHandle() || !m->windowHandle()->isExposed()) return;
-    // Measured once the window manager has framed it.
-    if (!shown.isValid()) shown.start();
-    if (m->windowHandle()->frameMargins().isNull() && shown.elapsed() < 10000) return;
     poll.stop();
-    settle(300);
+    // Measured once the window manager has framed it.
+    EXPECT_TRUE(
+        waitFor("the window manager to frame the box", [m] { return !m->windowHandle()->frameMargins().isNull(); }));
     frame = m->windowHandle()->frameGeometry();
     title = m->windowTitle();
     text = m->text();
@@ -142,7 +145,7 @@ TEST(OnScreen, TheDeleteQuestionComesUpCentredOnTheSchematic) {
       return;
     }
     poll.stop();
-    settle(300);
+    EXPECT_TRUE(waitFor("the window manager to frame the box", [m] { return m->frameGeometry() != m->geometry(); }));
     box = m->frameGeometry();
     owner = m->parentWidget() ? m->parentWidget()->window() : nullptr;
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_delete_question.png"));

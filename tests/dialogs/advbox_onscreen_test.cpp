@@ -170,8 +170,7 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   EXPECT_TRUE(photograph(c, shots + "/trevum_advbox_closed.png"));
   EXPECT_TRUE(photograph(form.schematic, shots + "/trevum_box_icons_aligned.png"));
   form.closeComponentDialog();
-  letEventsRun();
-  EXPECT_TRUE(c.isNull());
+  EXPECT_TRUE(waitFor("the closed box's editor to close", [&] { return c.isNull(); }));
 
   // The bass-reflex group's properties window shows the system's picture too.
   const TRect f = reflexGroup->iconFrame();
@@ -182,8 +181,7 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   EXPECT_FALSE(props->boxPicture->pixmap().isNull());
   EXPECT_TRUE(photograph(props, shots + "/trevum_group_properties_reflex.png"));
   form.closeComponentDialog();
-  letEventsRun();
-  EXPECT_TRUE(props.isNull());
+  EXPECT_TRUE(waitFor("the group properties window to close", [&] { return props.isNull(); }));
 }
 
 }  // namespace
