@@ -125,15 +125,18 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   // The Edit tab outlines the room each icon takes, dashed in gray, so that
   // nothing is placed where the icon would hide it.
   form.schematic->PageControl->setCurrentIndex(0);
-  letEventsRun();
-  EXPECT_TRUE(photograph(form.schematic, shots + "/trevum_box_icons_edit.png"));
-  for (TComponentGroup* g : {closedGroup, reflexGroup}) {
+  const auto grayAtop = [&](TComponentGroup* g) {
     const TRect f = g->iconFrame();
     const QImage& drawn = form.schematic->canvas().image();
     int gray = 0;
     for (int x = f.left + 10; x < f.left + 30; ++x) gray += drawn.pixel(x, f.top) == qRgb(0x80, 0x80, 0x80);
-    EXPECT_GE(gray, 4) << "wizard type " << int(g->wizardType);
-  }
+    return gray;
+  };
+  EXPECT_TRUE(waitFor("the Edit tab to outline both icons",
+                      [&] { return grayAtop(closedGroup) >= 4 && grayAtop(reflexGroup) >= 4; }));
+  for (TComponentGroup* g : {closedGroup, reflexGroup})
+    EXPECT_GE(grayAtop(g), 4) << "wizard type " << int(g->wizardType);
+  EXPECT_TRUE(photograph(form.schematic, shots + "/trevum_box_icons_edit.png"));
   form.schematic->PageControl->setCurrentIndex(1);
   letEventsRun();
 
