@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
 #include "app/graphs/graph.h"
 #include "platform/msgbox_ui.h"
@@ -29,6 +30,17 @@ bool onX() { return QGuiApplication::platformName() == "xcb"; }
 void settle(int ms) {
   QElapsedTimer clock;
   for (clock.start(); clock.elapsed() < ms;) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The frame of a box once the window manager has framed it where it stays,
+// centred on `on` (it may frame it elsewhere first, and the box moves back).
+QRect settledFrame(QWidget* box, const std::function<QRect()>& on) {
+  QRect frame;
+  EXPECT_TRUE(waitFor("the window manager to frame the box centred where it belongs", [&] {
+    frame = box->windowHandle()->frameGeometry();
+    return !box->windowHandle()->frameMargins().isNull() && (frame.center() - on().center()).manhattanLength() <= 4;
+  }));
+  return frame;
 }
 
 // The strip a user clicks first: the title bar and the menu (or the
@@ -93,10 +105,7 @@ TEST(OnScreen, WithoutAudioTheStartsBoxIsCentredOnTheScreenWithItsTitleWhole) {
     auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!m || !m->windowHandle() || !m->windowHandle()->isExposed()) return;
     poll.stop();
-    // Measured once the window manager has framed it.
-    EXPECT_TRUE(
-        waitFor("the window manager to frame the box", [m] { return !m->windowHandle()->frameMargins().isNull(); }));
-    frame = m->windowHandle()->frameGeometry();
+    frame = settledFrame(m, [] { return QGuiApplication::primaryScreen()->availableGeometry(); });
     title = m->windowTitle();
     text = m->text();
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_no_audio_box.png"));
@@ -145,8 +154,7 @@ TEST(OnScreen, TheDeleteQuestionComesUpCentredOnTheSchematic) {
       return;
     }
     poll.stop();
-    EXPECT_TRUE(waitFor("the window manager to frame the box", [m] { return m->frameGeometry() != m->geometry(); }));
-    box = m->frameGeometry();
+    box = settledFrame(m, [&] { return w.s.frameGeometry(); });
     owner = m->parentWidget() ? m->parentWidget()->window() : nullptr;
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_delete_question.png"));
     m->close();  // as No: the part stays

@@ -1,8 +1,8 @@
 #pragma once
 // Driving a window's controls in a test as its user does: a value typed into
 // a number box and committed with Return, an entry chosen from a list box, a
-// list row's check mark set or the row picked; and the update codes the window
-// sent a recording target.
+// list row's check mark set or the row picked; the update codes the window
+// sent a recording target; and waits for a state the display reaches later.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -47,7 +47,7 @@ TPassiveComponent* partOf(TGenFilter& p, int code, double val) {
 }
 
 // Shown on the display, not only to Qt.
-bool shown(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
+bool onDisplay(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
 
 TEST(GroupWindowsOnScreen, WizardFromGroupPropertiesRedesignsTheSection) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
@@ -160,7 +160,7 @@ TEST(GroupWindowsOnScreen, ReturnOrTabInTheWizardsGridThenApply) {
       w->componentListDblClick(1, 1);
       QPointer<TCompDialog> popup = popupOf<TCompDialog>(w);
       ASSERT_FALSE(popup.isNull());
-      ASSERT_TRUE(waitFor("the value popup to show", [&] { return popup.isNull() || shown(popup); }));
+      ASSERT_TRUE(waitFor("the value popup to show", [&] { return popup.isNull() || onDisplay(popup); }));
       ASSERT_FALSE(popup.isNull()) << "the value popup closed by itself";
       QTest::keyClicks(popup->comp, "2000");
       QTest::keyClick(popup->comp, confirm);
