@@ -2,7 +2,6 @@
 // platform; offscreen runs skip it): it shows, and a screenshot is kept.
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -17,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/dialogs_ui.h"
 #include "tests/common/shellfixture.h"
+#include "tests/common/windowdriver.h"
 
 namespace trevum::testing {
 namespace {
@@ -27,13 +27,11 @@ TEST(OnScreen, MainWindowShowsAndIsPhotographed) {
   ShellEnv env;
   TTrevumMainForm form;
   form.show();
-  QElapsedTimer clock;
-  clock.start();
-  while (!(form.windowHandle() && form.windowHandle()->isExposed()) && clock.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  ASSERT_TRUE(form.windowHandle() && form.windowHandle()->isExposed());
-  // Let the window paint before the picture is taken.
-  for (clock.restart(); clock.elapsed() < 500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  // Framed: until then frameGeometry() is the inside alone, and the check of
+  // the title bar below would pass without one.
+  ASSERT_TRUE(waitFor("the window manager to frame the main window", [&] {
+    return form.windowHandle() && form.windowHandle()->isExposed() && form.frameGeometry() != form.geometry();
+  }));
 
   const QImage window = form.grab().toImage();
   ASSERT_FALSE(window.isNull());
@@ -68,11 +66,11 @@ TGenSettingsDialog* openSettings(TTrevumMainForm& form) {
   return settings && QTest::qWaitForWindowExposed(settings) ? settings : nullptr;
 }
 
-// Once painted, `w` is the topmost window at its own middle; the whole screen
-// is kept as `file` in the test's folder.
+// `w` becomes the topmost window at its own middle; the whole screen is then
+// kept as `file` in the test's folder.
 void expectOnTopAndPhotographed(QWidget* w, const char* file) {
-  QTest::qWait(500);
-  EXPECT_EQ(QGuiApplication::topLevelAt(w->frameGeometry().center()), w->windowHandle());
+  EXPECT_TRUE(waitFor("the window to be the topmost at its middle",
+                      [w] { return QGuiApplication::topLevelAt(w->frameGeometry().center()) == w->windowHandle(); }));
   EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::currentPath() + "/" + file));
 }
 

@@ -5,7 +5,6 @@
 
 #include <dlfcn.h>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -17,6 +16,7 @@
 #include "model/comp.h"
 #include "model/passive.h"
 #include "tests/common/shellfixture.h"
+#include "tests/common/windowdriver.h"
 #include "widgets/compd.h"
 #include "widgets/compdialog.h"
 #include "widgets/editnum.h"
@@ -161,23 +161,12 @@ bool xClick(QPoint global) {
   return true;
 }
 
-template <class Done>
-bool waitFor(Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return done();
-}
-
 TEST(OnScreen, PopupAndNoteEditorCloseOnAClickElsewhere) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
   ShellEnv env;
   TTrevumMainForm form;
   form.show();
-  ASSERT_TRUE(waitFor([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }));
+  ASSERT_TRUE(waitFor("the main window to show", [&] { return form.windowHandle() && form.windowHandle()->isExposed(); }));
   TGenFilter* p = form.currentProject;
   auto* resistor = static_cast<TPassiveComponent*>(createComponent(COMP_RESISTOR, p));
   auto* note = static_cast<TUserNoteComponent*>(createComponent(COMP_USER_NOTE, p));
@@ -194,23 +183,23 @@ TEST(OnScreen, PopupAndNoteEditorCloseOnAClickElsewhere) {
   form.openValuePopup(resistor, nullptr, {place.x(), place.y()});
   QPointer<TCompDialog> popup = dynamic_cast<TCompDialog*>(form.openComponentDialog.data());
   ASSERT_FALSE(popup.isNull());
-  ASSERT_TRUE(waitFor([&] { return popup->windowHandle() && popup->windowHandle()->isExposed(); }));
+  ASSERT_TRUE(waitFor("the value popup to show", [&] { return popup->windowHandle() && popup->windowHandle()->isExposed(); }));
   popup->comp->setFocus();
   popup->comp->selectAll();
   QTest::keyClicks(popup->comp, "15");
   ASSERT_TRUE(xClick(away));
-  EXPECT_TRUE(waitFor([&] { return popup.isNull(); }));
+  EXPECT_TRUE(waitFor("the value popup to close", [&] { return popup.isNull(); }));
   EXPECT_DOUBLE_EQ(resistor->current().val, 15);
   EXPECT_EQ(form.openComponentDialog, nullptr);
 
   form.openNoteEditor(nullptr, note->text, {place.x(), place.y(), place.x() + 120, place.y() + 60});
   QPointer<TMemoForm> memo = dynamic_cast<TMemoForm*>(form.openComponentDialog.data());
   ASSERT_FALSE(memo.isNull());
-  ASSERT_TRUE(waitFor([&] { return memo->windowHandle() && memo->windowHandle()->isExposed(); }));
+  ASSERT_TRUE(waitFor("the note editor to show", [&] { return memo->windowHandle() && memo->windowHandle()->isExposed(); }));
   memo->memo->selectAll();
   QTest::keyClicks(memo->memo, "new");
   ASSERT_TRUE(xClick(away));
-  EXPECT_TRUE(waitFor([&] { return memo.isNull(); }));
+  EXPECT_TRUE(waitFor("the note editor to close", [&] { return memo.isNull(); }));
   EXPECT_EQ(note->text, std::vector<std::string>{"new"});
   EXPECT_EQ(form.openComponentDialog, nullptr);
 }

@@ -14,11 +14,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
 #include "app/graphs/graph.h"
 #include "platform/msgbox_ui.h"
 #include "platform/titlefit.h"
 #include "tests/app/schematicfixture.h"
+#include "tests/common/windowdriver.h"
 
 namespace trevum::testing {
 namespace {
@@ -28,6 +30,17 @@ bool onX() { return QGuiApplication::platformName() == "xcb"; }
 void settle(int ms) {
   QElapsedTimer clock;
   for (clock.start(); clock.elapsed() < ms;) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The frame of a box once the window manager has framed it where it stays,
+// centred on `on` (it may frame it elsewhere first, and the box moves back).
+QRect settledFrame(QWidget* box, const std::function<QRect()>& on) {
+  QRect frame;
+  EXPECT_TRUE(waitFor("the window manager to frame the box centred where it belongs", [&] {
+    frame = box->windowHandle()->frameGeometry();
+    return !box->windowHandle()->frameMargins().isNull() && (frame.center() - on().center()).manhattanLength() <= 4;
+  }));
+  return frame;
 }
 
 // The strip a user clicks first: the title bar and the menu (or the
@@ -48,9 +61,13 @@ TEST(OnScreen, AtFirstStartNoWindowCoversAnothersMenuOrTitleBar) {
   form.schematic->showGraphClick();
   TGraph& graph = *form.graph;
   QWidget& schematic = *form.schematic;
-  for (QWidget* w : std::initializer_list<QWidget*>{&form, &graph, &schematic})
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << w->objectName().toStdString();
-  settle(500);
+  // Framed: until then a frame is the inside alone, and the checks below
+  // would pass without title bars.
+  ASSERT_TRUE(waitFor("the window manager to frame the main, graph and schematic windows", [&] {
+    for (QWidget* w : std::initializer_list<QWidget*>{&form, &graph, &schematic})
+      if (!w->windowHandle() || !w->windowHandle()->isExposed() || w->frameGeometry() == w->geometry()) return false;
+    return true;
+  }));
   EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_first_start.png"));
 
   const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
@@ -82,18 +99,13 @@ TEST(OnScreen, WithoutAudioTheStartsBoxIsCentredOnTheScreenWithItsTitleWhole) {
   installWidgetMessageBoxes(nullptr);  // as the program does before its main window exists
   QRect frame;
   QString title, text;
-  QElapsedTimer shown;
   QTimer poll;
   poll.setInterval(50);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!m || !m->windowHandle() || !m->windowHandle()->isExposed()) return;
-    // Measured once the window manager has framed it.
-    if (!shown.isValid()) shown.start();
-    if (m->windowHandle()->frameMargins().isNull() && shown.elapsed() < 10000) return;
     poll.stop();
-    settle(300);
-    frame = m->windowHandle()->frameGeometry();
+    frame = settledFrame(m, [] { return QGuiApplication::primaryScreen()->availableGeometry(); });
     title = m->windowTitle();
     text = m->text();
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_no_audio_box.png"));
@@ -142,8 +154,7 @@ TEST(OnScreen, TheDeleteQuestionComesUpCentredOnTheSchematic) {
       return;
     }
     poll.stop();
-    settle(300);
-    box = m->frameGeometry();
+    box = settledFrame(m, [&] { return w.s.frameGeometry(); });
     owner = m->parentWidget() ? m->parentWidget()->window() : nullptr;
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "trevum_delete_question.png"));
     m->close();  // as No: the part stays

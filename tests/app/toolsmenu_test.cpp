@@ -190,7 +190,7 @@ TEST(ToolsMenu, AboutOpensOverTheAlwaysOnTopWindowThatAskedForIt) {
   onTop.resize(200, 100);
   onTop.show();
   onTop.activateWindow();
-  if (!QTest::qWaitForWindowActive(&onTop)) GTEST_SKIP() << "this platform activates no windows";
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&onTop)) << "the always-on-top window never became active";
   QWidget* parent = nullptr;
   TModalRun<TAbout>::runner = [&parent](TAbout& a) {
     parent = a.parentWidget();

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -45,18 +46,6 @@ TEST_F(EmulatorGraphTest, ItsCloseButtonLeavesItOpen) {
   ASSERT_TRUE(graph().isVisible());
   EXPECT_FALSE(graph().close());
   EXPECT_TRUE(graph().isVisible());
-}
-
-// It opens below the emulator window, which opens right of and below the
-// main window's corner: clear of both, and of the main window's menu.
-TEST_F(EmulatorGraphTest, ItOpensBelowTheEmulatorWindow) {
-  const QRect emulator = dlg->geometry(), below = graph().geometry();
-  // A screen too low for both is the window placer's business.
-  if (emulator.bottom() + 80 + below.height() > dlg->screen()->availableGeometry().bottom())
-    GTEST_SKIP() << "no room below the emulator window on this screen";
-  EXPECT_EQ(below.left(), emulator.left());
-  EXPECT_GT(below.top(), emulator.bottom());
-  EXPECT_FALSE(below.intersects(dlg->parentWidget() ? dlg->parentWidget()->geometry() : QRect()));
 }
 
 TEST_F(EmulatorGraphTest, ResizingBeforeTheFirstComputeDrawsNothing) {
@@ -137,7 +126,8 @@ class EmulatorClosedOnScreen : public EmulatorGraphTest {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-    if (QStandardPaths::findExecutable("wmctrl").isEmpty()) GTEST_SKIP() << "needs wmctrl";
+    ASSERT_FALSE(QStandardPaths::findExecutable("wmctrl").isEmpty())
+        << "wmctrl closes windows as their close buttons do (tools/deps.sh installs it)";
     EmulatorGraphTest::SetUp();
     ASSERT_TRUE(bothShown());
   }
@@ -189,6 +179,38 @@ TEST_F(EmulatorClosedOnScreen, TheEmulatorsCloseButtonClosesItsGraphWindowTooBut
     EXPECT_EQ(currentEmulatorDialog, nullptr);
     EXPECT_FALSE(dlg->running);
   }
+}
+
+// On the X display with the window manager (the xvfb job's screen of
+// 1280 × 1024 has room for both windows one above the other, where an
+// offscreen screen of 800 × 600 has not), the main window shown as in the
+// program and the windows as the window manager framed them.
+class EmulatorPlacedOnScreen : public EmulatorGraphTest {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    form.show();
+    EmulatorGraphTest::SetUp();
+  }
+  static bool framed(QWidget* w) {
+    return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() && w->frameGeometry() != w->geometry();
+  }
+};
+
+// It opens just below the emulator window, which opens right of and below
+// the main window's corner: clear of both, and of the main window's menu.
+TEST_F(EmulatorPlacedOnScreen, TheGraphWindowOpensBelowTheEmulatorWindow) {
+  ASSERT_TRUE(waitFor("the window manager to frame the main window, the emulator and its graph window",
+                      [&] { return framed(&form) && framed(dlg) && framed(&graph()); }));
+  const QRect emulator = dlg->frameGeometry(), below = graph().frameGeometry();
+  const QRect screen = dlg->screen()->availableGeometry();
+  ASSERT_LE(emulator.bottom() + below.height(), screen.bottom())
+      << "no room below the emulator window on a screen of " << screen.width() << " x " << screen.height();
+  EXPECT_EQ(below.left(), emulator.left());
+  EXPECT_GT(below.top(), emulator.bottom());
+  EXPECT_LT(below.top() - emulator.bottom(), 80) << "just below it";
+  EXPECT_FALSE(below.intersects(form.frameGeometry()));
+  EXPECT_FALSE(below.intersects(QRect(form.menuBar()->mapToGlobal(QPoint(0, 0)), form.menuBar()->size())));
 }
 
 }  // namespace

@@ -4,16 +4,17 @@
 // it opened once the window manager has framed it.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/schematic/schematic.h"
 #include "app/shell/mainform.h"
 #include "model/componentarray.h"
 #include "model/genfilter.h"
+#include "tests/common/windowdriver.h"
 
 namespace trevum::testing {
 
@@ -43,10 +44,15 @@ inline OpenedLow openLowInSchematic(TTrevumMainForm& form, int code, int across)
   opened.part = part;
   opened.window = qobject_cast<QWidget*>(form.openComponentDialog.data());
   EXPECT_NE(opened.window, nullptr);
-  if (!opened.window || !QTest::qWaitForWindowExposed(opened.window)) return opened;
-  // The frame as the window manager draws it, once it has.
-  QElapsedTimer clock;
-  for (clock.start(); clock.elapsed() < 500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (!opened.window) return opened;
+  // Framed by the window manager: until then frameGeometry() is the inside
+  // alone, and a check of where the frame went would pass without one.
+  const QPointer<QWidget> w = opened.window;
+  EXPECT_TRUE(waitFor("the window manager to frame the opened window", [w] {
+    return !w || (w->windowHandle() && w->windowHandle()->isExposed() && w->frameGeometry() != w->geometry());
+  }));
+  EXPECT_FALSE(w.isNull()) << "the opened window closed by itself";
+  opened.window = w;
   return opened;
 }
 

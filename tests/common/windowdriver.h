@@ -1,8 +1,8 @@
 #pragma once
 // Driving a window's controls in a test as its user does: a value typed into
 // a number box and committed with Return, an entry chosen from a list box, a
-// list row's check mark set or the row picked; and the update codes the window
-// sent a recording target.
+// list row's check mark set or the row picked; the update codes the window
+// sent a recording target; and waits for a state the display reaches later.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -82,6 +82,14 @@ bool waitUntil(Done done, int ms = 20000) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
+}
+
+// waitUntil for a check: a deadline that passes is a failure that names what
+// was awaited, e.g. ASSERT_TRUE(waitFor("the popup to close", [&] { ... })).
+template <class Done>
+::testing::AssertionResult waitFor(const char* what, Done done, int ms = 30000) {
+  if (waitUntil(done, ms)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "gave up after " << ms / 1000.0 << " s waiting for " << what;
 }
 
 // Runs `act` once `ready` answers a window, polling from inside whatever

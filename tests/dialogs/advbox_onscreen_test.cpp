@@ -125,15 +125,18 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   // The Edit tab outlines the room each icon takes, dashed in gray, so that
   // nothing is placed where the icon would hide it.
   form.schematic->PageControl->setCurrentIndex(0);
-  letEventsRun();
-  EXPECT_TRUE(photograph(form.schematic, shots + "/trevum_box_icons_edit.png"));
-  for (TComponentGroup* g : {closedGroup, reflexGroup}) {
+  const auto grayAtop = [&](TComponentGroup* g) {
     const TRect f = g->iconFrame();
     const QImage& drawn = form.schematic->canvas().image();
     int gray = 0;
     for (int x = f.left + 10; x < f.left + 30; ++x) gray += drawn.pixel(x, f.top) == qRgb(0x80, 0x80, 0x80);
-    EXPECT_GE(gray, 4) << "wizard type " << int(g->wizardType);
-  }
+    return gray;
+  };
+  EXPECT_TRUE(waitFor("the Edit tab to outline both icons",
+                      [&] { return grayAtop(closedGroup) >= 4 && grayAtop(reflexGroup) >= 4; }));
+  for (TComponentGroup* g : {closedGroup, reflexGroup})
+    EXPECT_GE(grayAtop(g), 4) << "wizard type " << int(g->wizardType);
+  EXPECT_TRUE(photograph(form.schematic, shots + "/trevum_box_icons_edit.png"));
   form.schematic->PageControl->setCurrentIndex(1);
   letEventsRun();
 
@@ -170,8 +173,7 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   EXPECT_TRUE(photograph(c, shots + "/trevum_advbox_closed.png"));
   EXPECT_TRUE(photograph(form.schematic, shots + "/trevum_box_icons_aligned.png"));
   form.closeComponentDialog();
-  letEventsRun();
-  EXPECT_TRUE(c.isNull());
+  EXPECT_TRUE(waitFor("the closed box's editor to close", [&] { return c.isNull(); }));
 
   // The bass-reflex group's properties window shows the system's picture too.
   const TRect f = reflexGroup->iconFrame();
@@ -182,8 +184,7 @@ TEST(AdvBoxOnScreen, IconsOpenTheEditorAndAnAlignmentChangesTheBox) {
   EXPECT_FALSE(props->boxPicture->pixmap().isNull());
   EXPECT_TRUE(photograph(props, shots + "/trevum_group_properties_reflex.png"));
   form.closeComponentDialog();
-  letEventsRun();
-  EXPECT_TRUE(props.isNull());
+  EXPECT_TRUE(waitFor("the group properties window to close", [&] { return props.isNull(); }));
 }
 
 }  // namespace

@@ -69,17 +69,16 @@ TEST(BoxSideWindowsOnScreen, PortTuningTypedInItsPopupMovesTheWoofersTuning) {
   popup->comp->setText(QString::number(wanted, 'f', 2));
   EXPECT_TRUE(photograph(popup, shots + "/trevum_port_value_popup.png"));
   popup->comp->KeyDown(Qt::Key_Return, Qt::NoModifier);
-  letEventsRun();
   EXPECT_NEAR(port->data.Fb.val, wanted, 0.01);
-  // A shorter port, and the woofer's response ends higher.
-  const double after = lowCorner(*p);
-  EXPECT_GT(after, before * 1.15);
+  // A shorter port, and the woofer's response ends higher once the main
+  // window has handled the change.
+  EXPECT_TRUE(waitFor("the woofer's response to end higher", [&] { return lowCorner(*p) > before * 1.15; }))
+      << lowCorner(*p) << " Hz, " << before << " Hz before";
   EXPECT_TRUE(p->modified);
   EXPECT_TRUE(photograph(w, shots + "/trevum_port_window.png"));
   EXPECT_TRUE(photograph(form.graph, shots + "/trevum_port_tuned_spl.png"));
   form.closeComponentDialog();
-  letEventsRun();
-  EXPECT_TRUE(w.isNull());
+  EXPECT_TRUE(waitFor("the port window to close", [&] { return w.isNull(); }));
   EXPECT_EQ(port->notifyWnd.data(), nullptr);
 }
 

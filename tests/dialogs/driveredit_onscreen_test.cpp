@@ -80,7 +80,7 @@ TEST(DriverEditOnScreen, ALouderSplFileRaisesTheTweetersBand) {
   dialogs.queueFile(louder);
   w->splBrowse->click();
   // The main window handles the post.
-  letEventsRun();
+  EXPECT_TRUE(waitFor("the tweeter's band to rise", [&] { return totalAt(*p, 15000) - top > 5; }));
   EXPECT_TRUE(p->modified);
   EXPECT_TRUE(w->splFileName->text().endsWith("tweeter_louder.frd"));
   EXPECT_NEAR(totalAt(*p, 15000) - top, 10, 1);
@@ -88,8 +88,7 @@ TEST(DriverEditOnScreen, ALouderSplFileRaisesTheTweetersBand) {
   EXPECT_TRUE(photograph(w, shots + "trevum_driver_edit.png"));
   EXPECT_TRUE(photograph(form.graph, shots + "trevum_driver_edit_spl.png"));
   form.closeComponentDialog();
-  letEventsRun();
-  EXPECT_TRUE(w.isNull());
+  EXPECT_TRUE(waitFor("the driver editor to close", [&] { return w.isNull(); }));
   EXPECT_EQ(form.driverEdit.data(), nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -44,6 +45,9 @@ TPassiveComponent* partOf(TGenFilter& p, int code, double val) {
       return part;
   return nullptr;
 }
+
+// Shown on the display, not only to Qt.
+bool onDisplay(QWidget* w) { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
 
 TEST(GroupWindowsOnScreen, WizardFromGroupPropertiesRedesignsTheSection) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
@@ -76,7 +80,7 @@ TEST(GroupWindowsOnScreen, WizardFromGroupPropertiesRedesignsTheSection) {
   // The right click's press puts the focus into the schematic.
   s.activateWindow();
   s.setFocus();
-  letEventsRun();
+  ASSERT_TRUE(waitFor("the schematic to take the focus", [&] { return s.isActiveWindow() && s.hasFocus(); }));
   const TPoint centre{g->pt[0].x * COMPONENT_SCALE, g->pt[0].y * COMPONENT_SCALE};
   ASSERT_TRUE(openWindowFor(*g, "TGroupEdit", &s, centre));
   QPointer<TGroupEdit> e = dynamic_cast<TGroupEdit*>(form.openComponentDialog.data());
@@ -103,7 +107,6 @@ TEST(GroupWindowsOnScreen, WizardFromGroupPropertiesRedesignsTheSection) {
   QTimer::singleShot(20, drive);
   e->wizardBtn->click();
   ASSERT_TRUE(applied);
-  letEventsRun();
 
   const double w = 2 * std::numbers::pi * 300;
   EXPECT_NEAR(l1->current().val, 1.414 * 8 / w, 1e-12);
@@ -119,8 +122,7 @@ TEST(GroupWindowsOnScreen, WizardFromGroupPropertiesRedesignsTheSection) {
   EXPECT_EQ(shown->text().toStdString(), value);
   EXPECT_TRUE(photograph(e, shots + "/trevum_group_properties_applied.png"));
   form.closeComponentDialog();
-  letEventsRun();
-  EXPECT_TRUE(e.isNull());
+  EXPECT_TRUE(waitFor("the group properties window to close", [&] { return e.isNull(); }));
 }
 
 // A value typed into the wizard's grid and confirmed with Return, or with
@@ -158,15 +160,16 @@ TEST(GroupWindowsOnScreen, ReturnOrTabInTheWizardsGridThenApply) {
       w->componentListDblClick(1, 1);
       QPointer<TCompDialog> popup = popupOf<TCompDialog>(w);
       ASSERT_FALSE(popup.isNull());
-      letEventsRun(200);
+      ASSERT_TRUE(waitFor("the value popup to show", [&] { return popup.isNull() || onDisplay(popup); }));
+      ASSERT_FALSE(popup.isNull()) << "the value popup closed by itself";
       QTest::keyClicks(popup->comp, "2000");
       QTest::keyClick(popup->comp, confirm);
-      letEventsRun(200);
-      // A click on Apply as the display delivers it, through the popup's grab.
+      // Either key leaves the popup with the typed value.
+      ASSERT_TRUE(waitFor("the value popup to close", [&] { return popup.isNull() || !popup->isVisible(); }));
+      // A click on Apply as the display delivers it.
       const QPoint at = w->applyBtn->mapTo(w, w->applyBtn->rect().center());
       QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
-      letEventsRun(300);
-      EXPECT_TRUE(popup.isNull());
+      EXPECT_TRUE(waitFor("the value popup to be gone", [&] { return popup.isNull(); }));
     };
     QTimer::singleShot(20, drive);
     ASSERT_TRUE(openGroupWizard(g, &form, {200, 200}));

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "app/schematic/schematic.h"
@@ -28,8 +29,9 @@
 #include "platform/msgbox.h"
 #include "tests/app/twowayspeaker.h"
 #include "tests/common/shellfixture.h"
-#include "tests/dialogs/twowayonscreen.h"
+#include "tests/common/windowdriver.h"
 #include "tests/dialogs/dialogfixture.h"
+#include "tests/dialogs/twowayonscreen.h"
 
 namespace trevum::testing {
 namespace {
@@ -86,7 +88,13 @@ TEST(ComponentWindowsOnScreen, ACoilTypedInTheSchematicSolvesAsInCode) {
   QTest::keyClick(win->val, Qt::Key_Return);
   EXPECT_DOUBLE_EQ(coil->current().val, 2.2e-3);
   // The main window handles the post.
-  wait(200);
+  const auto moved = [&] {
+    double most = 0;
+    for (int i = 0; i < getNumPoints(); ++i)
+      most = std::max(most, std::fabs(p->hMag[std::size_t(i)] - before[std::size_t(i)]));
+    return most;
+  };
+  EXPECT_TRUE(waitFor("the response to follow the new coil", [&] { return moved() > 0.1; }));
   EXPECT_TRUE(p->modified);
   photograph(win, "trevum_inductor_window", shots);
 
@@ -95,12 +103,8 @@ TEST(ComponentWindowsOnScreen, ACoilTypedInTheSchematicSolvesAsInCode) {
   auto* refCoil = static_cast<TPassiveComponent*>(firstOf(reference.tp.p.get(), COMP_INDUCTOR));
   refCoil->current().val = 2.2e-3;
   reference.tp.p->computeAll();
-  double changed = 0;
-  for (int i = 0; i < getNumPoints(); ++i) {
+  for (int i = 0; i < getNumPoints(); ++i)
     EXPECT_NEAR(p->hMag[std::size_t(i)], reference.tp.p->hMag[std::size_t(i)], 1e-6) << i;
-    changed = std::max(changed, std::fabs(p->hMag[std::size_t(i)] - before[std::size_t(i)]));
-  }
-  EXPECT_GT(changed, 0.1) << "the new coil changed the response";
   form.closeComponentDialog();
   wait(50);
 }

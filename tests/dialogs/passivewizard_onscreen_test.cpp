@@ -118,9 +118,8 @@ TEST(PassiveWizardOnScreen, InsertCreatesTheLadderInTheSchematic) {
               QTest::mouseClick(seen->CreateBtn, Qt::LeftButton);
             });
   QTest::mouseClick(s.Image, Qt::RightButton, Qt::NoModifier, at);
-  settle(200);
+  EXPECT_TRUE(waitFor("the wizard to close after Create", [&] { return seen.isNull(); }));
   EXPECT_TRUE(shot);
-  EXPECT_TRUE(seen.isNull()) << "the wizard closes after Create";
   EXPECT_EQ(s.insertCell, CELL);
 
   // Inductor, shunt capacitor, ground: selected, the inductor's left pin on the cell.

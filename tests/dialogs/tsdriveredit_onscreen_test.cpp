@@ -107,8 +107,7 @@ TEST(TSDriverEditOnScreen, QesTypedInTheEditorMovesTheSoundPressure) {
   w->editBlCmsBtn->click();
   EXPECT_TRUE(shown);
   form.closeComponentDialog();
-  letEventsRun(50);
-  EXPECT_TRUE(w.isNull());
+  EXPECT_TRUE(waitFor("the driver editor to close", [&] { return w.isNull(); }));
   EXPECT_EQ(woofer->notifyWnd.data(), nullptr);
 }
 

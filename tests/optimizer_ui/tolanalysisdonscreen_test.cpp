@@ -16,11 +16,6 @@
 namespace trevum::testing {
 namespace {
 
-void settle(int ms) {
-  QElapsedTimer clock;
-  for (clock.start(); clock.elapsed() < ms;) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // Pixels of the nominal curve's pen (pure red) in a picture.
 int redPixels(const QImage& image) {
   int n = 0;
@@ -75,10 +70,12 @@ TEST_F(ToleranceOnScreen, AnalysisRunsToItsEndAndBothTabsArePhotographed) {
   for (const auto& page : pages) {
     SCOPED_TRACE(page.file);
     w->GraphPage->setCurrentWidget(page.tab);
-    settle(200);
-    const QImage shot = w->grab().toImage();
+    QImage shot;
+    EXPECT_TRUE(waitFor("the page's curves drawn in red", [&] {
+      shot = w->grab().toImage();
+      return !shot.isNull() && redPixels(shot.convertToFormat(QImage::Format_RGB32)) > 200;
+    }));
     ASSERT_FALSE(shot.isNull());
-    EXPECT_GT(redPixels(shot.convertToFormat(QImage::Format_RGB32)), 200);
     EXPECT_TRUE(shot.save(shots + page.file));
   }
 }

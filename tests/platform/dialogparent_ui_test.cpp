@@ -26,7 +26,7 @@ TEST(DialogParent, BoxesAndFileDialogsBelongToTheActiveToolWindow) {
     tool.activateWindow();
     return QTest::qWaitForWindowActive(&tool);
   };
-  if (!activateTool()) GTEST_SKIP() << "this platform activates no windows";
+  ASSERT_TRUE(activateTool()) << "the tool window never became active";
   // The real handlers for this test only.
   const MessageBoxHandler previousBox = setMessageBoxHandler(nullptr);
   const FileDialogHandler previousFile = setFileDialogHandler(nullptr);

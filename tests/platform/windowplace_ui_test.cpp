@@ -123,7 +123,7 @@ TEST(WindowPlace, AnOwnerlessBoxComesUpOverTheLastActiveWindow) {
   worked.setGeometry(screen.left() + 300, screen.top() + 200, 500, 400);
   worked.show();
   worked.activateWindow();
-  if (!QTest::qWaitForWindowActive(&worked)) GTEST_SKIP() << "this platform activates no windows";
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&worked)) << "the window never became active";
   QApplication::setActiveWindow(nullptr);
   EXPECT_EQ(lastActiveWindow(), &worked);
   const MessageBoxHandler previous = setMessageBoxHandler(nullptr);
