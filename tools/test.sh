@@ -29,11 +29,16 @@ any_of() {
 }
 
 # The program, exactly as tools/run.sh builds it (Release, one object per
-# file), with its warnings shown: a source file that compiles only inside a
-# test build's batch stops here. Then started on a private display with an
-# empty data folder and closed as a user closes it.
+# file): a source file that compiles only inside a test build's batch stops
+# here, and so does a warning (users see every one this build prints; its log
+# stays in build/program-build.log). Then started on a private display with
+# an empty data folder and closed as a user closes it.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$jobs"
+cmake --build build -j "$jobs" 2>&1 | tee build/program-build.log
+if grep -q "warning:" build/program-build.log; then
+  echo "the program's build warns (build/program-build.log)" >&2
+  exit 1
+fi
 bash tools/smoke.sh build/app/trevum
 
 # Every test in the sanitizer build (its libraries compile in batches).
@@ -63,9 +68,8 @@ xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$((jobs + 1))" -
 # and error must hold for what users run, and an optimiser that changes a
 # result there shows here (trevum_golden_test_files in tests/CMakeLists.txt
 # names the files). These executables stay outside the program's default
-# target, so the run command never builds them. Warnings stop the sanitizer
-# build, not this one: at -O3 GCC 12 warns falsely inside the standard
-# library's string code.
+# target, so the run command never builds them. Warnings in the test code
+# stop the sanitizer build, not this one.
 cmake --build build -j "$jobs" --target model_tests acoustics_tests filters_tests devices_tests audio_tests \
   optimizer_tests dialogs_core_tests
 golden=$(any_of build '^model_tests_' '^acoustics_tests_' '^filters_tests_' '^devices_tests_' '^audio_tests_' \
