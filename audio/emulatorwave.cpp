@@ -113,7 +113,15 @@ bool TWaveBackEnd::openOutput() {
       format.channelMask |= 1u << io_.mmeio.outPhyCh[k];
   if (failed(out_.open(io_.mmeio.outDeviceNum, format, waveOutDoneCallback, this), CAPTION, true)) return false;
   outBlock_ = block();
-  return queueAll(out_, outHdr_, outBuf_, unsigned(nCh * outBlock_ * 2), outQueued_, outRunning_, CAPTION);
+  // Every silent buffer is queued before the first comes back to be refilled:
+  // else a slow start puts silence between the first blocks.
+  out_.pause();
+  if (!queueAll(out_, outHdr_, outBuf_, unsigned(nCh * outBlock_ * 2), outQueued_, outRunning_, CAPTION)) return false;
+  if (failed(out_.start(), CAPTION, true)) {
+    outRunning_ = false;
+    return false;
+  }
+  return true;
 }
 
 void TWaveBackEnd::closeOutput() {

@@ -71,7 +71,7 @@ def main():
     new, base = (os.path.abspath(p) for p in sys.argv[1:3])
     modes = sys.argv[3:]
     print("%d cores; instructions per call (callgrind), wall per call min / median of %d interleaved rounds"
-          % (os.cpu_count(), ROUNDS))
+          % (len(os.sched_getaffinity(0)), ROUNDS))
     seen = {}
     with tempfile.TemporaryDirectory() as tmp:
         for what, mode, ways, toggle, calls, repeat in CASES:

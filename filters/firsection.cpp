@@ -170,14 +170,14 @@ void FIR::compute() {
 
 void FIR::report() {
   const double fs = sampleRate();
-  reportLine(" " + windowName());
+  reportLine(std::string(" ").append(windowName()));
   reportLine(cformat(" fs   = %2.0f Hz", fs));
   reportLine(cformat(" fcLp = %2.0f Hz", fcLp));
   reportLine(cformat(" fcHp = %2.0f Hz", fcHp));
   reportLine(cformat(" N    = %d", N));
   if (added.noFile()) return;
   reportLine(" Additional transfer function");
-  reportLine(" " + rightChars(added.tFunc->fName, 100));
+  reportLine(std::string(" ").append(rightChars(added.tFunc->fName, 100)));
   if (added.normalize) reportLine("  Normalized");
   added.reportSettings(*owner, "  ");
 }
@@ -194,7 +194,7 @@ void FIR::draw(TCanvas& c, TPoint& pos) {
   pos.y += 2;
   c.textOut(pos.x, pos.y, "Add. transfer func.");
   pos.y += 14;
-  c.textOut(pos.x + 5, pos.y, " " + rightChars(added.tFunc->fName, 20));
+  c.textOut(pos.x + 5, pos.y, std::string(" ").append(rightChars(added.tFunc->fName, 20)));
   pos.y += 14;
   if (added.normalize) {
     c.textOut(pos.x + 5, pos.y, " normalized");

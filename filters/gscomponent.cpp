@@ -167,7 +167,7 @@ void TGsComponent::report() {
   TMainFormBase* mf = mainForm();
   if (!mf) return;
   mf->reportLine(nickName);
-  mf->reportLine(" " + gsTypeName(current().gsType + 1) + section->subTitle());
+  mf->reportLine(std::string(" ").append(gsTypeName(current().gsType + 1)).append(section->subTitle()));
   if (current().bypass) mf->reportLine(" Bypassed");
   section->report();
 }

@@ -132,7 +132,7 @@ void TFuncImported::compute() {
 
 void TFuncImported::report() {
   const TCData& d = current();
-  if (!d.noFile()) reportLine(" " + rightChars(d.tFunc->fName, 100));
+  if (!d.noFile()) reportLine(std::string(" ").append(rightChars(d.tFunc->fName, 100)));
   if (d.normalize) reportLine(" Normalized");
   d.reportSettings(*owner, "   ");
 }

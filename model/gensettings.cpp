@@ -303,7 +303,8 @@ bool holdsKeyword(std::string_view line, std::string_view keyword) { return line
 // " OverlaySettings%d" and the like: a blank, the keyword, this record's
 // number and the end of the line, so overlay 1 does not take overlay 10.
 bool holdsIndexedKeyword(std::string_view line, std::string_view keyword, int index) {
-  const std::string want = " " + std::string(keyword) + cformat("%d", index);
+  std::string want(" ");
+  want.append(keyword).append(cformat("%d", index));
   return line.size() >= want.size() && line.substr(line.size() - want.size()) == want;
 }
 

@@ -431,36 +431,38 @@ void TPassiveComponent::takeSolution(const std::complex<double>* s, int i) {
 void TPassiveComponent::displayUnitFor(int kind, double value, std::string& name, double& multiplier,
                                        std::string& unit) const {
   name.clear();
-  unit.clear();
   multiplier = 1.0;
   // The unit follows the size: a negative value takes that of its magnitude.
   value = std::fabs(value);
+  // Assigned once: GCC 12 warns falsely (-Wrestrict) on short literals
+  // assigned to the string in many branches.
+  const char* u = "";
   switch (kind) {
     case COMP_RESISTOR:
       name = cformat("R%d", num);
-      if (value >= 1e6) multiplier = 1e-6, unit = "MOhm";
-      else if (value >= 1000) multiplier = 1e-3, unit = "kOhm";
-      else if (value >= 0.1) multiplier = 1, unit = "Ohm";
-      else multiplier = 1e3, unit = "mOhm";
+      if (value >= 1e6) multiplier = 1e-6, u = "MOhm";
+      else if (value >= 1000) multiplier = 1e-3, u = "kOhm";
+      else if (value >= 0.1) multiplier = 1, u = "Ohm";
+      else multiplier = 1e3, u = "mOhm";
       break;
     case COMP_INDUCTOR:
       name = cformat("L%d", num);
-      if (value >= 1e6) multiplier = 1e-6, unit = "MH";
-      else if (value >= 1000) multiplier = 1e-3, unit = "kH";
-      else if (value >= 10) multiplier = 1, unit = "H";
-      else if (value >= 0.0001) multiplier = 1e3, unit = "mH";
-      else if (value >= 1e-7) multiplier = 1e6, unit = "uH";
-      else multiplier = 1e9, unit = "nH";
+      if (value >= 1e6) multiplier = 1e-6, u = "MH";
+      else if (value >= 1000) multiplier = 1e-3, u = "kH";
+      else if (value >= 10) multiplier = 1, u = "H";
+      else if (value >= 0.0001) multiplier = 1e3, u = "mH";
+      else if (value >= 1e-7) multiplier = 1e6, u = "uH";
+      else multiplier = 1e9, u = "nH";
       break;
     case COMP_CAPACITOR:
       name = cformat("C%d", num);
-      if (value >= 1e6) multiplier = 1e-6, unit = "MF";
-      else if (value >= 1000) multiplier = 1e-3, unit = "kF";
-      else if (value >= 0.1) multiplier = 1, unit = "F";
-      else if (value >= 0.01) multiplier = 1e3, unit = "mF";
-      else if (value >= 1e-7) multiplier = 1e6, unit = "uF";
-      else if (value >= 1e-10) multiplier = 1e9, unit = "nF";
-      else multiplier = 1e12, unit = "pF";
+      if (value >= 1e6) multiplier = 1e-6, u = "MF";
+      else if (value >= 1000) multiplier = 1e-3, u = "kF";
+      else if (value >= 0.1) multiplier = 1, u = "F";
+      else if (value >= 0.01) multiplier = 1e3, u = "mF";
+      else if (value >= 1e-7) multiplier = 1e6, u = "uF";
+      else if (value >= 1e-10) multiplier = 1e9, u = "nF";
+      else multiplier = 1e12, u = "pF";
       break;
     case COMP_COMPLEX_Z:
       // Its grid row names it by letter and number; the value has no unit.
@@ -469,6 +471,7 @@ void TPassiveComponent::displayUnitFor(int kind, double value, std::string& name
     default:
       break;
   }
+  unit = u;
 }
 
 void TPassiveComponent::displayUnit(std::string& name, double& multiplier, std::string& unit) const {

@@ -81,7 +81,7 @@ std::string formatDouble(double v, const Conversion& sp) {
         break;
       case 'e': case 'E':
         body = expText(a, prec, upper);
-        if (sp.alt && prec == 0) body.insert(1, ".");
+        if (sp.alt && prec == 0) body.insert(1, 1, '.');
         break;
       default: {  // g G
         int p = prec == 0 ? 1 : prec;
@@ -144,7 +144,7 @@ std::string formatInteger(const FmtArg& a, const Conversion& sp) {
   if (sp.alt && mag != 0) {
     if (sp.conv == 'x') prefix = "0x";
     if (sp.conv == 'X') prefix = "0X";
-    if (sp.conv == 'o' && digits[0] != '0') digits.insert(0, "0");
+    if (sp.conv == 'o' && digits[0] != '0') prefix = "0";
   }
   digits.insert(0, prefix);
   int pad = sp.width - int(digits.size());

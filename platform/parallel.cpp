@@ -1,13 +1,29 @@
 #include "platform/parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace trevum {
 
+namespace {
+
+// The cores this process may run on: a run pinned with taskset or a
+// container's share has fewer than the machine, which is all that
+// hardware_concurrency counts.
+std::size_t usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 std::size_t workersFor(std::size_t count) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = usableCores();
   return std::max<std::size_t>(1, std::min(cores, count));
 }
 

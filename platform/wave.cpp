@@ -72,6 +72,7 @@ int TWaveDevice::open(int device, const TWaveFormat& format, Callback callback, 
   user_ = user;
   head_ = count_ = 0;
   started_ = direction_ == OUTPUT;
+  paused_ = false;
   closing_ = false;
   thread_ = std::thread([this] { run(); });
   return WAVE_OK;
@@ -110,9 +111,17 @@ int TWaveDevice::write(TWaveHeader* h) { return direction_ == OUTPUT ? queue(h) 
 
 int TWaveDevice::add(TWaveHeader* h) { return direction_ == INPUT ? queue(h) : WAVE_NOT_OPEN; }
 
-int TWaveDevice::start() {
-  if (direction_ != INPUT || !stream_) return WAVE_NOT_OPEN;
+int TWaveDevice::pause() {
+  if (direction_ != OUTPUT || !stream_) return WAVE_NOT_OPEN;
   std::lock_guard<std::mutex> hold(m_);
+  paused_ = true;
+  return WAVE_OK;
+}
+
+int TWaveDevice::start() {
+  if (!stream_) return WAVE_NOT_OPEN;
+  std::lock_guard<std::mutex> hold(m_);
+  paused_ = false;
   if (!started_) {
     const PaError err = Pa_StartStream(static_cast<PaStream*>(stream_));
     if (err != paNoError) return err;
@@ -127,7 +136,7 @@ void TWaveDevice::run() {
   const unsigned msg = direction_ == OUTPUT ? WOM_DONE : WIM_DATA;
   std::unique_lock<std::mutex> lk(m_);
   for (;;) {
-    cv_.wait(lk, [&] { return closing_ || (count_ > 0 && started_); });
+    cv_.wait(lk, [&] { return closing_ || (count_ > 0 && started_ && !paused_); });
     if (closing_) break;
     TWaveHeader* h = queue_[head_];
     lk.unlock();

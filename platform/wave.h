@@ -68,7 +68,11 @@ class TWaveDevice {
   int unprepare(TWaveHeader* h);
   int write(TWaveHeader* h);  // output
   int add(TWaveHeader* h);    // input
-  int start();                // input
+  // An input fills nothing before it is started. A paused output plays
+  // nothing and keeps what is written in order until started again, so a
+  // caller can queue several buffers before the first comes back.
+  int start();
+  int pause();  // output
   // Ends the thread after the buffer in hand; buffers still queued come back
   // through the callback unplayed (input: nothing recorded). Then closes.
   void close();
@@ -88,6 +92,7 @@ class TWaveDevice {
   int head_ = 0;
   int count_ = 0;
   bool started_ = false;
+  bool paused_ = false;
   bool closing_ = false;
   std::thread thread_;
 };

@@ -405,7 +405,7 @@ void TPlotXY::formatCursorValue(const TCurves& set, double fy, double refLevel, 
     v = yMin * std::pow(10.0, std::log10(std::fabs(yMax / yMin) + 1e-32) * (1 - fy));
     r = v > 50 ? 1 : v > 5 ? 0.1 : 0.01;
   }
-  text += " " + cformat(readOutFormat(exponentOf(std::log10(std::fabs(r) + 1e-32)), false), v, set.unit);
+  text.append(" ").append(cformat(readOutFormat(exponentOf(std::log10(std::fabs(r) + 1e-32)), false), v, set.unit));
 }
 
 std::string TPlotXY::readOut() {

@@ -143,7 +143,9 @@ def main():
         print(__doc__)
         return 2
     database = args[0]
-    jobs = os.cpu_count() or 2
+    # The cores this process may run on (a run pinned with taskset or a
+    # container's share), not all the machine has.
+    jobs = len(os.sched_getaffinity(0)) or 2
     if "--jobs" in args:
         jobs = max(1, int(args[args.index("--jobs") + 1]))
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

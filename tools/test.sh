@@ -6,14 +6,39 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 bash tools/deps.sh
 
+# The cores this run may use (nproc counts those of its affinity, as under
+# taskset).
 jobs=$(nproc)
 
+# The tests of a build folder that match one of the patterns given after it,
+# as one filter for ctest -R; stops the run when a pattern matches no test
+# there, so a suite renamed or gone fails CI instead of leaving it quietly.
+# Every ctest run below also fails when it runs no test at all.
+any_of() {
+  local dir=$1 p n joined=""
+  shift
+  for p in "$@"; do
+    n=$(ctest --test-dir "$dir" -N -R "$p" | sed -n 's/^Total Tests: //p')
+    if [ "${n:-0}" -eq 0 ]; then
+      echo "no test in $dir matches $p" >&2
+      return 1
+    fi
+    joined+="${joined:+|}$p"
+  done
+  echo "$joined"
+}
+
 # The program, exactly as tools/run.sh builds it (Release, one object per
-# file), with its warnings shown: a source file that compiles only inside a
-# test build's batch stops here. Then started on a private display with an
-# empty data folder and closed as a user closes it.
+# file): a source file that compiles only inside a test build's batch stops
+# here, and so does a warning (users see every one this build prints; its log
+# stays in build/program-build.log). Then started on a private display with
+# an empty data folder and closed as a user closes it.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$jobs"
+cmake --build build -j "$jobs" 2>&1 | tee build/program-build.log
+if grep -q "warning:" build/program-build.log; then
+  echo "the program's build warns (build/program-build.log)" >&2
+  exit 1
+fi
 bash tools/smoke.sh build/app/trevum
 
 # Every test in the sanitizer build (its libraries compile in batches).
@@ -33,7 +58,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 # One more test than cores: a screen test spends half its time waiting for
 # its windows.
-xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$((jobs + 1))" --timeout 600 -LE include_check_tests
+xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$((jobs + 1))" --timeout 600 --no-tests=error \
+  -LE include_check_tests
 
 # The computing core's golden suites again in the program's own build
 # (Release, -O3, no sanitizers), linked from the very objects the program is:
@@ -42,13 +68,13 @@ xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$((jobs + 1))" -
 # and error must hold for what users run, and an optimiser that changes a
 # result there shows here (trevum_golden_test_files in tests/CMakeLists.txt
 # names the files). These executables stay outside the program's default
-# target, so the run command never builds them. Warnings stop the sanitizer
-# build, not this one: at -O3 GCC 12 warns falsely inside the standard
-# library's string code.
+# target, so the run command never builds them. Warnings in the test code
+# stop the sanitizer build, not this one.
 cmake --build build -j "$jobs" --target model_tests acoustics_tests filters_tests devices_tests audio_tests \
   optimizer_tests dialogs_core_tests
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 \
-  -R '^(model|acoustics|filters|devices|audio|optimizer|dialogs_core)_tests_'
+golden=$(any_of build '^model_tests_' '^acoustics_tests_' '^filters_tests_' '^devices_tests_' '^audio_tests_' \
+  '^optimizer_tests_' '^dialogs_core_tests_')
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 --no-tests=error -R "$golden"
 
 # The audio engine's threads under ThreadSanitizer: only the audio test files
 # that hold these suites are built (TREVUM_TSAN_SUITES in tests/CMakeLists.txt),
@@ -58,6 +84,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 \
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DTREVUM_TSAN=ON -DTREVUM_TESTS=ON
 cmake --build build-tsan -j "$jobs" --target audio_tests measure_device_tests
+threads=$(any_of build-tsan 'HandOver' 'AudioThread' 'WaveLayer' 'EmulatorStream\.AlsaAndTheWaveLayer' \
+  'EmulatorStream\.JackStreamRunsThrough' 'EmulatorInputTest\.TheReaderThread' 'ParallelDesign')
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-  -R 'HandOver|AudioThread|WaveLayer|EmulatorStream\.(AlsaAndTheWaveLayer|JackStreamRunsThrough)|EmulatorInputTest\.TheReaderThread|ParallelDesign'
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 --no-tests=error -R "$threads"

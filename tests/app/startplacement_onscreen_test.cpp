@@ -144,6 +144,7 @@ TEST(OnScreen, TheDeleteQuestionComesUpCentredOnTheSchematic) {
   installWidgetMessageBoxes(&w.form);
   QRect box;
   QWidget* owner = nullptr;
+  QElapsedTimer shown;
   QTimer poll;
   poll.setInterval(50);
   int tries = 0;
@@ -153,6 +154,10 @@ TEST(OnScreen, TheDeleteQuestionComesUpCentredOnTheSchematic) {
       if (++tries > 200) poll.stop();
       return;
     }
+    // Measured once the window manager has framed it: before, on a busy
+    // machine, its frame is its inside and the centre half a title bar low.
+    if (!shown.isValid()) shown.start();
+    if (m->windowHandle()->frameMargins().isNull() && shown.elapsed() < 10000) return;
     poll.stop();
     box = settledFrame(m, [&] { return w.s.frameGeometry(); });
     owner = m->parentWidget() ? m->parentWidget()->window() : nullptr;

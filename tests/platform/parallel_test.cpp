@@ -1,6 +1,8 @@
 // Jobs spread over helper threads inside one call.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -28,6 +30,23 @@ TEST(ParallelJobs, EveryJobRunsOnceWhateverTheWorkers) {
       }
     }
   }
+}
+
+TEST(ParallelJobs, WorkersAreTheCoresTheProcessMayUseNotAllTheMachineHas) {
+  // Pinned to one core (as taskset pins a run), one worker; the thread's own
+  // set of cores back afterwards.
+  cpu_set_t own;
+  ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &own)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const std::size_t pinned = workersFor(64);
+  ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
+  EXPECT_EQ(pinned, 1u);
+  EXPECT_EQ(workersFor(64), std::min<std::size_t>(CPU_COUNT(&own), 64));
 }
 
 TEST(ParallelJobs, TheCallerWorksMeanwhileAndWaitFinishesEverything) {

@@ -70,10 +70,15 @@ TEST_F(WaveLayer, OutputBuffersComeBackOnceEachInOrder) {
   headers(1024);
   EXPECT_EQ(out.write(&h[0]), WAVE_UNPREPARED);
   EXPECT_EQ(out.add(&h[0]), WAVE_NOT_OPEN);  // an output takes no input buffers
+  // Paused, it keeps them all queued until started.
+  ASSERT_EQ(out.pause(), WAVE_OK);
   for (TWaveHeader& x : h) {
     ASSERT_EQ(out.prepare(&x), WAVE_OK);
     ASSERT_EQ(out.write(&x), WAVE_OK);
   }
+  EXPECT_EQ(r.count(), 0u);
+  for (const TWaveHeader& x : h) EXPECT_TRUE(x.queued);
+  ASSERT_EQ(out.start(), WAVE_OK);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (r.count() < 4 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -99,6 +104,7 @@ TEST_F(WaveLayer, ClosingReturnsQueuedInputUnfilled) {
   EXPECT_EQ(in.add(&h[0]), WAVE_STILL_PLAYING);
   EXPECT_EQ(in.unprepare(&h[1]), WAVE_STILL_PLAYING);
   EXPECT_EQ(in.write(&h[3]), WAVE_NOT_OPEN);
+  EXPECT_EQ(in.pause(), WAVE_NOT_OPEN);  // only an output pauses
   in.close();
   EXPECT_EQ(r.users, (std::vector<std::uintptr_t>{0, 1, 2}));
   EXPECT_EQ(r.messages, std::vector<unsigned>(3, WIM_DATA));
