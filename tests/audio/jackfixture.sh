@@ -5,10 +5,20 @@
 set -u
 cmd=$1 name=$2 pidfile=$3
 export JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+# Waits for the server to be gone: a run started right after this one would
+# otherwise find its name still active and fail to start its own.
 stop() {
   if [ -f "$pidfile" ]; then
-    kill "$(cat "$pidfile")" 2>/dev/null
+    local pid
+    pid="$(cat "$pidfile")"
     rm -f "$pidfile"
+    kill "$pid" 2>/dev/null
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || return 0
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
   fi
 }
 case $cmd in
