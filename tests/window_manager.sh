@@ -11,18 +11,25 @@ case "$action" in
       echo "No window manager: openbox is not installed (tools/deps.sh installs it); windows stay unframed."
       exit 0
     fi
-    openbox --sm-disable >/dev/null 2>&1 &
-    echo $! >"$pidfile"
-    # Managing once it names itself on the root window.
-    for _ in $(seq 1 100); do
-      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-        echo "openbox $(cat "$pidfile") manages the display."
-        exit 0
-      fi
-      kill -0 "$(cat "$pidfile")" 2>/dev/null || break
-      sleep 0.1
+    # Managing once it names itself on the root window. An openbox that ends
+    # at once (seen when several test runs start theirs in the same moment)
+    # is started again, twice at most; what it said is kept beside the PID.
+    for try in 1 2 3; do
+      openbox --sm-disable >"$pidfile.log" 2>&1 &
+      echo $! >"$pidfile"
+      for _ in $(seq 1 100); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+          echo "openbox $(cat "$pidfile") manages the display."
+          exit 0
+        fi
+        kill -0 "$(cat "$pidfile")" 2>/dev/null || break
+        sleep 0.1
+      done
+      echo "openbox did not start managing the display (try $try):"
+      cat "$pidfile.log"
+      kill "$(cat "$pidfile")" 2>/dev/null
+      sleep 0.5
     done
-    echo "openbox did not start managing the display."
     exit 1
     ;;
   stop)
