@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -71,11 +72,15 @@ Bytes wav16(int rate, const Bytes& data) {
 
 class EmulatorInputTest : public ::testing::Test {
  protected:
+  ~EmulatorInputTest() override {
+    for (const std::string& p : written) std::remove(p.c_str());
+  }
   std::string write(const Bytes& b) {
     // The process id keeps the files of tests running side by side apart.
     const std::string path = ::testing::TempDir() + "emulator_input_" + std::to_string(getpid()) + "_" +
                              std::to_string(serial++) + ".wav";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    written.push_back(path);
     return path;
   }
   bool open(const Bytes& b) {
@@ -90,6 +95,7 @@ class EmulatorInputTest : public ::testing::Test {
   }
 
   static inline int serial = 0;
+  std::vector<std::string> written;
   ScriptedMessageBoxes boxes;
   TEmulatorInOut io;
   TEmulatorInput in{io};
