@@ -564,9 +564,10 @@ bool TTrevumMainForm::restoreShippedTemplates() {
   std::string failed;
   if (!keepDamagedCopy(own, failed)) {
     const std::string why = std::strerror(errno);
-    messageBox("Could not keep a copy of the damaged templates as\n" + damagedCopyName(own) + "\n" + why +
-                   "\nThe templates stay as they were read.",
-               FIXED_FILES_CAPTION, MB_OK | MB_ICONWARNING);
+    const std::string what = failed == own ? "Could not read the damaged templates again:\n"
+                                           : "Could not keep a copy of the damaged templates as\n";
+    messageBox(what + failed + "\n" + why + "\nThe templates stay as they were read.", FIXED_FILES_CAPTION,
+               MB_OK | MB_ICONWARNING);
     return false;
   }
   pauseEmulator();

@@ -296,6 +296,15 @@ TEST(FixedProjects, TheFirstStartCopiesTheShippedUnitAndTheTemplatesNameTheCopy)
   }
 }
 
+// Writes the first half of the shipped templates as the data folder's file
+// own; returns what it wrote.
+std::string writeCutTemplates(const ShippedFolder& shipped, const std::string& own) {
+  const std::string whole = ShellEnv::read(shipped.file("Trevum_templates.qel"));
+  const std::string cut = firstLines(whole, lineCount(whole) / 2);
+  ShellEnv::write(own, cut);
+  return cut;
+}
+
 // The data folder's templates cut short: the box offers the shipped ones.
 // Yes reads them in their place, keeps the cut file as ".damaged" and the
 // exit writes the shipped templates into the data folder; No keeps the cut
@@ -303,13 +312,11 @@ TEST(FixedProjects, TheFirstStartCopiesTheShippedUnitAndTheTemplatesNameTheCopy)
 TEST(FixedProjects, CutTemplatesCanGiveWayToTheShippedOnes) {
   ShippedFolder shipped;
   ASSERT_NO_FATAL_FAILURE(writeShippedTemplates(shipped, 6.25));
-  const std::string whole = ShellEnv::read(shipped.file("Trevum_templates.qel"));
   for (int answer : {IDNO, IDYES}) {
     SCOPED_TRACE(answer == IDYES ? "yes" : "no");
     ShellEnv env;
     const std::string own = env.dataFile("Trevum_templates.qel");
-    const std::string cut = firstLines(whole, lineCount(whole) / 2);
-    ShellEnv::write(own, cut);
+    const std::string cut = writeCutTemplates(shipped, own);
     int parts = 0;
     {
       ScriptedMessageBoxes boxes;
@@ -337,6 +344,39 @@ TEST(FixedProjects, CutTemplatesCanGiveWayToTheShippedOnes) {
     EXPECT_TRUE(again.fixedReads[0].whole());
     EXPECT_EQ(again.fixedReads[0].path, own);
   }
+}
+
+// The cut file made unreadable while the question is open: the box that
+// follows names the file it could not read, and the templates stay as read.
+TEST(FixedProjects, AnUnreadableCutFileIsNamedWhenTheShippedOnesCannotTakeItsPlace) {
+  ShippedFolder shipped;
+  ASSERT_NO_FATAL_FAILURE(writeShippedTemplates(shipped, 6.25));
+  ShellEnv env;
+  const std::string own = env.dataFile("Trevum_templates.qel");
+  writeCutTemplates(shipped, own);
+  std::vector<MessageBoxCall> calls;
+  const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxCall& c) -> int {
+    calls.push_back(c);
+    if (c.text.find("Use the templates shipped") == std::string::npos) return defaultAnswer(c.flags);
+    QFile::setPermissions(QString::fromStdString(own), {});
+    return IDYES;
+  });
+  auto refused = [&] {
+    return std::find_if(calls.begin(), calls.end(), [](const MessageBoxCall& c) {
+      return c.text.find("The templates stay as they were read.") != std::string::npos;
+    });
+  };
+  {
+    TTrevumMainForm form;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refused() != calls.end(); }, 10000));
+    EXPECT_FALSE(form.fixedReads[0].whole());
+  }
+  setMessageBoxHandler(previous);
+  QFile::setPermissions(QString::fromStdString(own), QFile::ReadOwner | QFile::WriteOwner);
+  const auto refusal = refused();
+  ASSERT_NE(refusal, calls.end());
+  EXPECT_EQ(refusal->text.rfind("Could not read the damaged templates again:\n" + own + "\n", 0), 0u) << refusal->text;
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(own + ".damaged")));
 }
 
 }  // namespace
