@@ -85,12 +85,24 @@ bool askToSaveUnits(const std::vector<TUnsavedUnit>& units, EUnitsClosing closin
   if (units.empty()) return true;
   std::string text = "TS parameter entries modified (must be saved separately):";
   for (const TUnsavedUnit& u : units) text += "\n  " + u.label;
-  const bool program = closing == EUnitsClosing::program;
-  text += program ? "\n\nSave them before Trevum closes?\nYes saves them, No closes Trevum without saving them, "
-                    "Cancel goes back to Trevum."
-                  : "\n\nSave them now?\nYes saves them, No closes the window without saving them (they stay in "
-                    "the project until Trevum closes), Cancel keeps the window open.";
-  const int answer = messageBox(text, program ? "Close project" : "Loudspeaker unit", MB_YESNOCANCEL | MB_ICONQUESTION);
+  const char* caption = "Close project";
+  switch (closing) {
+    case EUnitsClosing::program:
+      text += "\n\nSave them before Trevum closes?\nYes saves them, No closes Trevum without saving them, Cancel "
+              "goes back to Trevum.";
+      break;
+    case EUnitsClosing::window:
+      text += "\n\nSave them now?\nYes saves them, No closes the window without saving them (they stay in the "
+              "project until Trevum closes), Cancel keeps the window open.";
+      caption = "Loudspeaker unit";
+      break;
+    case EUnitsClosing::recall:
+      text += "\n\nSave them before the stored variant takes the project's place?\nYes saves them, No recalls the "
+              "variant without them, Cancel keeps the project as it is.";
+      caption = "Recall variant";
+      break;
+  }
+  const int answer = messageBox(text, caption, MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDNO) return true;
   if (answer != IDYES) return false;
   for (const TUnsavedUnit& entry : units) {

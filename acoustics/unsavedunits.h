@@ -38,7 +38,9 @@ std::vector<TUnsavedUnit> unsavedUnits(TComponentBase& c);
 // Those of every component of `p`, appended to `out`.
 void collectUnsavedUnits(TGenFilter& p, std::vector<TUnsavedUnit>& out);
 
-enum class EUnitsClosing { program, window };
+// What would drop the units: the program's end, their window closed by the
+// user, or a stored variant recalled in their project's place.
+enum class EUnitsClosing { program, window, recall };
 
 // Asks about `units` (no box when there are none). Yes saves each unit to its
 // file, a unit without a file of the user's own under a name chosen in the

@@ -12,7 +12,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "acoustics/unsavedunits.h"
 #include "app/graphs/graph.h"
 #include "app/schematic/schematic.h"
 #include "app/shell/mainform.h"
@@ -97,6 +99,12 @@ void TTrevumMainForm::storeVariant(int n, bool ask) {
 void TTrevumMainForm::recallVariant(int n) {
   TGenFilter* old = currentProject;
   if (!old || !isArea(n) || !old->setUsed[n] || !old->sets[n] || optimizerRunning()) return;
+  // The area's units come from their files: edits not yet written there
+  // would go with the old project.
+  std::vector<TUnsavedUnit> units;
+  collectUnsavedUnits(*old, units);
+  if (!askToSaveUnits(units, EUnitsClosing::recall)) return;
+  if (currentProject != old || !old->setUsed[n] || !old->sets[n] || optimizerRunning()) return;
   for (int i = FIRST_AREA; i <= LAST_AREA; ++i) schematic->recallButtons[i]->setEnabled(false);
   {
     // Audio callbacks only try the lock: they skip their blocks until the

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <future>
 
+#include "acoustics/tsdriver.h"
+#include "acoustics/tsspeaker.h"
 #include "model/passive.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
@@ -221,6 +223,46 @@ TEST(Variants, TheSettingsWindowStaysBoundToTheProject) {
   ASSERT_FALSE(form.binds.empty());
   for (const auto& b : form.binds) EXPECT_TRUE(b.listed);
   EXPECT_EQ(form.binds.back().project, form.currentProject);
+}
+
+// A recall drops the project's units for the area's, read from their files:
+// unsaved unit edits are named first. Cancel keeps the project, No recalls
+// without them, Yes writes them to their file and recalls.
+TEST(Variants, ARecallAsksAboutUnsavedUnitEdits) {
+  for (int answer : {IDCANCEL, IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    V w;
+    auto* driver = dynamic_cast<TTSDriverComponent*>(w.make(COMP_TS_DRIVER, {200, 40}));
+    ASSERT_NE(driver, nullptr);
+    const std::string file = w.env.dataFile("woofer.unt");
+    ASSERT_EQ(driver->current->saveUnt(file), 0);
+    const std::string saved = ShellEnv::read(file);
+    w.s.storeVariant(2, false);
+    const double fs = driver->current->value(TTSSpeaker::FS) + 7;
+    driver->current->params[TTSSpeaker::FS]->val = fs;
+    driver->paramChanged(TTSSpeaker::FS);
+    ASSERT_TRUE(driver->unitsModified());
+    TGenFilter* before = &w.p();
+    const std::string label = driver->nickName + ": " + file;
+    w.boxes.clear();
+    w.boxes.queue(answer);
+    w.s.recallButtons[2]->click();
+    ASSERT_EQ(w.boxes.calls().size(), 1u);
+    const MessageBoxCall& box = w.boxes.calls()[0];
+    EXPECT_EQ(box.caption, "Recall variant");
+    EXPECT_EQ(box.flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+    EXPECT_NE(box.text.find(label), std::string::npos) << box.text;
+    if (answer == IDCANCEL) {
+      EXPECT_EQ(&w.p(), before);
+      EXPECT_TRUE(driver->unitsModified());
+      EXPECT_EQ(driver->current->value(TTSSpeaker::FS), fs);
+      EXPECT_TRUE(w.s.recallButtons[2]->isEnabled());
+    } else {
+      EXPECT_NE(&w.p(), before);
+    }
+    if (answer == IDYES) EXPECT_NE(ShellEnv::read(file), saved);
+    else EXPECT_EQ(ShellEnv::read(file), saved);
+  }
 }
 
 TEST(Variants, EightAreasAreSavedAndReadBack) {
