@@ -93,10 +93,10 @@ void warnDamaged(const std::string& path, std::size_t line) {
 
 }  // namespace
 
-int TTrevumMainForm::openProjectOf(const std::string& path) const {
+int TTrevumMainForm::openProjectOf(const std::string& path, const TGenFilter* except) const {
   int i = 0;
   for (const TGenFilter* p = projects; p; p = p->next, ++i)
-    if (sameFile(p->fileName, path)) return i;
+    if (p != except && sameFile(p->fileName, path)) return i;
   return -1;
 }
 
@@ -173,12 +173,20 @@ void warnNotOpened(const std::string& path, int err) {
 }
 }  // namespace
 
+bool TTrevumMainForm::refuseOtherProjectsFile(const std::string& path, const TGenFilter* saved) const {
+  if (openProjectOf(path, saved) < 0) return false;
+  messageBox("This file belongs to another open project:\n" + path +
+                 "\nSaving here would write over it. Choose another name, or close that project first.",
+             "Save project", MB_OK | MB_ICONWARNING);
+  return true;
+}
+
 void TTrevumMainForm::saveCurrentProject(bool ask) {
   TGenFilter* p = currentProject;
   std::string path = p->fileName;
   if (ask) {
     const std::optional<std::string> chosen = askProjectFile(FileDialogCall::Save, path);
-    if (!chosen) return;
+    if (!chosen || refuseOtherProjectsFile(*chosen, p)) return;
     path = *chosen;
   }
   // A project without a name, or whose file cannot be written, asks for one;
@@ -188,7 +196,7 @@ void TTrevumMainForm::saveCurrentProject(bool ask) {
   if (!f && !path.empty()) warnNotOpened(path, errno);
   if (!f) {
     const std::optional<std::string> chosen = askProjectFile(FileDialogCall::Save, path);
-    if (!chosen) return;
+    if (!chosen || refuseOtherProjectsFile(*chosen, p)) return;
     path = *chosen;
     f = TextFile::openWrite(path);
     if (!f) {
@@ -214,7 +222,7 @@ void TTrevumMainForm::saveCurrentProject(bool ask) {
 
 void TTrevumMainForm::saveSession() {
   const std::optional<std::string> path = askProjectFile(FileDialogCall::Save, std::string());
-  if (!path) return;
+  if (!path || refuseOtherProjectsFile(*path, nullptr)) return;
   auto f = TextFile::openWrite(*path);
   if (!f) {
     warnNotWritten(*path);

@@ -308,8 +308,11 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // (none when no file was chosen), then the refresh.
   void openProjectFile(const std::optional<std::string>& path, bool recentItem);
   // The list position of the project whose file `path` names, however
-  // reached; -1 when none is open.
-  int openProjectOf(const std::string& path) const;
+  // reached, `except` left out; -1 when none is open.
+  int openProjectOf(const std::string& path, const TGenFilter* except = nullptr) const;
+  // True, after a box, when `path` is the file of an open project other than
+  // `saved`: two projects on one file would write over each other.
+  bool refuseOtherProjectsFile(const std::string& path, const TGenFilter* saved) const;
   // "current project" and the Save button: asks for a name when `ask` or
   // when the project's own name cannot be written.
   void saveCurrentProject(bool ask);

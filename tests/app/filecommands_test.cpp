@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -458,15 +460,22 @@ TEST(FileCommands, OpenAndSaveAgainIsStableAfterTheFirstSave) {
   EXPECT_NE(legendLine(saved[0]), legendLine(written));
 }
 
+// Folder "a" holding "mine.qel", a project "Mine" saved in an earlier run,
+// and "link.qel", a symbolic link to it.
+std::string folderWithMineAndItsLink(ShellEnv& env, ScriptedDialogs& dialogs) {
+  const std::string a = makeFolder(env, "a");
+  saveInEarlierRun(dialogs, {{"Mine", a + "mine.qel"}});
+  EXPECT_EQ(::symlink((a + "mine.qel").c_str(), (a + "link.qel").c_str()), 0);
+  return a;
+}
+
 // A file that is already open, reached by any name, is not read a second
 // time: the open project is shown, with its unsaved edits, and the box says so.
 TEST(FileCommands, OpeningAnOpenFileShowsTheOpenProject) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
   ScriptedDialogs dialogs;
-  const std::string a = makeFolder(env, "a");
-  saveInEarlierRun(dialogs, {{"Mine", a + "mine.qel"}});
-  ASSERT_EQ(::symlink((a + "mine.qel").c_str(), (a + "link.qel").c_str()), 0);
+  const std::string a = folderWithMineAndItsLink(env, dialogs);
   const std::string relative = QDir::current().relativeFilePath(QString::fromStdString(a + "mine.qel")).toStdString();
   ASSERT_NE(relative[0], '/');
 
@@ -509,6 +518,63 @@ TEST(FileCommands, OpeningAnOpenFileShowsTheOpenProject) {
   EXPECT_EQ(projectCount(form), 5);
   EXPECT_EQ(currentLine(form), " 5 Mine");
   EXPECT_EQ(form.currentProject->author, "");
+}
+
+// Save As, the name asked after a refusal and Save All As onto the file of
+// another open project (by any path) are refused, and nothing is written;
+// a project may be saved onto its own file.
+TEST(FileCommands, SavingOntoAnotherOpenProjectsFileIsRefused) {
+  ShellEnv env;
+  ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string a = folderWithMineAndItsLink(env, dialogs);
+  const std::string saved = ShellEnv::read(a + "mine.qel");
+
+  TTrevumMainForm form;
+  dialogs.queueFile(a + "mine.qel");
+  form.projOpenMenuClick();
+  TGenFilter* mine = form.currentProject;
+  form.projNewMenuClick();
+  TGenFilter* other = form.currentProject;
+  ASSERT_NE(other, mine);
+  other->modified = true;
+  struct Case {
+    const char* what;
+    std::function<void()> save;
+  } cases[] = {
+      {"save as", [&] { dialogs.queueFile(a + "link.qel"); form.projSaveClick(form.projSaveCurrentAsMenu); }},
+      {"asked after a refusal", [&] {
+         QDir().mkpath(QString::fromStdString(a + "dir.qel"));
+         dialogs.queueFile(a + "dir.qel");
+         dialogs.queueFile(a + "../a/mine.qel");
+         form.projSaveClick(form.projSaveCurrentAsMenu);
+       }},
+      {"save all as", [&] { dialogs.queueFile(a + "mine.qel"); form.projSaveClick(form.projSaveAllAsMenu); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    c.save();
+    const std::vector<MessageBoxCall> calls = commandBoxes(boxes);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().caption, "Save project");
+    EXPECT_NE(calls.back().text.find("This file belongs to another open project:\n"), std::string::npos)
+        << calls.back().text;
+    EXPECT_EQ(ShellEnv::read(a + "mine.qel"), saved);
+    EXPECT_TRUE(other->fileName.empty());
+    EXPECT_TRUE(other->modified);
+  }
+  // Its own file, reached by the link, takes the project.
+  int place = 0;
+  for (TGenFilter* q = form.projects; q && q != mine; q = q->next) ++place;
+  form.filterComboBoxChange(place);
+  ASSERT_EQ(form.currentProject, mine);
+  mine->author = "edited";
+  boxes.clear();
+  dialogs.queueFile(a + "link.qel");
+  form.projSaveClick(form.projSaveCurrentAsMenu);
+  EXPECT_TRUE(commandBoxes(boxes).empty());
+  EXPECT_NE(ShellEnv::read(a + "mine.qel"), saved);
 }
 
 TEST(FileCommands, FailedSaveWarnsAndKeepsTheProjectAsItWas) {
