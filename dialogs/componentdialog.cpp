@@ -110,6 +110,7 @@ void TComponentDialog::FormClose() {
 
 void TComponentDialog::savePagesWhileHeld() {
   if (!component_ || building_ || closed_) return;
+  if (mainForm_ && !mainForm_->writesProgramFiles()) return;
   // Only the project's settings are read: they outlive the component.
   if (const TGenSettings* s = component_->settings()) savePages(*s);
 }

@@ -141,6 +141,9 @@ class TMainFormBase {
   // none until a project is current.
   virtual TGenSettings* currentSettings() const;
   virtual std::string currentProjectFolder() const;
+  // False in a copy started on a data folder another running copy holds:
+  // the files kept there between runs are the other copy's to write.
+  virtual bool writesProgramFiles() const { return true; }
 
   // Target of WM_VALUE_CHANGED and owner of the model's message boxes.
   virtual QObject* handle() { return nullptr; }

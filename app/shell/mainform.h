@@ -111,7 +111,7 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // it, this one writes no program files at exit, so it never writes over
   // what the other one writes.
   std::unique_ptr<FolderLock> dataFolderLock;
-  bool writesProgramFiles() const { return !dataFolderLock || !dataFolderLock->busy(); }
+  bool writesProgramFiles() const override { return !dataFolderLock || !dataFolderLock->busy(); }
   // Program files that were there at start but could not be read (errno's
   // reason): named in the start's box, and written at exit only after a copy
   // of each was kept beside it.

@@ -830,7 +830,11 @@ void TseqProbe::FormClose() {
   closed_ = true;
   Timer1->stop();
   delayTimer_->stop();
-  TMeasureEngine::FormClose();
+  // Another running copy owns the data folder's configuration and calibration.
+  if (mainForm_->writesProgramFiles())
+    TMeasureEngine::FormClose();
+  else
+    closeStream();
   mainForm_->toolWindowClosed(this);
 }
 

@@ -105,7 +105,7 @@ TEST(DataFolder, ACopyStartedWhileAnotherRunsWritesNoProgramFiles) {
     EXPECT_EQ(inUse[0].flags & 0xf0, unsigned(MB_ICONWARNING));
     EXPECT_NE(inUse[0].text.find("The data folder\n" + folder +
                                  "\nis in use by another running copy of Trevum.\n\nThis copy will not save "
-                                 "its program files at exit"),
+                                 "its program files (the templates"),
               std::string::npos)
         << inUse[0].text;
     EXPECT_EQ(ShellEnv::folderFiles(folder), written);

@@ -23,6 +23,7 @@
 #include "model/componentarray.h"
 #include "model/windowregistry.h"
 #include "platform/dialogs.h"
+#include "platform/folderlock.h"
 #include "platform/msgbox.h"
 #include "tests/common/shellfixture.h"
 #include "tests/common/windowdriver.h"
@@ -294,6 +295,33 @@ TEST_F(UnitEditsAtClose, TheUserClosingTheEditorIsAskedAboutItsUnits) {
   boxes.clear();
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(boxes.calls().empty()) << shown(boxes);
+}
+
+// The editor keeps the pages it showed in the data folder when it closes;
+// a copy started on a folder another running copy holds writes nothing there.
+TEST(EditorPagesInTheProgram, ACopyOnAFolderInUseKeepsNoPages) {
+  ShellEnv env;
+  ShippedFiles shippedFiles;
+  ScriptedMessageBoxes boxes;
+  const std::string pages = env.dataFile("temp/tsdriveredits.cfg");
+  for (bool inUse : {true, false}) {
+    SCOPED_TRACE(inUse ? "folder in use" : "folder free");
+    QFile::remove(QString::fromStdString(pages));
+    std::optional<FolderLock> otherCopy;
+    if (inUse) otherCopy.emplace(env.dataFolder());
+    TTrevumMainForm form;
+    registerDialogWindows();
+    TTSDriverComponent* woofer = firstDriver(form.projects);
+    ASSERT_NE(woofer, nullptr);
+    ASSERT_TRUE(openWindowFor(*woofer, "TTSDriverEdit", nullptr, {40, 40}));
+    QPointer<TTSDriverEdit> w = dynamic_cast<TTSDriverEdit*>(form.openComponentDialog.data());
+    ASSERT_FALSE(w.isNull());
+    w->outerPages->setCurrentIndex(1);
+    w->innerPages->setCurrentIndex(2);
+    form.closeComponentDialog();
+    letEventsRun(50);
+    EXPECT_EQ(QFile::exists(QString::fromStdString(pages)), !inUse);
+  }
 }
 
 // On a real X display with the window manager: the close button of the
