@@ -88,17 +88,20 @@ bool askToSaveUnits(const std::vector<TUnsavedUnit>& units, EUnitsClosing closin
   const char* caption = "Close project";
   switch (closing) {
     case EUnitsClosing::program:
-      text += "\n\nSave them before Trevum closes?\nYes saves them, No closes Trevum without saving them, Cancel "
-              "goes back to Trevum.";
+      text +=
+          "\n\nSave them before Trevum closes?\nYes saves them, No closes Trevum without saving them, Cancel "
+          "goes back to Trevum.";
       break;
     case EUnitsClosing::window:
-      text += "\n\nSave them now?\nYes saves them, No closes the window without saving them (they stay in the "
-              "project until Trevum closes), Cancel keeps the window open.";
+      text +=
+          "\n\nSave them now?\nYes saves them, No closes the window without saving them (they stay in the "
+          "project until Trevum closes), Cancel keeps the window open.";
       caption = "Loudspeaker unit";
       break;
     case EUnitsClosing::recall:
-      text += "\n\nSave them before the stored variant takes the project's place?\nYes saves them, No recalls the "
-              "variant without them, Cancel keeps the project as it is.";
+      text +=
+          "\n\nSave them before the stored variant takes the project's place?\nYes saves them, No recalls the "
+          "variant without them, Cancel keeps the project as it is.";
       caption = "Recall variant";
       break;
   }

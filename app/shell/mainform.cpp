@@ -442,8 +442,8 @@ void TTrevumMainForm::takeDataFolder() {
                  "\nis in use by another running copy of Trevum.\n\nThis copy will not save its program "
                  "files (the templates, the scratch pad, the optimizer presets, the snapshots, the emulator's "
                  "audio settings, the measurement window's configuration and calibration, the recent files and "
-                 "the window settings), so that it does not write over those of the other copy. Close this copy and work in the other one to keep such "
-                 "changes.",
+                 "the window settings), so that it does not write over those of the other copy. Close this "
+                 "copy and work in the other one to keep such changes.",
              "Data folder in use", MB_OK | MB_ICONWARNING);
 }
 

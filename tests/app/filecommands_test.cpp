@@ -542,14 +542,23 @@ TEST(FileCommands, SavingOntoAnotherOpenProjectsFileIsRefused) {
     const char* what;
     std::function<void()> save;
   } cases[] = {
-      {"save as", [&] { dialogs.queueFile(a + "link.qel"); form.projSaveClick(form.projSaveCurrentAsMenu); }},
-      {"asked after a refusal", [&] {
+      {"save as",
+       [&] {
+         dialogs.queueFile(a + "link.qel");
+         form.projSaveClick(form.projSaveCurrentAsMenu);
+       }},
+      {"asked after a refusal",
+       [&] {
          QDir().mkpath(QString::fromStdString(a + "dir.qel"));
          dialogs.queueFile(a + "dir.qel");
          dialogs.queueFile(a + "../a/mine.qel");
          form.projSaveClick(form.projSaveCurrentAsMenu);
        }},
-      {"save all as", [&] { dialogs.queueFile(a + "mine.qel"); form.projSaveClick(form.projSaveAllAsMenu); }},
+      {"save all as",
+       [&] {
+         dialogs.queueFile(a + "mine.qel");
+         form.projSaveClick(form.projSaveAllAsMenu);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -260,8 +260,10 @@ TEST(Variants, ARecallAsksAboutUnsavedUnitEdits) {
     } else {
       EXPECT_NE(&w.p(), before);
     }
-    if (answer == IDYES) EXPECT_NE(ShellEnv::read(file), saved);
-    else EXPECT_EQ(ShellEnv::read(file), saved);
+    if (answer == IDYES)
+      EXPECT_NE(ShellEnv::read(file), saved);
+    else
+      EXPECT_EQ(ShellEnv::read(file), saved);
   }
 }
 
