@@ -696,15 +696,19 @@ void TTrevumMainForm::writeProgramFiles() {
                        return write(failed);
                      }});
   };
-  // A file that could not be read at start is not taken for empty.
-  auto addText = [&](const char* name, std::function<void(TextFile&)> body) {
-    const std::string path = s->programPath(name);
-    add(path, wasUnread(path), [path, body = std::move(body)](std::string&) {
+  // Writes a text file through `body`.
+  auto text = [](const std::string& path, std::function<void(TextFile&)> body) {
+    return [path, body = std::move(body)](std::string&) {
       auto f = TextFile::openWrite(path);
       if (!f) return false;
       body(*f);
       return f->close();
-    });
+    };
+  };
+  // A file that could not be read at start is not taken for empty.
+  auto addText = [&](const char* name, std::function<void(TextFile&)> body) {
+    const std::string path = s->programPath(name);
+    add(path, wasUnread(path), text(path, std::move(body)));
   };
   addText(INIT_FILE, [this](TextFile& f) { writeRecentFiles(f); });
   TGenFilter* p = projects;
@@ -715,12 +719,7 @@ void TTrevumMainForm::writeProgramFiles() {
     // A file not read whole stays as it is unless its project was changed;
     // then what it held is kept beside it before it is written.
     if ((r.cutAtLine != 0 || unread) && !p->modified) continue;
-    add(path, (r.cutAtLine != 0 && r.path == path) || unread, [p, path](std::string&) {
-      auto f = TextFile::openWrite(path);
-      if (!f) return false;
-      p->save(*f);
-      return f->close();
-    });
+    add(path, (r.cutAtLine != 0 && r.path == path) || unread, text(path, [p](TextFile& f) { p->save(f); }));
   }
   addText(PRESETS_FILE, [this](TextFile& f) {
     for (TNetOptSettings* o = netOptSettingsFirst; o; o = o->next) o->save(f);
