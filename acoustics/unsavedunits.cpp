@@ -104,6 +104,9 @@ bool askToSaveUnits(const std::vector<TUnsavedUnit>& units, EUnitsClosing closin
           "variant without them, Cancel keeps the project as it is.";
       caption = "Recall variant";
       break;
+    case EUnitsClosing::project:
+      text += "\n\nSave them before the project closes?\nYes saves them, No leaves them unsaved, Cancel keeps the project open.";
+      break;
   }
   const int answer = messageBox(text, caption, MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDNO) return true;

@@ -39,8 +39,9 @@ std::vector<TUnsavedUnit> unsavedUnits(TComponentBase& c);
 void collectUnsavedUnits(TGenFilter& p, std::vector<TUnsavedUnit>& out);
 
 // What would drop the units: the program's end, their window closed by the
-// user, or a stored variant recalled in their project's place.
-enum class EUnitsClosing { program, window, recall };
+// user, a stored variant recalled in their project's place, or their project
+// closed.
+enum class EUnitsClosing { program, window, recall, project };
 
 // Asks about `units` (no box when there are none). Yes saves each unit to its
 // file, a unit without a file of the user's own under a name chosen in the

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   trevum::installWidgetPrompts(form.get());
   trevum::installWidgetDialogs(form.get());
   app.dropExceptions = true;
+  form->endsProgram = true;
   form->show();
   const int rc = app.exec();
   app.dropExceptions = false;

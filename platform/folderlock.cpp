@@ -14,11 +14,15 @@ FolderLock::FolderLock(const std::string& folder) : path_(joinPath(folder, FILE_
   // The file is never removed: one removed while a copy opens it would let
   // two copies hold locks on two different files.
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  // A file there that this user may not write still locks.
-  if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
-    error_ = errno;
-    return;
+    const int refused = errno;
+    // A file there that this user may not write still locks.
+    if (refused == EACCES || refused == EROFS) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      // No file to fall back on: the first refusal is the reason.
+      error_ = errno == ENOENT ? refused : errno;
+      return;
+    }
   }
   int r;
   do r = ::flock(fd_, LOCK_EX | LOCK_NB);

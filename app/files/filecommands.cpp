@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "acoustics/unsavedunits.h"
 #include "app/files/missingfiles.h"
 #include "app/graphs/graph.h"
 #include "app/shell/mainform.h"
@@ -85,6 +86,12 @@ void tellAlreadyOpen(const std::string& path) {
              OPEN_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
+void tellFixedProject(const std::string& path, const std::string& nickName) {
+  messageBox("This file is where Trevum keeps \"" + nickName + "\":\n" + path +
+                 "\nThat project is shown. Trevum writes it to this file when it closes.",
+             OPEN_CAPTION, MB_OK | MB_ICONINFORMATION);
+}
+
 void warnDamaged(const std::string& path, std::size_t line) {
   messageBox("The project file is damaged: reading stopped at line " + std::to_string(line) + ".\n" + path +
                  "\nWhat could be read is open without a file name, so Save asks where to write it.",
@@ -106,8 +113,14 @@ void TTrevumMainForm::openProjectFile(const std::optional<std::string>& chosen, 
   // A recent item whose file has gone stays silent; a file the user chose is
   // explained.
   if (chosen && !f && !recentItem) warnNotRead(path, errno);
-  // A second copy of an open project would save over the first one's file:
-  // the open one is shown instead.
+  // A second copy of an open project would save over the first one's file,
+  // and a fixed project's file is written over at exit: the open one is
+  // shown instead.
+  if (const int fixed = f ? programFiles.fixedProjectOf(path) : -1; fixed >= 0) {
+    f.reset();
+    filterComboBoxChange(fixed);
+    tellFixedProject(path, currentProject->nickName);
+  }
   if (const int open = f ? openProjectOf(path) : -1; open >= 0) {
     f.reset();
     filterComboBoxChange(open);
@@ -145,7 +158,7 @@ void TTrevumMainForm::openProjectFile(const std::optional<std::string>& chosen, 
     }
     missingFiles.clear();
     if (!damagedFiles.empty())
-      messageBox("Some unit files of the project were not read whole:" + unitProblems({}, damagedFiles), OPEN_CAPTION,
+      messageBox("Some unit files of the project were not read whole:" + TProgramFiles::unitProblems({}, damagedFiles), OPEN_CAPTION,
                  MB_OK | MB_ICONWARNING);
     damagedFiles.clear();
     if (blocks == 0) warnNoProject(path);
@@ -173,7 +186,13 @@ void warnNotOpened(const std::string& path, int err) {
 }
 }  // namespace
 
-bool TTrevumMainForm::refuseOtherProjectsFile(const std::string& path, const TGenFilter* saved) const {
+bool TTrevumMainForm::refuseSaveTarget(const std::string& path, const TGenFilter* saved) const {
+  if (programFiles.owns(path)) {
+    messageBox("This file belongs to Trevum itself:\n" + path +
+                   "\nTrevum writes it again when it closes, over what would be saved here. Choose another name.",
+               "Save project", MB_OK | MB_ICONWARNING);
+    return true;
+  }
   if (openProjectOf(path, saved) < 0) return false;
   messageBox("This file belongs to another open project:\n" + path +
                  "\nSaving here would write over it. Choose another name, or close that project first.",
@@ -186,8 +205,10 @@ void TTrevumMainForm::saveCurrentProject(bool ask) {
   std::string path = p->fileName;
   if (ask) {
     const std::optional<std::string> chosen = askProjectFile(FileDialogCall::Save, path);
-    if (!chosen || refuseOtherProjectsFile(*chosen, p)) return;
+    if (!chosen || refuseSaveTarget(*chosen, p)) return;
     path = *chosen;
+  } else if (!path.empty() && refuseSaveTarget(path, p)) {
+    path.clear();
   }
   // A project without a name, or whose file cannot be written, asks for one;
   // a refused file is named with the system's reason first, so the dialog
@@ -196,7 +217,7 @@ void TTrevumMainForm::saveCurrentProject(bool ask) {
   if (!f && !path.empty()) warnNotOpened(path, errno);
   if (!f) {
     const std::optional<std::string> chosen = askProjectFile(FileDialogCall::Save, path);
-    if (!chosen || refuseOtherProjectsFile(*chosen, p)) return;
+    if (!chosen || refuseSaveTarget(*chosen, p)) return;
     path = *chosen;
     f = TextFile::openWrite(path);
     if (!f) {
@@ -222,7 +243,7 @@ void TTrevumMainForm::saveCurrentProject(bool ask) {
 
 void TTrevumMainForm::saveSession() {
   const std::optional<std::string> path = askProjectFile(FileDialogCall::Save, std::string());
-  if (!path || refuseOtherProjectsFile(*path, nullptr)) return;
+  if (!path || refuseSaveTarget(*path, nullptr)) return;
   auto f = TextFile::openWrite(*path);
   if (!f) {
     warnNotWritten(*path);
@@ -267,29 +288,24 @@ void TTrevumMainForm::saveCurBtnClick() {
 
 // ---- Close ------------------------------------------------------------------
 
-namespace {
-
-// A loudspeaker unit of the project has entries its own file does not hold yet.
-bool unitsUnsaved(const TGenFilter* p) {
-  for (TComponentBase* c : p->components->all)
-    if (c->unitsModified()) return true;
-  return false;
-}
-
-}  // namespace
-
 void TTrevumMainForm::editDeleteFilterMenuClick() {
   closeComponentDialog();
   if (isFixedProject(currentProject)) {
     messageBox("Cannot close templates or scratch pad", "Close project", MB_OK | MB_ICONWARNING);
     return;
   }
-  const char* question =
-      unitsUnsaved(currentProject)
-          ? "TS parameter entries modified (must be saved separately).\nDo you want to close without saving them anyway?"
-      : currentProject->modified ? "Project changed and not saved.\nDo you want to close without saving it anyway?"
-                                 : "Do you really want to close this project";
-  if (messageBox(question, "Close project", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  // The units first, named, with a save; then the project's own changes.
+  std::vector<TUnsavedUnit> units;
+  collectUnsavedUnits(*currentProject, units);
+  bool closing = askToSaveUnits(units, EUnitsClosing::project);
+  // After the units' box an unchanged project closes without another question.
+  if (closing && (currentProject->modified || units.empty())) {
+    const char* question = currentProject->modified
+                               ? "Project changed and not saved.\nDo you want to close without saving it anyway?"
+                               : "Do you really want to close this project";
+    closing = messageBox(question, "Close project", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  }
+  if (closing) {
     pauseEmulator();
     TGenFilter* gone = currentProject;
     TGenFilter* before = projects;
@@ -364,7 +380,7 @@ void TTrevumMainForm::editCloneFilterMenuClick() {
 void TTrevumMainForm::readRecentFiles() {
   recentFiles.clear();
   recentFilesMenu.clear();
-  auto f = openProgramFile(currentProject->settings->programReadPath(INIT_FILE));
+  auto f = programFiles.openRead(currentProject->settings->programReadPath(INIT_FILE));
   if (!f) return;
   recentFiles = readRecentFileList(*f);
   recentFilesMenu = recentFiles;
@@ -377,6 +393,8 @@ std::vector<std::string> TTrevumMainForm::readRecentFileList(TextFile& f) {
   while (static_cast<int>(list.size()) < RECENT_MAX && f.readLine(line)) {
     if (line.size() > RECENT_PATH_MAX) continue;
     if (!TextFile::openRead(line)) continue;  // the file has gone
+    // Another spelling of a file already listed.
+    if (std::any_of(list.begin(), list.end(), [&](const std::string& p) { return sameFile(p, line); })) continue;
     list.push_back(line);
   }
   return list;
@@ -389,8 +407,11 @@ void TTrevumMainForm::writeRecentFiles(TextFile& f) const {
 
 void TTrevumMainForm::addRecentFile(const std::string& path) {
   if (path.size() > RECENT_PATH_MAX) return;
-  const auto at = std::find(recentFiles.begin(), recentFiles.end(), path);
+  // One entry per file, by whatever name it was reached: the newest name.
+  const auto at = std::find_if(recentFiles.begin(), recentFiles.end(),
+                               [&](const std::string& p) { return p == path || sameFile(p, path); });
   if (at != recentFiles.end()) {
+    *at = path;
     std::rotate(recentFiles.begin(), at, at + 1);
     return;
   }

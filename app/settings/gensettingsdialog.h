@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/shell/programfiles.h"
 #include "platform/messages.h"
 
 class QAction;
@@ -34,7 +35,7 @@ class TGenSettingsDialog : public QWidget, public MessageReceiver {
   TGenSettingsDialog(QWidget* owner, TTrevumMainForm* mainForm);
   ~TGenSettingsDialog() override;
 
-  static constexpr const char* DEFAULT_FILE = "Trevum_gensettings_default.qel";
+  static constexpr const char* DEFAULT_FILE = TProgramFiles::DEFAULT_SETTINGS;
 
   TTrevumMainForm* mainForm;
 

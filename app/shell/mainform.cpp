@@ -55,18 +55,7 @@ constexpr int AUTHOR_MAX = 49;
 constexpr int DESCRIPTION_MAX = 199;
 constexpr int COMPACT_BELOW_LIST_BUTTON = 35;  // client area's end below the list button's top
 
-constexpr const char* TEMPLATES_FILE = "Trevum_templates.qel";
-constexpr const char* USER_TEMPLATES_FILE = "Trevum_user_templates.qel";
-constexpr const char* SCRATCH_PAD_FILE = "Trevum_scratch_pad.qel";
-constexpr const char* PRESETS_FILE = "Trevum_netoptsettings.qel";
-constexpr const char* SNAPSHOT_FILE = "Trevum_snapshot.qel";
-constexpr const char* EMULATOR_FILE = "Trevum_emulatorIOsettings.qel";
-constexpr const char* SCHEMATIC_FILE = "Trevum_schematicsettings.qel";
-constexpr const char* GRAPH_FILE = "Trevum_graphsettings.qel";
-constexpr const char* DEFAULT_SETTINGS_FILE = "Trevum_gensettings_default.qel";
 constexpr const char* ICON_FILE = "trevum6.ico";
-constexpr const char* FIXED_FILES[3] = {TEMPLATES_FILE, USER_TEMPLATES_FILE, SCRATCH_PAD_FILE};
-constexpr const char* FIXED_FILES_CAPTION = "Program files";
 
 // The JACK client's name: the library keeps the pointer.
 constexpr const char* JACK_CLIENT = "Trevum";
@@ -74,43 +63,6 @@ constexpr const char* JACK_CLIENT = "Trevum";
 std::string cut(std::string s, std::size_t n) {
   if (s.size() > n) s.resize(n);
   return s;
-}
-
-// Where a damaged file is kept before its place is written: "<path>.damaged",
-// or with the first number no earlier copy has, however many there are, so
-// none is written over (nor a dangling link's target made).
-std::string damagedCopyName(const std::string& path) {
-  auto taken = [](const std::string& name) {
-    const QFileInfo f(QString::fromStdString(name));
-    return f.exists() || f.isSymLink();
-  };
-  std::string name = path + ".damaged";
-  for (unsigned long i = 2; taken(name); ++i) name = path + ".damaged." + std::to_string(i);
-  return name;
-}
-
-// Keeps the file at `path` under its damaged name; true when there is none
-// to keep. Otherwise false, with errno telling why and `failed` naming the
-// file that failed: `path` when it cannot be read, the copy when that
-// cannot be written.
-bool keepDamagedCopy(const std::string& path, std::string& failed) {
-  const std::string kept = damagedCopyName(path);
-  if (!QFileInfo::exists(QString::fromStdString(path))) return true;
-  std::string bytes;
-  failed = path;
-  if (!TextFile::loadBytes(path, bytes)) return false;
-  failed = kept;
-  return TextFile::saveBytes(kept, bytes);
-}
-
-// What the exit's box asks the user to do about the files it names.
-std::string retryAdvice(bool noSpace, bool noPermission) {
-  const char* what = noSpace && noPermission ? "Make room or change the permissions that refused them"
-                     : noSpace                ? "Make room"
-                     : noPermission           ? "Change the permissions that refused them"
-                                              : nullptr;
-  if (!what) return "Press Retry to try again, or Cancel to quit anyway.";
-  return std::string(what) + " and press Retry to write them again, or Cancel to quit anyway.";
 }
 
 // The windows of the start, main first, go beside and below each other on the
@@ -215,7 +167,7 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   log.line("374 TGenFilter");
   currentProject = new TGenFilter(this, false);
   tolAnalysis->takeFrequencyAxis();
-  takeDataFolder();
+  programFiles.take(currentProject->settings->programPath());
 
   // An icon that cannot be read is skipped: the program runs without one.
   const QIcon icon(QString::fromStdString(currentProject->settings->programReadPath(ICON_FILE)));
@@ -282,8 +234,7 @@ TTrevumMainForm::TTrevumMainForm(QWidget* owner) : QMainWindow(owner) {
   update();
   log.line("559 update");
 
-  if (!unreadFiles.empty() ||
-      !std::all_of(fixedReads.begin(), fixedReads.end(), [](const TFixedRead& r) { return r.whole(); }))
+  if (programFiles.startReportDue())
     QTimer::singleShot(0, this, [this] { reportFixedProjects(); });
 }
 
@@ -426,48 +377,15 @@ void TTrevumMainForm::setCompactHeight() {
 }
 
 void TTrevumMainForm::readFixedProject(TGenFilter* p, int index) {
-  const std::string path = p->settings->programReadPath(FIXED_FILES[index]);
-  if (!readFixedFile(p, index, path)) noteUnread(path, errno);
-}
-
-// ---- the data folder ----------------------------------------------------------
-
-void TTrevumMainForm::takeDataFolder() {
-  const std::string folder = currentProject->settings->programPath();
-  dataFolderLock = std::make_unique<FolderLock>(folder);
-  // A folder that cannot be locked (read-only, no locks there) may still be
-  // read; what cannot be written there is named at exit.
-  if (!dataFolderLock->busy()) return;
-  messageBox("The data folder\n" + folder +
-                 "\nis in use by another running copy of Trevum.\n\nThis copy will not save its program "
-                 "files (the templates, the scratch pad, the optimizer presets, the snapshots, the emulator's "
-                 "audio settings, the measurement window's configuration and calibration, the recent files and "
-                 "the window settings), so that it does not write over those of the other copy. Close this "
-                 "copy and work in the other one to keep such changes.",
-             "Data folder in use", MB_OK | MB_ICONWARNING);
-}
-
-std::unique_ptr<TextFile> TTrevumMainForm::openProgramFile(const std::string& path) {
-  auto f = TextFile::openRead(path);
-  if (!f) noteUnread(path, errno);
-  return f;
-}
-
-void TTrevumMainForm::noteUnread(const std::string& path, int error) {
-  // Not there: the defaults stand, as for a first start.
-  if (error == ENOENT || error == ENOTDIR) return;
-  if (!wasUnread(path)) unreadFiles.push_back({path, error});
-}
-
-bool TTrevumMainForm::wasUnread(const std::string& path) const {
-  return std::any_of(unreadFiles.begin(), unreadFiles.end(), [&](const TUnreadFile& u) { return u.path == path; });
+  const std::string path = p->settings->programReadPath(TProgramFiles::FIXED[std::size_t(index)]);
+  if (!readFixedFile(p, index, path)) programFiles.noteUnread(path, errno);
 }
 
 bool TTrevumMainForm::readFixedFile(TGenFilter* p, int index, const std::string& path) {
   auto f = TextFile::openRead(path);
   if (!f) return false;
-  TFixedRead& r = fixedReads[std::size_t(index)];
-  r = TFixedRead{};
+  TProgramFiles::TFixedRead& r = programFiles.fixedReads[std::size_t(index)];
+  r = TProgramFiles::TFixedRead{};
   r.path = path;
   // Unit files named without a folder lie beside the file; those of the
   // shipped templates are read from their copies in the data folder, so a
@@ -507,75 +425,43 @@ bool TTrevumMainForm::copyShippedUnits(const TGenSettings& s) {
   return all;
 }
 
-std::string TTrevumMainForm::unitProblems(const std::vector<std::string>& missing,
-                                          const std::vector<std::string>& damaged) {
-  std::string text;
-  if (!missing.empty()) text += "\nUnit files missing or unreadable (their units have default values):";
-  for (const std::string& m : missing) text += "\n  " + m;
-  if (!damaged.empty())
-    text += "\nUnit files not read whole (their units hold what was read, the rest are default values):";
-  for (const std::string& d : damaged) text += "\n  " + d;
-  return text;
-}
-
 void TTrevumMainForm::reportFixedProjects() {
   if (!projects) return;
-  std::string text = "These program files were not read whole at start:";
   bool cut = false;
-  for (std::size_t i = 0; i < fixedReads.size(); ++i) {
-    const TFixedRead& r = fixedReads[i];
-    if (r.whole()) continue;
-    text += "\n\n" + r.path;
-    if (r.cutAtLine != 0) {
-      text += "\nThe file is damaged: reading stopped at line " + std::to_string(r.cutAtLine) + ".";
-      cut = true;
-    }
-    text += unitProblems(r.missingUnits, r.damagedUnits);
-  }
-  for (const TUnreadFile& u : unreadFiles)
-    text += "\n\n" + u.path + "\nThe file could not be read: " + std::strerror(u.error) + ".";
-  if (cut)
-    text +=
-        "\n\nA damaged file is not written back at exit unless you change its project; then it is first kept "
-        "beside it as \"<name>.damaged\".";
-  if (!unreadFiles.empty())
-    text +=
-        "\n\nA file that could not be read is written at exit only after a copy of it was kept beside it as "
-        "\"<name>.damaged\", so it must be readable by then; the file of Templates, User defined templates or "
-        "Scratch pad only when you change that project.";
+  std::string text = programFiles.startReport(cut);
 
-  const TFixedRead& templates = fixedReads[0];
-  const std::string own = projects->settings->programPath(TEMPLATES_FILE);
+  const TProgramFiles::TFixedRead& templates = programFiles.fixedReads[0];
+  const std::string own = programFiles.path(TProgramFiles::TEMPLATES);
   const bool offer = templates.cutAtLine != 0 && templates.path == own &&
-                     QFileInfo::exists(QString::fromStdString(TGenSettings::resourcePath(TEMPLATES_FILE)));
+                     QFileInfo::exists(QString::fromStdString(TGenSettings::resourcePath(TProgramFiles::TEMPLATES)));
   if (!offer) {
-    messageBox(text, FIXED_FILES_CAPTION, MB_OK | MB_ICONWARNING);
+    messageBox(text, TProgramFiles::CAPTION, MB_OK | MB_ICONWARNING);
     return;
   }
   text += "\n\nUse the templates shipped with the program in place of the damaged ones? The damaged file is "
-          "kept as \"" + fileNameOf(damagedCopyName(own)) + "\".";
-  if (messageBox(text, FIXED_FILES_CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES) restoreShippedTemplates();
+          "kept as \"" + fileNameOf(TProgramFiles::damagedCopyName(own)) + "\".";
+  if (messageBox(text, TProgramFiles::CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES) restoreShippedTemplates();
 }
 
 bool TTrevumMainForm::restoreShippedTemplates() {
   TGenFilter* t = projects;
   if (!t) return false;
-  const std::string own = t->settings->programPath(TEMPLATES_FILE);
+  const std::string own = programFiles.path(TProgramFiles::TEMPLATES);
   std::string failed;
-  if (!keepDamagedCopy(own, failed)) {
+  if (!TProgramFiles::keepDamagedCopy(own, failed)) {
     const std::string why = std::strerror(errno);
     const std::string what = failed == own ? "Could not read the damaged templates again:\n"
                                            : "Could not keep a copy of the damaged templates as\n";
-    messageBox(what + failed + "\n" + why + "\nThe templates stay as they were read.", FIXED_FILES_CAPTION,
+    messageBox(what + failed + "\n" + why + "\nThe templates stay as they were read.", TProgramFiles::CAPTION,
                MB_OK | MB_ICONWARNING);
     return false;
   }
   pauseEmulator();
-  const bool read = readFixedFile(t, 0, TGenSettings::resourcePath(TEMPLATES_FILE));
+  const bool read = readFixedFile(t, 0, TGenSettings::resourcePath(TProgramFiles::TEMPLATES));
   resumeEmulator();
   if (!read) return false;
   // Written at exit in the damaged file's place, whose copy is kept.
-  fixedReads[0].path = own;
+  programFiles.fixedReads[0].path = own;
   t->modified = true;
   if (t == currentProject) {
     update();
@@ -590,19 +476,19 @@ void TTrevumMainForm::readPresets() {
   netOptSettingsFirst = netOptSettings;
   netOptSettingsCount = 1;
   netOpt = nullptr;
-  auto f = openProgramFile(currentProject->settings->programReadPath(PRESETS_FILE));
+  auto f = programFiles.openRead(currentProject->settings->programReadPath(TProgramFiles::PRESETS));
   if (!f) return;
   netOptSettingsCount = readNetOptPresets(*f, netOptSettingsFirst, this);
   netOptSettings = netOptSettingsFirst;
 }
 
 void TTrevumMainForm::readSnapshot() {
-  auto f = openProgramFile(currentProject->settings->programReadPath(SNAPSHOT_FILE));
+  auto f = programFiles.openRead(currentProject->settings->programReadPath(TProgramFiles::SNAPSHOT));
   snapshotFileDamaged = f && !readSnapshotFile(*snapshot, *f);
 }
 
 void TTrevumMainForm::readEmulatorSettings() {
-  auto f = openProgramFile(currentProject->settings->programReadPath(EMULATOR_FILE));
+  auto f = programFiles.openRead(currentProject->settings->programReadPath(TProgramFiles::EMULATOR));
   if (!f) return;
   std::string line;
   f->readLine(line);
@@ -676,91 +562,33 @@ TTrevumMainForm::~TTrevumMainForm() {
 }
 
 void TTrevumMainForm::writeProgramFiles() {
-  TGenSettings* s = projects ? projects->settings : nullptr;
-  if (!s) return;
-  // Another running copy owns them: it told the user at start.
-  if (!writesProgramFiles()) return;
-  // A file kept between runs; write answers false with the path not
-  // written in `failed` and errno telling why.
-  struct ProgramFile {
-    std::string path;
-    std::function<bool(std::string& failed)> write;
-  };
-  std::vector<ProgramFile> files;
-  // With `keep`, what the file holds is first kept beside it, once: a Retry
-  // writes over the file, not over its copy.
-  auto add = [&](const std::string& path, bool keep, std::function<bool(std::string& failed)> write) {
-    files.push_back({path, [path, keep, write = std::move(write)](std::string& failed) mutable {
-                       if (keep && !keepDamagedCopy(path, failed)) return false;
-                       keep = false;
-                       return write(failed);
-                     }});
-  };
-  // Writes a text file through `body`.
-  auto text = [](const std::string& path, std::function<void(TextFile&)> body) {
-    return [path, body = std::move(body)](std::string&) {
-      auto f = TextFile::openWrite(path);
-      if (!f) return false;
-      body(*f);
-      return f->close();
-    };
-  };
-  // A file that could not be read at start is not taken for empty.
-  auto addText = [&](const char* name, std::function<void(TextFile&)> body) {
-    const std::string path = s->programPath(name);
-    add(path, wasUnread(path), text(path, std::move(body)));
-  };
-  addText(INIT_FILE, [this](TextFile& f) { writeRecentFiles(f); });
+  if (!projects) return;
+  using F = TProgramFiles;
+  std::vector<F::TFile> files;
+  files.push_back(programFiles.text(F::INIT, [this](TextFile& f) { writeRecentFiles(f); }));
   TGenFilter* p = projects;
-  for (std::size_t i = 0; i < fixedReads.size() && p; ++i, p = p->next) {
-    const TFixedRead& r = fixedReads[i];
-    const std::string path = s->programPath(FIXED_FILES[i]);
-    const bool unread = wasUnread(path);
+  for (std::size_t i = 0; i < F::FIXED.size() && p; ++i, p = p->next) {
+    const F::TFixedRead& r = programFiles.fixedReads[i];
+    F::TFile file = programFiles.text(F::FIXED[i], [p](TextFile& f) { p->save(f); });
     // A file not read whole stays as it is unless its project was changed;
     // then what it held is kept beside it before it is written.
-    if ((r.cutAtLine != 0 || unread) && !p->modified) continue;
-    add(path, (r.cutAtLine != 0 && r.path == path) || unread, text(path, [p](TextFile& f) { p->save(f); }));
+    if ((r.cutAtLine != 0 || file.keep) && !p->modified) continue;
+    file.keep = file.keep || (r.cutAtLine != 0 && r.path == file.path);
+    files.push_back(std::move(file));
   }
-  addText(PRESETS_FILE, [this](TextFile& f) {
+  files.push_back(programFiles.text(F::PRESETS, [this](TextFile& f) {
     for (TNetOptSettings* o = netOptSettingsFirst; o; o = o->next) o->save(f);
-  });
-  if (emulatorEngine) addText(EMULATOR_FILE, [this](TextFile& f) { emulatorEngine->io->save(f); });
-  if (schematic) addText(SCHEMATIC_FILE, [this](TextFile& f) { schematic->writeSettings(f); });
-  if (graph) addText(GRAPH_FILE, [this](TextFile& f) { graph->writeSettings(f); });
+  }));
+  if (emulatorEngine) files.push_back(programFiles.text(F::EMULATOR, [this](TextFile& f) { emulatorEngine->io->save(f); }));
+  if (schematic) files.push_back(programFiles.text(F::SCHEMATIC, [this](TextFile& f) { schematic->writeSettings(f); }));
+  if (graph) files.push_back(programFiles.text(F::GRAPH, [this](TextFile& f) { graph->writeSettings(f); }));
   if (snapshot) {
-    const std::string path = s->programPath(SNAPSHOT_FILE);
-    add(path, wasUnread(path), [this, path](std::string& failed) {
-      return writeSnapshotFile(*snapshot, path, snapshotFileDamaged, &failed);
-    });
+    const std::string path = programFiles.path(F::SNAPSHOT);
+    files.push_back({path, programFiles.wasUnread(path), [this, path](std::string& failed) {
+                       return writeSnapshotFile(*snapshot, path, snapshotFileDamaged, &failed);
+                     }});
   }
-
-  // The run's edits of the fixed projects, presets and settings live only
-  // in these files: what could not be written is named with its reason,
-  // and the user may set that right and try again. A failed write leaves
-  // the old file as it was.
-  std::vector<const ProgramFile*> pending;
-  for (const ProgramFile& f : files) pending.push_back(&f);
-  while (!pending.empty()) {
-    std::vector<const ProgramFile*> failed;
-    std::string list;
-    bool noSpace = false, noPermission = false;
-    for (const ProgramFile* f : pending) {
-      std::string path = f->path;
-      if (f->write(path)) continue;
-      const int err = errno;
-      list += "\n" + path + ": " + std::strerror(err);
-      noSpace = noSpace || err == ENOSPC || err == EDQUOT || err == EFBIG;
-      noPermission = noPermission || err == EACCES || err == EPERM;
-      failed.push_back(f);
-    }
-    if (failed.empty()) return;
-    // Quitting is the default, so a program nobody answers still ends.
-    if (messageBox("Could not write these files:" + list + "\n\nThe old files are kept as they were. " +
-                       retryAdvice(noSpace, noPermission),
-                   "Closing...", MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDRETRY)
-      return;
-    pending = std::move(failed);
-  }
+  programFiles.writeAll(std::move(files));
 }
 
 // ---- messages ---------------------------------------------------------------
@@ -1002,7 +830,7 @@ void TTrevumMainForm::projNewMenuClick() {
   pauseEmulator();
   auto* p = new TGenFilter(this, false);
   currentProject = p;
-  if (auto f = TextFile::openRead(p->settings->programReadPath(DEFAULT_SETTINGS_FILE))) {
+  if (auto f = TextFile::openRead(p->settings->programReadPath(TProgramFiles::DEFAULT_SETTINGS))) {
     std::string line;
     if (!f->readLine(line)) line.clear();
     p->settings->load(line, *f);

@@ -15,6 +15,7 @@
 
 #include "app/schematic/schematic.h"
 #include "app/shell/calllog.h"
+#include "app/shell/programfiles.h"
 #include "optimizer/tolanalysis.h"
 #include "app/shell/tempfolder.h"
 #include "app/snapshots/exportdata.h"
@@ -24,7 +25,6 @@
 #include "model/mainformbase.h"
 #include "optimizer/netoptsettings.h"
 #include "platform/dialogs.h"
-#include "platform/folderlock.h"
 #include "platform/messages.h"
 #include "widgets/emulatorwindow.h"
 #include "widgets/optimizerwindow.h"
@@ -67,6 +67,9 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   explicit TTrevumMainForm(QWidget* owner = nullptr);
   ~TTrevumMainForm() override;
 
+  // Closing the window ends the program's event loop (set by the program's
+  // entry; tests that only build the window leave it clear).
+  bool endsProgram = false;
   // How long the splash window stays (ms).
   static int splashMilliseconds;
   static constexpr const char* RUN_LOG = "trevum6_runlog.log";
@@ -86,40 +89,17 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   TSnapshots* snapshots = nullptr;
   // The store file was there but not read whole: kept as ".bak" at exit.
   bool snapshotFileDamaged = false;
-  // What reading a fixed project's file at start found wrong.
-  struct TFixedRead {
-    std::string path;           // the file read; "" when there was none
-    std::size_t cutAtLine = 0;  // where reading stopped short; 0 when whole
-    std::vector<std::string> missingUnits, damagedUnits;
-    bool whole() const { return cutAtLine == 0 && missingUnits.empty() && damagedUnits.empty(); }
-  };
-  // "Templates", "User defined templates", "Scratch pad". One cut short is
-  // written back at exit only when changed, its file kept beside it first.
-  std::array<TFixedRead, 3> fixedReads;
-  // The box, after the main window is up, that names what the fixed
-  // projects' files lacked; when the data folder's templates were cut short
-  // it offers the shipped ones in their place.
+  // The files kept between runs in the data folder, and this copy's hold on it.
+  TProgramFiles programFiles;
+  // The box, after the main window is up, that names what the program files
+  // lacked; when the data folder's templates were cut short it offers the
+  // shipped ones in their place.
   void reportFixedProjects();
   // The shipped templates in place of the data folder's, which are kept
   // beside as a copy first; false when no copy could be kept or the shipped
   // file could not be read.
   bool restoreShippedTemplates();
-  // The unit files named while a project file was read that are missing or
-  // not whole, as a box's lines; "" when none.
-  static std::string unitProblems(const std::vector<std::string>& missing, const std::vector<std::string>& damaged);
-  // This copy's hold on the data folder. When another running copy holds
-  // it, this one writes no program files at exit, so it never writes over
-  // what the other one writes.
-  std::unique_ptr<FolderLock> dataFolderLock;
-  bool writesProgramFiles() const override { return !dataFolderLock || !dataFolderLock->busy(); }
-  // Program files that were there at start but could not be read (errno's
-  // reason): named in the start's box, and written at exit only after a copy
-  // of each was kept beside it.
-  struct TUnreadFile {
-    std::string path;
-    int error = 0;
-  };
-  std::vector<TUnreadFile> unreadFiles;
+  bool writesProgramFiles() const override { return programFiles.writes(); }
   TToleranceWindow* tolAnalysisD = nullptr;
   QWidget* qovForm = nullptr;  // the data-merge tool (TQovForm), freed with the main window
   TTempFolder tempFolder;
@@ -188,7 +168,7 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // ---- the file commands (app/files/filecommands.cpp) ----
   static constexpr int RECENT_MAX = 10;
   static constexpr std::size_t RECENT_PATH_MAX = 299;
-  static constexpr const char* INIT_FILE = "Trevum_init.qel";
+  static constexpr const char* INIT_FILE = TProgramFiles::INIT;
   std::vector<std::string> recentFiles;      // kept up to date, written at exit
   std::vector<std::string> recentFilesMenu;  // as read at start: the File menu's items
   QPointer<QWidget> missingFilesWindow;  // a TMissingFiles
@@ -286,13 +266,6 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   bool copyShippedUnits(const TGenSettings& s);
   // The list button's arrow: down to show the component list, up to hide it.
   void showListArrow();
-  // Takes the data folder for this copy, or says that another copy has it.
-  void takeDataFolder();
-  // A program file for reading at start; null when it is not there or could
-  // not be read, the latter noted in unreadFiles.
-  std::unique_ptr<TextFile> openProgramFile(const std::string& path);
-  void noteUnread(const std::string& path, int error);
-  bool wasUnread(const std::string& path) const;
   void readPresets();
   void readSnapshot();
   void readEmulatorSettings();
@@ -310,9 +283,10 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // The list position of the project whose file `path` names, however
   // reached, `except` left out; -1 when none is open.
   int openProjectOf(const std::string& path, const TGenFilter* except = nullptr) const;
-  // True, after a box, when `path` is the file of an open project other than
-  // `saved`: two projects on one file would write over each other.
-  bool refuseOtherProjectsFile(const std::string& path, const TGenFilter* saved) const;
+  // True, after a box, when `path` is a file the program writes itself or
+  // the file of an open project other than `saved`: either would write over
+  // what is saved there.
+  bool refuseSaveTarget(const std::string& path, const TGenFilter* saved) const;
   // "current project" and the Save button: asks for a name when `ask` or
   // when the project's own name cannot be written.
   void saveCurrentProject(bool ask);

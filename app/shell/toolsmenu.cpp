@@ -1,5 +1,6 @@
 // The main window's Settings, Tools, About and window menus, and the question
 // before the program ends.
+#include <QApplication>
 #include <QCloseEvent>
 #include <vector>
 
@@ -144,7 +145,13 @@ void TTrevumMainForm::Schema1Click() { toFront(schematic); }
 void TTrevumMainForm::Graph1Click() { toFront(graph); }
 
 bool TTrevumMainForm::FormCloseQuery() {
-  closeComponentDialog();
+  // What is being typed counts; the open component window itself stays
+  // until the end is decided, so going back finds it as it was.
+  closePopup();
+  if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
+  // The units first: one saved under a new name changes the project that
+  // names it, which is then asked about with the others.
+  if (!unsavedUnitsAnswered()) return false;
   int modifiedCount = 0;
   // The user projects: the fourth of the list and every later one.
   for (TGenFilter* p = projectAt(3); p; p = p->next)
@@ -153,7 +160,8 @@ bool TTrevumMainForm::FormCloseQuery() {
       messageBox(cformat("%d project(s) modified, close Trevum without saving?", modifiedCount), "Closing...",
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
-  return unsavedUnitsAnswered();
+  closeComponentDialog();
+  return true;
 }
 
 bool TTrevumMainForm::unsavedUnitsAnswered() {
@@ -165,10 +173,15 @@ bool TTrevumMainForm::unsavedUnitsAnswered() {
 }
 
 void TTrevumMainForm::closeEvent(QCloseEvent* e) {
-  if (FormCloseQuery())
-    e->accept();
-  else
+  if (!FormCloseQuery()) {
     e->ignore();
+    return;
+  }
+  e->accept();
+  // The toolkit's own quit asks every window again, and tool windows that
+  // only hide (the emulator's graph, the tolerance analysis) would refuse
+  // it, leaving the program running without its main window.
+  if (endsProgram) QCoreApplication::exit(0);
 }
 
 }  // namespace trevum

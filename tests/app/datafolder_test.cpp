@@ -3,6 +3,7 @@
 // without a copy kept; a kept copy is never written over.
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <cerrno>
@@ -124,6 +125,30 @@ TEST(DataFolder, ACopyStartedWhileAnotherRunsWritesNoProgramFiles) {
   }
 }
 
+// A data folder that cannot be locked is said so at start with the reason
+// (here the lock's name taken by a folder); the copy still works and writes
+// its files at exit, being the only one the user knows of.
+TEST(DataFolder, AFolderThatCannotBeLockedIsToldWithTheReason) {
+  ShellEnv env;
+  const std::string folder = env.dataFolder();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + FolderLock::FILE_NAME)));
+  ScriptedMessageBoxes boxes;
+  {
+    TTrevumMainForm form;
+    EXPECT_TRUE(form.writesProgramFiles());
+    form.projectAt(2)->author = "unlocked";
+    form.projectAt(2)->modified = true;
+  }
+  EXPECT_TRUE(boxesCaptioned(boxes.calls(), IN_USE).empty());
+  const auto told = boxesCaptioned(boxes.calls(), "Data folder not locked");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].flags & 0xf0, unsigned(MB_ICONWARNING));
+  EXPECT_EQ(told[0].text.rfind("The data folder\n" + folder + "\ncould not be locked: " + std::strerror(EISDIR) + ".\n\n", 0),
+            0u)
+      << told[0].text;
+  EXPECT_NE(ShellEnv::read(env.dataFile("Trevum_scratch_pad.qel")).find("unlocked"), std::string::npos);
+}
+
 // A program file there at start that may not be read (no permission at all,
 // or write-only, which root could read but nobody is allowed to) is named in
 // the start's box. At exit it is never taken for empty: a fixed project's
@@ -221,7 +246,7 @@ TEST(DataFolder, AKeptCopyIsNeverWrittenOver) {
   {
     ScriptedMessageBoxes boxes;
     TTrevumMainForm form;
-    ASSERT_NE(form.fixedReads[2].cutAtLine, 0u);
+    ASSERT_NE(form.programFiles.fixedReads[2].cutAtLine, 0u);
     form.projectAt(2)->modified = true;
   }
   EXPECT_EQ(ShellEnv::read(path + ".damaged"), "copy 1");

@@ -3,14 +3,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -698,33 +702,94 @@ TEST(FileCommands, CloseAsksAndLeavesThePreviousProjectCurrent) {
   EXPECT_FALSE(form.editDeleteFilterMenu->isEnabled());
 }
 
-TEST(FileCommands, CloseAsksFirstAboutUnsavedLoudspeakerUnits) {
+// File > Close of a saved project with a unit edit and a placed part: the
+// units' box names each unit and offers to save it, then the project's own
+// changes are asked about; nothing closes unasked.
+TEST(FileCommands, CloseNamesTheUnitsThenAsksAboutTheProjectsChanges) {
   ShellEnv env;
   ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string a = makeFolder(env, "a");
   TTrevumMainForm form;
-  form.projNewMenuClick();
   TGenFilter* user = form.currentProject;
-  // A loudspeaker's unit edited and not written to its own file.
+  user->nickName = "Mine";
+  // A loudspeaker without a unit file yet, its project saved.
   TComponentBase* ts = createComponent(COMP_TS_DRIVER, user);
   ASSERT_NE(ts, nullptr);
   user->components->append(ts);
   user->rebuildNetwork();
   auto* driver = dynamic_cast<TTSDriverComponent*>(ts);
   ASSERT_NE(driver, nullptr);
-  ASSERT_FALSE(driver->unitsModified());
-  driver->paramChanged(TTSSpeaker::FS);
+  dialogs.queueFile(a + "mine.qel");
+  form.projSaveClick(form.projSaveCurrentAsMenu);
+  ASSERT_FALSE(user->modified);
+  const std::string saved = ShellEnv::read(a + "mine.qel");
+  // Then a part placed and the unit's fs edited.
+  user->components->append(createComponent(COMP_RESISTOR, user));
+  user->rebuildNetwork();
   user->modified = true;
+  driver->paramChanged(TTSSpeaker::FS);
+  ASSERT_TRUE(driver->unitsModified());
+  const std::string unitsText = "TS parameter entries modified (must be saved separately):\n  Mine, " +
+                                driver->nickName +
+                                ": a new unit, not in a file yet\n\nSave them before the project closes?\nYes "
+                                "saves them, No leaves them unsaved, Cancel keeps the project open.";
+  const std::string projectText = "Project changed and not saved.\nDo you want to close without saving it anyway?";
+
+  struct Step {
+    const char* what;
+    std::vector<int> answers;
+    std::vector<std::string> asked;  // the boxes' texts in order
+    bool closed;
+  };
+  const Step steps[] = {
+      {"Cancel keeps the project", {IDCANCEL}, {unitsText}, false},
+      {"No to the units still asks about the placed part", {IDNO, IDNO}, {unitsText, projectText}, false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    boxes.clear();
+    for (int answer : st.answers) boxes.queue(answer);
+    form.editDeleteFilterMenuClick();
+    std::vector<std::string> asked;
+    for (const MessageBoxCall& c : commandBoxes(boxes)) {
+      asked.push_back(c.text);
+      EXPECT_EQ(c.caption, "Close project");
+    }
+    EXPECT_EQ(asked, st.asked);
+    EXPECT_EQ(form.currentProject, user);
+    EXPECT_TRUE(driver->unitsModified());
+    EXPECT_EQ(ShellEnv::read(a + "mine.qel"), saved);
+  }
+
+  // Yes saves the unit where the user chooses, and the project, which now
+  // names that file, is asked about; No keeps it, and Save writes the name.
+  boxes.clear();
+  boxes.queue(IDYES);
+  dialogs.queueFile(a + "tweeter.unt");
+  boxes.queue(IDNO);
+  form.editDeleteFilterMenuClick();
+  ASSERT_EQ(commandBoxes(boxes).size(), 2u);
+  EXPECT_EQ(commandBoxes(boxes)[1].text, projectText);
+  EXPECT_EQ(form.currentProject, user);
+  EXPECT_FALSE(driver->unitsModified());
+  EXPECT_FALSE(ShellEnv::read(a + "tweeter.unt").empty());
+  form.saveCurBtnClick();
+  EXPECT_NE(ShellEnv::read(a + "mine.qel").find("tweeter.unt"), std::string::npos);
+
+  // A unit edit alone: its box is the only question.
+  driver->paramChanged(TTSSpeaker::FS);
+  ASSERT_FALSE(user->modified);
   boxes.clear();
   boxes.queue(IDNO);
   form.editDeleteFilterMenuClick();
-  EXPECT_EQ(
-      boxes.calls().at(0).text,
-      "TS parameter entries modified (must be saved separately).\nDo you want to close without saving them anyway?");
-  EXPECT_EQ(boxes.calls().at(0).caption, "Close project");
-  EXPECT_EQ(form.currentProject, user);
+  EXPECT_EQ(commandBoxes(boxes).size(), 1u);
+  EXPECT_EQ(projectCount(form), 3);
 
   // A value popup open over the project at Close is committed and gone
   // before the project is freed (AddressSanitizer watches).
+  form.projNewMenuClick();
+  user = form.currentProject;
   TComponentBase* r = createComponent(COMP_RESISTOR, user);
   user->components->append(r);
   user->rebuildNetwork();
@@ -732,8 +797,87 @@ TEST(FileCommands, CloseAsksFirstAboutUnsavedLoudspeakerUnits) {
   ASSERT_NE(form.openComponentDialog, nullptr);
   boxes.queue(IDYES);
   form.editDeleteFilterMenuClick();
-  EXPECT_EQ(form.currentProject, form.projectAt(3));
+  EXPECT_EQ(projectCount(form), 3);
   EXPECT_EQ(form.openComponentDialog, nullptr);
+}
+
+// The files the program writes itself in its data folder, by any name, are
+// refused to Save As and Save All As: the exit would write over what was
+// saved there. Open of a fixed project's file shows that project. After the
+// exit each file holds what the program keeps there.
+TEST(FileCommands, TheProgramsOwnFilesAreNeverTakenForAProject) {
+  ShellEnv env;
+  ShippedFiles shipped;
+  ScriptedMessageBoxes boxes;
+  ScriptedDialogs dialogs;
+  const std::string data = env.dataFolder();
+  const std::string a = makeFolder(env, "a");
+  {
+    TTrevumMainForm earlier;
+    earlier.projectAt(2)->author = "scratch";
+    earlier.projectAt(2)->modified = true;
+  }
+  ASSERT_NE(ShellEnv::read(data + "Trevum_scratch_pad.qel").find("author=\r\nscratch\r\n"), std::string::npos);
+  ASSERT_TRUE(QFile::link(QString::fromStdString(data + "Trevum_scratch_pad.qel"), QString::fromStdString(a + "link.qel")));
+  ASSERT_EQ(::link((data + "Trevum_init.qel").c_str(), (a + "hard.qel").c_str()), 0);
+
+  auto owner = std::make_unique<TTrevumMainForm>();
+  TTrevumMainForm& form = *owner;
+  form.currentProject->nickName = "Mine";
+  form.currentProject->author = "mine";
+  form.currentProject->modified = true;
+  const std::vector<std::string> targets = {
+      data + "Trevum_templates.qel",  data + "Trevum_user_templates.qel", data + "Trevum_scratch_pad.qel",
+      data + "Trevum_snapshot.qel",   data + "Trevum_netoptsettings.qel",  data + "Trevum_gensettings_default.qel",
+      data + "seqprobe.cfg",          data + "Trevum_6_xo_emulator_2.txt", data + "Trevum_template_woofer.unt",
+      data + "temp/TTSDriverEdit.pag", a + "link.qel",                     a + "hard.qel",
+      data + "../" + QDir(QString::fromStdString(data)).dirName().toStdString() + "/Trevum_init.qel"};
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    const bool existed = QFileInfo::exists(QString::fromStdString(target));
+    for (QAction* item : {form.projSaveCurrentAsMenu, form.projSaveAllAsMenu}) {
+      boxes.clear();
+      dialogs.queueFile(target);
+      form.projSaveClick(item);
+      const std::vector<MessageBoxCall> calls = commandBoxes(boxes);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].caption, "Save project");
+      EXPECT_EQ(calls[0].text, "This file belongs to Trevum itself:\n" + target +
+                                   "\nTrevum writes it again when it closes, over what would be saved here. "
+                                   "Choose another name.");
+      EXPECT_TRUE(form.currentProject->fileName.empty());
+      EXPECT_TRUE(form.currentProject->modified);
+      EXPECT_EQ(QFileInfo::exists(QString::fromStdString(target)), existed);
+    }
+  }
+  // A name of the user's own in the data folder is the user's.
+  boxes.clear();
+  dialogs.queueFile(data + "mine.qel");
+  form.projSaveClick(form.projSaveCurrentAsMenu);
+  EXPECT_TRUE(commandBoxes(boxes).empty());
+  EXPECT_EQ(form.currentProject->fileName, data + "mine.qel");
+
+  // Open of the scratch pad's file, by its name or a link, shows the scratch pad.
+  for (const std::string& path : {data + "Trevum_scratch_pad.qel", a + "link.qel"}) {
+    SCOPED_TRACE(path);
+    form.filterComboBoxChange(3);
+    boxes.clear();
+    dialogs.queueFile(path);
+    form.projOpenMenuClick();
+    EXPECT_EQ(projectCount(form), 4);
+    EXPECT_EQ(form.currentProject, form.projectAt(2));
+    EXPECT_EQ(currentLine(form), " 3 Scratch pad");
+    const std::vector<MessageBoxCall> calls = commandBoxes(boxes);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].caption, "Open project");
+    EXPECT_EQ(calls[0].text, "This file is where Trevum keeps \"Scratch pad\":\n" + path +
+                                 "\nThat project is shown. Trevum writes it to this file when it closes.");
+  }
+  EXPECT_EQ(std::count(form.recentFiles.begin(), form.recentFiles.end(), data + "Trevum_scratch_pad.qel"), 0);
+  owner.reset();
+  EXPECT_NE(ShellEnv::read(data + "Trevum_scratch_pad.qel").find("author=\r\nscratch\r\n"), std::string::npos);
+  EXPECT_EQ(ShellEnv::read(data + "mine.qel").find("scratch"), std::string::npos);
+  EXPECT_NE(ShellEnv::read(data + "mine.qel").find("mine"), std::string::npos);
 }
 
 TEST(FileCommands, CloneCutsItsNicknameAndKeepsTheParts) {
@@ -794,6 +938,33 @@ TEST(FileCommands, RecentFilesKeepTenNewestFirst) {
     if (act->data().isValid()) items.append(act);
   ASSERT_EQ(items.size(), 10);
   EXPECT_EQ(items[0]->text().toStdString(), paths[0].size() > 80 ? paths[0].substr(paths[0].size() - 80) : paths[0]);
+}
+
+// One entry per file, however it was named (a link, "..", a relative
+// path); the newest name is kept, and a list written with several is read
+// back with one.
+TEST(FileCommands, RecentFilesHoldEachFileOnce) {
+  ShellEnv env;
+  const std::string a = makeFolder(env, "a");
+  env.write(a + "one.qel", "x\r\n");
+  env.write(a + "two.qel", "x\r\n");
+  ASSERT_TRUE(QFile::link(QString::fromStdString(a + "one.qel"), QString::fromStdString(a + "link.qel")));
+  const std::string relative = QDir::current().relativeFilePath(QString::fromStdString(a + "one.qel")).toStdString();
+  const std::vector<std::string> names = {a + "one.qel", a + "link.qel", relative, a + "../a/one.qel"};
+  {
+    TTrevumMainForm form;
+    form.addRecentFile(a + "two.qel");
+    for (const std::string& n : names) {
+      form.addRecentFile(n);
+      EXPECT_EQ(form.recentFiles, (std::vector<std::string>{n, a + "two.qel"}));
+    }
+  }
+  std::string init = "release=6 34 0 20080813\r\n";
+  for (const std::string& n : names) init += n + "\r\n";
+  init += a + "two.qel\r\n";
+  env.write(env.dataFile("Trevum_init.qel"), init);
+  TTrevumMainForm form;
+  EXPECT_EQ(form.recentFilesMenu, (std::vector<std::string>{a + "one.qel", a + "two.qel"}));
 }
 
 TEST(FileCommands, RecentItemOpensItsFileAndMovesItUp) {

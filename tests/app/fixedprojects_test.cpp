@@ -110,7 +110,7 @@ TEST_P(DamagedFixedProject, ACutFileIsNamedAndNotWrittenOverWithoutACopy) {
                   std::string::npos)
             << box->text;
         EXPECT_NE(box->text.find("\"<name>.damaged\""), std::string::npos);
-        EXPECT_EQ(form.fixedReads[std::size_t(GetParam())].cutAtLine, n);
+        EXPECT_EQ(form.programFiles.fixedReads[std::size_t(GetParam())].cutAtLine, n);
         if (changed) fixed(form)->modified = true;
       }
       if (!changed) {
@@ -276,7 +276,7 @@ TEST(FixedProjects, TheFirstStartCopiesTheShippedUnitAndTheTemplatesNameTheCopy)
     EXPECT_TRUE(found);
     EXPECT_TRUE(TGenSettings::isProgramFile(shipped.file("Trevum_template_woofer.unt")));
     EXPECT_FALSE(TGenSettings::isProgramFile(copy));
-    for (const auto& r : form.fixedReads) EXPECT_TRUE(r.whole()) << r.path;
+    for (const auto& r : form.programFiles.fixedReads) EXPECT_TRUE(r.whole()) << r.path;
   }
   // Written at exit, the templates name the data folder's copy.
   EXPECT_NE(ShellEnv::read(env.dataFile("Trevum_templates.qel")).find("driver unit=\r\n" + copy + "\r\n"),
@@ -341,8 +341,8 @@ TEST(FixedProjects, CutTemplatesCanGiveWayToTheShippedOnes) {
     ScriptedMessageBoxes boxes;
     TTrevumMainForm again;
     EXPECT_EQ(again.projects->components->all.count, parts);
-    EXPECT_TRUE(again.fixedReads[0].whole());
-    EXPECT_EQ(again.fixedReads[0].path, own);
+    EXPECT_TRUE(again.programFiles.fixedReads[0].whole());
+    EXPECT_EQ(again.programFiles.fixedReads[0].path, own);
   }
 }
 
@@ -369,7 +369,7 @@ TEST(FixedProjects, AnUnreadableCutFileIsNamedWhenTheShippedOnesCannotTakeItsPla
   {
     TTrevumMainForm form;
     EXPECT_TRUE(QTest::qWaitFor([&] { return refused() != calls.end(); }, 10000));
-    EXPECT_FALSE(form.fixedReads[0].whole());
+    EXPECT_FALSE(form.programFiles.fixedReads[0].whole());
   }
   setMessageBoxHandler(previous);
   QFile::setPermissions(QString::fromStdString(own), QFile::ReadOwner | QFile::WriteOwner);

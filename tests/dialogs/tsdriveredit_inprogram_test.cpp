@@ -143,14 +143,14 @@ TEST_F(UnitEditsAtClose, SaveWritesTheUnitAndTheNextStartShowsIt) {
 
 TEST_F(UnitEditsAtClose, DiscardLeavesTheFileAndAsksNothingMore) {
   ASSERT_NO_FATAL_FAILURE(editWoofer(71));
-  // A user project changed too: its question comes first, then the units'.
+  // A user project changed too: the units' question comes first, then the projects'.
   form->projectAt(3)->modified = true;
-  boxes.queue(IDYES);
   boxes.queue(IDNO);
+  boxes.queue(IDYES);
   EXPECT_TRUE(form->close());
   ASSERT_EQ(boxes.calls().size(), 2u) << shown(boxes);
-  EXPECT_EQ(boxes.calls()[0].text, "1 project(s) modified, close Trevum without saving?");
-  EXPECT_EQ(boxes.calls()[1].caption, "Close project");
+  EXPECT_EQ(boxes.calls()[0].caption, "Close project");
+  EXPECT_EQ(boxes.calls()[1].text, "1 project(s) modified, close Trevum without saving?");
   EXPECT_EQ(ShellEnv::read(env.dataFile(WOOFER_FILE)), shipped);
   form.reset();
   EXPECT_EQ(boxes.calls().size(), 2u) << shown(boxes);
@@ -195,17 +195,49 @@ TEST_F(UnitEditsAtClose, CancelGoesBackAndTheBoxNamesEveryEditedUnit) {
   EXPECT_FALSE(woofer->current->modified);
   EXPECT_TRUE(tweeter->current->modified);
 
-  // Yes again: the tweeter goes to the file chosen, which the project now names.
+  // Yes again: the tweeter goes to the file chosen, which the project now
+  // names: the project is changed and asked about, and No goes back to it.
   boxes.clear();
   const std::string chosen = env.dataFile("tweeter.unt");
   boxes.queue(IDYES);
   dialogs.queueFile(chosen);
-  EXPECT_TRUE(form->close());
-  ASSERT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  boxes.queue(IDNO);
+  EXPECT_FALSE(form->close());
+  ASSERT_EQ(boxes.calls().size(), 2u) << shown(boxes);
   EXPECT_EQ(boxes.calls()[0].text.find(WOOFER_FILE), std::string::npos) << "the saved woofer is not named again";
+  EXPECT_EQ(boxes.calls()[1].text, "1 project(s) modified, close Trevum without saving?");
   EXPECT_EQ(tweeter->current->fileName, chosen);
   EXPECT_NE(ShellEnv::read(chosen).find("T25"), std::string::npos);
   EXPECT_TRUE(user->modified);
+
+  // Saved, the project names the unit's new file; then the program ends without a word.
+  const std::string project = env.dataFile("mine.qel");
+  dialogs.queueFile(project);
+  form->filterComboBoxChange(3);
+  form->projSaveClick(form->projSaveCurrentAsMenu);
+  EXPECT_NE(ShellEnv::read(project).find("tweeter.unt"), std::string::npos);
+  boxes.clear();
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(boxes.calls().empty()) << shown(boxes);
+}
+
+// An exit that goes back leaves the editor open with its edit, as it was;
+// the exit that goes on closes it without a question of its own.
+TEST_F(UnitEditsAtClose, AnExitThatGoesBackLeavesTheEditorOpen) {
+  QPointer<TTSDriverEdit> w = openEditor(*woofer);
+  ASSERT_FALSE(w.isNull());
+  ASSERT_NO_FATAL_FAILURE(typeFs(*w, 72));
+  boxes.queue(IDCANCEL);
+  EXPECT_FALSE(form->close());
+  ASSERT_FALSE(w.isNull());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(form->openComponentDialog.data(), w.data());
+  EXPECT_TRUE(woofer->current->modified);
+  boxes.clear();
+  boxes.queue(IDNO);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+  EXPECT_TRUE(waitFor("the editor closed", [&] { return w.isNull() || !w->isVisible(); }));
 }
 
 TEST_F(UnitEditsAtClose, UnitsNeverEditedAskNothing) {

@@ -1,9 +1,13 @@
 // One running copy per data folder: the lock on a file in the folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/folderlock.h"
@@ -62,6 +66,38 @@ TEST(FolderLock, NoFolderIsNotBusy) {
   EXPECT_EQ(lock.state(), FolderLock::State::unavailable);
   EXPECT_FALSE(lock.busy());
   EXPECT_EQ(lock.error(), ENOENT);
+}
+
+// A folder this user may not write, without the lock file: the reason is
+// that refusal, not the missing file of the read-only fallback. Root may
+// write anywhere, so as root a child that has dropped to another user looks.
+TEST(FolderLock, AFolderThatMayNotBeWrittenNamesTheRefusal) {
+  // Below /tmp, which every user may pass through.
+  QTemporaryDir dir("/tmp/folderlock-XXXXXX");
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = dir.path().toStdString();
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  auto refusal = [&] {
+    FolderLock lock(folder);
+    return lock.state() == FolderLock::State::unavailable ? lock.error() : -1;
+  };
+  int error = -1;
+  if (::geteuid() != 0) {
+    error = refusal();
+  } else {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+      ::_exit(refusal());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    error = WEXITSTATUS(status);
+  }
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(error, EACCES) << std::strerror(error);
 }
 
 }  // namespace
