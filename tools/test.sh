@@ -28,15 +28,29 @@ any_of() {
   echo "$joined"
 }
 
-# The program, exactly as tools/run.sh builds it (Release, one object per
-# file): a source file that compiles only inside a test build's batch stops
-# here, and so does a warning (users see every one this build prints; its log
-# stays in build/program-build.log). Then started on a private display with
-# an empty data folder and closed as a user closes it.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$jobs" 2>&1 | tee build/program-build.log
-if grep -q "warning:" build/program-build.log; then
-  echo "the program's build warns (build/program-build.log)" >&2
+# The program, exactly as tools/run.sh builds it (tools/build.sh: Release, one
+# object per file): a source file that compiles only inside a test build's
+# batch stops here, and so does a warning (users see every one this build
+# prints). Each compile and link of its default target keeps what it printed
+# beside its output, so a file that warns fails also when a second run
+# compiles nothing; a command whose output is not kept fails too. Then
+# started on a private display with an empty data folder and closed as a user
+# closes it.
+bash tools/build.sh
+kept=0
+warned=0
+while read -r made; do
+  kept=$((kept + 1))
+  if [ ! -f "build/$made.warn" ]; then
+    echo "build/$made: what its compiler printed was not kept" >&2
+    warned=1
+  elif grep -q "warning:" "build/$made.warn"; then
+    cat "build/$made.warn" >&2
+    warned=1
+  fi
+done < <(ninja -C build -t commands all | sed -n 's|.*/tools/keepwarnings\.sh .* -o \([^ ]*\).*|\1|p')
+if [ "$kept" -eq 0 ] || [ "$warned" -ne 0 ]; then
+  echo "the program's build warns, or what it printed was not kept (tools/build.sh)" >&2
   exit 1
 fi
 bash tools/smoke.sh build/app/trevum

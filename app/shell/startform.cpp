@@ -10,7 +10,8 @@
 
 namespace trevum {
 
-TStartForm::TStartForm(QWidget* owner, int milliseconds) : QDialog(owner, Qt::SplashScreen | Qt::FramelessWindowHint) {
+TStartForm::TStartForm(QWidget* owner, int milliseconds)
+    : QDialog(owner, Qt::SplashScreen | Qt::FramelessWindowHint), milliseconds_(milliseconds) {
   setObjectName("StartForm");
   setFixedSize(500, 400);
   Image = new QLabel(this);
@@ -26,10 +27,19 @@ TStartForm::TStartForm(QWidget* owner, int milliseconds) : QDialog(owner, Qt::Sp
   Timer->setSingleShot(true);
   Timer->setInterval(milliseconds);
   connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+  clock_.start();
   Timer->start();
 }
 
-void TStartForm::TimerTimer() { accept(); }
+void TStartForm::TimerTimer() {
+  // A coarse timer may fire up to a twentieth of its interval early.
+  const qint64 left = milliseconds_ - clock_.elapsed();
+  if (left > 0) {
+    Timer->start(int(left));
+    return;
+  }
+  accept();
+}
 
 void TStartForm::showModal() {
   // A plain exec() waits for ever when the timer fires while the window is

@@ -131,6 +131,17 @@ TEST(MainForm, SplashShowsOnePictureAndClosesItself) {
   EXPECT_EQ(splash.result(), int(QDialog::Accepted));
 }
 
+// A coarse timer may fire a little early: the splash then stays for the rest
+// of its time.
+TEST(MainForm, SplashStaysWhenItsTimerFiresEarly) {
+  TStartForm splash(nullptr, 60000);
+  splash.show();
+  splash.TimerTimer();
+  EXPECT_TRUE(splash.isVisible());
+  EXPECT_NE(splash.result(), int(QDialog::Accepted));
+  EXPECT_TRUE(splash.Timer->isActive());
+}
+
 // Three optimizer presets as the presets write them, each with a nickname
 // and phase-target switch of its own.
 std::string presetsFile() {

@@ -7,13 +7,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QListWidget>
+#include <QMetaObject>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/messages.h"
@@ -90,6 +93,15 @@ template <class Done>
 ::testing::AssertionResult waitFor(const char* what, Done done, int ms = 30000) {
   if (waitUntil(done, ms)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "gave up after " << ms / 1000.0 << " s waiting for " << what;
+}
+
+// For waitFor: holds once everything posted before the call was delivered (a
+// marker posted behind it has run; posted events arrive in order), e.g. a
+// change a popup posted, or a close that must leave its window in place.
+inline std::function<bool()> postedSoFarHandled() {
+  auto done = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [done] { *done = true; }, Qt::QueuedConnection);
+  return [done] { return *done; };
 }
 
 // Runs `act` once `ready` answers a window, polling from inside whatever

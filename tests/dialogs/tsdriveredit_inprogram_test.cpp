@@ -90,7 +90,7 @@ class UnitEditsAtClose : public ::testing::Test {
     popup->comp->setText(QString::number(fs, 'f', 2));
     popup->comp->KeyDown(Qt::Key_Return, Qt::NoModifier);
     popup->close();
-    letEventsRun(50);
+    ASSERT_TRUE(waitFor("the editor to take the posted value", postedSoFarHandled()));
   }
 
   // The template woofer's fs edited to `fs` in its editor, which then closes as another window opens.
@@ -102,8 +102,7 @@ class UnitEditsAtClose : public ::testing::Test {
     EXPECT_TRUE(woofer->current->modified);
     EXPECT_FALSE(w->modifiedLabel->isHidden()) << "the editor says Modified";
     form->closeComponentDialog();
-    letEventsRun(50);
-    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(waitFor("the editor to go", [&] { return w.isNull(); }));
   }
 
   std::string wooferLabel() const { return "Templates, " + woofer->nickName + ": " + env.dataFile(WOOFER_FILE); }
@@ -249,8 +248,7 @@ TEST_F(UnitEditsAtClose, UnitsNeverEditedAskNothing) {
   w = openEditor(*woofer);
   ASSERT_FALSE(w.isNull());
   EXPECT_TRUE(w->close());
-  letEventsRun(50);
-  EXPECT_TRUE(w.isNull());
+  EXPECT_TRUE(waitFor("the editor to go", [&] { return w.isNull(); }));
   TGenFilter* user = form->projectAt(3);
   user->components->append(createComponent(COMP_TS_DRIVER, user));
   user->rebuildNetwork();
@@ -285,9 +283,11 @@ TEST_F(UnitEditsAtClose, TheUserClosingTheEditorIsAskedAboutItsUnits) {
   QPointer<TTSDriverEdit> w = openEditor(*woofer);
   ASSERT_FALSE(w.isNull());
   ASSERT_NO_FATAL_FAILURE(typeFs(*w, 72));
+  // A kept editor must still be there once its close was handled.
   auto closeByUser = [&] {
     const bool closed = w->close();
-    letEventsRun(50);
+    EXPECT_TRUE(closed ? waitFor("the editor to go", [&] { return w.isNull(); })
+                       : waitFor("the close to be handled", postedSoFarHandled()));
     return closed;
   };
 
@@ -351,7 +351,7 @@ TEST(EditorPagesInTheProgram, ACopyOnAFolderInUseKeepsNoPages) {
     w->outerPages->setCurrentIndex(1);
     w->innerPages->setCurrentIndex(2);
     form.closeComponentDialog();
-    letEventsRun(50);
+    ASSERT_TRUE(waitFor("the editor to go", [&] { return w.isNull(); }));
     EXPECT_EQ(QFile::exists(QString::fromStdString(pages)), !inUse);
   }
 }
@@ -363,7 +363,8 @@ class UnitWindowClosedOnScreen : public UnitEditsAtClose {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-    if (QStandardPaths::findExecutable("wmctrl").isEmpty()) GTEST_SKIP() << "needs wmctrl";
+    ASSERT_FALSE(QStandardPaths::findExecutable("wmctrl").isEmpty())
+        << "wmctrl closes windows as their close buttons do (tools/deps.sh installs it)";
     UnitEditsAtClose::SetUp();
   }
   static bool closeFromTitleBar(QWidget* w) {
@@ -374,12 +375,12 @@ class UnitWindowClosedOnScreen : public UnitEditsAtClose {
 TEST_F(UnitWindowClosedOnScreen, TheTitleBarsCloseButtonAsksAboutTheEditedUnit) {
   QPointer<TTSDriverEdit> w = openEditor(*woofer);
   ASSERT_FALSE(w.isNull());
-  ASSERT_TRUE(waitUntil([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+  ASSERT_TRUE(waitFor("the editor to show", [&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
   ASSERT_NO_FATAL_FAILURE(typeFs(*w, 71));
   boxes.queue(IDCANCEL);
   ASSERT_TRUE(closeFromTitleBar(w));
-  ASSERT_TRUE(waitUntil([&] { return !boxes.calls().empty(); }));
-  letEventsRun(200);
+  ASSERT_TRUE(waitFor("the question about the unit", [&] { return !boxes.calls().empty(); }));
+  ASSERT_TRUE(waitFor("the close to be handled", postedSoFarHandled()));
   ASSERT_FALSE(w.isNull());
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(boxes.calls()[0].caption, "Loudspeaker unit");
@@ -388,7 +389,7 @@ TEST_F(UnitWindowClosedOnScreen, TheTitleBarsCloseButtonAsksAboutTheEditedUnit) 
   boxes.clear();
   boxes.queue(IDNO);
   ASSERT_TRUE(closeFromTitleBar(w));
-  EXPECT_TRUE(waitUntil([&] { return w.isNull(); }));
+  EXPECT_TRUE(waitFor("the editor to go", [&] { return w.isNull(); }));
   EXPECT_EQ(boxes.calls().size(), 1u) << shown(boxes);
   EXPECT_TRUE(woofer->current->modified);
   boxes.clear();
