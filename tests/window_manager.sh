@@ -7,9 +7,10 @@ action="$1"
 pidfile="$2"
 case "$action" in
   start)
+    # The screen tests check frames and title bars: without one they cannot.
     if ! command -v openbox >/dev/null; then
-      echo "No window manager: openbox is not installed (tools/deps.sh installs it); windows stay unframed."
-      exit 0
+      echo "No window manager: openbox is not installed (tools/deps.sh installs it)."
+      exit 1
     fi
     # Managing once it names itself on the root window. An openbox that ends
     # at once (seen when several test runs start theirs in the same moment)
