@@ -4,8 +4,8 @@
 // (InkCanvas), the node numbers that stand inside the room of another text
 // (between its letters, or over a neighbouring pin's number) though no
 // stroke touches, in Simulate the pins a box panel stands over, and on the
-// Edit tab the wires that cross a part's lead (a ground's stem) without
-// joining it, and every handle of a part (its origin, its pins, its text
+// Edit tab the node numbers on another pin's lead, the wires that cross a
+// part's lead (a ground's stem) without joining it, and every handle of a part (its origin, its pins, its text
 // anchors: what the Edit tab draws of it and Simulate does not) that is
 // drawn over or against a node number or another part's text. A part's
 // anchors stand on its own texts, and a node number stands beside its pin,
