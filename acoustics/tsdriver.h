@@ -173,6 +173,8 @@ inline constexpr TKindTraits TS_DRIVER_KIND_TRAITS = [] {
   t.palette = {2, 2, "TSDriverBtn", "T/S", "Loudspeaker unit (T/S parameter)"};
   t.reportOrder = 15;
   t.reportHeading = "T/S driver units:";
+  // Pins 4 and 5 stand two units apart: the lower pair numbered below.
+  t.nodeNumbersBelow = 1u << 5 | 1u << 6;
   return t;
 }();
 

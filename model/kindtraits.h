@@ -98,6 +98,9 @@ struct TKindTraits {
   // heading of the kinds reported together with it.
   int reportOrder = 0;
   const char* reportHeading = nullptr;
+  // Pins (bit k: pin k) whose node number stands below the pin, not above:
+  // a pin just above them leaves no room for two numbers.
+  unsigned nodeNumbersBelow = 0;
 };
 
 // The traits registered for code; a default record for unregistered codes.

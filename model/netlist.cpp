@@ -296,8 +296,14 @@ void TCompNode::draw(TCanvas& cv, int scale) {
     const TGenSettings* s = first->comp->settings();
     if (visible(first) && (!s || s->showNodeNum)) {
       const TPoint p = pos(first);
-      cv.textAlign = TA_RIGHT | TA_BOTTOM;
-      cv.textOut(p.x - 1, p.y - 1, cformat("%d", first->comp->nodes[first->pin]));
+      // Left of the pin, above it unless a part standing on that point
+      // wants its number below (a wire's end on that pin counts as the pin).
+      bool below = false;
+      for (const TSolderPoint* o = first; o; o = o->next)
+        if (o->pin >= 1 && o->pin <= MAX_PINS && o->comp->page == first->comp->page && pos(o) == p)
+          below = below || (o->comp->traits().nodeNumbersBelow >> o->pin & 1u);
+      cv.textAlign = TA_RIGHT | (below ? TA_TOP : TA_BOTTOM);
+      cv.textOut(p.x - 1, below ? p.y + 1 : p.y - 1, cformat("%d", first->comp->nodes[first->pin]));
     }
   }
   cv.textAlign = keepAlign;

@@ -1,14 +1,18 @@
 #pragma once
 // The layout check of the templates' pages: a page drawn as the schematic
 // shows it, with the texts that cover each other or that a box panel cuts
-// (InkCanvas), in Simulate the pins a box panel stands over, and on the
-// Edit tab every handle of a part (its origin, its pins, its text anchors:
-// what the Edit tab draws of it and Simulate does not) that is drawn over
-// or against a node number or another part's text. A part's anchors stand
-// on its own texts, and a node number stands at the top left of its pin,
+// (InkCanvas), the node numbers that stand inside the room of another text
+// (between its letters, or over a neighbouring pin's number) though no
+// stroke touches, in Simulate the pins a box panel stands over, and on the
+// Edit tab the node numbers on another pin's lead, the wires that cross a
+// part's lead (a ground's stem) without joining it, and every handle of a part (its origin, its pins, its text
+// anchors: what the Edit tab draws of it and Simulate does not) that is
+// drawn over or against a node number or another part's text. A part's
+// anchors stand on its own texts, and a node number stands beside its pin,
 // against the marks drawn on that pin: both by design.
 #include <QImage>
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <map>
@@ -52,6 +56,113 @@ inline std::map<int, TPoint> nodeNumbers(TGenFilter& p, int page, const InkCanva
         numbers[int(t)] = at;
   }
   return numbers;
+}
+
+// The box round each text's ink as the page shows it (strokes and soft
+// edges, less what a filled shape hid), in pixels; left > right for a text
+// with none left.
+inline std::vector<TRect> inkBoxes(const InkCanvas& cv) {
+  std::vector<TRect> boxes(cv.texts.size(), TRect{INT_MAX, INT_MAX, INT_MIN, INT_MIN});
+  const TSize size = cv.deviceSize();
+  for (int y = 0; y < size.cy; ++y)
+    for (int x = 0; x < size.cx; ++x)
+      if (const int t = cv.textAt(x, y); t >= 0) {
+        TRect& b = boxes[std::size_t(t)];
+        b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+      }
+  return boxes;
+}
+
+// The node numbers whose ink stands in the box of another text's ink (of
+// another number only, with `numbersOnly`): a number between a label's
+// letters ("9" in "OP 3") or on a neighbouring pin's number reads as part
+// of it, though no stroke touches another.
+inline std::vector<std::string> crowdedNodeNumbers(const InkCanvas& cv, const std::map<int, TPoint>& numbers,
+                                                   bool numbersOnly = false) {
+  const std::vector<TRect> boxes = inkBoxes(cv);
+  auto meet = [](const TRect& a, const TRect& b) {
+    return a.left < a.right && b.left < b.right && a.left < b.right && b.left < a.right && a.top < b.bottom &&
+           b.top < a.bottom;
+  };
+  std::vector<std::string> found;
+  for (const auto& [n, at] : numbers)
+    for (std::size_t t = 0; t < cv.texts.size(); ++t) {
+      // Two numbers once.
+      const bool number = numbers.count(int(t)) > 0;
+      if (int(t) == n || (number && int(t) < n) || (numbersOnly && !number)) continue;
+      if (meet(boxes[std::size_t(n)], boxes[t]))
+        found.push_back(cformat("node number \"%s\" at (%d, %d) stands in the room of \"%s\"",
+                                cv.texts[std::size_t(n)].c_str(), at.x, at.y, cv.texts[t].c_str()));
+    }
+  return found;
+}
+
+// The node numbers that a lead of a part passes through, other than the
+// leads that meet at the number's own pin: a number standing on a
+// neighbouring pin's lead reads as that pin's.
+inline std::vector<std::string> numbersOnLeads(TGenFilter& p, int page, const InkCanvas& cv,
+                                               const std::map<int, TPoint>& numbers) {
+  const std::vector<TRect> boxes = inkBoxes(cv);
+  std::set<std::string> found;
+  for (const auto& [n, at] : numbers) {
+    const TRect& box = boxes[std::size_t(n)];
+    if (box.left >= box.right) continue;
+    for (TComponentBase* q : p.components->all) {
+      if (q->page != page || q->traits().netRole == TNetRole::note || q->traits().group) continue;
+      const int s = q->scale;
+      for (int i = 1; i <= std::clamp(q->nPins, 0, MAX_PINS); ++i)
+        for (int j = 0; j + 1 < std::clamp(q->leadCount[i], 0, 4); ++j) {
+          // The leads of the number's own node.
+          if (cformat("%d", q->nodes[i]) == cv.texts[std::size_t(n)]) break;
+          const TPoint c{q->leads[i][j].x * s, q->leads[i][j].y * s};
+          const TPoint d{q->leads[i][j + 1].x * s, q->leads[i][j + 1].y * s};
+          const TRect seg{std::min(c.x, d.x), std::min(c.y, d.y), std::max(c.x, d.x) + 1, std::max(c.y, d.y) + 1};
+          if (at.x >= seg.left && at.x < seg.right && at.y >= seg.top && at.y < seg.bottom) continue;
+          if (seg.left < box.right && box.left < seg.right && seg.top < box.bottom && box.top < seg.bottom)
+            found.insert(cformat("node number \"%s\" at (%d, %d) stands on the lead of pin %d of %s",
+                                 cv.texts[std::size_t(n)].c_str(), at.x, at.y, i, partName(*q).c_str()));
+        }
+    }
+  }
+  return {found.begin(), found.end()};
+}
+
+// The wires that cross a lead of another part (a ground's stem, a part's
+// leg) where neither ends on the other: not joined, but drawn as if they
+// were. A wire joins a lead where one's end lies on the other.
+inline std::vector<std::string> wiresOverLeads(TGenFilter& p, int page) {
+  std::set<std::string> found;
+  for (TComponentBase* w : p.components->all) {
+    if (w->page != page || w->traits().netRole != TNetRole::wire) continue;
+    const TPoint a = w->pointPos(1), b = w->pointPos(2);
+    for (TComponentBase* q : p.components->all) {
+      const TNetRole role = q->traits().netRole;
+      if (q->page != page || role == TNetRole::wire || role == TNetRole::note || q->traits().group) continue;
+      for (int i = 1; i <= std::clamp(q->nPins, 0, MAX_PINS); ++i) {
+        const int n = std::clamp(q->leadCount[i], 0, 4);
+        for (int j = 0; j + 1 < n; ++j) {
+          const TPoint c = q->leads[i][j], d = q->leads[i][j + 1];
+          // Only a lying wire over a standing leg, or the other way round, crosses.
+          TPoint x;
+          if (a.y == b.y && c.x == d.x && c.y != d.y)
+            x = {c.x, a.y};
+          else if (a.x == b.x && c.y == d.y && c.x != d.x)
+            x = {a.x, c.y};
+          else
+            continue;
+          const bool insideWire = a.y == b.y ? x.x > std::min(a.x, b.x) && x.x < std::max(a.x, b.x)
+                                             : x.y > std::min(a.y, b.y) && x.y < std::max(a.y, b.y);
+          const bool onLead = x.x >= std::min(c.x, d.x) && x.x <= std::max(c.x, d.x) && x.y >= std::min(c.y, d.y) &&
+                              x.y <= std::max(c.y, d.y);
+          if (insideWire && onLead && !(x == q->leads[i][0]))
+            found.insert(cformat("the wire from (%d, %d) to (%d, %d) crosses the lead of pin %d of %s at (%d, %d) "
+                                 "without joining it",
+                                 a.x, a.y, b.x, b.y, i, partName(*q).c_str(), x.x, x.y));
+        }
+      }
+    }
+  }
+  return {found.begin(), found.end()};
 }
 
 // The point of c that a handle is drawn on (origin, pin or, but for a
@@ -104,12 +215,15 @@ inline std::vector<std::string> pinsUnderPanels(TGenFilter& p, int page) {
 inline std::vector<std::string> templatePageFaults(TGenFilter& p, int page, bool edit, InkCanvas& cv) {
   drawTemplatePage(p, page, edit, cv);
   std::vector<std::string> faults = cv.faults();
+  const std::map<int, TPoint> numbers = nodeNumbers(p, page, cv);
+  for (std::string& f : crowdedNodeNumbers(cv, numbers)) faults.push_back(std::move(f));
   if (!edit) {
     for (std::string& f : pinsUnderPanels(p, page)) faults.push_back(std::move(f));
     return faults;
   }
+  for (std::string& f : numbersOnLeads(p, page, cv, numbers)) faults.push_back(std::move(f));
+  for (std::string& f : wiresOverLeads(p, page)) faults.push_back(std::move(f));
 
-  const std::map<int, TPoint> numbers = nodeNumbers(p, page, cv);
   const int keepPage = p.page;
   const bool keepMode = p.editMode;
   p.page = page;

@@ -29,6 +29,7 @@
 #include "model/basiccomponents.h"
 #include "model/constants.h"
 #include "model/globals.h"
+#include "model/componentarray.h"
 #include "model/group.h"
 #include "model/passive.h"
 #include "platform/canvas.h"
@@ -607,6 +608,35 @@ TEST_F(ShippedTemplates, NoTextCoversAnother) {
       if (!faults.empty())
         cv.image().save(QString::fromStdString(cformat("templates_page%d%s.png", page, edit ? "_edit" : "")));
     }
+}
+
+// A Thiele/Small driver placed alone, as a click drops it, numbers its open
+// pins apart, no number in the room of another or on another pin's lead:
+// its pins 4 and 5 stand two units apart. With one voice coil and two.
+TEST(PlacedDriver, NumbersEveryPinApart) {
+  for (bool dual : {false, true}) {
+    GlobalsGuard globals;
+    TestProject<RecordingMainForm> tp;
+    tp.p->activate();
+    auto* d = tp.add<TTSDriverComponent>(COMP_TS_DRIVER);
+    ASSERT_NE(d, nullptr);
+    d->current->dualVc = dual;
+    d->pt[0] = {40, 40};
+    d->createFont();
+    d->layout();
+    tp.p->rebuildNetwork();
+    for (bool edit : {true, false}) {
+      tp.p->editMode = edit;
+      InkCanvas cv(800, 600);
+      cv.bkMode = TRANSPARENT;
+      tp.p->drawSchematic(cv, true);
+      const std::map<int, TPoint> numbers = nodeNumbers(*tp.p, 0, cv);
+      EXPECT_EQ(int(numbers.size()), dual ? 8 : 6);
+      std::vector<std::string> faults = crowdedNodeNumbers(cv, numbers, true);
+      for (std::string& f : numbersOnLeads(*tp.p, 0, cv, numbers)) faults.push_back(std::move(f));
+      for (const std::string& f : faults) ADD_FAILURE() << (dual ? "dual" : "single") << (edit ? " edit: " : " simulate: ") << f;
+    }
+  }
 }
 
 // The maker run again gives the shipped files byte for byte, so a change of

@@ -314,7 +314,8 @@ void linkwitzTransform(Drawing& d) {
   d.ground({44, 30});
   d.C({32, 40}, {44, 40}, "C2");
   d.R({44, 40}, {56, 40}, "R2");
-  d.wire({52, -2}, {56, -2});
+  // The output's number at the bend, clear of the op-amp's name.
+  d.wire({52, -2}, {56, -2}, true);
   d.wire({56, -2}, {56, 40});
 }
 
@@ -398,12 +399,11 @@ enum { RAD = COMP_RADIATION, LOAD = COMP_BOX_LOAD, BOX = COMP_BOX, PORT = COMP_P
 // and, for band-pass II's second load, 6 ("q") are wired out to vertical
 // wires at x 56, 58 and 60 from which the box-side parts hang in rows to the
 // right, 8 units a part, close enough for the box icon to cover them. The
-// wires from the pins and the pins' grounds stay outside the group, so its
-// icon starts 9 units right of the pins and leaves them and their node
-// numbers in view. Pins 4 and 5 stand too close for a node number at each
-// (pin 4's marks on the Edit tab cover a number at pin 5): pin 5's wire
-// ends in a joint 6 units out that carries its node's number, right of
-// pin 4's ground.
+// wire that reaches lowest stands furthest left, so no wire crosses a row
+// above its end. The wires from the pins and the pins' grounds stay outside
+// the group, so its icon starts 9 units right of the pins and leaves them
+// and their node numbers in view. Pin 4's ground stands between pin 3's and
+// pin 5's wires, which bends down and passes below it.
 class BoxDrawing {
  public:
   // Which of the driver's acoustic pins carry the box side. The cone's
@@ -440,43 +440,53 @@ class BoxDrawing {
       d.inGroup = false;
     };
     d.wire({46, 15}, {ROOM, 15});
-    stub(15, 56);
     if (pins == Pins::frontAndRear) {
+      stub(15, 58);
       d.wire({46, 19}, {ROOM, 19});
-      stub(19, 58);
+      stub(19, 56);
       // The ground's node numbered at pin 6, clear of pin 4's.
       d.wire({46, 25}, {50, 25});
       d.wire({46, 21}, {50, 21});
       d.wire({50, 21}, {50, 25});
       d.ground({50, 25});
       d.inGroup = true;
-      at_ = {{"f", {56, 15}}, {"r", {58, 19}}};
+      at_ = {{"f", {58, 15}}, {"r", {56, 19}}};
       return;
     }
-    d.wire({46, 19}, {48, 19});
-    d.ground({48, 19});
-    d.wire({46, 21}, {52, 21}, true);
-    d.wire({ROOM, 21}, {52, 21});
-    stub(21, 58);
+    d.wire({46, 19}, {51, 19});
+    d.ground({51, 19});
+    d.wire({46, 21}, {48, 21});
+    d.wire({48, 21}, {48, 26});
+    d.wire({48, 26}, {ROOM, 26});
     if (pins == Pins::pins356) {
-      d.wire({46, 25}, {ROOM, 25});
-      stub(25, 60);
+      // Down from pin 6 and on below pin 5's wire.
+      stub(15, 60);
+      stub(26, 58);
+      d.wire({46, 25}, {46, 30});
+      d.wire({46, 30}, {ROOM, 30});
+      stub(30, 56);
+      at_ = {{"f", {60, 15}}, {"r", {58, 26}}, {"q", {56, 30}}};
     } else {
+      stub(15, 58);
+      stub(26, 56);
       d.ground({46, 25});
+      at_ = {{"f", {58, 15}}, {"r", {56, 26}}};
     }
     d.inGroup = true;
-    at_ = {{"f", {56, 15}}, {"r", {58, 21}}, {"q", {60, 25}}};
   }
 
   // Parts from node `nodes[0]`, part k between nodes[k] and nodes[k + 1]; a
   // last node "0" stands on a ground symbol. From the driver's wires the row
-  // starts on the wire, from another node a wire leads down to the row.
-  void chain(std::initializer_list<const char*> nodeList, std::initializer_list<int> codes) {
+  // starts on the wire, from another node a wire leads down to the row. The
+  // rows follow one another, or stand at row `row` (from 0) where the parts
+  // are made in another order than they are drawn.
+  void chain(std::initializer_list<const char*> nodeList, std::initializer_list<int> codes, int row = -1) {
     std::vector<std::string> nodes(nodeList.begin(), nodeList.end());
+    const int y = rowAt(row);
     const TPoint from = at_.at(nodes[0]);
-    TPoint at{from.x, row_};
+    TPoint at{from.x, y};
     if (nodes[0] == "f" || nodes[0] == "r" || nodes[0] == "q")
-      ends_[nodes[0]] = row_;
+      reach(nodes[0], y);
     else
       d_.wire(from, at);
     std::size_t k = 0;
@@ -487,16 +497,15 @@ class BoxDrawing {
       at_[nodes[++k]] = at;
     }
     if (nodes.back() == "0") d_.ground(at);
-    row_ += ROW;
   }
   // A wire from the point of node n down to this row and left to the
   // driver's wire `to`, which then reaches down to it.
-  void back(const char* n, const char* to) {
+  void back(const char* n, const char* to, int row = -1) {
+    const int y = rowAt(row);
     const TPoint end = at_.at(n);
-    d_.wire(end, {end.x, row_});
-    d_.wire({end.x, row_}, {at_.at(to).x, row_});
-    ends_[to] = row_;
-    row_ += ROW;
+    d_.wire(end, {end.x, y});
+    d_.wire({end.x, y}, {at_.at(to).x, y});
+    reach(to, y);
   }
   // The driver's wires down to the last row that hangs from them.
   void finish() {
@@ -512,8 +521,14 @@ class BoxDrawing {
   Drawing& d_;
   // The left edge of the group's parts, and so of its icon's room.
   static constexpr int ROOM = 55;
-  static constexpr int ROW = 5;
-  int row_ = 28;
+  static constexpr int ROW = 5, FIRST_ROW = 28;
+  // The y of row `row`, or of the row after the last one drawn.
+  int rowAt(int row) {
+    next_ = row >= 0 ? row : next_;
+    return FIRST_ROW + ROW * next_++;
+  }
+  void reach(const std::string& n, int y) { ends_[n] = std::max(ends_[n], y); }
+  int next_ = 0;
   std::map<std::string, TPoint> at_;
   std::map<std::string, int> ends_;
 };
@@ -548,14 +563,16 @@ void boxSystem(Drawing& d, int type, TTSDriverComponent*& driver) {
       b.chain({"xr", "pr", "0"}, {PORT, RAD});
       break;
     case 12:
-      b.chain({"f", "x", "0"}, {LOAD, BOX});
-      b.chain({"q", "0"}, {LOAD});
-      b.chain({"r", "0"}, {BOX});
-      b.chain({"r", "pf", "0"}, {PORT, RAD});
+      // Made in the order the group names them by (both ports touch the
+      // front box's node), drawn so that no wire crosses a row.
+      b.chain({"f", "x", "0"}, {LOAD, BOX}, 0);
+      b.chain({"q", "0"}, {LOAD}, 5);
+      b.chain({"r", "0"}, {BOX}, 3);
+      b.chain({"r", "pf", "0"}, {PORT, RAD}, 4);
       // The rear port joins the chambers: from the rear box's node back
       // to the driver's pin 5.
-      b.chain({"x", "r2"}, {PORT});
-      b.back("r2", "r");
+      b.chain({"x", "r2"}, {PORT}, 1);
+      b.back("r2", "r", 2);
       break;
     default: break;
   }
