@@ -362,6 +362,25 @@ TEST_F(PopupTest, RightClickOpensOnlyAPassivePartsConfigurationWindow) {
   if (d) leave(d);
 }
 
+// A refusal ends with the next value the popup takes, while the popup stays
+// open for more: its hint under the pointer is the box's own again.
+TEST_F(PopupTest, ARefusalEndsWithTheNextValueTaken) {
+  auto* part = pr.add<TPassiveComponent>(COMP_RESISTOR);
+  TComp q(part, 0, "Q", 0.7, 0.1, 100, "%1.3f", "%1.3e", "", 1);
+  TParamPopup r;
+  r.param = &q;
+  QPointer<TCompDialog> d = TCompDialog::forParameter(nullptr, r);
+  typeAndEnter(d, "abc");
+  EXPECT_EQ(d->comp->refusal, "Not a number. Allowed: 0.1 to 100");
+  EXPECT_EQ(d->comp->toolTip().toStdString(), d->comp->refusal);
+  typeAndEnter(d, "2");
+  EXPECT_EQ(q.val, 2);
+  EXPECT_TRUE(d->isVisible()) << "Return keeps it open";
+  EXPECT_EQ(d->comp->refusal, "");
+  EXPECT_EQ(d->comp->toolTip().toStdString(), "");
+  leave(d);
+}
+
 TEST_F(PopupTest, AClosedPopupNeverTouchesItsPartAgain) {
   auto part = pr.make<TPassiveComponent>(COMP_RESISTOR);
   part->current().val = 10;
