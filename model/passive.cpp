@@ -433,9 +433,10 @@ void TPassiveComponent::displayUnitFor(int kind, double value, std::string& name
   name.clear();
   multiplier = 1.0;
   // The unit follows the size: a negative value takes that of its magnitude,
-  // and 0, which has none, the plain unit.
+  // and 0, which has none, the plain unit; but a coil's or capacitor's series
+  // resistance of 0 stays in milliohms, the size one types there.
   value = std::fabs(value);
-  const bool zero = value == 0;
+  const bool zero = value == 0 && kind == type;
   // Assigned once: GCC 12 warns falsely (-Wrestrict) on short literals
   // assigned to the string in many branches.
   const char* u = "";

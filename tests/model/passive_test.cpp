@@ -11,6 +11,7 @@
 #include <complex>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/componentarray.h"
@@ -110,9 +111,8 @@ TEST(Passive, DisplayUnits) {
       // A negative value takes the unit of its magnitude.
       {COMP_RESISTOR, -5e3, "R1", -5, "kOhm"},     {COMP_RESISTOR, -2.2e6, "R1", -2.2, "MOhm"},
       {COMP_RESISTOR, -0.05, "R1", -50, "mOhm"},
-      // 0 has no size: the plain unit.
-      {COMP_RESISTOR, 0, "R1", 0, "Ohm"},          {COMP_INDUCTOR, 0, "L1", 0, "H"},
-      {COMP_CAPACITOR, 0, "C1", 0, "F"},           {COMP_RESISTOR, -0.0, "R1", 0, "Ohm"},
+      // A resistor's 0 has no size: the plain unit.
+      {COMP_RESISTOR, 0, "R1", 0, "Ohm"},          {COMP_RESISTOR, -0.0, "R1", 0, "Ohm"},
       {COMP_INDUCTOR, 1.0, "L1", 1000, "mH"},      {COMP_INDUCTOR, 10, "L1", 10, "H"},
       {COMP_INDUCTOR, 2e3, "L1", 2, "kH"},         {COMP_INDUCTOR, 3e6, "L1", 3, "MH"},
       {COMP_INDUCTOR, 1e-4, "L1", 0.1, "mH"},      {COMP_INDUCTOR, 5e-5, "L1", 50, "uH"},
@@ -130,6 +130,17 @@ TEST(Passive, DisplayUnits) {
     EXPECT_EQ(name, k.name) << k.value;
     EXPECT_EQ(unit, k.unit) << k.value;
     EXPECT_NEAR(k.value * mult, k.shown, 1e-12 * std::fabs(k.shown)) << k.value;
+  }
+  // A part's own value of 0 in the plain unit; a series resistance of 0 (the
+  // resistor kind asked for another part) in milliohms.
+  for (const auto& [kind, unit] : {std::pair{COMP_INDUCTOR, "H"}, std::pair{COMP_CAPACITOR, "F"}}) {
+    TPassiveComponent* part = pr.add(kind);
+    std::string n, u;
+    double m = 0;
+    part->displayUnitFor(kind, 0, n, m, u);
+    EXPECT_EQ(u, unit);
+    part->displayUnitFor(COMP_RESISTOR, 0, n, m, u);
+    EXPECT_EQ(u, "mOhm");
   }
   // The component's own kind and value.
   c->current().val = 4.7e3;
