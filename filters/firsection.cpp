@@ -6,11 +6,14 @@
 
 #include "filters/biquaddesign.h"
 #include "filters/gscomponent.h"
+#include "model/componentarray.h"
 #include "model/constants.h"
 #include "model/fft.h"
+#include "model/genfilter.h"
 #include "model/gensettings.h"
 #include "model/grammar.h"
 #include "model/mainformbase.h"
+#include "model/optimizerparts.h"
 #include "model/pool.h"
 #include "platform/numtext.h"
 
@@ -69,6 +72,38 @@ double FIR::sampleRate() const {
 }
 
 std::string FIR::windowName() const { return gsTypeName(GS_TYPE_COUNT + 1 + firWinType); }
+
+double firCornerLimit(double rate) {
+  const double half = rate / 2;
+  return half >= FIR::FC_LP_MIN ? std::min(half, FIR::FC_MAX) : FIR::FC_MAX;
+}
+
+double FIR::cornerLimit() const { return firCornerLimit(sampleRate()); }
+
+bool FIR::limitCorner() {
+  const double limit = cornerLimit();
+  if (!(fcLp > limit)) return false;
+  fcLp = limit;
+  return true;
+}
+
+std::vector<std::string> limitFirCornersToProjectRate(TGenFilter& project) {
+  std::vector<std::string> moved;
+  if (!project.components) return moved;
+  for (TComponentBase* c : project.components->gsBlocks) {
+    auto* g = optimizerPart<TGsComponent>(c);
+    if (!g || g->section != &g->sectionAt(TGsComponent::SEC_FIR)) continue;
+    auto& fir = static_cast<FIR&>(*g->section);
+    if (fir.useGlobalFs && fir.limitCorner()) moved.push_back(g->nickName);
+  }
+  return moved;
+}
+
+std::string firCornerLoweredNote(const std::vector<std::string>& blocks, double corner) {
+  std::string of;
+  for (const std::string& b : blocks) of += (of.empty() ? " of " : ", ") + b;
+  return cformat("fcLp%s lowered to %1.1f Hz, half the sample rate", of, corner);
+}
 
 // Every index below n, not only those of the stride: the design walks them all.
 void FIR::fillTarget(int n) {

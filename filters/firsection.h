@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "filters/gsbase.h"
 #include "filters/importedsection.h"
@@ -14,10 +15,14 @@
 
 namespace trevum {
 
+class TGenFilter;
+
 class FIR : public GsBase {
  public:
   static constexpr int MAX_TAPS = 4097;
   static constexpr int DESIGN_SIZE = 131072;
+  // The corners' range in Hz; the upper corner's lowest value.
+  static constexpr double FC_MAX = 200000, FC_LP_MIN = 1;
   enum EWindow { WIN_BARTLETT, WIN_HAMMING, WIN_BLACKMAN, WIN_BH67, WIN_BH92, WINDOW_COUNT };
 
   explicit FIR(TGsComponent* owner);
@@ -33,6 +38,12 @@ class FIR : public GsBase {
   double sampleRate() const;
   // The window's name ("Hamming", ...).
   std::string windowName() const;
+  // The highest upper corner the rate in use takes: half the rate, the last
+  // bin of the design (a corner there is still a high-pass up to it).
+  double cornerLimit() const;
+  // After the rate in use was lowered: a corner above the limit brought down
+  // to it, which leaves the design at that rate as it was. True when it moved.
+  bool limitCorner();
 
   int N = 513;         // taps, 1 .. MAX_TAPS
   double fcHp = 500;   // lower edge, Hz; 0 = none
@@ -54,5 +65,14 @@ class FIR : public GsBase {
   void applyWindow();
   void design(double fs, int n);
 };
+
+// The highest upper corner a rate takes (FIR::cornerLimit).
+double firCornerLimit(double rate);
+// After the project's rate was lowered: the corners of the FIR blocks that use
+// it brought within its limit; the nicknames of the blocks whose corner moved.
+std::vector<std::string> limitFirCornersToProjectRate(TGenFilter& project);
+// What the user is told of corners brought down to `corner`: of the blocks
+// named, or of the block whose window shows it when none is.
+std::string firCornerLoweredNote(const std::vector<std::string>& blocks, double corner);
 
 }  // namespace trevum

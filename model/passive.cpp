@@ -432,22 +432,27 @@ void TPassiveComponent::displayUnitFor(int kind, double value, std::string& name
                                        std::string& unit) const {
   name.clear();
   multiplier = 1.0;
-  // The unit follows the size: a negative value takes that of its magnitude.
+  // The unit follows the size: a negative value takes that of its magnitude,
+  // and 0, which has none, the plain unit; but a coil's or capacitor's series
+  // resistance of 0 stays in milliohms, the size one types there.
   value = std::fabs(value);
+  const bool zero = value == 0 && kind == type;
   // Assigned once: GCC 12 warns falsely (-Wrestrict) on short literals
   // assigned to the string in many branches.
   const char* u = "";
   switch (kind) {
     case COMP_RESISTOR:
       name = cformat("R%d", num);
-      if (value >= 1e6) multiplier = 1e-6, u = "MOhm";
+      if (zero) u = "Ohm";
+      else if (value >= 1e6) multiplier = 1e-6, u = "MOhm";
       else if (value >= 1000) multiplier = 1e-3, u = "kOhm";
       else if (value >= 0.1) multiplier = 1, u = "Ohm";
       else multiplier = 1e3, u = "mOhm";
       break;
     case COMP_INDUCTOR:
       name = cformat("L%d", num);
-      if (value >= 1e6) multiplier = 1e-6, u = "MH";
+      if (zero) u = "H";
+      else if (value >= 1e6) multiplier = 1e-6, u = "MH";
       else if (value >= 1000) multiplier = 1e-3, u = "kH";
       else if (value >= 10) multiplier = 1, u = "H";
       else if (value >= 0.0001) multiplier = 1e3, u = "mH";
@@ -456,7 +461,8 @@ void TPassiveComponent::displayUnitFor(int kind, double value, std::string& name
       break;
     case COMP_CAPACITOR:
       name = cformat("C%d", num);
-      if (value >= 1e6) multiplier = 1e-6, u = "MF";
+      if (zero) u = "F";
+      else if (value >= 1e6) multiplier = 1e-6, u = "MF";
       else if (value >= 1000) multiplier = 1e-3, u = "kF";
       else if (value >= 0.1) multiplier = 1, u = "F";
       else if (value >= 0.01) multiplier = 1e3, u = "mF";
@@ -605,7 +611,9 @@ void TPassiveComponent::drawValue(TCanvas& c, bool) {
     const double v = d.val * mult;
     const double size = std::fabs(v);
     int decimals = settings() ? settings()->schemaPrecision : 3;
-    if (size < 0.01) decimals += 2;
+    if (size == 0) {
+      // No small digits to show: the plain precision.
+    } else if (size < 0.01) decimals += 2;
     else if (size < 0.1) decimals += 1;
     else if (size < 1) decimals += 0;
     else if (size < 10) decimals -= 1;

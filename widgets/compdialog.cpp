@@ -182,8 +182,11 @@ void TCompDialog::Deactivate() {
   if (done_) return;
   comp->DoExit();
   valueChanged(CHANGE_POPUP_EDIT);
-  // Let go of everything the popup edited: a later focus change or message
-  // finds nothing to write.
+  letGo();
+}
+
+void TCompDialog::letGo() {
+  // A later focus change or message finds nothing to write.
   done_ = true;
   comp->ref = nullptr;
   comp->refInt = nullptr;
@@ -219,6 +222,12 @@ bool TCompDialog::eventFilter(QObject* watched, QEvent* e) {
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
       comp->DoExit();
       if (comp->refusal.empty()) close();
+      return true;
+    }
+    // Escape leaves what was typed untaken and tells nobody: nothing changed.
+    if (key == Qt::Key_Escape) {
+      letGo();
+      close();
       return true;
     }
     if (returnCloses && (key == Qt::Key_Return || key == Qt::Key_Enter)) {

@@ -7,7 +7,7 @@
 // the parameter's grid) to refresh. Closing commits once more and frees the
 // popup; from then on it never touches what it edited. Return commits and
 // keeps it open (or closes it where the opener asks); Tab commits and closes
-// it, as a click elsewhere does.
+// it, as a click elsewhere does; Escape closes it and changes nothing.
 #include <QPoint>
 #include <QWidget>
 
@@ -37,7 +37,8 @@ class TCompDialog : public QWidget, public MessageReceiver {
   // A committed value (CHANGE_POPUP_EDIT) or the set-up (0, while building).
   void valueChanged(unsigned w);
   // Leaving: commits the typed text and refreshes once more, then lets go of
-  // the edited value. Runs once; closing the popup runs it.
+  // the edited value. Runs once; closing the popup runs it, but for Escape,
+  // which leaves without taking the typed text.
   void Deactivate();
   void FormMouseDown(Qt::MouseButton button);
 
@@ -74,6 +75,8 @@ class TCompDialog : public QWidget, public MessageReceiver {
   // The box as high as a line and as wide as its number, the unit right of it.
   void fitContents();
   void postToMainForm(unsigned bits);
+  // Lets go of everything the popup edited.
+  void letGo();
 
   EKind kind_;
   // The window a right click opens instead of the popup; none when null.

@@ -66,6 +66,26 @@ std::string formatTail(const std::string& fmt) {
   if (first == std::string::npos) return {};
   return tail.substr(first, tail.find_last_not_of(" \t") - first + 1);
 }
+
+// The unit of the model's value behind a box that shows `shown` at `scale`:
+// the shown unit without the prefix the scale stands for ("ms" at 1000 is
+// "s"); empty when the scale is no such prefix (a rate in samples shown in
+// ms), so that no wrong unit is named.
+std::string unscaledUnit(const std::string& shown, double scale) {
+  struct Prefix {
+    std::string_view text;
+    double factor;
+  };
+  static constexpr Prefix prefixes[] = {{"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"\u00b5", 1e-6}, {"m", 1e-3},
+                                        {"c", 1e-2},  {"k", 1e3},  {"M", 1e6},  {"G", 1e9}};
+  const auto matches = [scale](double factor) { return std::fabs(scale * factor - 1) < 1e-9; };
+  // Litres over cubic metres.
+  if (shown == "l" && matches(1e-3)) return "m\u00b3";
+  for (const Prefix& p : prefixes)
+    if (shown.size() > p.text.size() && shown.starts_with(p.text) && matches(p.factor))
+      return shown.substr(p.text.size());
+  return {};
+}
 }  // namespace
 
 TEditNum::TEditNum(QWidget* owner, const QString& name) : QLineEdit(owner) {
@@ -200,20 +220,39 @@ void TEditNum::refuse(const TypedRead& read) {
   // that takes, when one was typed or the text was no number at all.
   const bool unscaled = !db && scale != 1 && (!number || (read.exponent && !read.unit));
   setValue(value);
-  refusal = why + rangeHint();
-  if (unscaled) refusal += "; typed with an exponent: " + allowedRange(1, std::string());
-  const QString hint = QString::fromStdString(refusal);
+  std::string text = why + rangeHint();
+  if (unscaled) text += "; typed with an exponent: " + allowedRange(1, unscaledUnit(shownUnit(), scale));
+  tell(text);
+  refusal = text;
+}
+
+void TEditNum::tell(const std::string& text) {
+  if (told_.empty()) ownHint_ = toolTip();
+  told_ = text;
+  refusal.clear();
+  const QString hint = QString::fromStdString(text);
   setToolTip(hint);
-  QMetaObject::invokeMethod(this, &TEditNum::showRefusalTip, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &TEditNum::showTold, Qt::QueuedConnection);
   // The window's status line, where it has one.
   QStatusTipEvent tip(hint);
   QCoreApplication::sendEvent(this, &tip);
 }
 
-void TEditNum::showRefusalTip() {
+void TEditNum::showTold() {
   // Not over another program's window, nor for a box that went with its window.
-  if (refusal.empty() || !isVisible() || !isActiveWindow()) return;
-  QToolTip::showText(mapToGlobal(QPoint(0, height())), QString::fromStdString(refusal), this);
+  if (told_.empty() || !isVisible() || !isActiveWindow()) return;
+  QToolTip::showText(mapToGlobal(QPoint(0, height())), QString::fromStdString(told_), this);
+}
+
+void TEditNum::untell() {
+  refusal.clear();
+  if (told_.empty()) return;
+  const QString was = QString::fromStdString(told_);
+  told_.clear();
+  if (QToolTip::isVisible() && QToolTip::text() == was) QToolTip::hideText();
+  setToolTip(ownHint_);
+  QStatusTipEvent tip{QString()};
+  QCoreApplication::sendEvent(this, &tip);
 }
 
 bool TEditNum::readTyped(double& candidate, TypedRead& read) const {
@@ -233,6 +272,7 @@ bool TEditNum::readTyped(double& candidate, TypedRead& read) const {
 }
 
 void TEditNum::commit() {
+  untell();
   modifyToLimits();
   modRef();
   notifyParent();
@@ -242,7 +282,7 @@ void TEditNum::DoExit() {
   double candidate;
   TypedRead read;
   if (readTyped(candidate, read)) {
-    refusal.clear();
+    untell();
     setValue(candidate);
     if (modRef()) notifyParent();
   } else {
@@ -258,7 +298,6 @@ void TEditNum::KeyDown(int key, Qt::KeyboardModifiers shift) {
       double candidate;
       TypedRead read;
       if (readTyped(candidate, read)) {
-        refusal.clear();
         value = candidate;
         commit();
       } else {

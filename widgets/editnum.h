@@ -77,6 +77,11 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   // once a typed value is taken).
   std::string refusal;
 
+  // Tells the user something about the box's value (the window changed it):
+  // as the box's hint, as a tip under it and on the window's status line,
+  // like a refusal, until the next value is taken.
+  void tell(const std::string& text);
+
  protected:
   void focusOutEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -89,10 +94,15 @@ class TEditNum : public QLineEdit, public TNotifyParent {
   std::string allowedRange(double factor, const std::string& named) const;
   // Shows the old value again and says why the typed one was not taken.
   void refuse(const TypedRead& read);
-  // The refusal as a tip under the box, once the event in hand is done: a
+  // What the box told as a tip under it, once the event in hand is done: a
   // focus change (Tab, a click elsewhere) would hide a tip shown at once.
-  void showRefusalTip();
+  void showTold();
+  // A value was taken: the refusal or word told goes, tip and all, and the
+  // box's own hint is back.
+  void untell();
   void commit();
+  std::string told_;
+  QString ownHint_;
 };
 
 }  // namespace trevum

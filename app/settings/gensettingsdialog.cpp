@@ -15,11 +15,14 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "app/graphs/graph.h"
 #include "app/settings/importsetting.h"
 #include "app/shell/mainform.h"
+#include "filters/firsection.h"
+#include "model/changecodes.h"
 #include "model/componentarray.h"
 #include "model/data.h"
 #include "model/genfilter.h"
@@ -635,6 +638,7 @@ void TGenSettingsDialog::bindControls() {
   vIn->setRef(&r.vIn);
   tAmbient->setRef(&s->tAmbient);
   fs->setRef(&s->_fs);
+  rateShown_ = s->_fs;
   showGroupBorders->setRef(&s->showGroupBorders);
   showNodeNum->setRef(&s->showNodeNum);
   showLegends->setRef(&s->showLegends);
@@ -920,7 +924,10 @@ void TGenSettingsDialog::valueChanged(std::uint32_t code) {
     bits |= UPDATE_GRAPHS | UPDATE_SOLVE | UPDATE_TOTALS;
   }
   if (code & CHANGE_SETTINGS_SCHEMATIC) bits |= UPDATE_SCHEMATIC | UPDATE_GRAPHS;
-  if (code & CHANGE_SETTINGS_SAMPLE_RATE) bits |= UPDATE_MASK_ALL;
+  if (code & CHANGE_SETTINGS_SAMPLE_RATE) {
+    rateChanged();
+    bits |= UPDATE_MASK_ALL;
+  }
   if (code & CHANGE_SETTINGS_POLAR) {
     bindPolar();
     bits |= UPDATE_GRAPHS | UPDATE_TOTALS;
@@ -988,6 +995,19 @@ void TGenSettingsDialog::valueChanged(std::uint32_t code) {
     bits |= UPDATE_GRAPHS | UPDATE_COMPONENTS | UPDATE_SOLVE | UPDATE_TOTALS;
   }
   post(bits);
+}
+
+void TGenSettingsDialog::rateChanged() {
+  TGenFilter* p = project();
+  if (!p || !p->settings) return;
+  const double rate = p->settings->_fs;
+  if (rate < rateShown_) {
+    const std::vector<std::string> moved = limitFirCornersToProjectRate(*p);
+    if (!moved.empty()) fs->tell(firCornerLoweredNote(moved, firCornerLimit(rate)));
+  }
+  rateShown_ = rate;
+  if (mainForm && mainForm->openComponentDialog)
+    postMessage(mainForm->openComponentDialog, WM_VALUE_CHANGED, CHANGE_REFRESH, 0);
 }
 
 // ---- check lists ------------------------------------------------------------

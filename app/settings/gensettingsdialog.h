@@ -202,6 +202,11 @@ class TGenSettingsDialog : public QWidget, public MessageReceiver {
   // modified and `bits` posted (none when 0). No item chosen does nothing.
   void choose(int index, const std::function<void(TGenSettings&)>& set, unsigned bits);
   void browseData(bool reference);
+  // A new project rate: the open component window shows it, and a lowered
+  // one brings the FIR blocks' corners on it within half of it, saying so.
+  void rateChanged();
+  // The project's rate as the field last showed it.
+  double rateShown_ = 0;
 };
 
 }  // namespace trevum

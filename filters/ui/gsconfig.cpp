@@ -46,7 +46,6 @@ bool firstOrder(const BiQuadDData& d) {
 constexpr int NBITS[] = {-1, 16, 20, 24, 32};
 
 constexpr int FIR_MIN_ORDER = 33;
-constexpr double FIR_FC_LP_MIN = 1, FIR_FC_MAX = 200000;
 // Row height of the pole-zero grid, which shows its 17 rows without scrolling.
 constexpr int POLEZERO_PITCH = 17;
 
@@ -156,8 +155,8 @@ TGsConfig::TGsConfig(QWidget* owner, int top, int left, TGsComponent* b)
                  {40, 82, 70, 21});
   firNonCausal = checkBox(groupG, "firNonCausal", "Noncausal filter", "Don't add real time delay (half filter order)",
                           {4, 106, 170, 20});
-  firFcHP->init("%1.1f", 0, FIR_FC_MAX, 10, 1000, 0);
-  firFcLP->init("%1.1f", FIR_FC_LP_MIN, FIR_FC_MAX, 10, 1000, 0);
+  firFcHP->init("%1.1f", 0, FIR::FC_MAX, 10, 1000, 0);
+  firFcLP->init("%1.1f", FIR::FC_LP_MIN, FIR::FC_MAX, 10, 1000, 0);
   // Steps of 2 and 200 keep an odd order odd.
   firN->init("%1.0f", FIR_MIN_ORDER, FIR::MAX_TAPS, 2, 200, 0);
   for (TNotifyParent* c : std::initializer_list<TNotifyParent*>{firFcHP, firFcLP, firN, firNonCausal})
@@ -328,6 +327,7 @@ void TGsConfig::showSection(bool recompute) {
     firFcHP->setRef(&fir.fcHp);
     firN->setRef(&fir.N);
     firOrderShown_ = fir.N;
+    firRateShown_ = fir.sampleRate();
     firNonCausal->setRef(&fir.nonCausal);
     firWin->setCurrentIndex(fir.firWinType);
     groupG->show();
@@ -421,10 +421,16 @@ void TGsConfig::showRate() {
 
 void TGsConfig::limitFirCorner() {
   if (block->current().gsType != TYPE_FIR) return;
-  // Half the rate is the last bin of the design: a corner there is still a
-  // high-pass up to it, one above is no corner at all.
-  const double half = static_cast<const FIR&>(block->sectionAt(TGsComponent::SEC_FIR)).sampleRate() / 2;
-  firFcLP->limits(FIR_FC_LP_MIN, half >= FIR_FC_LP_MIN ? std::min(half, FIR_FC_MAX) : FIR_FC_MAX);
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  // Only a rate lowered while the window shows it moves the corner: one that
+  // a file holds above half its rate stays, as the design reads it alike.
+  const double rate = fir.sampleRate();
+  if (rate < firRateShown_ && fir.limitCorner()) {
+    firFcLP->setValue();
+    firFcLP->tell(firCornerLoweredNote({}, fir.fcLp));
+  }
+  firRateShown_ = rate;
+  firFcLP->limits(FIR::FC_LP_MIN, fir.cornerLimit());
 }
 
 bool TGsConfig::event(QEvent* e) {
@@ -464,8 +470,10 @@ void TGsConfig::valueChanged(std::uint32_t c) {
     post(UPDATE_SCHEMATIC);
   }
   if (c & CHANGE_REFRESH) {
-    // The project's rate may have changed under the global switch.
-    limitFirCorner();
+    // The project's rate may have changed under the global switch, and the
+    // corner with it.
+    showRate();
+    if (block->current().gsType == TYPE_FIR) firFcLP->setValue();
     fillGrid();
   }
 }

@@ -89,7 +89,8 @@ class TGsConfig : public TBlockWindow {
   // The rate field of the kinds with a rate, and the FIR corner's limit that
   // follows from it.
   void showRate();
-  // The FIR's upper corner takes no value above half its sample rate.
+  // The FIR's upper corner takes no value above half its sample rate; a
+  // lowered rate brings a corner above it down, and says so.
   void limitFirCorner();
   // The biquad's change: recompute, refill and tell the main window.
   void biQuadChanged();
@@ -107,6 +108,8 @@ class TGsConfig : public TBlockWindow {
   bool fillingOptList_ = false;
   // The FIR order as the field last showed it.
   int firOrderShown_ = 0;
+  // The FIR's rate in use when the window last showed it.
+  double firRateShown_ = 0;
 };
 
 // Registers the filter blocks' windows under their constructor names.

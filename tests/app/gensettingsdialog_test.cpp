@@ -16,10 +16,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "acoustics/drivercomponent.h"
 #include "acoustics/radiation.h"
 #include "acoustics/tsdriver.h"
+#include "filters/firsection.h"
+#include "filters/gscomponent.h"
 #include "model/componentarray.h"
 #include "model/globals.h"
 #include "model/passive.h"
@@ -160,6 +164,54 @@ TEST_F(SettingsWindow, EachCodePostsItsBits) {
   }
   // The delay compensation is typed in ms and kept in seconds.
   EXPECT_DOUBLE_EQ(project().delComp, 0.001);
+}
+
+// A lowered project rate brings the corners of the FIR blocks on it that lie
+// above half of it down to that half, and says so at the rate's field; the
+// open component window is told to show its values again. A raised rate
+// moves nothing.
+TEST_F(SettingsWindow, ALoweredRateBringsTheFirCornersOnItDownAndSaysSo) {
+  TGenFilter& p = project();
+  std::vector<TGsComponent*> blocks;
+  auto fir = [&](bool global, double fcLp, int type) {
+    auto* g = static_cast<TGsComponent*>(createComponent(COMP_GS, &p));
+    p.components->append(g);
+    g->current().gsType = static_cast<signed char>(type);
+    g->selectSection();
+    auto& f = static_cast<FIR&>(g->sectionAt(TGsComponent::SEC_FIR));
+    f.useGlobalFs = global;
+    f.fcLp = fcLp;
+    blocks.push_back(g);
+    return &f;
+  };
+  FIR* above = fir(true, 24000, 12);
+  FIR* within = fir(true, 10000, 12);
+  FIR* ownRate = fir(false, 24000, 12);
+  FIR* notActive = fir(true, 24000, 1);
+  FIR* farAbove = fir(true, 200000, 12);
+  p.components->rebuild();
+  s()._fs = 48000;
+  w->bindControls();
+  MessageTarget open;
+  form.openComponentDialog = &open;
+  auto corners = [&] {
+    return std::vector<double>{above->fcLp, within->fcLp, ownRate->fcLp, notActive->fcLp, farAbove->fcLp};
+  };
+
+  typeInto(w->fs, "96000");
+  EXPECT_EQ(corners(), (std::vector<double>{24000, 10000, 24000, 24000, 200000}));
+  EXPECT_EQ(w->fs->toolTip().toStdString(), "");
+
+  typeInto(w->fs, "32000");
+  EXPECT_EQ(corners(), (std::vector<double>{16000, 10000, 24000, 24000, 16000}));
+  EXPECT_EQ(w->fs->toolTip().toStdString(), "fcLp of " + blocks[0]->nickName + ", " + blocks[4]->nickName +
+                                                " lowered to 16000.0 Hz, half the sample rate");
+  EXPECT_EQ(w->fs->refusal, "");
+  EXPECT_EQ(form.bits(), (std::vector<unsigned>{UPDATE_MASK_ALL, UPDATE_MASK_ALL}));
+  QCoreApplication::sendPostedEvents(&open);
+  ASSERT_EQ(open.received.size(), 2u);
+  for (const MessageTarget::Received& r : open.received) EXPECT_EQ(r.wParam, CHANGE_REFRESH);
+  form.openComponentDialog = nullptr;
 }
 
 TEST_F(SettingsWindow, PointsAndTemperatureRebuildTheGridReloadDataAndCloseTheMergeTool) {

@@ -95,13 +95,13 @@ TEST(BoxConfig, ReturnAndTabCommitAValueTypedIntoTheGrid) {
       {Qt::Key_Return, " 45 l ", 0.045, "45.0000", true, ""},
       {Qt::Key_Return, "4.5e-2", 0.045, "45.0000", true, ""},
       {Qt::Key_Tab, "abc", 0.03, "30.0000", true,
-       "Not a number. Allowed: 0.0001 to 100000 l; typed with an exponent: 1e-07 to 100"},
+       "Not a number. Allowed: 0.0001 to 100000 l; typed with an exponent: 1e-07 to 100 m\u00b3"},
       {Qt::Key_Return, "45 ml", 0.03, "30.0000", true,
-       "Nothing but l may follow the number. Allowed: 0.0001 to 100000 l; typed with an exponent: 1e-07 to 100"},
+       "Nothing but l may follow the number. Allowed: 0.0001 to 100000 l; typed with an exponent: 1e-07 to 100 m\u00b3"},
       {Qt::Key_Tab, "4,5", 0.03, "30.0000", true,
        "Commas are not taken: a point is the decimal mark. Allowed: 0.0001 to 100000 l; typed with an exponent: "
-       "1e-07 to 100"},
-      {Qt::Key_Return, "1e9", 0.03, "30.0000", true, "Allowed: 0.0001 to 100000 l; typed with an exponent: 1e-07 to 100"},
+       "1e-07 to 100 m\u00b3"},
+      {Qt::Key_Return, "1e9", 0.03, "30.0000", true, "Allowed: 0.0001 to 100000 l; typed with an exponent: 1e-07 to 100 m\u00b3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + (c.key == Qt::Key_Return ? " Return" : " Tab"));

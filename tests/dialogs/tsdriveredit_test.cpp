@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -355,6 +356,29 @@ TEST_F(TSDriverEditTest, ThePopupRowDrivesAutocompute) {
   unit().autoCompute = true;
   for (std::intptr_t row : {-1, 999}) sendMessage(w, WM_VALUE_CHANGED, CHANGE_POPUP_VALUE, row);
   EXPECT_TRUE(unit().modified);
+}
+
+// Escape in a parameter's value popup takes nothing typed and tells the
+// window nothing: the unit stays unmodified, so closing asks nothing of it.
+TEST_F(TSDriverEditTest, EscapeInAValuePopupLeavesTheUnitUnmodified) {
+  for (const char* typed : {"", "2.5"}) {
+    SCOPED_TRACE(typed);
+    clean();
+    const double qms = unit().value(S::QMS);
+    w->grid->setCurrent(S::QMS, 1);
+    w->grid->componentListDblClick(S::QMS, 1);
+    QPointer<TCompDialog> popup = popupOf<TCompDialog>(w);
+    ASSERT_FALSE(popup.isNull());
+    if (*typed) popup->comp->setText(typed);
+    QTest::keyClick(popup->comp, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull()) << "closed";
+    EXPECT_EQ(unit().value(S::QMS), qms);
+    EXPECT_FALSE(d->unitsModified());
+    EXPECT_TRUE(w->modifiedLabel->isHidden());
+    EXPECT_TRUE(rig.posts().empty());
+  }
 }
 
 // Without Autocompute, values typed through the value popups are kept by

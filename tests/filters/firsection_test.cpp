@@ -78,6 +78,27 @@ TEST_F(FirSection, DesignBuffersAreBorrowedPerDesignAndGivenBack) {
   EXPECT_EQ(tapsOf(fir()), designed);
 }
 
+// A corner brought down to half the rate (a lowered rate) designs the same
+// taps as the corner above it did; the limit stays within the corner's own
+// range, and a rate too low for any corner limits none.
+TEST_F(FirSection, ACornerBroughtToHalfTheRateDesignsTheSameTaps) {
+  setType(12);
+  FIR& f = fir();
+  f.fcHp = 3000;
+  f.fcLp = 30000;
+  block->computeResponse();
+  const std::vector<double> above = tapsOf(f);
+  EXPECT_TRUE(f.limitCorner());
+  EXPECT_EQ(f.fcLp, 24000);
+  block->computeResponse();
+  EXPECT_EQ(tapsOf(f), above);
+  EXPECT_FALSE(f.limitCorner()) << "within: it stays";
+  const struct { double rate, limit; } limits[] = {{48000, 24000}, {800000, FIR::FC_MAX}, {2, 1}, {1, FIR::FC_MAX}};
+  for (const auto& l : limits) EXPECT_EQ(firCornerLimit(l.rate), l.limit) << l.rate;
+  f.fcLp = std::nan("");
+  EXPECT_FALSE(f.limitCorner());
+}
+
 TEST_F(FirSection, RateAtZeroOrNotFinitePassesTheInput) {
   setType(12);
   FIR& f = fir();

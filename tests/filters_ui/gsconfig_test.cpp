@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -699,10 +700,10 @@ TEST_F(GsWindow, FirCornerAboveHalfTheSampleRateIsRefused) {
     }
   };
   check({{"30000", 1000, "Allowed: 1 to 24000 Hz"}, {"24000", 24000, ""}, {"24000.1", 24000, "Allowed: 1 to 24000 Hz"}});
-  // The project's rate.
+  // The project's rate, lower: the corner comes down with it.
   w->useGlobalFs->click();
   ASSERT_TRUE(fir.useGlobalFs);
-  check({{"23000", 24000, "Allowed: 1 to 22050 Hz"}, {"22050", 22050, ""}});
+  check({{"23000", 22050, "Allowed: 1 to 22050 Hz"}, {"22050", 22050, ""}});
   // Its own rate again, raised.
   w->useGlobalFs->click();
   typeInto(w->fo, "96000");
@@ -711,6 +712,56 @@ TEST_F(GsWindow, FirCornerAboveHalfTheSampleRateIsRefused) {
   typeInto(w->firFcLP, "47995");
   w->firFcLP->KeyDown(Qt::Key_Up, Qt::NoModifier);
   EXPECT_EQ(fir.fcLp, 48000);
+}
+
+// A rate lowered in the window, its own or by the global switch, brings a
+// corner above half of it down to that half and says so on the corner's
+// field; a raised rate, or a corner within the new half, moves nothing. A
+// corner a file holds above half its rate (a high-pass to the last bin)
+// stays until the rate is lowered.
+TEST_F(GsWindow, LoweringTheRateBringsTheFirCornerDownAndSaysSo) {
+  auto& fir = static_cast<FIR&>(block->sectionAt(TGsComponent::SEC_FIR));
+  pr.settings()._fs = 44100;
+  fir.fcLp = 200000;
+  block->current().gsType = 12;
+  block->selectSection();
+  open();
+  typeInto(w->firN, "1025");
+  EXPECT_EQ(fir.fcLp, 200000) << "kept from the file";
+  EXPECT_EQ(w->firFcLP->toolTip().toStdString(), "");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    double fcLp;
+    const char* told;  // the corner field's hint after it
+  } steps[] = {
+      {"own rate lowered", [&] { typeInto(w->fo, "40000"); }, 20000,
+       "fcLp lowered to 20000.0 Hz, half the sample rate"},
+      {"own rate raised", [&] { typeInto(w->fo, "96000"); }, 20000, ""},
+      {"corner typed", [&] { typeInto(w->firFcLP, "30000"); }, 30000, ""},
+      {"lowered, the corner within", [&] { typeInto(w->fo, "60000"); }, 30000, ""},
+      {"the lower project rate", [&] { w->useGlobalFs->click(); }, 22050,
+       "fcLp lowered to 22050.0 Hz, half the sample rate"},
+      // The general settings lower it, bring the corner down and tell there;
+      // the window shows both.
+      {"the project's rate lowered elsewhere",
+       [&] {
+         pr.settings()._fs = 32000;
+         EXPECT_EQ(limitFirCornersToProjectRate(*pr.p), std::vector<std::string>{block->nickName});
+         sendMessage(w, WM_VALUE_CHANGED, CHANGE_REFRESH, 0);
+       },
+       16000, ""},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    w->firFcLP->setToolTip("");
+    s.act();
+    EXPECT_EQ(fir.fcLp, s.fcLp);
+    EXPECT_EQ(w->firFcLP->text().toStdString(), cformat("%1.1f", s.fcLp));
+    EXPECT_EQ(w->firFcLP->toolTip().toStdString(), s.told);
+  }
+  EXPECT_EQ(w->fo->text().toStdString(), "32000.00");
+  EXPECT_EQ(w->firFcLP->refusal, "") << "told, not refused";
 }
 
 }  // namespace

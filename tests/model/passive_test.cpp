@@ -11,6 +11,7 @@
 #include <complex>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/componentarray.h"
@@ -109,7 +110,9 @@ TEST(Passive, DisplayUnits) {
       {COMP_RESISTOR, 0.1, "R1", 0.1, "Ohm"},      {COMP_RESISTOR, 0.05, "R1", 50, "mOhm"},
       // A negative value takes the unit of its magnitude.
       {COMP_RESISTOR, -5e3, "R1", -5, "kOhm"},     {COMP_RESISTOR, -2.2e6, "R1", -2.2, "MOhm"},
-      {COMP_RESISTOR, -0.05, "R1", -50, "mOhm"},   {COMP_RESISTOR, 0, "R1", 0, "mOhm"},
+      {COMP_RESISTOR, -0.05, "R1", -50, "mOhm"},
+      // A resistor's 0 has no size: the plain unit.
+      {COMP_RESISTOR, 0, "R1", 0, "Ohm"},          {COMP_RESISTOR, -0.0, "R1", 0, "Ohm"},
       {COMP_INDUCTOR, 1.0, "L1", 1000, "mH"},      {COMP_INDUCTOR, 10, "L1", 10, "H"},
       {COMP_INDUCTOR, 2e3, "L1", 2, "kH"},         {COMP_INDUCTOR, 3e6, "L1", 3, "MH"},
       {COMP_INDUCTOR, 1e-4, "L1", 0.1, "mH"},      {COMP_INDUCTOR, 5e-5, "L1", 50, "uH"},
@@ -127,6 +130,17 @@ TEST(Passive, DisplayUnits) {
     EXPECT_EQ(name, k.name) << k.value;
     EXPECT_EQ(unit, k.unit) << k.value;
     EXPECT_NEAR(k.value * mult, k.shown, 1e-12 * std::fabs(k.shown)) << k.value;
+  }
+  // A part's own value of 0 in the plain unit; a series resistance of 0 (the
+  // resistor kind asked for another part) in milliohms.
+  for (const auto& [kind, unit] : {std::pair{COMP_INDUCTOR, "H"}, std::pair{COMP_CAPACITOR, "F"}}) {
+    TPassiveComponent* part = pr.add(kind);
+    std::string n, u;
+    double m = 0;
+    part->displayUnitFor(kind, 0, n, m, u);
+    EXPECT_EQ(u, unit);
+    part->displayUnitFor(COMP_RESISTOR, 0, n, m, u);
+    EXPECT_EQ(u, "mOhm");
   }
   // The component's own kind and value.
   c->current().val = 4.7e3;
@@ -557,6 +571,9 @@ TEST(Passive, ValueLabel) {
       {r, -5000, 3, "R1\n-5.00kOhm"},
       {r, -0.047, 3, "R1\n-47.0mOhm"},
       {r, 0.12, 1, "R1\n0.1Ohm"},
+      // 0 in the plain unit and precision.
+      {r, 0, 3, "R1\n0.000Ohm"},
+      {c, 0, 3, "C1\n0.000F\nESR=50.000mOhm\nloss=2.5%"},
       {l, 1.0, 3, "L1\n1000mH\nri=0.500Ohm"},
       {c, 4.7e-9, 3, "C1\n4.70nF\nESR=50.000mOhm\nloss=2.5%"},
       {c, 1.5e-6, 4, "C1\n1.500uF\nESR=50.000mOhm\nloss=2.5%"},

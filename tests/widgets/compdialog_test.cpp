@@ -362,6 +362,75 @@ TEST_F(PopupTest, RightClickOpensOnlyAPassivePartsConfigurationWindow) {
   if (d) leave(d);
 }
 
+// Escape closes a popup as it was opened, or as the last value taken left
+// it: the typed text is not taken, nobody is told, nothing is modified.
+TEST_F(PopupTest, EscapeLeavesAPopupChangingNothing) {
+  auto* part = pr.add<TPassiveComponent>(COMP_RESISTOR);
+  TComp q(part, 0, "Q", 0.7, 0.1, 100, "%1.3f", "%1.3e", "", 1);
+  MessageTarget window;
+  struct Case {
+    const char* what;
+    bool parameter;
+    const char* committed;  // taken with Return first, if any
+    const char* typed;
+    double kept;
+  } cases[] = {
+      {"a part's value", false, nullptr, "22", 4.7},
+      {"a part's value, nothing typed", false, nullptr, nullptr, 4.7},
+      {"a part's value after one taken", false, "10", "22", 10},
+      {"a parameter for its window", true, nullptr, "50", 0.7},
+      {"a parameter after one taken", true, "2", "50", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    part->current().val = 4.7;
+    q.val = 0.7;
+    QPointer<TCompDialog> d;
+    if (c.parameter) {
+      TParamPopup r;
+      r.param = &q;
+      r.notifyWindow = &window;
+      d = TCompDialog::forParameter(nullptr, r);
+    } else {
+      d = new TCompDialog(nullptr, 0, 0, part);
+    }
+    if (c.committed) typeAndEnter(d, c.committed);
+    received(window);
+    window.received.clear();
+    posted();
+    pr.mf.target.received.clear();
+    pr.p->modified = false;
+
+    if (c.typed) d->comp->setText(c.typed);
+    QTest::keyClick(d->comp, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull()) << "closed and freed";
+    EXPECT_EQ(c.parameter ? q.val : part->current().val, c.kept);
+    EXPECT_TRUE(received(window).empty());
+    EXPECT_TRUE(posted().empty());
+    EXPECT_FALSE(pr.p->modified);
+  }
+}
+
+// A refusal ends with the next value the popup takes, while the popup stays
+// open for more: its hint under the pointer is the box's own again.
+TEST_F(PopupTest, ARefusalEndsWithTheNextValueTaken) {
+  auto* part = pr.add<TPassiveComponent>(COMP_RESISTOR);
+  TComp q(part, 0, "Q", 0.7, 0.1, 100, "%1.3f", "%1.3e", "", 1);
+  TParamPopup r;
+  r.param = &q;
+  QPointer<TCompDialog> d = TCompDialog::forParameter(nullptr, r);
+  typeAndEnter(d, "abc");
+  EXPECT_EQ(d->comp->refusal, "Not a number. Allowed: 0.1 to 100");
+  EXPECT_EQ(d->comp->toolTip().toStdString(), d->comp->refusal);
+  typeAndEnter(d, "2");
+  EXPECT_EQ(q.val, 2);
+  EXPECT_TRUE(d->isVisible()) << "Return keeps it open";
+  EXPECT_EQ(d->comp->refusal, "");
+  EXPECT_EQ(d->comp->toolTip().toStdString(), "");
+  leave(d);
+}
+
 TEST_F(PopupTest, AClosedPopupNeverTouchesItsPartAgain) {
   auto part = pr.make<TPassiveComponent>(COMP_RESISTOR);
   part->current().val = 10;

@@ -17,11 +17,13 @@
 #include <memory>
 #include <vector>
 
+#include "tests/common/windowdriver.h"
 #include "widgets/controlfixture.h"
 #include "widgets/placecontrols.h"
 
 using namespace trevum;
 using trevum::test::RecordingWindow;
+using trevum::testing::waitFor;
 
 namespace {
 
@@ -168,9 +170,17 @@ TEST(EditNum, ARefusedValueShowsTheAllowedRangeAndUnit) {
   } cases[] = {
       {"hertz", 20, 20000, 1, false, "Hz", "30000", "Allowed: 20 to 20000 Hz"},
       {"shown in kilohertz", 20, 20000, 0.001, false, "kHz", "3000", "Allowed: 0.02 to 20 kHz"},
-      // An exponent is read in the model's unit, not the one shown: the hint says what that takes.
+      // An exponent is read in the model's unit, not the one shown: the hint
+      // says what that takes, in that unit where the shown one tells it.
       {"an exponent in a scaled field", 0, 0.01167, 1000, false, "ms", "5e-1",
-       "Allowed: 0 to 11.67 ms; typed with an exponent: 0 to 0.01167"},
+       "Allowed: 0 to 11.67 ms; typed with an exponent: 0 to 0.01167 s"},
+      {"an exponent in kilohertz", 20, 20000, 0.001, false, "kHz", "3e5",
+       "Allowed: 0.02 to 20 kHz; typed with an exponent: 20 to 20000 Hz"},
+      {"an exponent in litres", 1e-7, 0.1, 1000, false, "l", "1e3",
+       "Allowed: 0.0001 to 100 l; typed with an exponent: 1e-07 to 0.1 m\u00b3"},
+      // Milliseconds over samples at 44.1 kHz: the samples are not named.
+      {"a scale that is no prefix of the unit", 0, 44100, 1000.0 / 44100, false, "ms", "1e9",
+       "Allowed: 0 to 1000 ms; typed with an exponent: 0 to 44100"},
       {"an exponent where nothing is scaled", 20, 20000, 1, false, "Hz", "3e4", "Allowed: 20 to 20000 Hz"},
       {"points", 10, 1000, 1, false, "points", "5000", "Allowed: 10 to 1000 points"},
       {"decibels name their unit", -60, 20, 1, true, "", "21", "Allowed: -60 to 20 dB"},
@@ -219,7 +229,7 @@ TEST(EditNum, ARefusedValueShowsTheAllowedRangeAndUnit) {
 // box's own unit around it: a box that shows kilohms over a value in ohms.
 TEST(EditNum, OnlyTextThatIsWhollyANumberIsTaken) {
   const std::string allowed = "Allowed: 0.0001 to 1000 kOhm";
-  const std::string exponent = "; typed with an exponent: 0.1 to 1e+06";
+  const std::string exponent = "; typed with an exponent: 0.1 to 1e+06 Ohm";
   struct Case {
     const char* typed;
     bool taken;
@@ -391,6 +401,61 @@ TEST(EditNum, ARefusalNamesTheUnitBesideTheBoxOnEnterAndTab) {
     }
   }
   QToolTip::hideText();
+}
+
+// The next value taken, typed or stepped, ends a refusal: its tip goes, and
+// the box's own hint and an empty status line are back.
+TEST(EditNum, ARefusalEndsWithTheNextValueTaken) {
+  struct Case {
+    const char* what;
+    std::function<void(TEditNum*, QLineEdit*)> take;
+  } cases[] = {
+      {"typed and Enter", [](TEditNum* box, QLineEdit*) {
+         box->setText("5");
+         QTest::keyClick(box, Qt::Key_Return);
+       }},
+      {"an arrow step", [](TEditNum* box, QLineEdit*) { QTest::keyClick(box, Qt::Key_Up); }},
+      {"typed and left", [](TEditNum* box, QLineEdit* other) {
+         box->setText("5");
+         other->setFocus();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QMainWindow window;
+    auto* middle = new QWidget;
+    auto* rows = new QVBoxLayout(middle);
+    auto* box = new TEditNum(nullptr, "fs");
+    auto* other = new QLineEdit;
+    rows->addWidget(box);
+    rows->addWidget(other);
+    window.setCentralWidget(middle);
+    window.statusBar();
+    double v = 2;
+    box->init("%.1f", 1, 10, 1, 1, 0);
+    box->setUnit("Hz");
+    box->setRef(&v);
+    box->setToolTip("Sample rate");
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QToolTip::hideText();
+    box->setFocus();
+    box->setText("abc");
+    QTest::keyClick(box, Qt::Key_Return);
+    const std::string refused = "Not a number. Allowed: 1 to 10 Hz";
+    ASSERT_TRUE(waitFor("the refusal tip", [] { return QToolTip::isVisible(); }));
+    ASSERT_EQ(QToolTip::text().toStdString(), refused);
+    ASSERT_EQ(box->toolTip().toStdString(), refused);
+
+    c.take(box, other);
+    EXPECT_NE(v, 2);
+    EXPECT_EQ(box->refusal, "");
+    EXPECT_EQ(box->toolTip().toStdString(), "Sample rate");
+    EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), "");
+    // A tip left alone stays ten seconds: this one goes at once.
+    EXPECT_TRUE(waitFor("the refusal tip to go", [] { return !QToolTip::isVisible(); }, 5000));
+  }
 }
 
 TEST(EditNum, EnterNotifiesEvenWhenNothingChangedLeavingDoesNot) {
