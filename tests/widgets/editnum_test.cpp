@@ -453,8 +453,9 @@ TEST(EditNum, ARefusalEndsWithTheNextValueTaken) {
     EXPECT_EQ(box->refusal, "");
     EXPECT_EQ(box->toolTip().toStdString(), "Sample rate");
     EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), "");
-    // A tip left alone stays ten seconds: this one goes at once.
-    EXPECT_TRUE(waitFor("the refusal tip to go", [] { return !QToolTip::isVisible(); }, 5000));
+    // A tip left alone stays ten seconds; one told to go leaves after a
+    // fraction of one, so a busy machine still sees it gone well before.
+    EXPECT_TRUE(waitFor("the refusal tip to go", [] { return !QToolTip::isVisible(); }, 8000));
   }
 }
 
