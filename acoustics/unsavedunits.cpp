@@ -9,6 +9,7 @@
 #include "model/componentarray.h"
 #include "model/genfilter.h"
 #include "model/gensettings.h"
+#include "model/mainformbase.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -45,8 +46,14 @@ FileDialogCall unitFileCall(FileDialogCall::EKind kind, const std::string& name,
   return call;
 }
 
+bool isProgramsFile(const std::string& path, const TMainFormBase* mainForm) {
+  return TGenSettings::isProgramFile(path) || (mainForm && mainForm->keepsBetweenRuns(path));
+}
+
 bool writeUnitFile(TTSSpeaker& u, const std::string& path) {
-  if (TGenSettings::isProgramFile(path)) {
+  const auto* d = dynamic_cast<const TTSDriverComponent*>(u.owner);
+  const TGenSettings* settings = d ? d->settings() : nullptr;
+  if (isProgramsFile(path, settings ? settings->mainForm : nullptr)) {
     // A shipped unit stays as shipped, for every later template.
     messageBox("This unit file belongs to the program and is not written over:\n" + path +
                    "\nSave the unit under a name of your own.",

@@ -14,15 +14,19 @@ namespace trevum {
 class TComponentBase;
 class TGenFilter;
 class TGenSettings;
+class TMainFormBase;
 class TTSSpeaker;
 
 // A unit's file name that is a file of the user's: neither "*.unt" (no file
 // yet) nor one shipped with the program, which is never written over.
 bool hasOwnUnitFile(const std::string& fileName);
+// A file no unit is written to: one the program ships, or one it keeps in
+// its data folder and writes again at exit (`mainForm` asked, when given).
+bool isProgramsFile(const std::string& path, const TMainFormBase* mainForm);
 // The open or save dialog of unit files, starting at `name` in the user's
 // working folder (null settings: the dialog's own start).
 FileDialogCall unitFileCall(FileDialogCall::EKind kind, const std::string& name, const TGenSettings* settings);
-// Writes `u` to `path` through the unit file writer: a shipped unit file is
+// Writes `u` to `path` through the unit file writer: a program's file is
 // refused and a failed write told, each in a box. True when written.
 bool writeUnitFile(TTSSpeaker& u, const std::string& path);
 

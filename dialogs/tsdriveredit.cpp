@@ -571,7 +571,7 @@ void TTSDriverEdit::fileOpenClick() {
 
 void TTSDriverEdit::saveUnit(const std::string& path) {
   // A shipped file is refused before anything is written: nothing changed.
-  if (!writeUnitFile(*unit(), path) && TGenSettings::isProgramFile(path)) return;
+  if (!writeUnitFile(*unit(), path) && isProgramsFile(path, mainForm())) return;
   markModified();
   fillControls(false);
 }
@@ -584,7 +584,7 @@ void TTSDriverEdit::fileSaveClick() {
     const std::optional<std::string> chosen = chooseFile(unitFileCall(FileDialogCall::Save, path));
     if (!chosen || !unit()) return;
     path = *chosen;
-    if (!TGenSettings::isProgramFile(path)) unit()->fileName = path.substr(0, S::PATH_CHARS);
+    if (!isProgramsFile(path, mainForm())) unit()->fileName = path.substr(0, S::PATH_CHARS);
   }
   saveUnit(path);
 }
@@ -593,7 +593,7 @@ void TTSDriverEdit::fileSaveAsClick() {
   if (isBuilding() || !unit()) return;
   const std::optional<std::string> chosen = chooseFile(unitFileCall(FileDialogCall::Save, unit()->fileName));
   if (!chosen || !unit()) return;
-  if (!TGenSettings::isProgramFile(*chosen)) unit()->fileName = chosen->substr(0, S::PATH_CHARS);
+  if (!isProgramsFile(*chosen, mainForm())) unit()->fileName = chosen->substr(0, S::PATH_CHARS);
   saveUnit(*chosen);
 }
 

@@ -144,6 +144,10 @@ class TMainFormBase {
   // False in a copy started on a data folder another running copy holds:
   // the files kept there between runs are the other copy's to write.
   virtual bool writesProgramFiles() const { return true; }
+  // `path` is one of the files the program keeps between runs in its data
+  // folder and writes at exit (the copies of its shipped unit files there
+  // are the user's to save): what is saved there would be written over.
+  virtual bool keepsBetweenRuns(const std::string& path) const { return false; }
 
   // Target of WM_VALUE_CHANGED and owner of the model's message boxes.
   virtual QObject* handle() { return nullptr; }

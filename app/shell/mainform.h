@@ -100,6 +100,7 @@ class TTrevumMainForm : public QMainWindow, public TShell, public MessageReceive
   // file could not be read.
   bool restoreShippedTemplates();
   bool writesProgramFiles() const override { return programFiles.writes(); }
+  bool keepsBetweenRuns(const std::string& path) const override { return programFiles.owns(path, false); }
   TToleranceWindow* tolAnalysisD = nullptr;
   QWidget* qovForm = nullptr;  // the data-merge tool (TQovForm), freed with the main window
   TTempFolder tempFolder;

@@ -60,7 +60,7 @@ void TProgramFiles::take(const std::string& folder) {
   }
 }
 
-bool TProgramFiles::ownsName(const std::string& name) const {
+bool TProgramFiles::ownsName(const std::string& name, bool unitCopies) const {
   const auto is = [&](const char* n) { return name == n; };
   const char* own[] = {PRESETS, SNAPSHOT, EMULATOR, SCHEMATIC, GRAPH, DEFAULT_SETTINGS, INIT, FolderLock::FILE_NAME};
   if (std::any_of(FIXED.begin(), FIXED.end(), is) || std::any_of(std::begin(own), std::end(own), is) ||
@@ -68,11 +68,11 @@ bool TProgramFiles::ownsName(const std::string& name) const {
     return true;
   if (EMULATOR_EXPORT.match(QString::fromStdString(name)).hasMatch()) return true;
   // The copies of the shipped unit files, which the templates name.
-  return QFileInfo(QString::fromStdString(name)).suffix().compare("unt", Qt::CaseInsensitive) == 0 &&
+  return unitCopies && QFileInfo(QString::fromStdString(name)).suffix().compare("unt", Qt::CaseInsensitive) == 0 &&
          QFileInfo::exists(QString::fromStdString(TGenSettings::resourcePath(name)));
 }
 
-bool TProgramFiles::owns(const std::string& path) const {
+bool TProgramFiles::owns(const std::string& path, bool unitCopies) const {
   if (path.empty()) return false;
   if (TGenSettings::isProgramFile(path)) return true;
   if (folder_.empty()) return false;
@@ -86,12 +86,12 @@ bool TProgramFiles::owns(const std::string& path) const {
   const QString real = file.canonicalFilePath();
   const QFileInfo named = real.isEmpty() ? file : QFileInfo(real);
   const QString folder = resolved(named.absolutePath());
-  if (folder == own && ownsName(named.fileName().toStdString())) return true;
+  if (folder == own && ownsName(named.fileName().toStdString(), unitCopies)) return true;
   if (folder == own + "/" + PAGES_FOLDER || folder.startsWith(own + "/" + PAGES_FOLDER + "/")) return true;
   // A hard link to one of them.
   if (real.isEmpty()) return false;
   for (const QFileInfo& f : QDir(own).entryInfoList(QDir::Files))
-    if (ownsName(f.fileName().toStdString()) && sameFile(path, f.filePath().toStdString())) return true;
+    if (ownsName(f.fileName().toStdString(), unitCopies) && sameFile(path, f.filePath().toStdString())) return true;
   return false;
 }
 

@@ -47,8 +47,9 @@ class TProgramFiles {
   bool writes() const { return !lock_ || !lock_->busy(); }
 
   // `path`, by whatever name (a link, "..", a hard link, a file not written
-  // yet), is one the program writes in its folder or one it ships.
-  bool owns(const std::string& path) const;
+  // yet), is one the program writes in its folder or one it ships; the
+  // copies of the shipped unit files only with `unitCopies`.
+  bool owns(const std::string& path, bool unitCopies = true) const;
   // The fixed project (0 to 2) whose file `path` is, -1 when none: the data
   // folder's file, or the one it was read from at start.
   int fixedProjectOf(const std::string& path) const;
@@ -110,7 +111,7 @@ class TProgramFiles {
   static bool keepDamagedCopy(const std::string& path, std::string& failed);
 
  private:
-  bool ownsName(const std::string& name) const;
+  bool ownsName(const std::string& name, bool unitCopies) const;
 
   std::string folder_;
   std::unique_ptr<FolderLock> lock_;

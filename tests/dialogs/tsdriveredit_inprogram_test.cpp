@@ -220,6 +220,37 @@ TEST_F(UnitEditsAtClose, CancelGoesBackAndTheBoxNamesEveryEditedUnit) {
   EXPECT_TRUE(boxes.calls().empty()) << shown(boxes);
 }
 
+// Save As of a unit onto a file the program keeps in its data folder is
+// refused: the exit would write over it. The unit keeps its own file.
+TEST_F(UnitEditsAtClose, AUnitIsNeverSavedOverTheProgramsOwnFiles) {
+  QPointer<TTSDriverEdit> w = openEditor(*woofer);
+  ASSERT_FALSE(w.isNull());
+  ASSERT_NO_FATAL_FAILURE(typeFs(*w, 72));
+  ShellEnv::write(env.dataFile("Trevum_scratch_pad.qel"), "kept");
+  for (const char* name : {"Trevum_scratch_pad.qel", "Trevum_netoptsettings.qel"}) {
+    SCOPED_TRACE(name);
+    const std::string target = env.dataFile(name);
+    const bool existed = QFile::exists(QString::fromStdString(target));
+    boxes.clear();
+    dialogs.queueFile(target);
+    w->fileSaveAsClick();
+    ASSERT_EQ(boxes.calls().size(), 1u) << shown(boxes);
+    EXPECT_EQ(boxes.calls()[0].caption, "Save TS parameters");
+    EXPECT_EQ(boxes.calls()[0].text, "This unit file belongs to the program and is not written over:\n" + target +
+                                         "\nSave the unit under a name of your own.");
+    EXPECT_EQ(woofer->current->fileName, env.dataFile(WOOFER_FILE));
+    EXPECT_TRUE(woofer->current->modified);
+    EXPECT_EQ(QFile::exists(QString::fromStdString(target)), existed);
+  }
+  EXPECT_EQ(ShellEnv::read(env.dataFile("Trevum_scratch_pad.qel")), "kept");
+  // Its own copy in the data folder is the user's to save.
+  boxes.clear();
+  dialogs.queueFile(env.dataFile(WOOFER_FILE));
+  w->fileSaveAsClick();
+  EXPECT_TRUE(boxes.calls().empty()) << shown(boxes);
+  EXPECT_FALSE(woofer->current->modified);
+}
+
 // An exit that goes back leaves the editor open with its edit, as it was;
 // the exit that goes on closes it without a question of its own.
 TEST_F(UnitEditsAtClose, AnExitThatGoesBackLeavesTheEditorOpen) {
