@@ -31,6 +31,8 @@ struct TEmulatorState;
 
 class TEmulator : public TEmulatorServices {
  public:
+  // The file of path n's FIR taps, exported into the data folder (n from 1).
+  static constexpr const char* TAPS_EXPORT_NAME = "Trevum_6_xo_emulator_%d.txt";
   static constexpr int MAX_DRIVERS = 100;
   static constexpr int MAX_BLOCK = TEmulatorInOut::MAX_BLOCK;
   static constexpr int MAPPED_CHANNELS = 10;  // logical channels a map reaches

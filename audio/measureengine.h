@@ -45,6 +45,9 @@ double smoothedPhase(const double* phase, int k, int lo, int hi);
 
 class TMeasureEngine {
  public:
+  // The files it keeps in its folder.
+  static constexpr const char* CONFIGURATION_FILE = "seqprobe.cfg";
+  static constexpr const char* CALIBRATION_FILE = "seqprobe.cal";
   // Everything the tool keeps between runs lives in `folder` (with a trailing
   // separator). The FFT plans and the project lock belong to the main window.
   TMeasureEngine(TFFT& fft, ProjectLock& lock, std::string folder);

@@ -23,8 +23,8 @@ namespace {
 constexpr std::int16_t FILE_VERSION = 96;
 constexpr int OLD_CAL_VALUES = 176000;
 constexpr int OLD_CAL_FLAGS = 88;
-constexpr const char* CFG_NAME = "seqprobe.cfg";
-constexpr const char* CAL_NAME = "seqprobe.cal";
+constexpr const char* CFG_NAME = TMeasureEngine::CONFIGURATION_FILE;
+constexpr const char* CAL_NAME = TMeasureEngine::CALIBRATION_FILE;
 constexpr const char* OPEN_FAILED = "Could not open file.\nCheck if path and filename is correct.";
 
 // Little-endian values appended field by field.

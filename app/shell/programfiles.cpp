@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
+#include "audio/emulator.h"
+#include "audio/measureengine.h"
 #include "model/gensettings.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -19,8 +21,16 @@ namespace {
 
 // The files other windows keep in the folder: the measurement tool's
 // configuration and calibration, and the emulator's filter exports.
-constexpr const char* OTHER_FILES[] = {"seqprobe.cfg", "seqprobe.cal"};
-const QRegularExpression EMULATOR_EXPORT("^Trevum_6_xo_emulator_[0-9]+\\.txt$");
+constexpr const char* OTHER_FILES[] = {TMeasureEngine::CONFIGURATION_FILE, TMeasureEngine::CALIBRATION_FILE};
+
+// `name` is one that `pattern`, with one "%d", prints for some number.
+bool printedBy(std::string_view pattern, std::string_view name) {
+  const std::size_t at = pattern.find("%d");
+  const std::string_view head = pattern.substr(0, at), tail = pattern.substr(at + 2);
+  if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return false;
+  const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 // The driver editors' pages.
 constexpr const char* PAGES_FOLDER = "temp";
 
@@ -66,7 +76,7 @@ bool TProgramFiles::ownsName(const std::string& name, bool unitCopies) const {
   if (std::any_of(FIXED.begin(), FIXED.end(), is) || std::any_of(std::begin(own), std::end(own), is) ||
       std::any_of(std::begin(OTHER_FILES), std::end(OTHER_FILES), is))
     return true;
-  if (EMULATOR_EXPORT.match(QString::fromStdString(name)).hasMatch()) return true;
+  if (printedBy(TEmulator::TAPS_EXPORT_NAME, name)) return true;
   // The copies of the shipped unit files, which the templates name.
   return unitCopies && QFileInfo(QString::fromStdString(name)).suffix().compare("unt", Qt::CaseInsensitive) == 0 &&
          QFileInfo::exists(QString::fromStdString(TGenSettings::resourcePath(name)));

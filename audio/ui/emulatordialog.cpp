@@ -47,7 +47,7 @@ constexpr int CLIENT_HEIGHT = 382;
 constexpr int OUTPUT_GROUP_HEIGHT = 233;
 constexpr double LOAD_LIMIT = 0.8;
 constexpr int LOAD_TICKS = 6;
-constexpr const char* EXPORT_NAME = "Trevum_6_xo_emulator_%d.txt";
+constexpr const char* EXPORT_NAME = TEmulator::TAPS_EXPORT_NAME;
 
 const QColor RED(255, 0, 0);
 const QColor YELLOW(255, 255, 0);
